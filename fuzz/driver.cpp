@@ -1,0 +1,104 @@
+// A small stand-in for libFuzzer's main when the compiler has no -fsanitize=fuzzer.
+// Usage: <target> [-seconds=N] [-runs=N] [-seed=N] [file-or-folder ...]
+// Replays every file given (folders are walked), then mutates them at random
+// (byte flips, inserts, deletes, truncation, splices) until the time or run
+// budget is spent. A crash or sanitizer report ends the process as usual.
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void load(const std::filesystem::path &p, std::vector<Bytes> &seeds)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(p, ec)) {
+        for (const auto &e : std::filesystem::recursive_directory_iterator(p, ec))
+            if (e.is_regular_file())
+                load(e.path(), seeds);
+        return;
+    }
+    std::ifstream in(p, std::ios::binary);
+    if (in)
+        seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void mutate(Bytes &b, std::mt19937_64 &rng, const std::vector<Bytes> &seeds)
+{
+    auto pick = [&](size_t n) { return n ? size_t(rng() % n) : 0; };
+    int steps = 1 + int(rng() % 4);
+    for (int i = 0; i < steps; ++i) {
+        switch (rng() % 7) {
+        case 0: if (!b.empty()) b[pick(b.size())] ^= uint8_t(1u << (rng() % 8)); break;
+        case 1: if (!b.empty()) b[pick(b.size())] = uint8_t(rng()); break;
+        case 2: b.insert(b.begin() + long(pick(b.size() + 1)), uint8_t(rng())); break;
+        case 3: if (!b.empty()) b.erase(b.begin() + long(pick(b.size()))); break;
+        case 4: if (!b.empty()) b.resize(pick(b.size())); break;
+        case 5: { // interesting 16/32-bit values at a random place
+            static const uint32_t vals[] = {0, 1, 0x7f, 0x80, 0xff, 0x7fff, 0x8000, 0xffff,
+                                            0x7fffffff, 0x80000000u, 0xfffffff8u, 0xffffffffu};
+            if (b.size() >= 4) {
+                uint32_t v = vals[rng() % (sizeof vals / sizeof vals[0])];
+                size_t at = pick(b.size() - 3);
+                for (int k = 0; k < 4; ++k) b[at + k] = uint8_t(v >> (8 * (3 - k)));
+            }
+            break;
+        }
+        default: if (!seeds.empty()) { // splice a piece of another seed
+            const Bytes &o = seeds[pick(seeds.size())];
+            if (!o.empty()) {
+                size_t from = pick(o.size()), len = pick(o.size() - from + 1);
+                b.insert(b.begin() + long(pick(b.size() + 1)), o.begin() + long(from), o.begin() + long(from + len));
+            }
+        }
+        }
+    }
+    if (b.size() > (1u << 20)) b.resize(1u << 20);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    double seconds = 0;
+    long runs = -1;
+    uint64_t seed = 12345;
+    std::vector<Bytes> seeds;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strncmp(argv[i], "-seconds=", 9)) seconds = std::atof(argv[i] + 9);
+        else if (!std::strncmp(argv[i], "-max_total_time=", 16)) seconds = std::atof(argv[i] + 16);
+        else if (!std::strncmp(argv[i], "-runs=", 6)) runs = std::atol(argv[i] + 6);
+        else if (!std::strncmp(argv[i], "-seed=", 6)) seed = std::strtoull(argv[i] + 6, nullptr, 10);
+        else if (argv[i][0] != '-') load(argv[i], seeds);
+    }
+    for (const Bytes &s : seeds)
+        LLVMFuzzerTestOneInput(s.data(), s.size());
+    if (seeds.empty())
+        seeds.push_back(Bytes{});
+
+    std::mt19937_64 rng(seed);
+    auto start = std::chrono::steady_clock::now();
+    long done = 0;
+    for (;;) {
+        if (runs >= 0 && done >= runs) break;
+        if (runs < 0 && std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= seconds) break;
+        Bytes b = seeds[size_t(rng() % seeds.size())];
+        mutate(b, rng, seeds);
+        LLVMFuzzerTestOneInput(b.data(), b.size());
+        ++done;
+    }
+    std::printf("fuzz driver: %zu seeds, %ld mutated inputs, no crash\n", seeds.size(), done);
+    return 0;
+}
