@@ -1,0 +1,70 @@
+#pragma once
+// Event Manager: the event records the application receives from its
+// windows, and the calls beside them.
+#include "toolbox/types.h"
+
+class QWidget;
+
+// The window-system message an event was made from. The names are those the
+// application's code reads (a menu command is a WM_COMMAND whose identifier
+// is menu x 256 + item); the values are this layer's own.
+enum : uint32_t {
+    WM_NULL = 0,
+    WM_COMMAND,
+    WM_MOVE,
+    WM_WINDOWPOSCHANGING,  // the user resizes a window
+    WM_CLOSE,
+    WM_HSCROLL,
+    WM_VSCROLL,
+    WM_LBUTTONDOWN,
+    WM_LBUTTONUP,
+    WM_KEYDOWN,
+    WM_KEYUP,
+    WM_PAINT,
+    WM_MDIACTIVATE,
+    WM_ACTIVATEAPP,
+    WM_MOUSEMOVE,
+};
+
+// The current message (G.msg): its window, code, two parameters, time in
+// ticks and position in screen coordinates.
+struct ToolboxMsg {
+    QWidget *hwnd;
+    uint32_t message;
+    uintptr_t wParam;
+    intptr_t lParam;
+    uint32_t time;
+    Point pt;
+};
+
+struct EventRecord {
+    int16_t what;
+    uintptr_t message;  // WindowPtr for window events, the key code for key events
+    uint32_t when;      // ticks of 1/60 s
+    Point where;        // screen coordinates
+    uint16_t modifiers;
+};
+
+enum : int16_t {
+    nullEvent = 0,
+    mouseDown = 1,
+    mouseUp = 2,
+    keyDown = 3,
+    keyUp = 4,
+    updateEvt = 6,
+    activateEvt = 8,
+    appActivateEvt = 23,
+    appDeactivateEvt = 24,
+};
+
+enum : int16_t { everyEvent = -1 };
+
+enum : uint16_t {
+    activeFlag = 1,
+    btnState = 128,   // no mouse button is down
+    cmdKey = 256,     // Ctrl
+    shiftKey = 512,
+    alphaLock = 1024, // Caps Lock
+    optionKey = 2048, // Alt
+    controlKey = 4096 // never set
+};

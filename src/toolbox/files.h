@@ -1,0 +1,75 @@
+#pragma once
+// File Manager and Standard File: files are addressed by a reference number
+// (an open file descriptor) and chosen through the Open and Save dialogs.
+#include "toolbox/pascal.h"
+#include "toolbox/types.h"
+
+constexpr int SFNAME_SIZE = 2048;  // the dialogs accept paths up to this size
+
+struct FSSpec {
+    int32_t vRefNum;
+    int32_t parID;
+    char name[SFNAME_SIZE];  // full path, NUL-ended
+};
+
+// File types and creators are not kept with files here; always zero.
+struct FInfo {
+    OSType fdType;
+    OSType fdCreator;
+    uint16_t fdFlags;
+    Point fdLocation;
+    int16_t fdFldr;
+};
+
+struct SFReply {
+    Boolean good;  // a file was chosen
+    Boolean copy;
+    OSType fType;
+    int32_t vRefNum;
+    int16_t version;
+    char fName[SFNAME_SIZE];  // full path of the chosen file, NUL-ended
+};
+
+enum { fsCurPerm = 0, fsRdPerm = 1, fsWrPerm = 2, fsRdWrPerm = 3 };
+enum { fsFromStart = 1, fsFromLEOF = 2 };
+
+OSErr FSMakeFSSpec(int32_t vRefNum, int32_t dirID, MacString name, FSSpec *spec);
+// Creates the file (replacing an existing one) and closes it.
+OSErr FSpCreate(const FSSpec *spec, OSType creator, OSType fileType, int16_t scriptTag);
+// Opens an existing file: permission 1 read only, 2 write only, else both.
+OSErr FSpOpenDF(const FSSpec *spec, int8_t permission, int32_t *refNum);
+OSErr FSpGetFInfo(const FSSpec *spec, FInfo *info);
+// Reads count bytes. A read cut short by the end of the file returns eofErr
+// and sets count to the bytes that were read; other failures return ioErr.
+OSErr FSRead(int32_t refNum, int32_t *count, void *buffer);
+// Writes count bytes; anything less is ioErr.
+OSErr FSWrite(int32_t refNum, int32_t *count, const void *buffer);
+OSErr GetEOF(int32_t refNum, int32_t *eof);
+OSErr GetFPos(int32_t refNum, int32_t *pos);
+// posMode fsFromStart or fsFromLEOF; any other mode is ioErr and leaves the position.
+OSErr SetFPos(int32_t refNum, int16_t posMode, int32_t offset);
+OSErr FSClose(int32_t refNum);
+
+// Standard File. The Open dialog's filter is chosen by typeList[0] (all files
+// when the list is empty); numTypes -1 preselects "All Files (*.*)".
+void SFGetFile(Point where, MacString prompt, void *fileFilter, int16_t numTypes,
+               const OSType *typeList, void *dlgHook, SFReply *reply);
+// The Save dialog, titled with prompt; the prompt also chooses the filter and
+// the extension added to a chosen name that has none.
+void SFPutFile(Point where, MacString prompt, MacString origName, void *dlgHook, SFReply *reply);
+
+// The dialog the two calls run. Returns whether a file was chosen and puts
+// its full path into path. Tests replace it so that no dialog blocks.
+struct SFDialogRequest {
+    bool save;
+    const char *title;
+    const char *filters;  // "Desc (*.ext);;All Files (*.*)"
+    int filterIndex;      // 1-based index of the preselected filter
+    const char *initialName;
+};
+using SFDialogRunner = bool (*)(const SFDialogRequest &request, char *path, size_t pathSize);
+extern SFDialogRunner sf_dialog_runner;
+
+// The filters of the Open dialog for a file type, and of either dialog for a prompt.
+const char *sf_filters_for_type(OSType type);
+const char *sf_filters_for_prompt(const char *prompt);

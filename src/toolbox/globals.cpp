@@ -1,0 +1,7 @@
+#include "toolbox/globals.h"
+
+namespace {
+LibGlobals lib_globals;
+}
+
+LibGlobals *const G = &lib_globals;
