@@ -64,34 +64,36 @@ void param_heading(int16_t n, const char *description)
     param_heading_count++;
 }
 
+// The four integer types share one record form: an i16, and a second one
+// for cue notes in the pair types.
+static void set_i16(int16_t n, ParamType type, int16_t normal, int16_t cue, const char *description)
+{
+    if (!valid_number(n))
+        return;
+    ParamEntry *e = define_measured(n, type, description);
+    e->normal.i = normal;
+    if (param_type_is_pair(type))
+        e->cue.i = cue;
+}
+
 void param_set_int(int16_t n, int16_t value, const char *description)
 {
-    if (valid_number(n))
-        define_measured(n, PARAM_INT, description)->normal.i = value;
+    set_i16(n, PARAM_INT, value, 0, description);
 }
 
 void param_set_int_pair(int16_t n, int16_t normal, int16_t cue, const char *description)
 {
-    if (!valid_number(n))
-        return;
-    ParamEntry *e = define_measured(n, PARAM_INT_PAIR, description);
-    e->normal.i = normal;
-    e->cue.i = cue;
+    set_i16(n, PARAM_INT_PAIR, normal, cue, description);
 }
 
 void param_set_coord(int16_t n, int16_t value, const char *description)
 {
-    if (valid_number(n))
-        define_measured(n, PARAM_COORD, description)->normal.i = value;
+    set_i16(n, PARAM_COORD, value, 0, description);
 }
 
 void param_set_coord_pair(int16_t n, int16_t normal, int16_t cue, const char *description)
 {
-    if (!valid_number(n))
-        return;
-    ParamEntry *e = define_measured(n, PARAM_COORD_PAIR, description);
-    e->normal.i = normal;
-    e->cue.i = cue;
+    set_i16(n, PARAM_COORD_PAIR, normal, cue, description);
 }
 
 // No default line may be thinner than the context's minimum.
