@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "model/debug_log.h"
+#include "model/fields.h"
+#include "model/pool.h"
+#include "support/pool_fixture.h"
+
+namespace {
+
+int32_t walk_free_list()
+{
+    int32_t c = 0;
+    for (Node n = freeHead; n; n = next(n))
+        ++c;
+    return c;
+}
+
+// Takes nodes until exactly `left` are free (no growth happens above the
+// low-water mark).
+std::vector<Node> take_until_free(int32_t left)
+{
+    std::vector<Node> taken;
+    while (freeCount > left)
+        taken.push_back(newOrlan(NOTE, 0));
+    return taken;
+}
+
+} // namespace
+
+using PoolBasics = PoolTest;
+
+TEST_F(PoolBasics, StartsWithFiveDefaultNodesOnAnAlignedBlock)
+{
+    EXPECT_EQ(total_Orlan_count, 32765);
+    EXPECT_EQ(freeCount, 32760);
+    EXPECT_EQ(walk_free_list(), freeCount);
+    EXPECT_EQ(raw_kind(template_note), NOTE);
+    EXPECT_EQ(xlgval(template_note), 4u);
+    EXPECT_EQ(xtupl(template_note), 1u);
+    EXPECT_EQ(xintimeof(template_note), 4u);
+    EXPECT_EQ(xdir(template_note), 3u);
+    EXPECT_EQ(xvolume(template_note), 100u);
+    EXPECT_EQ(xsstaff(default_print_node), -1);
+    EXPECT_EQ(xslines(default_print_node), 5);
+    EXPECT_EQ(xsbvalue(default_beaming_node), 8192);
+    EXPECT_EQ(xbvalue(default_beaming_node, 0), 16384);
+    EXPECT_EQ(rec(template_line_anno)[20], 0x03);
+    EXPECT_EQ(rec(template_line_anno)[21], 2);
+    EXPECT_EQ(rec(template_text_anno)[12], 0x20);
+    EXPECT_EQ(xtexty(template_text_anno), -16);
+    EXPECT_EQ(xtextsize(template_text_anno), 12);
+}
+
+TEST(PoolMisaligned, AMisalignedBlockYieldsOneNodeLess)
+{
+    ReportCapture reports;
+    VornMemory_Shutdown();
+    static void *arena = nullptr;
+    arena = std::aligned_alloc(32, POOL_BLOCK_BYTES + 64);
+    pool_block_allocator = [](size_t) -> void * { return static_cast<char *>(arena) + 16; };
+    pool_block_release = [](void *) {};
+    VornMemory_Init();
+    EXPECT_EQ(total_Orlan_count, 32764);
+    EXPECT_EQ(freeCount, 32759);
+    VornMemory_Shutdown();
+    std::free(arena);
+    pool_block_allocator = aligned_pool_block;
+    pool_block_release = std::free;
+}
+
+TEST_F(PoolBasics, TheLastFreedNodeComesBackFirstWithAZeroPayload)
+{
+    Node a = newOrlan(BAR, 3);
+    set_xbarx(a, 1234);
+    set_next(a, template_note);
+    destroyOrlan(a);
+    EXPECT_EQ(raw_kind(a), FREE);
+    Node b = newOrlan(CLEF, -1);
+    EXPECT_EQ(b, a);
+    EXPECT_EQ(raw_kind(b), CLEF);
+    EXPECT_EQ(raw_context(b), -1);
+    EXPECT_FALSE(next(b));
+    EXPECT_FALSE(back(b));
+    for (int i = 2; i < 24; ++i)
+        EXPECT_EQ(rec(b)[i], 0) << "byte " << i;
+}
+
+TEST_F(PoolBasics, GrowsByOneBlockAtTheLowWaterMark)
+{
+    auto taken = take_until_free(10);
+    EXPECT_EQ(total_Orlan_count, 32765);
+    newOrlan(NOTE, 0);
+    EXPECT_EQ(total_Orlan_count, 32765 + 32764);
+    EXPECT_EQ(freeCount, 9 + 32764);
+    EXPECT_EQ(walk_free_list(), freeCount);
+    // Every node is distinct and the free list's tail is still the first
+    // block's lowest node.
+    EXPECT_FALSE(next(freeTail));
+    destroyOrlan(taken.back());
+    EXPECT_EQ(freeHead, taken.back());
+}
+
+TEST_F(PoolBasics, AFailedGrowthAtTheLowWaterMarkIsSilent)
+{
+    take_until_free(10);
+    pool_block_allocator = [](size_t) -> void * { return nullptr; };
+    Node n = newOrlan(NOTE, 0);
+    EXPECT_TRUE(n);
+    EXPECT_EQ(freeCount, 9);
+    EXPECT_TRUE(reports.reports.empty());
+}
+
+TEST_F(PoolBasics, AnEmptyFreeListGrowsOrStopsTheProgramButNeverHandsOutNil)
+{
+    pool_block_allocator = [](size_t) -> void * { return nullptr; };
+    take_until_free(0);
+    EXPECT_FALSE(freeHead);
+    EXPECT_FALSE(freeTail);
+    EXPECT_THROW(newOrlan(NOTE, 0), FatalReport);
+    EXPECT_TRUE(reports.contains("ERROR - VORN IS OUT OF MEMORY FOR ORLAN NODES."));
+
+    // With memory to be had, the empty list grows instead.
+    pool_block_allocator = aligned_pool_block;
+    Node n = newOrlan(NOTE, 0);
+    EXPECT_TRUE(n);
+    EXPECT_EQ(freeCount, 32763);
+    EXPECT_TRUE(freeTail);
+    EXPECT_FALSE(next(freeTail));
+    EXPECT_EQ(walk_free_list(), freeCount);
+}
+
+TEST_F(PoolBasics, DestroyingTheTailOfAListCutsIt)
+{
+    Node n[5];
+    for (int i = 0; i < 5; ++i) {
+        n[i] = newOrlan(NOTE, 0);
+        if (i) {
+            set_next(n[i - 1], n[i]);
+            set_back(n[i], n[i - 1]);
+        }
+    }
+    int32_t before = freeCount;
+    destroy_Orlan_list(n[2]);
+    EXPECT_EQ(freeCount, before + 3);
+    EXPECT_EQ(next(n[1]), NIL);
+    EXPECT_EQ(next(n[0]), n[1]);
+    EXPECT_EQ(freeHead, n[2]);
+    EXPECT_EQ(walk_free_list(), freeCount);
+}
+
+TEST_F(PoolBasics, DestroyingAListThatRunsIntoAFreeNodeKeepsTheCountTrue)
+{
+    Node a = newOrlan(NOTE, 0), b = newOrlan(NOTE, 0), c = newOrlan(NOTE, 0);
+    set_next(a, b);
+    set_back(b, a);
+    set_next(b, c);
+    set_back(c, b);
+    destroyOrlan(c); // c is FREE but b still points at it
+    int32_t before = freeCount;
+    destroy_Orlan_list(a);
+    EXPECT_TRUE(reports.contains("destroy_Orlan_list called for a FREE node!!"));
+    EXPECT_EQ(freeCount, before + 2);
+    EXPECT_EQ(walk_free_list(), freeCount);
+}
+
+TEST_F(PoolBasics, DestroyRefusesNilAndFreeNodes)
+{
+    int32_t before = freeCount;
+    destroyOrlan(NIL);
+    EXPECT_TRUE(reports.contains("destroyOrlan(NIL)!!"));
+    Node a = newOrlan(NOTE, 0);
+    destroyOrlan(a);
+    destroyOrlan(a);
+    EXPECT_TRUE(reports.contains("destroyOrlan called for a FREE node!!"));
+    EXPECT_EQ(freeCount, before);
+}
+
+TEST_F(PoolBasics, CopiesCompareEqualUntilAPayloadByteChanges)
+{
+    Node a = newOrlan(NOTE, 0);
+    set_xmod7(a, -3);
+    set_xlength(a, 123456);
+    Node b = copyOrlan(a);
+    EXPECT_EQ(equal_Orlan(a, b), 1);
+    for (int i = 2; i < 24; ++i) {
+        rec(b)[i] ^= 0x40;
+        EXPECT_EQ(equal_Orlan(a, b), 0) << "byte " << i;
+        rec(b)[i] ^= 0x40;
+    }
+    // A node of another context is seen as NA.
+    current_context = 2;
+    Node c = copyOrlan(a);
+    rec(c)[1] = 3;
+    EXPECT_EQ(equal_Orlan(a, c), 0);
+}
+
+TEST_F(PoolBasics, TheContextRuleDecidesTheKindANodeIsSeenAs)
+{
+    struct Case {
+        int kind, context, current, seen;
+    } cases[] = {
+        {NOTE, 0, 1, NOTE},       {NOTE, 0, 5, NOTE},         {NOTE, -1, 2, NOTE},
+        {NOTE, -1, 1, NA},        {NOTE, 3, 3, NOTE},         {NOTE, 3, 1, NA},
+        {NOTE, 1, 2, NA},         {GE_LINE, 0x37, 1, GE_LINE}, {GE_CHAR, -1, 1, GE_CHAR},
+        {GE_STRING, 9, 2, GE_STRING}, {GE_CURVE, 4, 1, GE_CURVE}, {TEXT, 65, 64, NA},
+    };
+    for (const Case &c : cases) {
+        Node n = newOrlan(c.kind, c.context);
+        current_context = int16_t(c.current);
+        EXPECT_EQ(kind(n), c.seen) << kind_name_table[c.kind] << " ctx " << c.context << " in "
+                                   << c.current;
+        current_context = 1;
+    }
+}
+
+TEST_F(PoolBasics, KindNamesForBadHandlesAndForeignContexts)
+{
+    EXPECT_STREQ(node_kind_name(NIL), "NODE_ADDRESS_OOR");
+    EXPECT_STREQ(node_kind_name(Node(0x7fffffff)), "NODE_ADDRESS_OOR");
+    Node a = newOrlan(KEYSIG, 2);
+    current_context = 1;
+    EXPECT_STREQ(node_kind_name(a), "NA");
+    current_context = 2;
+    EXPECT_STREQ(node_kind_name(a), "KEYSIG");
+    rec(a)[0] = 40;
+    EXPECT_STREQ(node_kind_name(a), "KIND_VALUE_OOR");
+}
+
+TEST_F(PoolBasics, CheckfreeListsStrayNodesOnceNotOneAlertEach)
+{
+    CheckfreeOrlan();
+    EXPECT_TRUE(reports.reports.empty());
+
+    static std::vector<std::string> lines;
+    lines.clear();
+    debug_sink = [](const char *line) { lines.push_back(line); };
+    Node a = newOrlan(NOTE, 2);
+    set_xmod7(a, 5);
+    newOrlan(BAR, 0);
+    CheckfreeOrlan();
+    debug_sink = nullptr;
+
+    EXPECT_TRUE(reports.contains("CheckfreeOrlan: 7 nodes used; expected 5; total 32765. Press RETURN 10 more times."));
+    EXPECT_TRUE(reports.contains("CheckfreeOrlan: total_Orlan_count 32765; freeCount 32758; actual free 32758"));
+    EXPECT_LE(reports.reports.size(), 4u);
+    int notes = 0, bars = 0;
+    for (const std::string &l : lines) {
+        if (l.find("NOTE m7 5 res 0 nxt 0") != std::string::npos)
+            ++notes;
+        if (l.find(": BAR") != std::string::npos)
+            ++bars;
+    }
+    EXPECT_EQ(notes, 1);
+    EXPECT_EQ(bars, 1);
+    EXPECT_EQ(lines.size(), 7u); // five default nodes and the two strays
+}
+
+TEST_F(PoolBasics, MemoryUsageCountsOnlyNodesInUse)
+{
+    int64_t total = 0;
+    int16_t before = memory_usage_percent(&total);
+    EXPECT_GT(total, int64_t(total_Orlan_count) * 32);
+    EXPECT_GE(before, 0);
+    EXPECT_LE(before, 100);
+}
