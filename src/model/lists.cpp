@@ -1,0 +1,72 @@
+#include "model/lists.h"
+
+#include "model/fields.h"
+#include "model/pool.h"
+
+Node last_of_run(Node n)
+{
+    while (next(n))
+        n = next(n);
+    return n;
+}
+
+void insertvc(Node node, Node place) { insertvc_list(node, node, place); }
+
+void insertvc_list(Node first, Node last, Node place)
+{
+    if (!first)
+        return;
+    if (!last)
+        last = last_of_run(first);
+    Node after = next(place);
+    set_back(first, place);
+    set_next(place, first);
+    set_next(last, after);
+    if (after)
+        set_back(after, last);
+}
+
+Node copyvc_list(Node first, Node last, Node place)
+{
+    Node at = place;
+    for (Node n = first; n; n = next(n)) {
+        Node c = copyOrlan(n);
+        insertvc(c, at);
+        at = c;
+        if (n == last)
+            break;
+    }
+    return at;
+}
+
+void removevc(Node node)
+{
+    if (raw_kind(node) == NOTE && kind(node) == NOTE && xendvcd(node)) {
+        // The chord keeps an end: the nearest note before takes it over.
+        for (Node p = back(node); p; p = back(p))
+            if (kind(p) == NOTE) {
+                set_xendvcd(p, 1);
+                break;
+            }
+    }
+    Node b = back(node), a = next(node);
+    if (b)
+        set_next(b, a);
+    if (a)
+        set_back(a, b);
+    set_next(node, NIL);
+    set_back(node, NIL);
+    destroyOrlan(node);
+}
+
+void removevc_list(Node first, Node last)
+{
+    for (Node n = first; n;) {
+        Node following = next(n); // taken before the node is freed
+        bool at_last = n == last;
+        removevc(n);
+        if (at_last)
+            break;
+        n = following;
+    }
+}
