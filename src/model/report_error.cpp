@@ -1,14 +1,34 @@
 #include "model/report_error.h"
 
+#include "model/alerts.h"
+#include "model/changed_flags.h"
+#include "shell/shell_services.h"
+
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 
 ReportSink report_error_sink = nullptr;
+void (*choose_dump_proc)() = nullptr;
+
+namespace {
+
+bool is_fatal(int16_t level) { return level == 1 || level == 3; }
+
+int16_t alert_for_level(int16_t level)
+{
+    if (is_fatal(level))
+        return FATAL_ALERT;
+    return level == 2 ? MESSAGE_ALERT : LOGIC_ERROR_ALERT;
+}
+
+} // namespace
 
 void report_error(int16_t level, const char *format, ...)
 {
+    // Longer messages are cut to the buffer; they are never written past it.
     char buffer[512];
+    if (!format)
+        format = "";
     va_list ap;
     va_start(ap, format);
     int n = std::vsnprintf(buffer, sizeof buffer, format, ap);
@@ -16,12 +36,34 @@ void report_error(int16_t level, const char *format, ...)
     if (n <= 0)
         std::snprintf(buffer, sizeof buffer, "REPORT_ERROR %hd: %s", short(n), format);
 
-    int item = 2;
-    if (report_error_sink)
-        item = report_error_sink(level, buffer);
-    else
-        std::fprintf(stderr, "vorn: level %d: %s\n", level, buffer);
-    if (level == 1 || level == 3)
-        std::exit(1);
-    (void)item;
+    AlertAnswer answer{-1, false};
+    if (report_error_sink) {
+        answer.item = int16_t(report_error_sink(level, buffer));
+    } else {
+        set_alert_text(buffer);
+        AlertCursor cursor(PARTIALLY_FORMATTED != 0);
+        answer = show_alert(level == 2 ? INFORMATION_ICON : QUESTION_ICON, alert_for_level(level));
+    }
+
+    if (answer.item != -1) {
+        if (answer.shift_held) {
+            if (choose_dump_proc)
+                choose_dump_proc();
+        } else if (answer.item == 1 && level != 2) {
+            // Only the Quit buttons end the program here. A message alert
+            // has no button numbered 1; reading its item 1 as Quit would let
+            // a stray Enter end the program without saving.
+            quit_application(is_fatal(level) ? 1 : 0);
+        }
+    }
+    if (is_fatal(level))
+        quit_application(1);
+}
+
+int16_t report_oserr(int16_t result)
+{
+    if (result == 0)
+        return 1;
+    report_error(2, "Error in program.  OsErr = %hd", result);
+    return 0;
 }

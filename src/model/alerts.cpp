@@ -1,0 +1,189 @@
+#include "model/alerts.h"
+
+#include "model/report_error.h"
+#include "shell/shell_services.h"
+#include "toolbox/globals.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+#include <cstdio>
+
+AlertHook alert_hook = nullptr;
+
+AlertAnswer run_alert_dialog(const AlertView &alert); // alert_dialog.cpp
+
+namespace {
+
+// One alert: its buttons by item number and its static texts, which name
+// the parameter texts as ^0..^3.
+struct AlertSpec {
+    int16_t id;
+    const char *title;
+    const char *buttons[4];
+    int16_t default_item;
+    int16_t cancel_item;
+    const char *texts;
+};
+
+const AlertSpec alert_specs[] = {
+    {FATAL_ALERT, "Fatal Error", {nullptr, "Quit"}, 1, 0, "^0^1"},
+    {MESSAGE_ALERT, "Alert", {nullptr, nullptr, "Continue"}, 2, 2, "^0^1"},
+    // Continue is the default: quitting here loses every open document's
+    // unsaved work, so it must never be one keystroke away.
+    {LOGIC_ERROR_ALERT, "Alert", {nullptr, "Quit Vorn, No Save", "Continue"}, 2, 2, "^0^1"},
+    {REALLY_TITLED_ALERT, "Alert", {nullptr, "Continue", "Cancel"}, 1, 2, "^0^1"},
+    {REALLY_UNTITLED_ALERT, "", {nullptr, "Continue", "Cancel"}, 1, 2, "^0^1"},
+    {YESNO_FORM_ALERT, "", {nullptr, "Yes", "No"}, 1, 2, "^0^1"},
+    {YESNO_ALERT, "", {nullptr, "Yes", "No"}, 1, 2, "^0^1"},
+    {YESNOCAN_ALERT, "", {nullptr, "Yes", "Cancel", "No"}, 1, 2, "^0^1"},
+    {ABOUT_ALERT, "About Vorn", {nullptr, "Continue"}, 1, 1,
+     "Vorn ^0^1\nA music notation editor.\n^2\n^3"},
+};
+
+const AlertSpec *find_alert(int16_t id)
+{
+    for (const AlertSpec &spec : alert_specs)
+        if (spec.id == id)
+            return &spec;
+    return nullptr;
+}
+
+std::string expand_param_texts(const char *texts)
+{
+    std::string out;
+    for (const char *p = texts; *p; ++p) {
+        if (p[0] == '^' && p[1] >= '0' && p[1] <= '3') {
+            out += G->paramText[p[1] - '0'];
+            ++p;
+        } else {
+            out += *p;
+        }
+    }
+    return out;
+}
+
+// Puts the arrow up for the question alerts.
+struct ArrowWhileAsking {
+    AlertCursor cursor{false};
+};
+
+} // namespace
+
+AlertCursor::AlertCursor(bool busy) : active(qGuiApp != nullptr)
+{
+    if (active)
+        QGuiApplication::setOverrideCursor(QCursor(busy ? Qt::BusyCursor : Qt::ArrowCursor));
+}
+
+AlertCursor::~AlertCursor()
+{
+    if (active)
+        QGuiApplication::restoreOverrideCursor();
+}
+
+// Kept where the toolbox's alerts read their parameter texts. Text made at
+// run time is copied as it is, never cut at a leading "p".
+void set_alert_param_texts(const char *t0, const char *t1, const char *t2, const char *t3)
+{
+    const char *texts[4] = {t0, t1, t2, t3};
+    for (int i = 0; i < 4; ++i)
+        std::snprintf(G->paramText[i], sizeof G->paramText[i], "%s", texts[i] ? texts[i] : "");
+}
+
+const char *alert_param_text(int n)
+{
+    return n >= 0 && n < 4 ? G->paramText[n] : "";
+}
+
+void set_alert_text(const char *message)
+{
+    constexpr size_t first_part = 255;
+    std::string text = message ? message : "";
+    if (text.size() >= first_part)
+        set_alert_param_texts(text.substr(0, first_part).c_str(), text.substr(first_part).c_str(), "", "");
+    else
+        set_alert_param_texts(text.c_str(), "", "", "");
+}
+
+AlertAnswer show_alert(AlertIcon icon, int16_t alert_id)
+{
+    const AlertSpec *spec = find_alert(alert_id);
+    if (!spec)
+        return {-1, false};
+    AlertView view{alert_id, icon, spec->title, expand_param_texts(spec->texts), spec->buttons,
+                   int16_t(sizeof spec->buttons / sizeof spec->buttons[0]), spec->default_item,
+                   spec->cancel_item};
+    if (alert_hook)
+        return alert_hook(view);
+    return run_alert_dialog(view);
+}
+
+int16_t really_alert(const char *message, int16_t titled)
+{
+    ArrowWhileAsking arrow;
+    set_alert_text(message);
+    AlertAnswer answer = show_alert(NO_ICON, titled ? REALLY_TITLED_ALERT : REALLY_UNTITLED_ALERT);
+    switch (answer.item) {
+    case 1: return 1;
+    case 2: return 0;
+    case -1: report_error(4, "really_alert not drawn"); return 0;
+    default: report_error(4, "Unknown alert_result in really_alert."); return 0;
+    }
+}
+
+int16_t yesno_alert(const char *message, int16_t form)
+{
+    ArrowWhileAsking arrow;
+    set_alert_text(message);
+    AlertAnswer answer = show_alert(NO_ICON, form ? YESNO_FORM_ALERT : YESNO_ALERT);
+    switch (answer.item) {
+    case 1: return 1;
+    case 2: return 0;
+    case -1: report_error(4, "yesno_alert not drawn"); return 0;
+    default: report_error(4, "Unknown alert_result in yesno_alert"); return 0;
+    }
+}
+
+int16_t yesnocan_alert(const char *message)
+{
+    ArrowWhileAsking arrow;
+    set_alert_text(message);
+    AlertAnswer answer = show_alert(NO_ICON, YESNOCAN_ALERT);
+    switch (answer.item) {
+    case 1: return YES_ANSWER;
+    case 2: return CANCEL_ANSWER;
+    case 3: return NO_ANSWER;
+    case -1: report_error(4, "yesnocan_alert not drawn"); return CANCEL_ANSWER;
+    default: report_error(4, "Unknown alert_result in yesnocan_alert"); return CANCEL_ANSWER;
+    }
+}
+
+void about_vorn_alert()
+{
+    ArrowWhileAsking arrow;
+    set_alert_param_texts(program_version_text, "", "Questions and reports: see the Help menu.",
+                          "Thank you for using Vorn.");
+    AlertAnswer answer = show_alert(NO_ICON, ABOUT_ALERT);
+    if (answer.item == -1)
+        report_error(4, "about_vorn_alert not drawn");
+    else if (answer.item != 1)
+        report_error(4, "Unknown alert_result in about_vorn_alert");
+}
+
+bool alert_filter(DialogPtr, EventRecord *event, int16_t *item)
+{
+    if (!event || event->what != keyDown)
+        return false;
+    switch (event->message & 0xFF) {
+    case 13:
+    case 3:
+        *item = 1;
+        return true;
+    case 27:
+        *item = 2;
+        return true;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The changed and needs-reformat flags of the current piece, and the
+// marking of other windows on the same file for reformatting.
+#include <cstdint>
+
+extern int16_t OrlanDirty;          // the piece has unsaved changes
+extern int16_t PARTIALLY_FORMATTED; // the shown layout lags behind the nodes
+extern int16_t reformat_this_context;   // views in the current context must reformat
+extern int16_t reformat_other_contexts; // views in any context must reformat
+
+// Number of voices of the current piece; 0 when none is in memory. The
+// document header and piece lifecycle code set it.
+extern int16_t voice_count;
+// The notation context of the current view (1 the score); the node pool's.
+extern int16_t current_context;
+
+enum : int16_t {
+    LAYOUT_UNTOUCHED = 4, // scope of a change that does not touch the layout (playback data)
+};
+
+// Marks the piece changed; `unformatted` also marks it in need of
+// formatting; unless `scope` is LAYOUT_UNTOUCHED, asks views of `context`
+// (0 every context) to reformat.
+void set_OrlanDirty_and_PARTIALLY_FORMATTED(int16_t unformatted, int16_t scope, int16_t context);
+void clear_reformat_flags();
+// Every other view of the open document's file that the reformat flags
+// concern gets its reformat-pending word set.
+void mark_other_views_for_reformat();

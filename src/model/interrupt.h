@@ -1,0 +1,22 @@
+#pragma once
+// The user-interrupt poll of long operations (formatting, playback
+// preparation). Between polls the operation owns the program; the poll
+// keeps idle work going and tells whether the user asked for attention.
+#include <cstdint>
+
+extern int16_t interrupt_off; // while set, check_interrupt never reports an interrupt
+
+// 1 when a key press or mouse click (or, in note entry, played MIDI input)
+// is waiting; the waiting input is not taken, the event loop handles it once
+// the interrupted operation has returned.
+int16_t check_interrupt();
+void disable_interrupt();
+void enable_interrupt();
+int16_t interrupt_disabled();
+
+// A key press or mouse click arrived while a poll looked at the queue; it is
+// held back, with every input after it, until released.
+bool input_pending();
+// Hands the held-back input to the event loop in its original order. Runs
+// by itself when the event loop goes idle; the event loop may also call it.
+void release_deferred_input();

@@ -1,0 +1,40 @@
+#pragma once
+// What the model, the engine and the toolbox call of the shell. Until the
+// shell proper exists these do the least their callers rely on: the menu
+// and window calls do nothing, the key queries ask the window system.
+#include <cstdint>
+
+#include "toolbox/files.h"
+#include "toolbox/pascal.h"
+
+// Saves the preferences, signs out of the MIDI services and ends the
+// process with `code` as its exit status; never returns.
+[[noreturn]] void quit_application(int16_t code);
+
+bool shift_key_down();
+bool option_key_down();
+
+// Recomputes the menus' enabled state and texts; mode 'v' (118) is the event
+// loop's, 110 and 118 bracket the Parameters dialog.
+void adjust_menus(int16_t mode);
+// Idle step while Ctrl and Alt are held over the music or palette window.
+void ctrl_alt_hover();
+void update_music_window();
+void end_group_select(int16_t unhighlight);
+void erase_music_window();
+void empty_refresh();
+
+// The shown page's graphic-element list was changed outside formatting.
+extern int16_t shown_page_stale;
+// The document named on the command line is opened only to be printed.
+extern int16_t print_on_open;
+extern const char *program_version_text;
+// Platform number of "Simplified Music Notation"; 0 when not installed.
+extern int16_t simplified_font_number;
+// The open document; "New Piece" when untitled, empty when none is open.
+extern FSSpec document_spec;
+
+// The file-name part of a path (after the last '/').
+const char *file_name_part(const char *path);
+bool pstrings_equal(MacString a, MacString b);
+void copy_pstring(char *destination, MacString source);

@@ -1,0 +1,16 @@
+// Menu and window calls the model makes before the shell's menus and
+// document windows exist: with nothing to update they do nothing.
+#include "shell/shell_services.h"
+
+int16_t shown_page_stale = 0;
+int16_t print_on_open = 0;
+const char *program_version_text = "7.25";
+int16_t simplified_font_number = 0;
+FSSpec document_spec = {};
+
+void adjust_menus(int16_t) {}
+void ctrl_alt_hover() {}
+void update_music_window() {}
+void end_group_select(int16_t) {}
+void erase_music_window() {}
+void empty_refresh() {}
