@@ -31,6 +31,8 @@ AlertAnswer ScriptedAlerts::hook(const AlertView &alert)
     ShownAlert s{alert.alert_id, alert.icon, alert.title, alert.text, {}, alert.default_item};
     for (int16_t i = 0; i < alert.button_items; ++i)
         s.buttons.push_back(alert.buttons[i] ? alert.buttons[i] : "");
+    while (!s.buttons.empty() && s.buttons.back().empty())
+        s.buttons.pop_back();
     active->shown.push_back(s);
     if (active->answers_.empty()) {
         ADD_FAILURE() << "alert " << alert.alert_id << " shown with no answer queued: " << alert.text;

@@ -15,7 +15,7 @@ struct ShownAlert {
     AlertIcon icon;
     std::string title;
     std::string text;
-    std::vector<std::string> buttons; // by item number; "" where the item is no button
+    std::vector<std::string> buttons; // by item number from 0; "" where the item is no button
     int16_t default_item;
 };
 
