@@ -3,6 +3,7 @@
 #include "model/alerts.h"
 
 #include "documents/cp1252.h"
+#include "model/debug_log.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -12,8 +13,6 @@
 #include <QStringDecoder>
 #include <QStyle>
 #include <QVBoxLayout>
-
-#include <cstdio>
 
 namespace {
 
@@ -98,7 +97,7 @@ AlertAnswer run_alert_dialog(const AlertView &alert)
 {
     if (!can_ask_user()) {
         // Nobody could answer: the alert is not drawn; keep its text.
-        std::fprintf(stderr, "vorn: alert %d %s: %s\n", alert.alert_id, alert.title, alert.text.c_str());
+        debug_log("alert %d %s: %s", alert.alert_id, alert.title, alert.text.c_str());
         return {-1, false};
     }
     AlertDialog dialog(alert);

@@ -1,5 +1,6 @@
 #include "model/changed_flags.h"
 
+#include "model/node.h"
 #include "model/report_error.h"
 #include "shell/shell_services.h"
 #include "shell/views.h"
@@ -15,8 +16,6 @@ int16_t reformat_this_context = 0;
 int16_t reformat_other_contexts = 0;
 // Defined here until the document header code, which owns it, defines it.
 __attribute__((weak)) int16_t voice_count = 0;
-// Defined here until the node pool, which owns it, defines it.
-__attribute__((weak)) int16_t current_context = 1;
 
 namespace {
 

@@ -3,6 +3,8 @@
 // marking of other windows on the same file for reformatting.
 #include <cstdint>
 
+#include "model/node.h" // current_context
+
 extern int16_t OrlanDirty;          // the piece has unsaved changes
 extern int16_t PARTIALLY_FORMATTED; // the shown layout lags behind the nodes
 extern int16_t reformat_this_context;   // views in the current context must reformat
@@ -11,8 +13,6 @@ extern int16_t reformat_other_contexts; // views in any context must reformat
 // Number of voices of the current piece; 0 when none is in memory. The
 // document header and piece lifecycle code set it.
 extern int16_t voice_count;
-// The notation context of the current view (1 the score); the node pool's.
-extern int16_t current_context;
 
 enum : int16_t {
     LAYOUT_UNTOUCHED = 4, // scope of a change that does not touch the layout (playback data)

@@ -4,11 +4,13 @@
 // neighbour_standins.cpp answer "nothing to do".
 #include <cstdint>
 
+#include "model/node.h"
+
 enum : int16_t { MUSIC_MODE = 0, TEXT_MODE = 1, LINE_MODE = 2, CURVE_MODE = 3 };
 
 extern int16_t MODE;           // editing mode of the music window (editing)
 extern int16_t group_selected; // a range selection of notes is active (editing)
-extern uint32_t insertion_point; // pool index of the selected note, 0 none (editing)
+extern Node insertion_point;   // the selected note, NIL when none (editing)
 
 void text_idle();                       // idle step of the text editor (annotations)
 void flash_tick();                      // blink step of the insertion point (editing)

@@ -4,7 +4,7 @@
 
 __attribute__((weak)) int16_t MODE = MUSIC_MODE;
 __attribute__((weak)) int16_t group_selected = 0;
-__attribute__((weak)) uint32_t insertion_point = 0;
+__attribute__((weak)) Node insertion_point = NIL;
 
 __attribute__((weak)) void text_idle() {}
 __attribute__((weak)) void flash_tick() {}
