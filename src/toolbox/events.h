@@ -68,3 +68,40 @@ enum : uint16_t {
     optionKey = 2048, // Alt
     controlKey = 4096 // never set
 };
+
+// Event Manager calls. Pending input of the window system is handed to the
+// application's event handler (the callback given to LibInit) from inside
+// GetNextEvent, which is true when at least one event was produced and then
+// copies the last one into *event; the handler's result is in G->eventResult.
+Boolean GetNextEvent(int16_t mask, EventRecord *event);
+// Whether a mouse click or key is waiting, without taking it: a waiting click
+// is also described in *event, G->event and G->msg.
+Boolean EventAvail(int16_t mask, EventRecord *event);
+// Inside a drag: true while the left button stays down (takes the release).
+Boolean WaitMouseUp();
+// Ticks of 1/60 s since the system started.
+uint32_t TickCount();
+using KeyMap = uint32_t[4];
+void GetKeys(KeyMap keyMap);
+void GetMouse(Point *pt);
+
+// Turns one window-system message into an event for the application
+// (nothing before the first GetNextEvent); used by every window of the layer.
+void dispatch_event(QWidget *hwnd, uint32_t message, uintptr_t wParam, intptr_t lParam);
+// The modifier bits for keys and buttons held.
+uint16_t modifier_bits(bool ctrl, bool shift, bool alt, bool capsLock, bool anyButtonDown);
+
+// The modal state of ModalDialog and the item that ends it.
+struct ModalState {
+    bool modal;           // ModalDialog runs
+    bool hasEditItem;     // item 100: a change of that field ends the dialog
+    bool hasMenuItem;     // item 101: menu commands stay usable and end the dialog
+    bool hasPaletteItem;  // item 102
+    int16_t hit;          // the item that ends ModalDialog; 0 while it runs
+    int16_t alertHit;
+};
+extern ModalState modal_state;
+// The application's event handler is called only while this is set.
+extern bool event_callback_enabled;
+// Set by the first GetNextEvent.
+extern bool events_started;

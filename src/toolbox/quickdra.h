@@ -101,6 +101,7 @@ struct GrafPort {
     Handle dataHandle;
     GrafPtr nextWindow;
     int32_t refCon;  // index in the window list
+    Boolean updatePending;  // the window's contents must be drawn again
     Boolean inUpdate;
 };
 
@@ -125,3 +126,58 @@ struct QDGlobals {
     void *randSeedB;
     int16_t one;
 };
+
+// Calls on the current port.
+void InitGraf(QDGlobals *globals);
+void GetPort(GrafPtr *port);
+void SetPort(GrafPtr port);
+// Makes port an offscreen port of the current port; PortSize gives it pixels.
+void OpenPort(GrafPtr port);
+void ClosePort(GrafPtr port);
+void PortSize(int16_t w, int16_t h);
+void CopyBits(const PixMap *srcBits, const PixMap *dstBits, const Rect *srcRect, const Rect *dstRect,
+              int16_t mode, RgnHandle maskRgn);
+void Move(int16_t dh, int16_t dv);
+void MoveTo(int16_t h, int16_t v);
+void Line(int16_t dh, int16_t dv);
+void LineTo(int16_t h, int16_t v);
+void PenSize(int16_t w, int16_t h);
+void PenMode(int16_t mode);
+void PenPat(int16_t index);
+void PenNormal();
+void GetPenState(PenState *ps);
+void SetPenState(const PenState *ps);
+void RGBForeColor(const RGBColor *color);
+void RGBBackColor(const RGBColor *color);
+void PaintRect(const Rect *r);
+void __FrameRect(const Rect *r);
+void __FillRect(const Rect *r, int16_t pattern);
+void EraseRect(const Rect *r);
+void ClipRect(const Rect *r);
+RgnHandle NewRgn();
+void DisposeRgn(RgnHandle rgn);
+void GetClip(RgnHandle rgn);
+void SetClip(RgnHandle rgn);
+Boolean EmptyRgn(RgnHandle rgn);
+void TextFont(int16_t font);
+void TextFont2(int16_t font, uint8_t charset);
+void TextSize(int16_t size);
+void TextFace(int16_t face);
+void TextMode(int16_t mode);
+void DrawString(MacString s);
+void DrawChar(char ch);
+int16_t StringWidth(MacString s);
+int16_t CharWidth(char ch);
+void GetFontInfo(FontInfo *info);
+void InitCursor();
+void __SetCursor(const Cursor *cursor);
+
+// Internal to the layer and its tests.
+void init_port_record(GrafPtr port, QWidget *hwnd, QImage *image, char kind);
+// Frees what the port owns (image, font); the record itself stays.
+void dispose_port_objects(GrafPtr port);
+// The print port, when one is open (drawing goes to its painter).
+extern GrafPtr print_port;
+// The face and pixel size the next text will be drawn in.
+const char *requested_font_face();
+int requested_font_size();

@@ -28,6 +28,8 @@ std::string format_message(const char *format, va_list ap)
     return text;
 }
 
+}  // namespace
+
 // A message box needs a screen; the offscreen and minimal platforms (tests,
 // headless runs) have none that a user could answer.
 bool can_show_message_box()
@@ -37,6 +39,8 @@ bool can_show_message_box()
     QString platform = QGuiApplication::platformName();
     return platform != "offscreen" && platform != "minimal";
 }
+
+namespace {
 
 // Up to this many trace lines are kept for inspection in a debugger.
 constexpr size_t max_trace_lines = 1296;

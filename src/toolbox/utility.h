@@ -17,3 +17,6 @@ extern OutputMsgSink output_msg_sink;
 
 // Set from the layer's start-up (the "debug" setting).
 extern bool toolbox_debug;
+
+// Whether a user could answer a message box (a real screen is present).
+bool can_show_message_box();

@@ -1,0 +1,168 @@
+// Event translation: every window of the layer hands its input to
+// dispatch_event, which makes the application's event record from it and
+// calls the application's event handler.
+#include "toolbox/event_input.h"
+#include "toolbox/startup.h"
+#include "toolbox/utility.h"
+#include "toolbox/widgets.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+
+#include <chrono>
+
+ModalState modal_state{};
+bool event_callback_enabled = false;
+bool events_started = false;
+EventProc event_proc = nullptr;
+uint32_t events_produced = 0;
+InputContext input_context{};
+
+uint16_t modifier_bits(bool ctrl, bool shift, bool alt, bool capsLock, bool anyButtonDown)
+{
+    uint16_t bits = anyButtonDown ? 0 : btnState;
+    if (ctrl)
+        bits |= cmdKey;
+    if (shift)
+        bits |= shiftKey;
+    if (capsLock)
+        bits |= alphaLock;
+    if (alt)
+        bits |= optionKey;
+    return bits;
+}
+
+uint16_t modifiers_of(Qt::KeyboardModifiers keys, Qt::MouseButtons buttons)
+{
+    return modifier_bits(keys & Qt::ControlModifier, keys & Qt::ShiftModifier, keys & Qt::AltModifier, false,
+                         buttons & (Qt::LeftButton | Qt::MiddleButton | Qt::RightButton));
+}
+
+namespace {
+
+// The event a message makes, as the table of the layer gives it; false for none.
+bool msg_to_event(const ToolboxMsg &msg, EventRecord *event)
+{
+    auto record = [&] { return reinterpret_cast<uintptr_t>(hwnd_to_window(msg.hwnd, true)); };
+    switch (msg.message) {
+    case WM_COMMAND:
+        // Menu commands reach the frame; a dialog's controls count only
+        // while no modal dialog runs (lParam names the control).
+        if (msg.hwnd != G->hwndFrame && !(msg.lParam != 0 && is_dialog_window(msg.hwnd) && !modal_state.modal))
+            return false;
+        event->what = mouseDown;
+        event->message = record();
+        return true;
+    case WM_MOVE:
+    case WM_WINDOWPOSCHANGING:
+    case WM_CLOSE:
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+    case WM_LBUTTONDOWN:
+        event->what = mouseDown;
+        event->message = record();
+        return true;
+    case WM_LBUTTONUP:
+        event->what = mouseUp;
+        event->message = record();
+        return true;
+    case WM_KEYDOWN:
+        event->what = keyDown;
+        event->message = msg.wParam;
+        return true;
+    case WM_KEYUP:
+        event->what = keyUp;
+        event->message = msg.wParam;
+        return true;
+    case WM_PAINT:
+        event->what = updateEvt;
+        event->message = record();
+        return true;
+    case WM_MDIACTIVATE:
+        event->what = activateEvt;
+        event->message = record();
+        return true;
+    case WM_ACTIVATEAPP:
+        event->what = msg.wParam ? appActivateEvt : appDeactivateEvt;
+        event->message = record();
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+void dispatch_event(QWidget *hwnd, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    if (!events_started)
+        return;
+    ToolboxMsg msg{hwnd, message, wParam, lParam, TickCount(), {}};
+    QPoint where = input_context.valid ? input_context.global : QCursor::pos();
+    msg.pt = {where.x(), where.y()};
+    EventRecord event{};
+    if (!msg_to_event(msg, &event))
+        return;
+    event.when = msg.time;
+    event.where = msg.pt;
+    event.modifiers = input_context.valid
+                          ? input_context.modifiers
+                          : modifiers_of(QGuiApplication::queryKeyboardModifiers(), QGuiApplication::mouseButtons());
+    if (message == WM_MDIACTIVATE && lParam)
+        event.modifiers |= activeFlag;
+    G->msg = msg;
+    G->event = event;
+    ++events_produced;
+    if (modal_state.modal && modal_state.hasMenuItem && message == WM_COMMAND) {
+        modal_state.hit = 101;  // a menu command ends the dialog
+        return;
+    }
+    if (event_callback_enabled && event_proc)
+        G->eventResult = event_proc(G, G->eventArg);
+}
+
+uint32_t TickCount()
+{
+    using namespace std::chrono;
+    auto ms = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    return uint32_t(uint64_t(ms) * 6 / 100);
+}
+
+Boolean GetNextEvent(int16_t mask, EventRecord *event)
+{
+    if (mask == 64)
+        return false;
+    if (mask != everyEvent)
+        OutputMsg(nullptr, "GetNextEvent():\nThe parameter 'eventMask' must be 'everyEvent'.");
+    events_started = true;
+    uint32_t before = events_produced;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (events_produced == before)
+        return false;
+    *event = G->event;
+    return true;
+}
+
+void GetKeys(KeyMap keyMap)
+{
+    Qt::KeyboardModifiers keys = QGuiApplication::queryKeyboardModifiers();
+    uint32_t word = 0;
+    if (keys & Qt::ControlModifier)
+        word |= 0x8000;
+    if (keys & Qt::AltModifier)
+        word |= 4;
+    if (keys & Qt::ShiftModifier)
+        word |= 1;
+    for (int i = 0; i < 4; ++i)
+        keyMap[i] = word;
+}
+
+void GetMouse(Point *pt)
+{
+    QPoint global = QCursor::pos();
+    GrafPtr port = G->qd.thePort;
+    QPoint local = port && port->hwnd ? port->hwnd->mapFromGlobal(global) : global;
+    pt->h = local.x();
+    pt->v = local.y();
+}

@@ -1,0 +1,292 @@
+// Window-system input to the layer's messages: the document windows' own
+// handlers and one application-wide filter for what happens around them
+// (moving, resizing and closing document windows, typing in text windows,
+// the program becoming active or not).
+#include "toolbox/event_input.h"
+#include "toolbox/startup.h"
+#include "toolbox/widgets.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTextEdit>
+
+#include <memory>
+#include <vector>
+
+int geometry_by_program = 0;
+
+int virtual_key(int key, bool keypad)
+{
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return 'A' + (key - Qt::Key_A);
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return keypad ? 0x60 + (key - Qt::Key_0) : '0' + (key - Qt::Key_0);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
+        return 0x70 + (key - Qt::Key_F1);
+    if (keypad) {
+        switch (key) {
+        case Qt::Key_Asterisk: return 106;
+        case Qt::Key_Plus: return 107;
+        case Qt::Key_Minus: return 109;
+        case Qt::Key_Period: return 110;
+        case Qt::Key_Slash: return 111;
+        default: break;
+        }
+    }
+    switch (key) {
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return 9;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Pause: return 19;
+    case Qt::Key_CapsLock: return 20;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Space: return 32;
+    case Qt::Key_PageUp: return 33;
+    case Qt::Key_PageDown: return 34;
+    case Qt::Key_End: return 35;
+    case Qt::Key_Home: return 36;
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return 40;
+    case Qt::Key_Insert: return 45;
+    case Qt::Key_Delete: return 46;
+    case Qt::Key_Meta: return 91;
+    // Shifted digits of a US keyboard arrive as their symbols.
+    case Qt::Key_ParenRight: return '0';
+    case Qt::Key_Exclam: return '1';
+    case Qt::Key_At: return '2';
+    case Qt::Key_NumberSign: return '3';
+    case Qt::Key_Dollar: return '4';
+    case Qt::Key_Percent: return '5';
+    case Qt::Key_AsciiCircum: return '6';
+    case Qt::Key_Ampersand: return '7';
+    case Qt::Key_Asterisk: return '8';
+    case Qt::Key_ParenLeft: return '9';
+    case Qt::Key_Semicolon:
+    case Qt::Key_Colon: return 186;
+    case Qt::Key_Equal:
+    case Qt::Key_Plus: return 187;
+    case Qt::Key_Comma:
+    case Qt::Key_Less: return 188;
+    case Qt::Key_Minus:
+    case Qt::Key_Underscore: return 189;
+    case Qt::Key_Period:
+    case Qt::Key_Greater: return 190;
+    case Qt::Key_Slash:
+    case Qt::Key_Question: return 191;
+    case Qt::Key_QuoteLeft:
+    case Qt::Key_AsciiTilde: return 192;
+    case Qt::Key_BracketLeft:
+    case Qt::Key_BraceLeft: return 219;
+    case Qt::Key_Backslash:
+    case Qt::Key_Bar: return 220;
+    case Qt::Key_BracketRight:
+    case Qt::Key_BraceRight: return 221;
+    case Qt::Key_Apostrophe:
+    case Qt::Key_QuoteDbl: return 222;
+    default: return 0;
+    }
+}
+
+namespace {
+
+// Modifier keys pressed alone make no key event; with Alt held (and not
+// Ctrl) a key is a system key, which makes none either.
+bool makes_key_event(const QKeyEvent *e)
+{
+    switch (e->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+        return false;
+    default:
+        break;
+    }
+    Qt::KeyboardModifiers m = e->modifiers();
+    return !((m & Qt::AltModifier) && !(m & Qt::ControlModifier));
+}
+
+QWidget *document_of(QMdiSubWindow *sub)
+{
+    QWidget *w = sub->widget();
+    return w && record_of(w) && record_of(w)->hwnd == w ? w : nullptr;
+}
+
+class InputFilter : public QObject {
+public:
+    bool eventFilter(QObject *obj, QEvent *ev) override;
+
+    // EventAvail: input that arrives while looking is kept for later.
+    bool deferring = false;
+    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> deferred;
+    // WaitMouseUp: a left-button release is taken, not delivered.
+    bool swallowRelease = false;
+    bool released = false;
+    bool leftDown = false;
+    bool forwarding = false;
+
+    void redeliver()
+    {
+        auto pending = std::move(deferred);
+        deferred.clear();
+        for (auto &[target, event] : pending)
+            if (target)
+                QCoreApplication::postEvent(target, event.release());
+    }
+};
+
+InputFilter *input_filter = nullptr;
+
+bool is_input(QEvent::Type t)
+{
+    return t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::MouseButtonDblClick ||
+           t == QEvent::KeyPress || t == QEvent::KeyRelease;
+}
+
+bool InputFilter::eventFilter(QObject *obj, QEvent *ev)
+{
+    QEvent::Type type = ev->type();
+    if (type == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(ev)->button() == Qt::LeftButton)
+        leftDown = true;
+    if (type == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(ev)->button() == Qt::LeftButton) {
+        leftDown = false;
+        if (swallowRelease) {
+            released = true;
+            return true;
+        }
+    }
+    if (deferring && is_input(type) && obj->isWidgetType()) {
+        deferred.emplace_back(obj, ev->clone());
+        return true;
+    }
+    if (forwarding)
+        return false;
+
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(obj)) {
+        QWidget *doc = document_of(sub);
+        if (!doc)
+            return false;
+        if (type == QEvent::Close) {
+            ev->ignore();
+            dispatch_event(doc, WM_CLOSE, 0, 0);
+            return true;  // the application closes the window itself
+        }
+        if (geometry_by_program)
+            return false;
+        if (type == QEvent::Move)
+            dispatch_event(doc, WM_MOVE, 0, 0);
+        else if (type == QEvent::Resize) {
+            QSize size = static_cast<QResizeEvent *>(ev)->size();
+            dispatch_event(doc, WM_WINDOWPOSCHANGING, uintptr_t(size.width()), size.height());
+        }
+        return false;
+    }
+
+    // A text window inserts what is typed (not Return or Tab), then hands
+    // the character to its window as a key-down and a key-up.
+    if (type == QEvent::KeyPress && obj->property("vornTextEdit").toBool()) {
+        auto *key = static_cast<QKeyEvent *>(ev);
+        QString text = key->text();
+        if (text.isEmpty())
+            return false;  // keys without a character go to the text window only
+        bool insert = key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter && key->key() != Qt::Key_Tab;
+        if (insert) {
+            forwarding = true;
+            QCoreApplication::sendEvent(obj, ev);
+            forwarding = false;
+        }
+        GrafPtr window = record_of(static_cast<QWidget *>(obj)->parentWidget());
+        if (window) {
+            uintptr_t ch = text[0].unicode() < 256 ? text[0].unicode() : '?';
+            InputScope scope(QCursor::pos(), modifiers_of(key->modifiers(), Qt::NoButton));
+            dispatch_event(window->hwnd, WM_KEYDOWN, ch, 0);
+            dispatch_event(window->hwnd, WM_KEYUP, ch, 0);
+        }
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void install_event_filter()
+{
+    if (input_filter)
+        return;
+    input_filter = new InputFilter;
+    qApp->installEventFilter(input_filter);
+}
+
+// Key and mouse input of a window that shows a port.
+void port_window_key(QWidget *window, QKeyEvent *e, bool down)
+{
+    if (!makes_key_event(e) || (!down && e->isAutoRepeat()))
+        return;
+    int vk = virtual_key(e->key(), e->modifiers() & Qt::KeypadModifier);
+    if (!vk)
+        return;
+    InputScope scope(QCursor::pos(), modifiers_of(e->modifiers(), Qt::NoButton));
+    dispatch_event(window, down ? WM_KEYDOWN : WM_KEYUP, uintptr_t(vk), 0);
+}
+
+void port_window_mouse(QWidget *window, QMouseEvent *e, bool down)
+{
+    if (e->button() != Qt::LeftButton)
+        return;
+    QPoint global = e->globalPosition().toPoint();
+    // The buttons after this press or release, as the window system reports them.
+    InputScope scope(global, modifiers_of(e->modifiers(), e->buttons()));
+    QPoint local = e->position().toPoint();
+    dispatch_event(window, down ? WM_LBUTTONDOWN : WM_LBUTTONUP, 0, intptr_t((local.y() << 16) | (local.x() & 0xFFFF)));
+}
+
+Boolean EventAvail(int16_t, EventRecord *event)
+{
+    if (!input_filter)
+        return false;
+    input_filter->deferring = true;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    input_filter->deferring = false;
+    Boolean found = false;
+    for (auto &[target, ev] : input_filter->deferred) {
+        if (!target)
+            continue;
+        QEvent::Type t = ev->type();
+        if (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease) {
+            auto *m = static_cast<QMouseEvent *>(ev.get());
+            QWidget *w = static_cast<QWidget *>(target.data());
+            GrafPtr window = record_of(w);
+            if (!window)
+                continue;
+            QPoint global = m->globalPosition().toPoint();
+            G->msg = {window->hwnd, uint32_t(t == QEvent::MouseButtonPress ? WM_LBUTTONDOWN : WM_LBUTTONUP), 0, 0,
+                      TickCount(), {global.x(), global.y()}};
+            G->event = {t == QEvent::MouseButtonPress ? mouseDown : mouseUp, reinterpret_cast<uintptr_t>(window),
+                        G->msg.time, G->msg.pt, modifiers_of(m->modifiers(), m->buttons())};
+            *event = G->event;
+            found = true;
+            break;
+        }
+        found = true;  // a key is waiting; the record is not filled
+    }
+    input_filter->redeliver();
+    return found;
+}
+
+Boolean WaitMouseUp()
+{
+    if (!input_filter || !input_filter->leftDown)
+        return false;
+    input_filter->swallowRelease = true;
+    input_filter->released = false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    input_filter->swallowRelease = false;
+    return !input_filter->released && input_filter->leftDown;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Shared between the event translation and the input filter (internal).
+#include "toolbox/events.h"
+#include "toolbox/globals.h"
+
+#include <QPoint>
+
+// Where and with which keys the input being translated happened.
+struct InputContext {
+    bool valid;
+    QPoint global;
+    uint16_t modifiers;
+};
+extern InputContext input_context;
+extern EventProc event_proc;
+extern uint32_t events_produced;
+
+uint16_t modifiers_of(Qt::KeyboardModifiers keys, Qt::MouseButtons buttons);
+
+// Sets the input context for the duration of one translation.
+class InputScope {
+public:
+    InputScope(QPoint global, uint16_t modifiers) : saved(input_context)
+    {
+        input_context = {true, global, modifiers};
+    }
+    ~InputScope() { input_context = saved; }
+
+private:
+    InputContext saved;
+};

@@ -1,0 +1,37 @@
+#pragma once
+// Drawing on a port: a painter set up with the port's clip, without
+// antialiasing, so that inverting modes undo themselves exactly.
+#include "toolbox/quickdra.h"
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+
+QPainter::CompositionMode pen_composition(int16_t penMode);
+// The operation of a source transfer mode (CopyBits, text); false for an unknown mode.
+bool source_composition(int16_t mode, QPainter::CompositionMode *out);
+QColor to_qcolor(const RGBColor &c);
+QBrush pattern_brush(int16_t index);
+
+class PortPainter {
+public:
+    explicit PortPainter(GrafPtr port);
+    ~PortPainter();
+    PortPainter(const PortPainter &) = delete;
+    PortPainter &operator=(const PortPainter &) = delete;
+
+    QPainter *operator->() { return painter; }
+    QPainter &operator*() { return *painter; }
+    bool active() const { return painter != nullptr; }
+
+private:
+    GrafPtr port;
+    QPainter own;
+    QPainter *painter = nullptr;
+};
+
+// The port's text settings as the layer's requested font.
+void select_requested_font();
+// Shows a window port's image again after drawing outside an update.
+void port_changed(GrafPtr port);

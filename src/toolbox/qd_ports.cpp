@@ -1,0 +1,267 @@
+// QuickDraw ports: records, offscreen ports, copies and clipping.
+#include "toolbox/globals.h"
+#include "toolbox/memory.h"
+#include "toolbox/port_paint.h"
+#include "toolbox/utility.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QWidget>
+
+#include <cstring>
+
+GrafPtr print_port = nullptr;
+
+namespace {
+// The text raster operation is one for the whole layer (TextMode sets it).
+}
+
+QPainter::CompositionMode pen_composition(int16_t penMode)
+{
+    // QuickDraw's pattern modes, as the inverted operations on white paper:
+    // black ink is the pen's colour, white leaves the destination.
+    switch (penMode) {
+    case patOr: return QPainter::RasterOp_SourceAndDestination;
+    case patXor: return QPainter::RasterOp_NotSourceXorDestination;
+    case patBic: return QPainter::RasterOp_NotSourceOrDestination;
+    case notPatCopy: return QPainter::RasterOp_NotSource;
+    case notPatOr: return QPainter::RasterOp_NotSourceAndDestination;
+    case notPatXor: return QPainter::RasterOp_SourceXorDestination;
+    case notPatBic: return QPainter::RasterOp_SourceOrDestination;
+    default: return QPainter::CompositionMode_Source;
+    }
+}
+
+bool source_composition(int16_t mode, QPainter::CompositionMode *out)
+{
+    if (mode < srcCopy || mode > notSrcBic) {
+        *out = QPainter::CompositionMode_Source;
+        return false;
+    }
+    *out = mode == srcCopy ? QPainter::CompositionMode_Source : pen_composition(int16_t(mode + patCopy));
+    return true;
+}
+
+QColor to_qcolor(const RGBColor &c)
+{
+    return QColor(c.red & 0xFF, c.green & 0xFF, c.blue & 0xFF);
+}
+
+PortPainter::PortPainter(GrafPtr p) : port(p)
+{
+    if (!port)
+        return;
+    if (port->painter) {
+        painter = port->painter;
+        painter->save();
+    } else if (port->image && !port->image->isNull()) {
+        own.begin(port->image);
+        painter = &own;
+    } else {
+        return;
+    }
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setRenderHint(QPainter::TextAntialiasing, true);
+    if (port->clipOn)
+        painter->setClipRect(QRect(port->clip.left, port->clip.top, port->clip.right - port->clip.left,
+                                   port->clip.bottom - port->clip.top));
+}
+
+PortPainter::~PortPainter()
+{
+    if (!painter)
+        return;
+    if (painter == port->painter)
+        painter->restore();
+    else
+        own.end();
+    port_changed(port);
+}
+
+void port_changed(GrafPtr port)
+{
+    if (port->hwnd && !port->inUpdate)
+        port->hwnd->update();
+}
+
+void init_port_record(GrafPtr port, QWidget *hwnd, QImage *image, char kind)
+{
+    port->hwnd = hwnd;
+    port->image = image;
+    port->painter = nullptr;
+    port->bNewFontPending = 0;
+    port->hFont = nullptr;
+    port->offscreenPort = nullptr;
+    port->portBits.hPixMap = &port->portBits.pPixMap;
+    port->portBits.pPixMap = &port->portBits;
+    port->portBits.image = image;
+    port->clipOn = 0;
+    port->rgbFgColor = {0, 0, 0};
+    port->rgbBkColor = {255, 255, 255};
+    port->brushPat = white;
+    port->penColor = {0, 0, 0};
+    port->penDotted = 0;
+    port->pnLoc = {0, 0};
+    port->pnSize = {1, 1};
+    port->pnMode = patCopy;
+    port->pnPat = black;
+    port->txFont = 0;
+    port->txCharset = 0;
+    port->txFace = 0;
+    port->txMode = 0;
+    port->txSize = 16;
+    port->filler = kind;
+}
+
+void dispose_port_objects(GrafPtr port)
+{
+    if (!port)
+        return;
+    delete port->hFont;
+    port->hFont = nullptr;
+    if (port->image && port->filler != 'R') {
+        delete port->image;
+        port->image = nullptr;
+        port->portBits.image = nullptr;
+    }
+}
+
+void GetPort(GrafPtr *port)
+{
+    *port = G->qd.thePort;
+}
+
+void SetPort(GrafPtr port)
+{
+    G->qd.thePort = port;
+}
+
+void OpenPort(GrafPtr port)
+{
+    GrafPtr current = G->qd.thePort;
+    if (!current) {
+        OutputMsg(nullptr, "OpenPort():\nThere is no current port.");
+        return;
+    }
+    std::memset(static_cast<void *>(port), 0, sizeof *port);
+    init_port_record(port, nullptr, nullptr, 'O');
+    current->offscreenPort = port;
+}
+
+void ClosePort(GrafPtr) {}
+
+void PortSize(int16_t w, int16_t h)
+{
+    GrafPtr current = G->qd.thePort;
+    GrafPtr off = current ? current->offscreenPort : nullptr;
+    if (!off || off->filler != 'O') {
+        OutputMsg(nullptr, "PortSize():\nThe current port has no offscreen port.");
+        return;
+    }
+    QImage *image = new QImage(w > 0 ? w : 1, h > 0 ? h : 1, QImage::Format_RGB32);
+    image->fill(Qt::white);
+    delete off->image;
+    off->image = image;
+    off->portBits.image = image;
+    off->portBits.baseAddr = reinterpret_cast<Ptr>(image->bits());
+    off->portBits.rowBytes = int32_t(image->bytesPerLine());
+    off->portBits.bounds = {0, 0, w, h};
+    off->portRect.right = off->portRect.left + w;
+    off->portRect.bottom = off->portRect.top + h;
+}
+
+void CopyBits(const PixMap *srcBits, const PixMap *, const Rect *srcRect, const Rect *dstRect, int16_t mode,
+              RgnHandle)
+{
+    QPainter::CompositionMode op;
+    if (!source_composition(mode, &op))
+        OutputMsg(nullptr, "CopyBits():\nUnrecognized drawing mode: %d", mode);
+    if (!srcBits || !srcBits->image)
+        return;
+    // Copying a port onto itself reads from a snapshot.
+    QImage source = *srcBits->image;
+    PortPainter p(G->qd.thePort);
+    if (!p.active())
+        return;
+    p->setCompositionMode(op);
+    p->drawImage(QPoint(dstRect->left, dstRect->top), source,
+                 QRect(srcRect->left, srcRect->top, dstRect->right - dstRect->left, dstRect->bottom - dstRect->top));
+}
+
+void ClipRect(const Rect *r)
+{
+    GrafPtr port = G->qd.thePort;
+    if (!port)
+        return;
+    port->clipOn = 1;
+    port->clip = *r;
+}
+
+RgnHandle NewRgn()
+{
+    return reinterpret_cast<RgnHandle>(NewHandle(sizeof(Region)));
+}
+
+void DisposeRgn(RgnHandle rgn)
+{
+    DisposeHandle(reinterpret_cast<Handle>(rgn));
+}
+
+// GetClip and SetClip bracket a temporary clip: the region keeps the clip
+// that was in force.
+void GetClip(RgnHandle rgn)
+{
+    GrafPtr port = G->qd.thePort;
+    if (!rgn || !*rgn || !port)
+        return;
+    (*rgn)->iSaveDC = 1;
+    (*rgn)->clipOn = port->clipOn;
+    (*rgn)->clip = port->clip;
+    (*rgn)->rgnBBox = port->clip;
+}
+
+void SetClip(RgnHandle rgn)
+{
+    GrafPtr port = G->qd.thePort;
+    if (!rgn || !*rgn || !port || !(*rgn)->iSaveDC)
+        return;
+    port->clipOn = (*rgn)->clipOn;
+    port->clip = (*rgn)->clip;
+}
+
+Boolean EmptyRgn(RgnHandle)
+{
+    GrafPtr port = G->qd.thePort;
+    if (!port || !port->hwnd)
+        return true;
+    if (!port->hwnd->isVisible())
+        return false;
+    return !port->updatePending;
+}
+
+namespace {
+QCursor *current_cursor = nullptr;
+
+void set_layer_cursor(QCursor *cursor)
+{
+    current_cursor = cursor;
+    if (G->hwndFrame && cursor)
+        G->hwndFrame->setCursor(*cursor);
+}
+}  // namespace
+
+void InitCursor()
+{
+    set_layer_cursor(G->qd.arrow.hCursor);
+}
+
+void __SetCursor(const Cursor *cursor)
+{
+    if (!cursor || !cursor->hCursor) {
+        InitCursor();
+        return;
+    }
+    if (cursor->hCursor == current_cursor)
+        return;
+    set_layer_cursor(cursor->hCursor);
+}

@@ -1,0 +1,234 @@
+// QuickDraw text: the requested font, drawing and measuring strings.
+#include "toolbox/fonts.h"
+#include "toolbox/globals.h"
+#include "toolbox/port_paint.h"
+#include "toolbox/utility.h"
+
+#include <QFontMetrics>
+
+#include <cstring>
+
+namespace {
+
+// One requested font for the whole layer: the text calls change it, and a
+// port makes a font from it only when it measures or draws text.
+struct RequestedFont {
+    char face[32] = "Vosk";
+    int size = 12;
+    bool bold = false, italic = false, underline = false, strikeOut = false;
+    uint8_t charset = 1;
+};
+RequestedFont requested;
+
+QPainter::CompositionMode text_op = QPainter::CompositionMode_Source;
+
+QFont make_font(const RequestedFont &r)
+{
+    QFont font(QString::fromLatin1(r.face));
+    font.setPixelSize(r.size > 0 ? r.size : 12);
+    font.setWeight(r.bold ? QFont::Bold : QFont::Normal);
+    font.setItalic(r.italic);
+    font.setUnderline(r.underline);
+    font.setStrikeOut(r.strikeOut);
+    return font;
+}
+
+QFont port_font(GrafPtr port)
+{
+    select_requested_font();
+    if (port && port->hFont)
+        return *port->hFont;
+    return make_font(RequestedFont{});
+}
+
+bool is_symbol_face(const QFont &font)
+{
+    static const char *const symbol_faces[] = {"Vosk", "Pirn", "Sonata", "Symbol"};
+    for (const char *face : symbol_faces)
+        if (font.family() == QLatin1String(face))
+            return true;
+    return false;
+}
+
+// Text is one byte per character. Symbol faces take the byte as the glyph
+// code; text faces read the Windows western code page, which differs from
+// Latin-1 only in 0x80 to 0x9F.
+QString decode(const char *s, const QFont &font)
+{
+    static const char16_t cp1252_high[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    QString text = QString::fromLatin1(s);
+    if (is_symbol_face(font))
+        return text;
+    for (QChar &c : text)
+        if (c.unicode() >= 0x80 && c.unicode() < 0xA0)
+            c = QChar(cp1252_high[c.unicode() - 0x80]);
+    return text;
+}
+
+void mark_font_change(bool changed)
+{
+    if (changed && G->qd.thePort)
+        G->qd.thePort->bNewFontPending = 1;
+}
+
+}  // namespace
+
+void select_requested_font()
+{
+    GrafPtr port = G->qd.thePort;
+    if (!port || !port->bNewFontPending)
+        return;
+    QFont *font = new QFont(make_font(requested));
+    delete port->hFont;
+    port->hFont = font;
+    port->bNewFontPending = 0;
+}
+
+void TextFont2(int16_t font, uint8_t charset)
+{
+    // Font 0 is the application font; documents count on Times New Roman.
+    int16_t number = font == 0 ? int16_t(-5) : font;
+    GetFontName(number, requested.face);
+    requested.charset = charset == 0 ? 1 : charset;
+    if (GrafPtr port = G->qd.thePort) {
+        mark_font_change(port->txFont != font || port->txCharset != charset);
+        port->txFont = font;
+        port->txCharset = charset;
+    }
+}
+
+void TextFont(int16_t font)
+{
+    TextFont2(font, 1);
+}
+
+void TextSize(int16_t size)
+{
+    if (size == 0)
+        size = 12;
+    requested.size = size;
+    if (GrafPtr port = G->qd.thePort) {
+        mark_font_change(port->txSize != size);
+        port->txSize = size;
+    }
+}
+
+void TextFace(int16_t face)
+{
+    requested.bold = face & bold;
+    requested.italic = face & italic;
+    requested.underline = face & underline;
+    requested.strikeOut = face & strikeout;
+    if (GrafPtr port = G->qd.thePort) {
+        mark_font_change(port->txFace != uint8_t(face));
+        port->txFace = uint8_t(face);
+    }
+}
+
+void TextMode(int16_t mode)
+{
+    GrafPtr port = G->qd.thePort;
+    QPainter::CompositionMode op;
+    if (port) {
+        mark_font_change(port->txMode != mode);
+        port->txMode = mode;
+    }
+    if (!source_composition(mode, &op)) {
+        OutputMsg(nullptr, "TextMode():\nUnrecognized drawing mode: %d", mode);
+        return;
+    }
+    text_op = op;
+}
+
+void DrawString(MacString s)
+{
+    GrafPtr port = G->qd.thePort;
+    if (!port)
+        return;
+    QFont font = port_font(port);
+    QString text = decode(s.text, font);
+    QFontMetrics metrics(font);
+    int width = metrics.horizontalAdvance(text);
+    if (G->bDirectText || port == print_port || port->filler == 'R') {
+        PortPainter p(port);
+        if (p.active()) {
+            p->setFont(font);
+            p->setPen(to_qcolor(port->rgbFgColor));
+            p->setBackgroundMode(Qt::TransparentMode);
+            p->drawText(QPoint(port->pnLoc.h, port->pnLoc.v), text);
+        }
+        port->pnLoc.h += width;
+        return;
+    }
+    if (width <= 0)
+        return;
+    // The text is drawn into a white image in the port's colours and that
+    // image is combined with the port under the text mode, so that srcOr
+    // leaves the port unchanged where the image is white.
+    QImage cell(width, metrics.height(), QImage::Format_RGB32);
+    cell.fill(Qt::white);
+    {
+        QPainter cp(&cell);
+        cp.fillRect(cell.rect(), to_qcolor(port->rgbBkColor));
+        cp.setFont(font);
+        cp.setPen(to_qcolor(port->rgbFgColor));
+        cp.drawText(QPoint(0, metrics.ascent()), text);
+    }
+    {
+        PortPainter p(port);
+        if (p.active()) {
+            p->setCompositionMode(text_op);
+            p->drawImage(QPoint(port->pnLoc.h, port->pnLoc.v - metrics.ascent()), cell);
+        }
+    }
+    port->pnLoc.h += width;
+}
+
+void DrawChar(char ch)
+{
+    char s[2] = {ch, '\0'};
+    DrawString(s);
+}
+
+int16_t StringWidth(MacString s)
+{
+    GrafPtr port = G->qd.thePort;
+    QFont font = port_font(port);
+    int width = QFontMetrics(font).horizontalAdvance(decode(s.text, font));
+    if (width == 0 && port && (port == print_port || port->filler == 'R'))
+        return port->txSize;
+    return int16_t(width);
+}
+
+int16_t CharWidth(char ch)
+{
+    char s[2] = {ch, '\0'};
+    return StringWidth(s);
+}
+
+void GetFontInfo(FontInfo *info)
+{
+    QFont font = port_font(G->qd.thePort);
+    QFontMetrics m(font);
+    // The ascent counts the internal leading once more, as the layout code
+    // that places text lines expects.
+    int internalLeading = std::max(0, m.height() - font.pixelSize());
+    info->ascent = int16_t(m.ascent() + internalLeading);
+    info->descent = int16_t(m.descent());
+    info->widMax = int16_t(m.maxWidth());
+    info->leading = int16_t(m.leading());
+}
+
+// For tests and the font chooser: the face and size the next text will use.
+const char *requested_font_face()
+{
+    return requested.face;
+}
+
+int requested_font_size()
+{
+    return requested.size;
+}

@@ -1,0 +1,161 @@
+// Start-up and end of the toolbox layer: the frame with its document area,
+// the console, the QuickDraw globals.
+#include "toolbox/startup.h"
+
+#include "toolbox/event_input.h"
+#include "toolbox/memory.h"
+#include "toolbox/utility.h"
+#include "toolbox/widgets.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSettings>
+#include <QTextEdit>
+
+#include <cstdlib>
+#include <string>
+
+void free_window_records();
+
+namespace {
+FrameWindow *frame = nullptr;
+ConsoleWindow *console = nullptr;
+
+std::string join_command_line(int argc, char **argv)
+{
+    std::string line;
+    for (int i = 0; i < argc; ++i) {
+        if (i)
+            line += ' ';
+        std::string arg = argv[i];
+        if (arg.find(' ') != std::string::npos)
+            line += '"' + arg + '"';
+        else
+            line += arg;
+    }
+    return line;
+}
+}  // namespace
+
+FrameWindow *frame_window()
+{
+    return frame;
+}
+
+LibGlobals *LibInit(EventProc eventProc, int argc, char **argv)
+{
+    if (!single_instance_start(join_command_line(argc, argv).c_str()))
+        std::exit(0);
+    event_proc = eventProc;
+    return G;
+}
+
+int LibShow(const Rect *framePos, const Rect *)
+{
+    QSettings profile(QSettings::IniFormat, QSettings::UserScope, "Vorn", "Kanot");
+    toolbox_debug = profile.value("Kanot/debug", 0).toInt() != 0;
+
+    // Placement as stored: x, y, width, height, each a 16-bit value.
+    int x = int16_t(framePos ? framePos->left : 0), y = int16_t(framePos ? framePos->top : 0);
+    int w = int16_t(framePos ? framePos->right : 0), h = int16_t(framePos ? framePos->bottom : 0);
+    if (w <= 0 || h <= 0) {
+        constexpr int dialog_frame = 3;
+        QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                        : QRect(0, 0, 1024, 768);
+        x = 3 * dialog_frame;
+        y = 2 * dialog_frame;
+        w = screen.width() - 2 * x;
+        h = screen.height() - 11 * y;
+    }
+
+    G->desktopRgn = nullptr;
+    G->wmgrPort = nullptr;
+    frame = new FrameWindow;
+    frame->setGeometry(x, y, w, h);
+    G->hwndFrame = frame;
+    G->hwndMDIClient = frame->mdi();
+    G->hMenuBar = frame->menuBar();
+    console = new ConsoleWindow;
+    G->hwndConsole = console;
+    G->hwndConsoleEdit = console->text();
+
+    memory_reset();
+    event_callback_enabled = true;
+    modal_state = {};
+    G->bSpaceToClient = 0;
+    G->bTrimTrailingBlank = 0;
+    G->bDirectText = 0;
+    events_started = false;
+
+    create_frame_record(frame);
+    install_event_filter();
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, frame, [](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive || state == Qt::ApplicationInactive)
+            dispatch_event(frame, WM_ACTIVATEAPP, state == Qt::ApplicationActive, 0);
+    });
+
+    frame->setAttribute(Qt::WA_ShowWithoutActivating);
+    frame->show();
+    frame->setAttribute(Qt::WA_ShowWithoutActivating, false);
+    return 0;
+}
+
+void InitGraf(QDGlobals *globals)
+{
+    GrafPtr framePort = frame ? record_of(frame) : nullptr;
+    globals->thePort = framePort;
+    globals->randSeedA = &globals->randSeedB;
+    globals->randSeedB = &globals->randSeedA;
+    globals->one = 1;
+    if (!G->desktopRgn)
+        G->desktopRgn = NewHandle(sizeof(Region));
+    if (!G->wmgrPort)
+        G->wmgrPort = NewHandle(sizeof(GrafPort));
+    update_screen_bounds();
+    static QCursor arrow(Qt::ArrowCursor);
+    globals->arrow.hCursor = &arrow;
+}
+
+void frame_command(int id, intptr_t lParam)
+{
+    if (!frame)
+        return;
+    QMdiArea *area = frame->mdi();
+    switch (id) {
+    case cmdNextWindow: area->activateNextSubWindow(); return;
+    case cmdPreviousWindow: area->activatePreviousSubWindow(); return;
+    case cmdArrangeIcons: area->tileSubWindows(); return;
+    case cmdCloseAll:
+        // The application's Close command, once for every document window.
+        for (int i = int(area->subWindowList().size()); i > 0; --i)
+            frame_command(515, 0x10000);
+        return;
+    default:
+        dispatch_event(frame, WM_COMMAND, uintptr_t(id), lParam);
+    }
+}
+
+void cleanup_before_quitting()
+{
+    delete console;
+    console = nullptr;
+    if (frame) {
+        // Records of the document windows go with their windows.
+        for (QMdiSubWindow *sub : frame->mdi()->subWindowList())
+            delete sub;
+    }
+    delete frame;
+    frame = nullptr;
+    G->hwndFrame = G->hwndMDIClient = G->hwndConsole = G->hwndConsoleEdit = nullptr;
+    G->hMenuBar = nullptr;
+    G->desktopRgn = nullptr;
+    G->wmgrPort = nullptr;
+    G->qd.thePort = nullptr;
+    memory_free_all();
+    free_window_records();
+    single_instance_stop();
+}

@@ -1,0 +1,39 @@
+#pragma once
+// Start-up of the toolbox layer, the single instance, and the list of window
+// records (one port record per window the layer knows).
+#include "toolbox/globals.h"
+
+// Keeps the event handler and returns G; ends the process (exit code 0) when
+// another instance of the program runs, after handing it the command line.
+LibGlobals *LibInit(EventProc eventProc, int argc, char **argv);
+// Creates the frame, its document area and the console; framePos holds x, y,
+// width, height of the frame (width or height not positive: default place).
+int LibShow(const Rect *framePos, const Rect *rect2);
+// Ends the layer: frees what it made; the process goes on.
+void cleanup_before_quitting();
+
+GrafPtr create_new_WindowRecord(QWidget *hwnd, int32_t index);
+GrafPtr hwnd_to_window(QWidget *hwnd, bool create);
+// Removes the record of a destroyed window and renumbers the later ones.
+int destroy_invalid_WindowRecord(QWidget *hwnd);
+GrafPtr find_dialog_record();
+bool is_dialog_window(QWidget *hwnd);
+void set_window_insets(GrafPtr record, bool scrollBars);
+GrafPtr create_frame_record(QWidget *hwnd);
+void update_screen_bounds();
+int16_t window_record_count();
+
+// Single instance: true when this process is the first of the user's (and
+// now listens for later starts); otherwise the command line was handed to the
+// running one. A hand-over lands in G->fileToOpen.
+bool single_instance_start(const char *commandLine);
+// The name under which the instance listens (settable for tests).
+void single_instance_set_name(const char *name);
+void single_instance_stop();
+
+// The frame's own menu commands (Window menu) and the application's.
+enum { cmdNextWindow = 7776, cmdPreviousWindow = 7777, cmdArrangeIcons = 7778, cmdCloseAll = 7779 };
+// A menu command chosen by the user, as the frame receives it.
+void frame_command(int id, intptr_t lParam = 0);
+// The record of a window or of its nearest enclosing window, without a report.
+GrafPtr record_of(QWidget *widget);

@@ -1,0 +1,203 @@
+// The layer's windows over Qt widgets.
+#include "toolbox/widgets.h"
+
+#include "toolbox/event_input.h"
+#include "toolbox/startup.h"
+#include "toolbox/utility.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+void port_window_key(QWidget *window, QKeyEvent *e, bool down);
+void port_window_mouse(QWidget *window, QMouseEvent *e, bool down);
+
+
+FrameWindow::FrameWindow()
+{
+    setWindowTitle("Vorn");
+    area = new QMdiArea(this);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(area);
+
+    QMenu *windowMenu = menuBar()->addMenu("&Window");
+    struct Item {
+        const char *text;
+        const char *keys;
+        int id;
+    } items[] = {
+        {"&Next", "Ctrl+F6", cmdNextWindow},
+        {"&Previous", "Shift+Ctrl+F6", cmdPreviousWindow},
+        {"Arrange &Icons", nullptr, cmdArrangeIcons},
+        {"Close All", nullptr, cmdCloseAll},
+    };
+    for (const Item &item : items) {
+        QAction *action = windowMenu->addAction(item.text);
+        if (item.keys)
+            action->setShortcut(QKeySequence(item.keys));
+        int id = item.id;
+        QObject::connect(action, &QAction::triggered, this, [id] { frame_command(id); });
+    }
+
+    // Activation moves between document windows: the one left and the one
+    // entered each get an activate event.
+    auto previous = std::make_shared<QPointer<QWidget>>();
+    QObject::connect(area, &QMdiArea::subWindowActivated, this, [previous](QMdiSubWindow *sub) {
+        QWidget *entered = sub ? sub->widget() : nullptr;
+        if (*previous == entered)
+            return;
+        if (*previous && record_of(*previous))
+            dispatch_event(*previous, WM_MDIACTIVATE, 0, 0);
+        *previous = entered;
+        if (entered && record_of(entered))
+            dispatch_event(entered, WM_MDIACTIVATE, 0, 1);
+    });
+}
+
+void FrameWindow::closeEvent(QCloseEvent *event)
+{
+    // Closing the frame is the application's Quit command.
+    event->ignore();
+    frame_command(563, 0x10000);
+}
+
+void FrameWindow::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    update_screen_bounds();
+}
+
+void FrameWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    update_screen_bounds();
+}
+
+PortWindow::PortWindow(bool scrollBars, QWidget *parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    if (!scrollBars)
+        return;
+    horizontal = new QScrollBar(Qt::Horizontal, this);
+    vertical = new QScrollBar(Qt::Vertical, this);
+    // Scroll bar codes as the application reads them from wParam.
+    auto code = [](int action) -> int {
+        switch (action) {
+        case QAbstractSlider::SliderSingleStepSub: return 0;
+        case QAbstractSlider::SliderSingleStepAdd: return 1;
+        case QAbstractSlider::SliderPageStepSub: return 2;
+        case QAbstractSlider::SliderPageStepAdd: return 3;
+        case QAbstractSlider::SliderMove: return 5;
+        case QAbstractSlider::SliderToMinimum: return 6;
+        case QAbstractSlider::SliderToMaximum: return 7;
+        default: return -1;
+        }
+    };
+    for (QScrollBar *bar : {horizontal, vertical}) {
+        uint32_t message = bar == horizontal ? WM_HSCROLL : WM_VSCROLL;
+        QObject::connect(bar, &QAbstractSlider::actionTriggered, this, [this, bar, message, code](int action) {
+            int c = code(action);
+            if (c >= 0)
+                dispatch_event(this, message, uintptr_t(c) | (uintptr_t(bar->sliderPosition() & 0xFFFF) << 16),
+                               reinterpret_cast<intptr_t>(bar));
+        });
+        QObject::connect(bar, &QAbstractSlider::sliderReleased, this, [this, bar, message] {
+            dispatch_event(this, message, 4 | (uintptr_t(bar->sliderPosition() & 0xFFFF) << 16),
+                           reinterpret_cast<intptr_t>(bar));
+        });
+    }
+}
+
+void PortWindow::paintEvent(QPaintEvent *)
+{
+    GrafPtr port = record_of(this);
+    if (port && port->hwnd == this && port->updatePending && events_started) {
+        port->updatePending = 0;
+        dispatch_event(this, WM_PAINT, 0, 0);
+    }
+    QPainter p(this);
+    if (port && port->hwnd == this && port->image)
+        p.drawImage(0, 0, *port->image);
+    else
+        p.fillRect(rect(), Qt::white);
+}
+
+void PortWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (horizontal) {
+        int extent = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        vertical->setGeometry(width() - extent, 0, extent, height() - extent);
+        horizontal->setGeometry(0, height() - extent, width() - extent, extent);
+    }
+    GrafPtr port = record_of(this);
+    if (port && port->hwnd == this) {
+        fit_port_image(port, size());
+        port->updatePending = 1;
+    }
+}
+
+void PortWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (GrafPtr port = record_of(this); port && port->hwnd == this)
+        port->updatePending = 1;
+}
+
+void PortWindow::mousePressEvent(QMouseEvent *e)
+{
+    port_window_mouse(this, e, true);
+}
+
+void PortWindow::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    port_window_mouse(this, e, true);
+}
+
+void PortWindow::mouseReleaseEvent(QMouseEvent *e)
+{
+    port_window_mouse(this, e, false);
+}
+
+void PortWindow::keyPressEvent(QKeyEvent *e)
+{
+    port_window_key(this, e, true);
+}
+
+void PortWindow::keyReleaseEvent(QKeyEvent *e)
+{
+    port_window_key(this, e, false);
+}
+
+ConsoleWindow::ConsoleWindow()
+{
+    setWindowTitle("Console");
+    view = new QTextEdit(this);
+    view->setReadOnly(true);
+    view->setLineWrapMode(QTextEdit::NoWrap);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
+    resize(500, 300);
+}
+
+void ConsoleWindow::closeEvent(QCloseEvent *event)
+{
+    if (!can_show_message_box())
+        return;
+    auto answer = QMessageBox::question(this, "Close Console Window",
+                                        "Are you sure you want to quit now?\nAll unsaved files will be lost.");
+    if (answer != QMessageBox::Yes)
+        event->ignore();
+}

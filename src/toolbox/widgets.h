@@ -1,0 +1,70 @@
+#pragma once
+// The layer's own windows over Qt: the frame with its document area, the
+// document windows (which show their port's image) and the console.
+#include "toolbox/quickdra.h"
+
+#include <QMainWindow>
+#include <QWidget>
+
+class QMdiArea;
+class QScrollBar;
+class QTextEdit;
+
+class FrameWindow : public QMainWindow {
+public:
+    FrameWindow();
+    QMdiArea *mdi() const { return area; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QMdiArea *area;
+};
+
+// A window whose contents are its port's image; the document windows' scroll
+// bars lie over the image's right and bottom edges.
+class PortWindow : public QWidget {
+public:
+    explicit PortWindow(bool scrollBars, QWidget *parent = nullptr);
+    QScrollBar *hScroll() const { return horizontal; }
+    QScrollBar *vScroll() const { return vertical; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+
+private:
+    QScrollBar *horizontal = nullptr;
+    QScrollBar *vertical = nullptr;
+};
+
+class ConsoleWindow : public QWidget {
+public:
+    ConsoleWindow();
+    QTextEdit *text() const { return view; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QTextEdit *view;
+};
+
+FrameWindow *frame_window();
+// Sizes a window port's image to its window, keeping what was drawn.
+void fit_port_image(GrafPtr port, QSize size);
+// While set, moves and resizes come from the layer itself, not the user.
+extern int geometry_by_program;
+// The virtual-key code the application reads for a Qt key; 0 for none.
+int virtual_key(int qtKey, bool keypad);
+// Installs the application-wide translation of window-system input.
+void install_event_filter();

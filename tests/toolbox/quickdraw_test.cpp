@@ -1,0 +1,303 @@
+#include "messages.h"
+
+#include "toolbox/globals.h"
+#include "toolbox/quickdra.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <cstring>
+
+namespace {
+
+constexpr QRgb kBlack = 0xFF000000u;
+constexpr QRgb kWhite = 0xFFFFFFFFu;
+
+// An offscreen port of 40 x 30 white pixels opened from a plain base port.
+class QuickDrawTest : public ToolboxMessages {
+protected:
+    GrafPort base{};
+    GrafPort off{};
+    GrafPtr saved = nullptr;
+
+    void SetUp() override
+    {
+        ToolboxMessages::SetUp();
+        saved = G->qd.thePort;
+        std::memset(static_cast<void *>(&base), 0, sizeof base);
+        init_port_record(&base, nullptr, nullptr, 'X');
+        SetPort(&base);
+        OpenPort(&off);
+        PortSize(40, 30);
+        SetPort(&off);
+        PenNormal();
+    }
+    void TearDown() override
+    {
+        dispose_port_objects(&off);
+        dispose_port_objects(&base);
+        SetPort(saved);
+        ToolboxMessages::TearDown();
+    }
+
+    QImage &image() { return *off.image; }
+    QRgb at(int x, int y) { return image().pixel(x, y) | 0xFF000000u; }
+
+    // Some picture to draw over: stripes of black and white.
+    void draw_stripes()
+    {
+        QPainter p(off.image);
+        for (int x = 0; x < 40; x += 3)
+            p.fillRect(x, 0, 1, 30, Qt::black);
+        p.fillRect(5, 5, 8, 8, QColor(200, 30, 60));
+    }
+};
+
+TEST_F(QuickDrawTest, TextDefaults)
+{
+    TextSize(0);
+    EXPECT_EQ(off.txSize, 12);
+    EXPECT_EQ(requested_font_size(), 12);
+    TextFont(0);
+    EXPECT_STREQ(requested_font_face(), "Times New Roman");
+    TextFont(-3);
+    EXPECT_STREQ(requested_font_face(), "Sonata");
+    TextFont(14940);
+    EXPECT_STREQ(requested_font_face(), "Sonata");
+    TextSize(20);
+    EXPECT_TRUE(off.bNewFontPending);
+    StringWidth("x");
+    EXPECT_FALSE(off.bNewFontPending) << "measuring makes the font";
+}
+
+TEST_F(QuickDrawTest, PenNormalIsAOnePixelBlackCopyPen)
+{
+    PenPat(gray);
+    PenSize(3, 3);
+    PenMode(patXor);
+    PenNormal();
+    EXPECT_EQ(off.pnSize.h, 1);
+    EXPECT_EQ(off.pnSize.v, 1);
+    EXPECT_EQ(off.pnMode, patCopy);
+    EXPECT_EQ(off.pnPat, black);
+    EXPECT_EQ(off.brushPat, black);
+    EXPECT_FALSE(off.penDotted);
+    MoveTo(2, 4);
+    Line(5, 0);
+    for (int x = 2; x < 7; ++x)
+        EXPECT_EQ(at(x, 4), kBlack) << x;
+    EXPECT_EQ(at(7, 4), kWhite) << "a line leaves out its last point";
+    EXPECT_EQ(at(2, 5), kWhite) << "one pixel wide";
+    EXPECT_EQ(off.pnLoc.h, 7);
+}
+
+TEST_F(QuickDrawTest, PenModesOnWhiteAndBlack)
+{
+    // A black pen drawn in each mode over a white and a black pixel.
+    struct Case {
+        int16_t mode;
+        QRgb onWhite, onBlack;
+    } cases[] = {
+        {patCopy, kBlack, kBlack},    {patOr, kBlack, kBlack},     {patXor, kBlack, kWhite},
+        {patBic, kWhite, kWhite},     {notPatCopy, kWhite, kWhite}, {notPatOr, kWhite, kBlack},
+        {notPatXor, kWhite, kBlack},  {notPatBic, kWhite, kBlack},
+    };
+    for (const Case &c : cases) {
+        image().fill(Qt::white);
+        image().setPixel(10, 10, kBlack);
+        PenNormal();
+        PenMode(c.mode);
+        MoveTo(9, 10);
+        Line(2, 0);  // pixels 9 (white) and 10 (black)
+        EXPECT_EQ(at(9, 10), c.onWhite) << "mode " << c.mode;
+        EXPECT_EQ(at(10, 10), c.onBlack) << "mode " << c.mode;
+    }
+    PenMode(99);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "PenMode():\nUnrecognized drawing mode: 99");
+}
+
+TEST_F(QuickDrawTest, XorRectanglesInvertExactlyAndUndoThemselves)
+{
+    draw_stripes();
+    QImage before = image().copy();
+    Rect r{4, 3, 20, 15};
+    PenMode(patXor);
+    PaintRect(&r);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+            bool inside = x >= 4 && x < 20 && y >= 3 && y < 15;
+            QRgb expected = inside ? (~before.pixel(x, y) | 0xFF000000u) : (before.pixel(x, y) | 0xFF000000u);
+            ASSERT_EQ(at(x, y), expected) << x << "," << y;
+        }
+    PaintRect(&r);
+    EXPECT_EQ(image(), before) << "painting twice restores the picture";
+
+    __FrameRect(&r);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+            bool inside = x >= 4 && x < 20 && y >= 3 && y < 15;
+            bool outline = inside && (x == 4 || x == 19 || y == 3 || y == 14);
+            QRgb expected = outline ? (~before.pixel(x, y) | 0xFF000000u) : (before.pixel(x, y) | 0xFF000000u);
+            ASSERT_EQ(at(x, y), expected) << x << "," << y;
+        }
+    __FrameRect(&r);
+    EXPECT_EQ(image(), before);
+}
+
+TEST_F(QuickDrawTest, PaintAndFrameInCopyMode)
+{
+    Rect r{2, 2, 6, 5};
+    PaintRect(&r);
+    EXPECT_EQ(at(2, 2), kBlack);
+    EXPECT_EQ(at(5, 4), kBlack);
+    EXPECT_EQ(at(6, 4), kWhite);
+    EXPECT_EQ(at(5, 5), kWhite);
+
+    Rect erase{0, 0, 40, 30};
+    EraseRect(&erase);
+    EXPECT_EQ(at(3, 3), kWhite);
+
+    Rect f{10, 10, 15, 14};
+    __FrameRect(&f);
+    EXPECT_EQ(at(10, 10), kBlack);
+    EXPECT_EQ(at(14, 13), kBlack);
+    EXPECT_EQ(at(12, 12), kWhite);
+
+    // __FillRect paints with its own pattern and gives the pen back.
+    Rect g{20, 20, 28, 28};
+    __FillRect(&g, white);
+    EXPECT_EQ(at(22, 22), kWhite);
+    EXPECT_EQ(off.pnPat, black);
+    __FillRect(&g, gray);
+    EXPECT_NE(at(20, 20), at(21, 20)) << "gray alternates";
+}
+
+TEST_F(QuickDrawTest, SavedPenStateSurvivesPenChanges)
+{
+    RGBColor red{255, 0, 0};
+    RGBForeColor(&red);
+    PenSize(3, 3);
+    MoveTo(5, 6);
+    PenState ps;
+    GetPenState(&ps);
+    PenPat(gray);
+    PenSize(1, 1);
+    PenMode(patXor);
+    SetPenState(&ps);
+    EXPECT_EQ(off.pnSize.h, 3);
+    EXPECT_EQ(off.pnMode, patCopy);
+    EXPECT_EQ(off.pnLoc.h, 5);
+    EXPECT_EQ(off.pnLoc.v, 6);
+    Line(10, 0);
+    EXPECT_EQ(at(8, 6), qRgb(255, 0, 0)) << "the restored pen draws in its colour and size";
+    EXPECT_EQ(at(8, 7), qRgb(255, 0, 0));
+}
+
+TEST_F(QuickDrawTest, DrawStringInSrcOrNeverLightensTheDestination)
+{
+    TextFont(-5);
+    TextSize(14);
+    TextMode(srcOr);
+    image().fill(Qt::black);
+    MoveTo(2, 20);
+    DrawString("Wig");
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            ASSERT_EQ(at(x, y), kBlack) << "the white of the text cell left the port unchanged";
+    EXPECT_GT(off.pnLoc.h, 2) << "the pen moves past the text";
+
+    image().fill(Qt::white);
+    MoveTo(2, 20);
+    DrawString("pWig"_p);
+    int dark = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            dark += qGray(at(x, y)) < 128;
+    EXPECT_GT(dark, 10);
+
+    // In XOR, drawing the same text twice restores the port.
+    draw_stripes();
+    QImage before = image().copy();
+    TextMode(notSrcXor);
+    MoveTo(2, 20);
+    DrawString("Wig");
+    EXPECT_NE(image(), before);
+    MoveTo(2, 20);
+    DrawString("Wig");
+    EXPECT_EQ(image(), before);
+    TextMode(42);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "TextMode():\nUnrecognized drawing mode: 42");
+}
+
+TEST_F(QuickDrawTest, StringWidthOfNothing)
+{
+    TextSize(18);
+    EXPECT_EQ(StringWidth(""), 0);
+    EXPECT_GT(StringWidth("abc"), 0);
+    // On the print port an empty string measures as the text size.
+    GrafPort printer{};
+    QImage page(10, 10, QImage::Format_RGB32);
+    init_port_record(&printer, nullptr, &page, 'R');
+    SetPort(&printer);
+    TextSize(18);
+    EXPECT_EQ(StringWidth(""), 18);
+    dispose_port_objects(&printer);
+}
+
+TEST_F(QuickDrawTest, CopyBitsModesAndClip)
+{
+    GrafPort source{};
+    SetPort(&base);
+    OpenPort(&source);
+    PortSize(10, 10);
+    source.image->fill(Qt::black);
+    SetPort(&off);
+    Rect src{0, 0, 4, 4}, dst{10, 10, 14, 14};
+    CopyBits(&source.portBits, &off.portBits, &src, &dst, srcCopy, nullptr);
+    EXPECT_EQ(at(10, 10), kBlack);
+    EXPECT_EQ(at(13, 13), kBlack);
+    EXPECT_EQ(at(14, 14), kWhite);
+
+    draw_stripes();
+    QImage before = image().copy();
+    CopyBits(&source.portBits, &off.portBits, &src, &dst, notSrcXor, nullptr);
+    CopyBits(&source.portBits, &off.portBits, &src, &dst, notSrcXor, nullptr);
+    EXPECT_EQ(image(), before);
+
+    // Clipped copies leave the outside alone; GetClip/SetClip bracket a clip.
+    image().fill(Qt::white);
+    RgnHandle rgn = NewRgn();
+    GetClip(rgn);
+    Rect clip{0, 0, 12, 12};
+    ClipRect(&clip);
+    CopyBits(&source.portBits, &off.portBits, &src, &dst, srcCopy, nullptr);
+    EXPECT_EQ(at(11, 11), kBlack);
+    EXPECT_EQ(at(12, 12), kWhite);
+    SetClip(rgn);
+    DisposeRgn(rgn);
+    CopyBits(&source.portBits, &off.portBits, &src, &dst, srcCopy, nullptr);
+    EXPECT_EQ(at(12, 12), kBlack);
+
+    CopyBits(&source.portBits, &off.portBits, &src, &dst, 9, nullptr);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "CopyBits():\nUnrecognized drawing mode: 9");
+    SetPort(&base);
+    base.offscreenPort = &off;
+    dispose_port_objects(&source);
+    SetPort(&off);
+}
+
+TEST_F(QuickDrawTest, PortSizeWithoutOffscreenPortOnlyReports)
+{
+    GrafPort lone{};
+    init_port_record(&lone, nullptr, nullptr, 'X');
+    SetPort(&lone);
+    PortSize(5, 5);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "PortSize():\nThe current port has no offscreen port.");
+    EXPECT_EQ(lone.image, nullptr);
+}
+
+}  // namespace
