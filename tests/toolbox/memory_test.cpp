@@ -2,22 +2,34 @@
 
 #include "toolbox/memory.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
 namespace {
 
+// Other parts of the layer may hold blocks of their own while these tests
+// run, so each test counts from what is in use and frees only its blocks.
 class MemoryTest : public ToolboxMessages {
 protected:
+    int baseline = 0;
     void SetUp() override
     {
         ToolboxMessages::SetUp();
-        memory_free_all();
+        baseline = memory_blocks_in_use();
     }
     void TearDown() override
     {
-        memory_free_all();
+        EXPECT_EQ(memory_blocks_in_use(), baseline);
         ToolboxMessages::TearDown();
+    }
+    // Takes every free slot.
+    std::vector<Ptr> fill_table()
+    {
+        std::vector<Ptr> blocks;
+        for (int i = memory_blocks_in_use(); i < PTRARRAYSIZE; ++i)
+            blocks.push_back(NewPtr(8));
+        return blocks;
     }
     static constexpr const char *full_message =
         "NewPtr():\nPTRARRAYSIZE = 128 is too small.\nCannot allocate memory.";
@@ -34,20 +46,17 @@ TEST_F(MemoryTest, BlocksAreZeroFilledAndHandlesNameTheirSlot)
     ASSERT_NE(*h, nullptr);
     EXPECT_NE(*h, p);
     (*h)[15] = 7;
-    EXPECT_EQ(memory_blocks_in_use(), 2);
+    EXPECT_EQ(memory_blocks_in_use(), baseline + 2);
     DisposeHandle(h);
     EXPECT_EQ(*h, nullptr) << "the slot is emptied";
-    EXPECT_EQ(memory_blocks_in_use(), 1);
+    EXPECT_EQ(memory_blocks_in_use(), baseline + 1);
     DisposePtr(p);
-    EXPECT_EQ(memory_blocks_in_use(), 0);
     EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(MemoryTest, FullTableRefusesWithoutTouchingOccupiedSlots)
 {
-    std::vector<Ptr> blocks;
-    for (int i = 0; i < PTRARRAYSIZE; ++i)
-        blocks.push_back(NewPtr(8));
+    std::vector<Ptr> blocks = fill_table();
     for (Ptr p : blocks)
         ASSERT_NE(p, nullptr);
     for (size_t i = 0; i < blocks.size(); ++i)
@@ -71,20 +80,26 @@ TEST_F(MemoryTest, FullTableRefusesWithoutTouchingOccupiedSlots)
     ASSERT_NE(again, nullptr);
     EXPECT_EQ((*again)[0], 0);
     EXPECT_EQ(memory_blocks_in_use(), PTRARRAYSIZE);
+    blocks[5] = *again;
+    for (Ptr p : blocks)
+        DisposePtr(p);
 }
 
 TEST_F(MemoryTest, SearchWrapsAroundFromTheCurrentIndex)
 {
     std::vector<Handle> handles;
-    for (int i = 0; i < PTRARRAYSIZE; ++i)
+    for (int i = memory_blocks_in_use(); i < PTRARRAYSIZE; ++i)
         handles.push_back(NewHandle(4));
-    // The index stands on the last slot; freeing the first one makes the
-    // next search wrap from the end to the start of the table.
-    Handle first = handles.front();
+    // The index stands on the last slot taken; the first one taken lies
+    // behind it, so finding it again needs the search to wrap around.
+    Handle first = *std::min_element(handles.begin(), handles.end());
+    ASSERT_LT(first, handles.back()) << "the fill ended on the lowest free slot";
     DisposeHandle(first);
     Handle next = NewHandle(4);
-    EXPECT_EQ(next, first) << "the freed slot at the start is reused";
+    EXPECT_EQ(next, first) << "the freed slot behind the index is reused";
     EXPECT_TRUE(messages.empty());
+    for (Handle h : handles)
+        DisposeHandle(h);
 }
 
 TEST_F(MemoryTest, DisposingAnUnknownPointerReportsAndFreesNothing)
@@ -100,7 +115,6 @@ TEST_F(MemoryTest, DisposingAnUnknownPointerReportsAndFreesNothing)
                   "DisposePtr():\nPointer %lX is not contained in the allocation array.",
                   static_cast<unsigned long>(reinterpret_cast<uintptr_t>(p)));
     EXPECT_EQ(messages[0], expected);
-    EXPECT_EQ(memory_blocks_in_use(), 0);
 }
 
 TEST_F(MemoryTest, PtrToHandCopiesIntoItsOwnBlock)

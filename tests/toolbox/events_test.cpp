@@ -1,0 +1,255 @@
+#include "toolbox_session.h"
+
+#include "toolbox/event_input.h"
+#include "toolbox/widgets.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTextEdit>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+class EventsTest : public ToolboxSession {
+protected:
+    void click(QWidget *w, QEvent::Type type, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        Qt::MouseButtons after = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+        QPointF local(10, 12);
+        QMouseEvent e(type, local, w->mapToGlobal(local), Qt::LeftButton, after, mods);
+        QCoreApplication::sendEvent(w, &e);
+    }
+    void key(QWidget *w, QEvent::Type type, int k, Qt::KeyboardModifiers mods = Qt::NoModifier,
+             const QString &text = {})
+    {
+        QKeyEvent e(type, k, mods, text);
+        QCoreApplication::sendEvent(w, &e);
+    }
+    static uintptr_t address(WindowPtr w) { return reinterpret_cast<uintptr_t>(w); }
+};
+
+TEST_F(EventsTest, NothingBeforeTheFirstGetNextEvent)
+{
+    WindowPtr w = open_window("first");
+    events_started = false;
+    click(w->hwnd, QEvent::MouseButtonPress);
+    key(w->hwnd, QEvent::KeyPress, Qt::Key_A);
+    frame_command(600);
+    EXPECT_TRUE(take().empty());
+
+    EventRecord e;
+    GetNextEvent(everyEvent, &e);
+    click(w->hwnd, QEvent::MouseButtonPress);
+    auto events = take();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].event.what, mouseDown);
+    EXPECT_EQ(G->eventResult, 7) << "the handler's result is kept";
+
+    EXPECT_FALSE(GetNextEvent(64, &e));
+    GetNextEvent(0, &e);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "GetNextEvent():\nThe parameter 'eventMask' must be 'everyEvent'.");
+}
+
+TEST_F(EventsTest, WindowMessagesBecomeMouseDownsWithTheirPartCodes)
+{
+    WindowPtr w = open_window("parts");
+    auto *sub = qobject_cast<QMdiSubWindow *>(w->hwnd->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    auto *doc = static_cast<PortWindow *>(w->hwnd);
+    WindowPtr frame = record_of(G->hwndFrame);
+
+    struct Case {
+        const char *name;
+        std::function<void()> act;
+        int16_t what;
+        WindowPtr window;
+        int16_t part;
+    } cases[] = {
+        {"menu command", [] { frame_command(0x0203); }, mouseDown, frame, inMenuBar},
+        {"move", [&] { sub->move(sub->pos() + QPoint(7, 5)); }, mouseDown, w, inDrag},
+        {"resize", [&] { sub->resize(sub->size() + QSize(20, 10)); }, mouseDown, w, inGrow},
+        {"close box", [&] { sub->close(); }, mouseDown, w, inGoAway},
+        {"scroll", [&] { doc->vScroll()->triggerAction(QAbstractSlider::SliderSingleStepAdd); }, mouseDown, w,
+         inContent},
+        {"click", [&] { click(w->hwnd, QEvent::MouseButtonPress); }, mouseDown, w, inContent},
+        {"release", [&] { click(w->hwnd, QEvent::MouseButtonRelease); }, mouseUp, w, inDesk},
+    };
+    for (const Case &c : cases) {
+        c.act();
+        auto events = take();
+        ASSERT_EQ(events.size(), 1u) << c.name;
+        EXPECT_EQ(events[0].event.what, c.what) << c.name;
+        EXPECT_EQ(events[0].event.message, address(c.window)) << c.name;
+        WindowPtr found = nullptr;
+        EXPECT_EQ(__FindWindow(G->event.where, &found), c.part) << c.name;
+        EXPECT_EQ(found, c.window) << c.name;
+    }
+    EXPECT_TRUE(sub->isVisible()) << "the close box leaves closing to the application";
+    EXPECT_EQ(G->msg.message, uint32_t(WM_LBUTTONUP));
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(EventsTest, KeysCarryVirtualKeyCodes)
+{
+    WindowPtr w = open_window("keys");
+    struct Case {
+        int qtKey;
+        Qt::KeyboardModifiers mods;
+        uintptr_t vk;
+    } cases[] = {
+        {Qt::Key_Left, Qt::NoModifier, 37},   {Qt::Key_Up, Qt::NoModifier, 38},
+        {Qt::Key_Right, Qt::NoModifier, 39},  {Qt::Key_Down, Qt::NoModifier, 40},
+        {Qt::Key_Delete, Qt::NoModifier, 46}, {Qt::Key_Backspace, Qt::NoModifier, 8},
+        {Qt::Key_0, Qt::NoModifier, 0x30},    {Qt::Key_9, Qt::NoModifier, 0x39},
+        {Qt::Key_Exclam, Qt::ShiftModifier, 0x31}, {Qt::Key_A, Qt::ControlModifier, 'A'},
+        {Qt::Key_Semicolon, Qt::NoModifier, 186}, {Qt::Key_Equal, Qt::NoModifier, 187},
+        {Qt::Key_Minus, Qt::NoModifier, 189}, {Qt::Key_BracketLeft, Qt::NoModifier, 219},
+        {Qt::Key_BracketRight, Qt::NoModifier, 221}, {Qt::Key_Plus, Qt::KeypadModifier, 107},
+    };
+    for (const Case &c : cases) {
+        key(w->hwnd, QEvent::KeyPress, c.qtKey, c.mods);
+        key(w->hwnd, QEvent::KeyRelease, c.qtKey, c.mods);
+        auto events = take();
+        ASSERT_EQ(events.size(), 2u) << c.qtKey;
+        EXPECT_EQ(events[0].event.what, keyDown);
+        EXPECT_EQ(events[0].event.message, c.vk) << c.qtKey;
+        EXPECT_EQ(events[1].event.what, keyUp);
+        EXPECT_EQ(events[1].event.message, c.vk);
+    }
+    // Shift, Ctrl (and Alt) alone make no key event; nor does an Alt chord.
+    for (int k : {int(Qt::Key_Shift), int(Qt::Key_Control), int(Qt::Key_Alt)}) {
+        key(w->hwnd, QEvent::KeyPress, k);
+        key(w->hwnd, QEvent::KeyRelease, k);
+    }
+    key(w->hwnd, QEvent::KeyPress, Qt::Key_F, Qt::AltModifier);
+    EXPECT_TRUE(take().empty());
+}
+
+TEST_F(EventsTest, ModifierBits)
+{
+    struct Case {
+        bool ctrl, shift, alt, caps, button;
+        uint16_t bits;
+    } cases[] = {
+        {false, false, false, false, false, 128},  {false, false, false, false, true, 0},
+        {true, false, false, false, false, 384},   {false, true, false, false, false, 640},
+        {false, false, true, false, false, 2176},  {false, false, false, true, false, 1152},
+        {true, true, true, true, true, 256 + 512 + 1024 + 2048},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(modifier_bits(c.ctrl, c.shift, c.alt, c.caps, c.button), c.bits);
+
+    WindowPtr w = open_window("mods");
+    click(w->hwnd, QEvent::MouseButtonPress, Qt::ShiftModifier | Qt::ControlModifier);
+    click(w->hwnd, QEvent::MouseButtonRelease);
+    auto events = take();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].event.modifiers, cmdKey | shiftKey) << "button down: no btnState";
+    EXPECT_EQ(events[1].event.modifiers, btnState);
+    EXPECT_EQ(events[0].event.modifiers & controlKey, 0);
+}
+
+TEST_F(EventsTest, TypingInATextWindowGivesCharacterKeyEvents)
+{
+    WindowPtr w = open_window("text");
+    auto *edit = new QTextEdit(w->hwnd);
+    edit->setProperty("vornTextEdit", true);
+    edit->show();
+    key(edit, QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    key(edit, QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    key(edit, QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, "\t");
+    key(edit, QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, "b");
+    auto events = take();
+    ASSERT_EQ(events.size(), 8u);
+    const uintptr_t expected[] = {'a', '\r', '\t', 'b'};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(events[2 * i].event.what, keyDown);
+        EXPECT_EQ(events[2 * i].event.message, expected[i]);
+        EXPECT_EQ(events[2 * i + 1].event.what, keyUp);
+        EXPECT_EQ(events[2 * i + 1].event.message, expected[i]);
+        EXPECT_EQ(events[2 * i].msg.hwnd, w->hwnd) << "the text window's window receives them";
+    }
+    EXPECT_EQ(edit->toPlainText(), "ab") << "Return and Tab are not inserted";
+}
+
+TEST_F(EventsTest, MenuCommandDuringModalDialogEndsItWith101)
+{
+    modal_state.modal = true;
+    modal_state.hasMenuItem = true;
+    frame_command(0x0305);
+    EXPECT_EQ(modal_state.hit, 101);
+    EXPECT_TRUE(take().empty()) << "the command does not reach the handler";
+    EXPECT_EQ(G->msg.message, uint32_t(WM_COMMAND));
+    EXPECT_EQ(G->msg.wParam, 0x0305u);
+
+    // Without item 101 the command is an ordinary event (the frame itself
+    // is disabled by the dialog, so none arrives from the user).
+    modal_state = {};
+    modal_state.modal = true;
+    frame_command(0x0305);
+    EXPECT_EQ(modal_state.hit, 0);
+}
+
+TEST_F(EventsTest, ActivationEvents)
+{
+    WindowPtr a = open_window("a");
+    WindowPtr b = open_window("b");
+    auto *area = static_cast<QMdiArea *>(G->hwndMDIClient);
+    area->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(a->hwnd->parentWidget()));
+    auto events = take();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].event.what, activateEvt);
+    EXPECT_EQ(events[0].event.message, reinterpret_cast<uintptr_t>(b));
+    EXPECT_EQ(events[0].event.modifiers & activeFlag, 0);
+    EXPECT_EQ(events[1].event.message, reinterpret_cast<uintptr_t>(a));
+    EXPECT_EQ(events[1].event.modifiers & activeFlag, activeFlag);
+
+    dispatch_event(G->hwndFrame, WM_ACTIVATEAPP, 1, 0);
+    dispatch_event(G->hwndFrame, WM_ACTIVATEAPP, 0, 0);
+    events = take();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].event.what, appActivateEvt);
+    EXPECT_EQ(events[1].event.what, appDeactivateEvt);
+}
+
+TEST_F(EventsTest, TickCountRunsAtSixtyPerSecond)
+{
+    uint32_t t0 = TickCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    uint32_t t1 = TickCount();
+    EXPECT_GE(t1 - t0, 11u);
+    EXPECT_LE(t1 - t0, 20u);
+    WindowPtr w = open_window("when");
+    click(w->hwnd, QEvent::MouseButtonPress);
+    auto events = take();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_GE(events[0].event.when, t1);
+    EXPECT_LE(events[0].event.when, TickCount());
+}
+
+TEST_F(EventsTest, EventAvailLooksWithoutTaking)
+{
+    WindowPtr w = open_window("avail");
+    QPointF local(3, 4);
+    QCoreApplication::postEvent(w->hwnd, new QMouseEvent(QEvent::MouseButtonPress, local, w->hwnd->mapToGlobal(local),
+                                                         Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    EventRecord e{};
+    EXPECT_TRUE(EventAvail(everyEvent, &e));
+    EXPECT_EQ(e.what, mouseDown);
+    EXPECT_EQ(e.message, reinterpret_cast<uintptr_t>(w));
+    EXPECT_TRUE(take().empty()) << "the click is still waiting";
+    GetNextEvent(everyEvent, &e);
+    auto events = take();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].event.what, mouseDown);
+    EXPECT_FALSE(EventAvail(everyEvent, &e));
+}
+
+}  // namespace
