@@ -66,7 +66,8 @@ void reorder_bytes_for_Windows(uint8_t *bytes, const char *layout, int16_t count
                 break;
             pos = pending_value;
             pending_value = -1;
-            if (pos < PARAM_NUMBER_BEFORE_VALUE)
+            // A '+' too near either end of the block has no number to read.
+            if (pos < PARAM_NUMBER_BEFORE_VALUE || pos - PARAM_NUMBER_BEFORE_VALUE + 2 > end)
                 break;
             const uint8_t *w = bytes + pos - PARAM_NUMBER_BEFORE_VALUE;
             // When writing, the number has already been put in file order.

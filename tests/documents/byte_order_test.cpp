@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "documents/byte_order.h"
 #include "documents/record_layouts.h"
@@ -213,6 +215,11 @@ TEST(ByteOrderTest, NeverTouchesBytesBeyondTheCount)
     EXPECT_EQ(0, std::memcmp(bytes, unchanged, 8));
     reorder_bytes_for_Windows(bytes, "1+2", 4, MEMORY_TO_FILE); // the value jump leaves the block
     EXPECT_EQ(0, std::memcmp(bytes, unchanged, 8));
+    // A second '+' leaves the pending value outside the block: its number
+    // cannot be read (the block is exactly sized, so a read past it is caught).
+    std::vector<uint8_t> exact = {1, 2, 3};
+    reorder_bytes_for_Windows(exact.data(), "1++", 3, MEMORY_TO_FILE);
+    EXPECT_EQ(exact, (std::vector<uint8_t>{1, 2, 3}));
     reorder_bytes_for_Windows(bytes, "2", 0, MEMORY_TO_FILE);
     reorder_bytes_for_Windows(bytes, "2", -4, MEMORY_TO_FILE);
     EXPECT_EQ(0, std::memcmp(bytes, unchanged, 8));
