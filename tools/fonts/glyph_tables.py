@@ -23,6 +23,8 @@ Cue glyphs are the same symbols at CUE times the size, placed for cue heads
 (height 0.75 x 50, widths 50 / 70 / 92) on a normal staff.
 """
 
+import math
+
 from outline import Shape
 from placement import SPACE
 
@@ -249,7 +251,7 @@ NUT = 16
 FRAME_LEFT = 4            # first string's x
 
 
-def one_bar_clef(p, code_point):
+def one_bar_clef(p):
     """The left bar of the two-bar percussion clef."""
     l, b, r, t = p.extent("unpitchedPercussionClef1")
     s = Shape()
@@ -267,7 +269,6 @@ def bend(p, down):
     sign = -1 if down else 1
     pts = []
     steps = 24
-    import math
     for i in range(steps + 1):
         a = math.pi / 2 * i / steps
         pts.append((w * math.sin(a), sign * (h - head_h) * (1 - math.cos(a))))
@@ -311,14 +312,12 @@ def pirn_glyphs(p):
 
     # Percussion clefs, centred on the middle line. The cue codes are drawn
     # at 14 pt, which already makes them small: they share the design.
-    for n, c in (("[", "]"),):
-        g[ord(n)] = p.smufl("unpitchedPercussionClef1", 0xE069, y=SPACE)
-        g[ord(c)] = p.smufl("unpitchedPercussionClef1", 0xE069, y=SPACE)
-    for n, c in (("d", "f"),):
-        g[ord(n)] = p.smufl("unpitchedPercussionClef2", 0xE06A, y=SPACE)
-        g[ord(c)] = p.smufl("unpitchedPercussionClef2", 0xE06A, y=SPACE)
-    g[ord("o")] = one_bar_clef(p, 0xE069)
-    g[ord("p")] = one_bar_clef(p, 0xE069)
+    for ch in "[]":
+        g[ord(ch)] = p.smufl("unpitchedPercussionClef1", 0xE069, y=SPACE)
+    for ch in "df":
+        g[ord(ch)] = p.smufl("unpitchedPercussionClef2", 0xE06A, y=SPACE)
+    for ch in "op":
+        g[ord(ch)] = one_bar_clef(p)
 
     for ch, name, cp in SPECIAL_ACCIDENTALS:
         g[ord(ch)] = p.smufl(name, cp, y=SPACE / 2 + 20)

@@ -69,23 +69,16 @@ class Shape:
                            g.draw(TransformPen(pen, t)), a * d < 0))
 
     def add_polygon(self, points):
-        pts = list(points)
-        area = sum(x0 * y1 - x1 * y0 for (x0, y0), (x1, y1) in zip(pts, pts[1:] + pts[:1]))
-        if area < 0:
-            pts.reverse()
-
-        def draw(pen, pts=pts):
-            pen.moveTo(pts[0])
-            for p in pts[1:]:
-                pen.lineTo(p)
-            pen.closePath()
-        self.parts.append((draw, False))
+        self._add_contour(points, outer=True)
 
     def add_hole(self, points):
         """A polygon wound the other way, cut out of what encloses it."""
+        self._add_contour(points, outer=False)
+
+    def _add_contour(self, points, outer):
         pts = list(points)
         area = sum(x0 * y1 - x1 * y0 for (x0, y0), (x1, y1) in zip(pts, pts[1:] + pts[:1]))
-        if area > 0:
+        if (area < 0) == outer:
             pts.reverse()
 
         def draw(pen, pts=pts):
@@ -129,6 +122,3 @@ class Shape:
             draw(Cu2QuPen(tt, max_err=1.0, reverse_direction=not mirrored))
         return tt.glyph()
 
-
-def round_points(points):
-    return [(round(x), round(y)) for x, y in points]
