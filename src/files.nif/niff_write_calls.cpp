@@ -21,6 +21,14 @@ RIFFIOSuccess start_tag(BYTE id, BYTE width)
     return NIFFIOStorageTagStart(&tag);
 }
 
+// A character field is a fixed run of characters, not a C string: copy up to
+// its width and leave the rest zero (the record was cleared).
+void copy_chars(CHAR *to, const CHAR *from, int width)
+{
+    for (int i = 0; i < width && from && from[i]; ++i)
+        to[i] = from[i];
+}
+
 RIFFIOSuccess start_list(RIFFIOFOURCC type)
 {
     RIFFIOChunk list{RIFFIO_FOURCC_LIST, type, 4, 0, 0};
@@ -73,7 +81,7 @@ RIFFIOSuccess start_list(RIFFIOFOURCC type)
 #define NIFF_FILL_0_END
 #define NIFF_FILL_1_END
 #define NIFF_FILL_F(T, name) record.name = name;
-#define NIFF_FILL_A(name, count) std::strncpy(record.name, name, count);
+#define NIFF_FILL_A(name, count) copy_chars(record.name, name, count);
 
 #define NIFF_SEQ_WIDTH(seq) NIFF_CAT_END(NIFF_WIDTH_0 seq)
 #define NIFF_WIDTH_0(k, x, y) NIFF_WIDTH_##k(x, y) NIFF_WIDTH_1

@@ -119,6 +119,7 @@ long NIFFIOCLTCount(NIFFIOChunkLengthTable pclt)
 
 RIFFIOSuccess NIFFIOCLTVerifyDefaults(NIFFIOChunkLengthTable pclt)
 {
+    (void)pclt; // checked by assertions only
     for (const niffChklentabEntry &entry : _DefaultCLTEntries) {
         [[maybe_unused]] niffChklentabEntry found{entry.chunkName, 0};
         assert(NIFFIOCLTLookup(pclt, &found) && found.offsetOfFirstTag == entry.offsetOfFirstTag);
