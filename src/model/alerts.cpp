@@ -119,44 +119,47 @@ AlertAnswer show_alert(AlertIcon icon, int16_t alert_id)
     return run_alert_dialog(view);
 }
 
-int16_t really_alert(const char *message, int16_t titled)
+namespace {
+
+// How a question alert turns its buttons into answers.
+struct Question {
+    int16_t items;         // buttons 1..items
+    int16_t results[3];    // answer of item 1, 2, 3
+    int16_t fallback;      // when the alert fails or answers oddly
+    const char *not_drawn; // reported when the alert cannot be shown
+    const char *unknown;   // reported for an item outside the buttons
+};
+
+int16_t ask(const char *message, int16_t alert_id, const Question &q)
 {
     ArrowWhileAsking arrow;
     set_alert_text(message);
-    AlertAnswer answer = show_alert(NO_ICON, titled ? REALLY_TITLED_ALERT : REALLY_UNTITLED_ALERT);
-    switch (answer.item) {
-    case 1: return 1;
-    case 2: return 0;
-    case -1: report_error(4, "really_alert not drawn"); return 0;
-    default: report_error(4, "Unknown alert_result in really_alert."); return 0;
-    }
+    AlertAnswer answer = show_alert(NO_ICON, alert_id);
+    if (answer.item >= 1 && answer.item <= q.items)
+        return q.results[answer.item - 1];
+    report_error(4, "%s", answer.item == -1 ? q.not_drawn : q.unknown);
+    return q.fallback;
+}
+
+} // namespace
+
+int16_t really_alert(const char *message, int16_t titled)
+{
+    static const Question q{2, {1, 0}, 0, "really_alert not drawn", "Unknown alert_result in really_alert."};
+    return ask(message, titled ? REALLY_TITLED_ALERT : REALLY_UNTITLED_ALERT, q);
 }
 
 int16_t yesno_alert(const char *message, int16_t form)
 {
-    ArrowWhileAsking arrow;
-    set_alert_text(message);
-    AlertAnswer answer = show_alert(NO_ICON, form ? YESNO_FORM_ALERT : YESNO_ALERT);
-    switch (answer.item) {
-    case 1: return 1;
-    case 2: return 0;
-    case -1: report_error(4, "yesno_alert not drawn"); return 0;
-    default: report_error(4, "Unknown alert_result in yesno_alert"); return 0;
-    }
+    static const Question q{2, {1, 0}, 0, "yesno_alert not drawn", "Unknown alert_result in yesno_alert"};
+    return ask(message, form ? YESNO_FORM_ALERT : YESNO_ALERT, q);
 }
 
 int16_t yesnocan_alert(const char *message)
 {
-    ArrowWhileAsking arrow;
-    set_alert_text(message);
-    AlertAnswer answer = show_alert(NO_ICON, YESNOCAN_ALERT);
-    switch (answer.item) {
-    case 1: return YES_ANSWER;
-    case 2: return CANCEL_ANSWER;
-    case 3: return NO_ANSWER;
-    case -1: report_error(4, "yesnocan_alert not drawn"); return CANCEL_ANSWER;
-    default: report_error(4, "Unknown alert_result in yesnocan_alert"); return CANCEL_ANSWER;
-    }
+    static const Question q{3, {YES_ANSWER, CANCEL_ANSWER, NO_ANSWER}, CANCEL_ANSWER, "yesnocan_alert not drawn",
+                            "Unknown alert_result in yesnocan_alert"};
+    return ask(message, YESNOCAN_ALERT, q);
 }
 
 void about_vorn_alert()

@@ -22,22 +22,19 @@ void set_spec(FSSpec &spec, int32_t volume, const QString &path)
 
 class FlagsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        voice_count = 2;
-        current_context = 1;
-        OrlanDirty = PARTIALLY_FORMATTED = 0;
-        clear_reformat_flags();
-        clear_view_table();
-    }
+    void SetUp() override { reset(2); }
     void TearDown() override
     {
-        voice_count = 0;
+        reset(0);
+        document_spec = FSSpec{};
+    }
+    void reset(int16_t voices)
+    {
+        voice_count = voices;
         current_context = 1;
         OrlanDirty = PARTIALLY_FORMATTED = 0;
         clear_reformat_flags();
         clear_view_table();
-        document_spec = FSSpec{};
     }
 };
 
@@ -54,7 +51,7 @@ TEST_F(FlagsTest, ChangeMarksPieceByScopeAndContext)
         {0, 1, 3, 2, 0, 0, 1},
     };
     for (const auto &c : cases) {
-        SetUp();
+        reset(2);
         current_context = c.current;
         set_OrlanDirty_and_PARTIALLY_FORMATTED(c.unformatted, c.scope, c.context);
         EXPECT_EQ(OrlanDirty, 1);
