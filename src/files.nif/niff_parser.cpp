@@ -117,6 +117,16 @@ bool child_fits(const RIFFIOChunk *child, const RIFFIOChunk *parent, const char 
     return false;
 }
 
+// The first steps of every chunk: its trace line and the check of its id.
+bool chunk_id_valid(NIFFIOPParser parser, const NIFFIOChunkContext *ctx, const char *module, const Code &id)
+{
+    trace(parser, ctx->nLevel, "%s", id.text);
+    if (RIFFIOFOURCCIsValid(ctx->pchunk->fccId))
+        return true;
+    RIFFIOError(module, "Found invalid FOURCC, id <%s>", id.text);
+    return false;
+}
+
 bool before_end(NIFFIOFile *nf, const RIFFIOChunk *chunk)
 {
     return int64_t(NIFFIOTell(nf)) < RIFFIOChunkDataEndOffset(chunk);
@@ -458,11 +468,8 @@ RIFFIOSuccess NIFFIOParseTaggedChunk(NIFFIOPParser parser, NIFFIOChunkContext *c
     NIFFIOFile *nf = ctx->pnf;
     RIFFIOChunk *chunk = ctx->pchunk;
     Code id(chunk->fccId);
-    trace(parser, ctx->nLevel, "%s", id.text);
-    if (!RIFFIOFOURCCIsValid(chunk->fccId)) {
-        RIFFIOError(module, "Found invalid FOURCC, id <%s>", id.text);
+    if (!chunk_id_valid(parser, ctx, module, id))
         return RIFFIO_FAIL;
-    }
     const TaggedChunkEntry *entry = lookup<TaggedChunkEntry>(parser->pfcctblTaggedChunks, chunk->fccId);
     void *record = parser->chunkBuffer;
     if (entry && entry->reader) {
@@ -540,11 +547,8 @@ RIFFIOSuccess NIFFIOParseAtomicChunk(NIFFIOPParser parser, NIFFIOChunkContext *c
     NIFFIOFile *nf = ctx->pnf;
     RIFFIOChunk *chunk = ctx->pchunk;
     Code id(chunk->fccId);
-    trace(parser, ctx->nLevel, "%s", id.text);
-    if (!RIFFIOFOURCCIsValid(chunk->fccId)) {
-        RIFFIOError(module, "Found invalid FOURCC, id <%s>", id.text);
+    if (!chunk_id_valid(parser, ctx, module, id))
         return RIFFIO_FAIL;
-    }
     const AtomicChunkEntry *entry = lookup<AtomicChunkEntry>(parser->pfcctblAtomicChunks, chunk->fccId);
     if (entry) {
         if (entry->callback && !entry->callback(ctx)) {

@@ -238,40 +238,39 @@ RIFFIOSuccess NIFFIOReadBYTE(NIFFIOFile *nf, BYTE *value)
     return NIFFIORead8(nf, value);
 }
 
+namespace {
+
+// Reads the unsigned pattern and gives it in the field's own type (two's
+// complement for the signed ones); the value is stored only on success.
+template <class Raw, class T> RIFFIOSuccess read_as(RIFFIOSuccess (*read)(NIFFIOFile *, Raw *), NIFFIOFile *nf, T *value)
+{
+    Raw raw;
+    if (!read(nf, &raw))
+        return RIFFIO_FAIL;
+    *value = T(raw);
+    return RIFFIO_OK;
+}
+
+} // namespace
+
 RIFFIOSuccess NIFFIOReadCHAR(NIFFIOFile *nf, CHAR *value)
 {
-    uint8_t b;
-    if (!NIFFIORead8(nf, &b))
-        return RIFFIO_FAIL;
-    *value = CHAR(b);
-    return RIFFIO_OK;
+    return read_as(NIFFIORead8, nf, value);
 }
 
 RIFFIOSuccess NIFFIOReadSIGNEDBYTE(NIFFIOFile *nf, SIGNEDBYTE *value)
 {
-    uint8_t b;
-    if (!NIFFIORead8(nf, &b))
-        return RIFFIO_FAIL;
-    *value = SIGNEDBYTE(b);
-    return RIFFIO_OK;
+    return read_as(NIFFIORead8, nf, value);
 }
 
 RIFFIOSuccess NIFFIOReadSHORT(NIFFIOFile *nf, SHORT *value)
 {
-    uint16_t v;
-    if (!NIFFIORead16(nf, &v))
-        return RIFFIO_FAIL;
-    *value = SHORT(v);
-    return RIFFIO_OK;
+    return read_as(NIFFIORead16, nf, value);
 }
 
 RIFFIOSuccess NIFFIOReadLONG(NIFFIOFile *nf, LONG *value)
 {
-    uint32_t v;
-    if (!NIFFIORead32(nf, &v))
-        return RIFFIO_FAIL;
-    *value = LONG(v);
-    return RIFFIO_OK;
+    return read_as(NIFFIORead32, nf, value);
 }
 
 RIFFIOSuccess NIFFIOReadRATIONAL(NIFFIOFile *nf, RATIONAL *value)
