@@ -1,108 +1,17 @@
-// The formatter's staff and voice records, its globals, and the few
-// operations on them that do not belong to one pass.
 #include "engine/layout_records.h"
 
-#include <cstring>
+SDATA staff_data[MAX_STAVES];
+VDATA voice_data[MAX_VOICES];
+int16_t first_pstaff = 0, last_pstaff = 0;
 
 #include "model/fields.h"
-#include "model/pool.h"
-#include "model/report_error.h"
-
-SDATA *staff_data[MAX_STAVES];
-VDATA *voice_data[MAX_VOICES];
-
-int16_t first_pstaff = 0, last_pstaff = 0;
-int16_t pstaves = 0;
-int16_t system_on_page = 0;
-int16_t oldpage = -500;
-int16_t format_page_number = 0;
-int32_t rl_now = 0;
-int32_t syswc = 0;
-int32_t measure_start[MAX_STAVES];
-Node first_note_on_page;
-int16_t curxloc = 0;
-
-namespace {
-
-// One zeroed block addressed record by record through `table`.
-template <typename T> bool allocate_records(T *(&table)[64])
-{
-    auto *block = static_cast<T *>(VornMemory_alloc(sizeof(T) * 64));
-    if (!block)
-        return false;
-    std::memset(static_cast<void *>(block), 0, sizeof(T) * 64);
-    for (int i = 0; i < 64; ++i)
-        table[i] = block + i;
-    return true;
-}
-
-} // namespace
-
-void allocate_layout_arrays()
-{
-    if (voice_data[0] && staff_data[0])
-        return;
-    if (!allocate_records(voice_data))
-        report_error(3, "Failure to allocate voice_data array in main");
-    if (!allocate_records(staff_data))
-        report_error(3, "Failure to allocate staff_data array in main");
-}
+#include "model/searches.h"
 
 bool voice_inactive(int voice)
 {
-    if (voice < 0 || voice >= MAX_VOICES || !piece_start[voice])
+    Node head = piece_start[voice];
+    if (!head || !findnext_until(PRINT, head, 0, 0))
         return true;
     Node ps = page_start[voice];
-    if (ps && kind(ps) == ENDSYST && xendpiece(ps))
-        return true;
-    for (Node n = next(piece_start[voice]); n; n = next(n))
-        if (kind(n) == PRINT)
-            return false;
-    return true;
-}
-
-bool voice_system_empty(int voice)
-{
-    return voice_data[voice]->sys_start == voice_data[voice]->sys_end;
-}
-
-Node new_print_chain_head()
-{
-    Node note = newOrlan(NOTE, 0);
-    Node nt = newOrlan(NTDATA, 0);
-    set_next(note, nt);
-    set_back(nt, note);
-    set_xendvcd(note, 1);
-    set_xvoice(note, CHAIN_HEAD_VOICE);
-    // A head counts as a chord end and a beam end, so the first chord of a
-    // chain closes at a real note and no beam runs back into the head.
-    set_xendscd(nt, 1);
-    set_xendbeam(nt, 1);
-    return note;
-}
-
-void free_print_chain_heads()
-{
-    for (SDATA *sd : staff_data) {
-        if (!sd)
-            continue;
-        for (Node &head : sd->ppnt) {
-            if (!head)
-                continue;
-            Node note = head;
-            head = NIL;
-            destroy_Orlan_list(note);
-        }
-    }
-}
-
-void reset_chord_extents(Node cd)
-{
-    set_xuphiy(cd, HIY_UNSET);
-    set_xdownhiy(cd, HIY_UNSET);
-    set_xprehiy(cd, HIY_UNSET);
-    set_xuploy(cd, LOY_UNSET);
-    set_xdownloy(cd, LOY_UNSET);
-    set_xpreloy(cd, LOY_UNSET);
-    set_xprex(cd, 0);
+    return ps && kind(ps) == ENDSYST && xendpiece(ps);
 }

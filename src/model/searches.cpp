@@ -1,0 +1,148 @@
+#include "model/searches.h"
+
+#include "model/fields.h"
+#include "model/kinds.h"
+#include "model/report_error.h"
+
+namespace {
+
+bool stops(int k, int stop_kind) { return stop_kind != 0 && k == stop_kind; }
+
+// The searches bounded by a note refuse to look for notes and system ends;
+// the walk still runs, as callers expect an answer.
+void refuse_bound_kind(const char *search, int kind)
+{
+    if (kind == ENDSYST || kind == NOTE)
+        report_error(4, "error: %s for kind %s not implemented", search, kind_name_table[kind]);
+}
+
+} // namespace
+
+Node findfirst(int kind_sought, Node node, int stop_kind)
+{
+    refuse_bound_kind("findfirst", kind_sought);
+    Node found = NIL;
+    for (Node p = node ? back(node) : NIL; p; p = back(p)) {
+        int k = kind(p);
+        if (k == ENDSYST || k == NOTE || stops(k, stop_kind))
+            break;
+        if (k == kind_sought)
+            found = p;
+    }
+    return found;
+}
+
+Node findnext(int kind_sought, Node node)
+{
+    refuse_bound_kind("findnext", kind_sought);
+    for (Node p = node ? next(node) : NIL; p; p = next(p)) {
+        int k = kind(p);
+        if (k == ENDSYST || k == NOTE)
+            break;
+        if (k == kind_sought)
+            return p;
+    }
+    return NIL;
+}
+
+Node findnext_any_context(int kind_sought, Node node)
+{
+    refuse_bound_kind("findnext_any_context", kind_sought);
+    for (Node p = node ? next(node) : NIL; p; p = next(p)) {
+        int k = kind(p);
+        if (k == ENDSYST || k == NOTE)
+            break;
+        if (raw_kind(p) == kind_sought && k != kind_sought)
+            return p;
+    }
+    return NIL;
+}
+
+Node findprev_until(int kind_sought, Node node, int stop_a, int stop_b)
+{
+    for (Node p = node ? back(node) : NIL; p; p = back(p)) {
+        int k = kind(p);
+        if (k == kind_sought)
+            return p;
+        if (stops(k, stop_a) || stops(k, stop_b) || (k == ENDSYST && xstartpiece(p)))
+            break;
+    }
+    return NIL;
+}
+
+Node findprev_raw(int kind_sought, Node node)
+{
+    for (Node p = node ? back(node) : NIL; p; p = back(p))
+        if (raw_kind(p) == kind_sought)
+            return p;
+    return NIL;
+}
+
+Node findnext_until(int kind_sought, Node node, int stop_a, int stop_b)
+{
+    for (Node p = node ? next(node) : NIL; p; p = next(p)) {
+        int k = kind(p);
+        if (k == kind_sought)
+            return p;
+        if (stops(k, stop_a) || stops(k, stop_b))
+            break;
+    }
+    return NIL;
+}
+
+int16_t temp_node(Node node, int16_t subset)
+{
+    int k = kind(node);
+    bool layout = k == NTDATA || k == CDDATA || k == CDDATA2 || k == NTVIEW;
+    bool anno_data = k == PDATA || k == PVIEW;
+    switch (subset) {
+    case DERIVED_WITH_LINES:
+        // The second piece of a line annotation that crosses systems is made
+        // by the formatter; byte 23 tells it from one the user placed.
+        if (k == LINE && xline_ord(node) == 1 && rec(node)[23] <= 1)
+            return 1;
+        return layout || anno_data || k == PARAM;
+    case DERIVED_AND_PARAM:
+        return layout || anno_data || k == PARAM;
+    case NOTE_LAYOUT:
+        return layout;
+    case DERIVED_AND_NOTEPTR:
+        return layout || anno_data || k == NOTEPTR;
+    case VIEW_KINDS:
+        return k == NTVIEW || k == PVIEW || k == NOTEPTR;
+    default:
+        report_error(4, "Bad subset of kinds in temp_node = %hd", subset);
+        return 0;
+    }
+}
+
+int16_t is_note(Node node) { return node && kind(node) == NOTE; }
+
+Node ntdata_of(Node note)
+{
+    Node d = next(note);
+    return d && kind(d) == NTDATA ? d : NIL;
+}
+
+int16_t formatter_vis_noterest(Node node)
+{
+    if (!is_note(node))
+        return 0;
+    Node d = ntdata_of(node);
+    return d && xpback(d) ? 1 : 0;
+}
+
+int16_t is_placed_note(Node node)
+{
+    if (!is_note(node))
+        return 0;
+    Node d = ntdata_of(node);
+    return d && xscrhdx(d) != -1000 ? 1 : 0;
+}
+
+void swap_shorts(int16_t *a, int16_t *b)
+{
+    int16_t t = *a;
+    *a = *b;
+    *b = t;
+}
