@@ -68,31 +68,16 @@ std::string code_text(RIFFIOFOURCC code)
 #define CHECK_F(T, name) EXPECT_TRUE(same(r->name, niff_type_##T(SAMPLE_##T(#name)))) << #name;
 #define CHECK_A(name, count) EXPECT_EQ(std::string(r->name, count).c_str(), std::string(chars_sample).substr(0, count)) << #name;
 
-RIFFIOSuccess on_list(NIFFIOChunkContext *ctx)
+RIFFIOSuccess record(const char *what, RIFFIOFOURCC code)
 {
-    events.push_back("list:" + code_text(ctx->pchunk->fccType));
+    events.push_back(what + code_text(code));
     return RIFFIO_OK;
 }
-RIFFIOSuccess on_list_end(NIFFIOChunkContext *ctx)
-{
-    events.push_back("end:" + code_text(ctx->pchunk->fccType));
-    return RIFFIO_OK;
-}
-RIFFIOSuccess on_atomic(NIFFIOChunkContext *ctx)
-{
-    events.push_back("atomic:" + code_text(ctx->pchunk->fccId));
-    return RIFFIO_OK;
-}
-RIFFIOSuccess on_chunk(NIFFIOChunkContext *ctx)
-{
-    events.push_back("chunk:" + code_text(ctx->pchunk->fccId));
-    return RIFFIO_OK;
-}
-RIFFIOSuccess on_chunk_end(NIFFIOChunkContext *ctx)
-{
-    events.push_back("chunkend:" + code_text(ctx->pchunk->fccId));
-    return RIFFIO_OK;
-}
+RIFFIOSuccess on_list(NIFFIOChunkContext *ctx) { return record("list:", ctx->pchunk->fccType); }
+RIFFIOSuccess on_list_end(NIFFIOChunkContext *ctx) { return record("end:", ctx->pchunk->fccType); }
+RIFFIOSuccess on_atomic(NIFFIOChunkContext *ctx) { return record("atomic:", ctx->pchunk->fccId); }
+RIFFIOSuccess on_chunk(NIFFIOChunkContext *ctx) { return record("chunk:", ctx->pchunk->fccId); }
+RIFFIOSuccess on_chunk_end(NIFFIOChunkContext *ctx) { return record("chunkend:", ctx->pchunk->fccId); }
 RIFFIOSuccess on_tag(NIFFIOTagContext *ctx)
 {
     events.push_back(std::string("tag:") + NIFFIOTagName(ctx->ptag->tagid));
