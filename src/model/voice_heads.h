@@ -1,10 +1,12 @@
 #pragma once
-// Heads of the voices of the piece in the current view: the ENDSYST that
-// starts each voice and the ENDSYST after which the shown page begins.
-// Navigation owns them; the formatter keeps page_start current.
+// The voices of the open piece: the head of each voice list and the node at
+// which the page being shown starts in it.
+#include <cstdint>
+
 #include "model/node.h"
 
 constexpr int MAX_VOICES = 64;
 
-extern Node piece_start[MAX_VOICES];
-extern Node page_start[MAX_VOICES];
+extern Node piece_start[MAX_VOICES]; // the voice's first ENDSYST (xstartpiece)
+extern Node page_start[MAX_VOICES];  // the ENDSYST that starts the shown page
+extern int16_t voice_count;

@@ -6,8 +6,10 @@
 
 #include "documents/byte_order.h"
 #include "model/fields.h"
+#include "model/lists.h"
 #include "model/pool.h"
-#include "support/layout_voice.h"
+#include "model/voice_heads.h"
+#include "support/piece_builder.h"
 #include "support/pool_fixture.h"
 
 namespace {
@@ -44,19 +46,7 @@ const Stored derived_layouts[] = {
     {"xreloc_spring", 18, 0, 8}, {"xreloc_zone", 19, 0, 8}, {"xchordNum", 22, 0, 16},
 };
 
-class LayoutRecordsTest : public PoolTest {
-protected:
-    void SetUp() override
-    {
-        PoolTest::SetUp();
-        clear_voices();
-    }
-    void TearDown() override
-    {
-        clear_voices();
-        PoolTest::TearDown();
-    }
-};
+class LayoutRecordsTest : public PoolTest {};
 
 // Each field alone, set to a value whose bytes differ, must land exactly on
 // its stored bits (words big-endian), touch nothing else, and come back
@@ -119,11 +109,10 @@ TEST_F(LayoutRecordsTest, FreshChordExtentsAreUnset)
 
 TEST_F(LayoutRecordsTest, PrintChainHeadsAreChordEndsAndAreFreedOnClose)
 {
-    allocate_layout_arrays();
     int32_t free_before = freeCount;
-    staff_data[3]->ppnt[2] = new_print_chain_head();
-    staff_data[63]->ppnt[7] = new_print_chain_head();
-    Node head = staff_data[3]->ppnt[2];
+    staff_data[3].ppnt[2] = new_print_chain_head();
+    staff_data[63].ppnt[7] = new_print_chain_head();
+    Node head = staff_data[3].ppnt[2];
     Node nt = next(head);
     EXPECT_EQ(kind(head), NOTE);
     EXPECT_EQ(xendvcd(head), 1u);
@@ -136,21 +125,16 @@ TEST_F(LayoutRecordsTest, PrintChainHeadsAreChordEndsAndAreFreedOnClose)
     EXPECT_EQ(freeCount, free_before - 4);
     free_print_chain_heads();
     EXPECT_EQ(freeCount, free_before);
-    EXPECT_FALSE(staff_data[3]->ppnt[2]);
-    EXPECT_FALSE(staff_data[63]->ppnt[7]);
+    EXPECT_FALSE(staff_data[3].ppnt[2]);
+    EXPECT_FALSE(staff_data[63].ppnt[7]);
 }
 
 TEST_F(LayoutRecordsTest, VoiceTakesPartWhenPrintedAndNotPastTheEnd)
 {
-    VoiceWriter printed(0);
-    printed.note();
-    Node end = printed.finish();
-    VoiceWriter unprinted(1, false);
-    unprinted.note();
-    unprinted.finish();
-    VoiceWriter other_context(2, false);
-    other_context.add(PRINT, 3);
-    other_context.finish();
+    PieceBuilder piece;
+    Node end = piece.voice().note(3).end();
+    removevc(next(piece.voice().note(3).vinfo())); // voice 1 loses its PRINT
+    set_xcontext(next(piece.voice().vinfo()), 3);  // voice 2 printed in context 3 only
 
     EXPECT_FALSE(voice_inactive(0));
     EXPECT_TRUE(voice_inactive(1));

@@ -7,7 +7,7 @@
 #include "model/lists.h"
 #include "model/neighbour_services.h"
 #include "model/pool.h"
-#include "support/layout_voice.h"
+#include "support/piece_builder.h"
 #include "support/pool_fixture.h"
 
 namespace {
@@ -22,16 +22,24 @@ int16_t first_of_type(int type)
     return 1;
 }
 
+// A note with an NTDATA that knows its staff size.
+Node sized_note(VoiceBuilder &v, int stsize)
+{
+    v.note(3);
+    Node n = v.notes.back();
+    set_xstsize(ensure_ntdata(n), uint32_t(stsize));
+    return n;
+}
+
 class ParamLookupTest : public PoolTest {
 protected:
     void SetUp() override
     {
         PoolTest::SetUp();
-        clear_voices();
         param_table_init(ParamTableInputs{});
         for (Node &p : param_chain)
             p = NIL;
-        insertion_point = 0;
+        insertion_point = NIL;
         coord_pair = first_of_type(PARAM_COORD_PAIR);
         coord = first_of_type(PARAM_COORD);
         int_single = first_of_type(PARAM_INT);
@@ -42,8 +50,7 @@ protected:
     }
     void TearDown() override
     {
-        insertion_point = 0;
-        clear_voices();
+        insertion_point = NIL;
         PoolTest::TearDown();
     }
 
@@ -72,13 +79,13 @@ protected:
 
 TEST_F(ParamLookupTest, FastPathReadsTableAndNoteStaffSize)
 {
-    VoiceWriter w(0);
-    Node normal = w.note(40);
-    Node cue = w.note(40);
+    PieceBuilder piece;
+    VoiceBuilder &w = piece.voice();
+    Node normal = sized_note(w, 40);
+    Node cue = sized_note(w, 40);
     set_xcue(cue, 1);
-    Node grace = w.note(50);
+    Node grace = sized_note(w, 50);
     set_xgrace(grace, 1);
-    w.finish();
 
     EXPECT_EQ(xval(coord_pair, normal, nullptr)->i, 60);
     EXPECT_EQ(xval_staff_size, 40);
@@ -96,13 +103,13 @@ TEST_F(ParamLookupTest, FastPathReadsTableAndNoteStaffSize)
 
 TEST_F(ParamLookupTest, ParamNodeBeforeNoteAppliesOnlyToItsVariant)
 {
-    VoiceWriter w(0);
-    Node before = w.note();
-    Node normal = w.note();
-    Node cue = w.note();
+    PieceBuilder piece;
+    VoiceBuilder &w = piece.voice();
+    Node before = sized_note(w, 50);
+    Node normal = sized_note(w, 50);
+    Node cue = sized_note(w, 50);
     set_xcue(cue, 1);
-    Node later = w.note();
-    w.finish();
+    Node later = sized_note(w, 50);
     param_before(normal, coord_pair, 90);
     param_before(cue, coord_pair, 20, 1);
 
@@ -121,11 +128,11 @@ TEST_F(ParamLookupTest, ParamNodeBeforeNoteAppliesOnlyToItsVariant)
 
 TEST_F(ParamLookupTest, NonNoteNodeReadsAtTheFollowingNote)
 {
-    VoiceWriter w(0);
-    Node a = w.note();
-    Node clef = w.add(CLEF);
-    Node b = w.note();
-    w.finish();
+    PieceBuilder piece;
+    VoiceBuilder &w = piece.voice();
+    Node a = sized_note(w, 50);
+    Node clef = w.node(CLEF).last();
+    Node b = sized_note(w, 50);
     param_before(b, coord, 77); // between the CLEF and b
     (void)a;
     EXPECT_EQ(xval(coord, clef, nullptr)->i, 77);
@@ -133,9 +140,9 @@ TEST_F(ParamLookupTest, NonNoteNodeReadsAtTheFollowingNote)
 
 TEST_F(ParamLookupTest, ValueScalesFromTheStaffSizeItWasEnteredAt)
 {
-    VoiceWriter w(0);
-    Node n = w.note(48);
-    w.finish();
+    PieceBuilder piece;
+    VoiceBuilder &w = piece.voice();
+    Node n = sized_note(w, 48);
     param_before(n, coord_pair, 60, 0, 60);
     EXPECT_EQ(xval_int(coord_pair, n, nullptr), 48);
     EXPECT_EQ(xval_ref_size, 60);
@@ -146,10 +153,10 @@ TEST_F(ParamLookupTest, ValueScalesFromTheStaffSizeItWasEnteredAt)
 
 TEST_F(ParamLookupTest, ZeroStaffSizesNeverScaleToZero)
 {
-    VoiceWriter w(0);
-    Node unsized = w.note(0); // an NTDATA whose staff size was never set
-    Node p_note = w.note(40);
-    w.finish();
+    PieceBuilder piece;
+    VoiceBuilder &w = piece.voice();
+    Node unsized = sized_note(w, 0); // an NTDATA whose staff size was never set
+    Node p_note = sized_note(w, 40);
     EXPECT_EQ(xval_int(coord_pair, unsized, nullptr), 60);
     EXPECT_EQ(xval_staff_size, 50);
     SDATA sd{};
@@ -162,13 +169,13 @@ TEST_F(ParamLookupTest, ZeroStaffSizesNeverScaleToZero)
 
 TEST_F(ParamLookupTest, ChangeOnEarlierPageIsFoundThroughTheChain)
 {
-    VoiceWriter w(0);
-    Node page1 = w.note();
-    w.endsyst(true);
-    w.note();
-    Node page3_start = w.endsyst(true);
-    Node page3 = w.note();
-    w.finish();
+    PieceBuilder piece;
+    VoiceBuilder &w = piece.voice();
+    Node page1 = sized_note(w, 50);
+    w.page();
+    sized_note(w, 50);
+    Node page3_start = w.page().last();
+    Node page3 = sized_note(w, 50);
     Node p = param_before(page1, coord, 123);
     EXPECT_EQ(xval(coord, page3, nullptr)->i, 60); // the walk stops at the page start
     page_start[0] = page3_start;
@@ -192,20 +199,20 @@ TEST_F(ParamLookupTest, ChangeOnEarlierPageIsFoundThroughTheChain)
 
 TEST_F(ParamLookupTest, NoteOutsideVoicesReadsAtInsertionPoint)
 {
-    VoiceWriter w(0);
-    Node n = w.note();
-    w.finish();
+    PieceBuilder piece;
+    VoiceBuilder &w = piece.voice();
+    Node n = sized_note(w, 50);
     param_before(n, int_single, 11);
     EXPECT_EQ(xval(int_single, template_note, nullptr)->i, 7);
-    insertion_point = n.ix;
+    insertion_point = n;
     EXPECT_EQ(xval(int_single, template_note, nullptr)->i, 11);
 }
 
 TEST_F(ParamLookupTest, StaffRecordStartsAtTheFirstNoteOfItsChain)
 {
-    VoiceWriter w(0);
-    Node n = w.note(40);
-    w.finish();
+    PieceBuilder piece;
+    VoiceBuilder &w = piece.voice();
+    Node n = sized_note(w, 40);
     param_before(n, coord_pair, 100);
     SDATA sd{};
     sd.yspace = 40;
@@ -218,9 +225,9 @@ TEST_F(ParamLookupTest, StaffRecordStartsAtTheFirstNoteOfItsChain)
 
 TEST_F(ParamLookupTest, CharacterRecordScalesSizeAndOffsets)
 {
-    VoiceWriter w(0);
-    Node n = w.note(100);
-    w.finish();
+    PieceBuilder piece;
+    VoiceBuilder &w = piece.voice();
+    Node n = sized_note(w, 100);
     ParamChar &def = param_array[char_pair].normal.c;
     def.size = 24;
     def.x = -15;
