@@ -3,6 +3,7 @@
 #include "model/alerts.h"
 #include "model/changed_flags.h"
 #include "shell/shell_services.h"
+#include "toolbox/quickdra.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -36,6 +37,9 @@ void report_error(int16_t level, const char *format, ...)
     if (n <= 0)
         std::snprintf(buffer, sizeof buffer, "REPORT_ERROR %hd: %s", short(n), format);
 
+    // The alert draws through its own port; the caller may be drawing.
+    GrafPtr saved_port = nullptr;
+    GetPort(&saved_port);
     AlertAnswer answer{-1, false};
     if (report_error_sink) {
         answer.item = int16_t(report_error_sink(level, buffer));
@@ -58,6 +62,7 @@ void report_error(int16_t level, const char *format, ...)
     }
     if (is_fatal(level))
         quit_application(1);
+    SetPort(saved_port);
 }
 
 int16_t report_oserr(int16_t result)
