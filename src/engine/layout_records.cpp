@@ -4,6 +4,7 @@
 
 #include "model/fields.h"
 #include "model/pool.h"
+#include "model/searches.h"
 
 SDATA staff_data[MAX_STAVES];
 VDATA voice_data[MAX_VOICES];
@@ -21,15 +22,13 @@ int16_t curxloc = 0;
 
 bool voice_inactive(int voice)
 {
-    if (voice < 0 || voice >= MAX_VOICES || !piece_start[voice])
+    if (voice < 0 || voice >= MAX_VOICES)
+        return true;
+    Node head = piece_start[voice];
+    if (!head || !findnext_until(PRINT, head, 0, 0))
         return true;
     Node ps = page_start[voice];
-    if (ps && kind(ps) == ENDSYST && xendpiece(ps))
-        return true;
-    for (Node n = next(piece_start[voice]); n; n = next(n))
-        if (kind(n) == PRINT)
-            return false;
-    return true;
+    return ps && kind(ps) == ENDSYST && xendpiece(ps);
 }
 
 bool voice_system_empty(int voice)

@@ -6,6 +6,8 @@
 // earlier pages.
 #include "params/param_lookup.h"
 
+#include "engine/layout_records.h"
+
 #include "model/fields.h"
 #include "model/neighbour_services.h"
 #include "model/report_error.h"

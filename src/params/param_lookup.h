@@ -1,20 +1,35 @@
 #pragma once
-// A parameter's value at a node of the piece.
+// A parameter's value at a place of the piece: its table default unless a
+// PARAM change node before that place, in the same voice and on the same
+// page or an earlier one, sets it; coordinates and character sizes scale
+// from the staff size they were entered at to the staff size of the place.
 #include <cstdint>
 
 #include "model/node.h"
+#include "model/voice_heads.h"
 #include "params/param_table.h"
 
 struct SDATA;
 
-// Staff size at the place of the last lookup and the staff size the value
-// found was measured at.
+// Per voice, the PARAM nodes before the first system of the shown page,
+// latest first, linked through xprev_param; the page walk builds them.
+extern Node param_chain[MAX_VOICES];
+
+// Set by every lookup: the staff size at the place and the reference staff
+// size of the value found.
 extern int32_t xval_staff_size, xval_ref_size;
 
-// The value record in force for parameter pindex at node (a voice node, a
-// template, or NIL) on the staff sdata (or null). Read it before the next
-// lookup.
+// The value record in force (in the table or in a PARAM node); read it
+// before the next lookup. `node` is a node of a voice list, a template or
+// clipboard node, or NIL; `sdata` the staff being formatted, or null.
 const ParamValue *xval(int16_t pindex, Node node, const SDATA *sdata);
-
+// The first 16-bit word; coordinate pairs scaled to the staff size.
+int16_t xval_int(int16_t pindex, Node node, const SDATA *sdata);
+// The character record with size and offsets scaled to the staff size.
+ParamChar xval_char(int16_t pindex, Node node, const SDATA *sdata);
 // The float value of a float parameter at node.
 inline float xval_float(int16_t pindex, Node node) { return param_float(*xval(pindex, node, nullptr)); }
+
+// value x staff size / reference size, truncated toward zero; unscaled when
+// either size is not positive.
+int32_t scale_to_staff(int32_t value, int32_t staff_size, int32_t ref_size);
