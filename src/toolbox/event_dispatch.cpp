@@ -17,6 +17,8 @@ bool event_callback_enabled = false;
 bool events_started = false;
 EventProc event_proc = nullptr;
 uint32_t events_produced = 0;
+// How many event handlers are running (handlers can wait for events themselves).
+int handler_depth = 0;
 InputContext input_context{};
 
 uint16_t modifier_bits(bool ctrl, bool shift, bool alt, bool capsLock, bool anyButtonDown)
@@ -118,8 +120,11 @@ void dispatch_event(QWidget *hwnd, uint32_t message, uintptr_t wParam, intptr_t 
         modal_state.hit = 101;  // a menu command ends the dialog
         return;
     }
-    if (event_callback_enabled && event_proc)
+    if (event_callback_enabled && event_proc) {
+        ++handler_depth;
         G->eventResult = event_proc(G, G->eventArg);
+        --handler_depth;
+    }
 }
 
 uint32_t TickCount()
@@ -136,6 +141,10 @@ Boolean GetNextEvent(int16_t mask, EventRecord *event)
     if (mask != everyEvent)
         OutputMsg(nullptr, "GetNextEvent():\nThe parameter 'eventMask' must be 'everyEvent'.");
     events_started = true;
+    // Windows disposed while their own input was handled are deleted here,
+    // where no handler of theirs can still be running.
+    if (handler_depth == 0)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     uint32_t before = events_produced;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     if (events_produced == before)

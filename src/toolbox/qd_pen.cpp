@@ -112,32 +112,29 @@ void PenNormal()
     PenPat(black);
 }
 
+// The pen's fields, between a port and a saved pen state in either direction.
+template <class To, class From>
+void copy_pen(To &to, const From &from)
+{
+    to.brushPat = from.brushPat;
+    to.penColor = from.penColor;
+    to.penDotted = from.penDotted;
+    to.pnLoc = from.pnLoc;
+    to.pnSize = from.pnSize;
+    to.pnMode = from.pnMode;
+    to.pnPat = from.pnPat;
+}
+
 void GetPenState(PenState *ps)
 {
-    GrafPtr port = G->qd.thePort;
-    if (!port)
-        return;
-    ps->brushPat = port->brushPat;
-    ps->penColor = port->penColor;
-    ps->penDotted = port->penDotted;
-    ps->pnLoc = port->pnLoc;
-    ps->pnSize = port->pnSize;
-    ps->pnMode = port->pnMode;
-    ps->pnPat = port->pnPat;
+    if (GrafPtr port = G->qd.thePort)
+        copy_pen(*ps, *port);
 }
 
 void SetPenState(const PenState *ps)
 {
-    GrafPtr port = G->qd.thePort;
-    if (!port)
-        return;
-    port->brushPat = ps->brushPat;
-    port->penColor = ps->penColor;
-    port->penDotted = ps->penDotted;
-    port->pnLoc = ps->pnLoc;
-    port->pnSize = ps->pnSize;
-    port->pnMode = ps->pnMode;
-    port->pnPat = ps->pnPat;
+    if (GrafPtr port = G->qd.thePort)
+        copy_pen(*port, *ps);
 }
 
 void RGBForeColor(const RGBColor *color)

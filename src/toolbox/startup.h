@@ -37,3 +37,5 @@ enum { cmdNextWindow = 7776, cmdPreviousWindow = 7777, cmdArrangeIcons = 7778, c
 void frame_command(int id, intptr_t lParam = 0);
 // The record of a window or of its nearest enclosing window, without a report.
 GrafPtr record_of(QWidget *widget);
+// The record of exactly this window, without a report (none: NULL).
+GrafPtr record_for(const QWidget *hwnd);

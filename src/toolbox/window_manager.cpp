@@ -76,7 +76,11 @@ WindowPtr NewWindow(void *, const Rect *bounds, MacString title, Boolean visible
     QMdiArea *area = frame->mdi();
     auto *content = new PortWindow(true);
     QMdiSubWindow *sub = area->addSubWindow(content);
-    QObject::connect(content, &QObject::destroyed, [content] { destroy_invalid_WindowRecord(content); });
+    // Compared by address only: the widget is half destroyed by then.
+    QObject::connect(content, &QObject::destroyed, [content] {
+        if (record_for(content))
+            destroy_invalid_WindowRecord(content);
+    });
 
     GrafPtr record = hwnd_to_window(content, true);
     record->filler = 'M';
@@ -106,8 +110,14 @@ void DisposeWindow(WindowPtr window)
     CallbackOff off;
     if (window->offscreenPort)
         dispose_port_objects(window->offscreenPort);
+    // The application often disposes a window while handling that window's
+    // own close or click, so the window goes now and its widget is deleted
+    // once that handling has returned.
+    QWidget *content = window->hwnd;
     QWidget *outer = outer_of(window);
-    delete outer;  // the record goes with the window
+    outer->hide();
+    destroy_invalid_WindowRecord(content);
+    outer->deleteLater();
 }
 
 void __ShowWindow(WindowPtr window)
@@ -248,11 +258,13 @@ WindowPtr FrontWindow()
     if (!frame)
         return nullptr;
     GrafPtr frameRecord = record_of(frame);
+    // The topmost document window that still has its record (a disposed
+    // one may wait for deletion).
     QList<QMdiSubWindow *> stack = frame->mdi()->subWindowList(QMdiArea::StackingOrder);
-    if (stack.isEmpty() || !stack.last()->widget())
-        return frameRecord;
-    GrafPtr top = record_of(stack.last()->widget());
-    return top && top->hwnd == stack.last()->widget() ? top : frameRecord;
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+        if (GrafPtr top = (*it)->widget() ? record_for((*it)->widget()) : nullptr)
+            return top;
+    return frameRecord;
 }
 
 void BeginUpdate(WindowPtr window)

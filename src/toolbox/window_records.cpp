@@ -193,3 +193,11 @@ GrafPtr record_of(QWidget *widget)
                 return r;
     return nullptr;
 }
+
+GrafPtr record_for(const QWidget *hwnd)
+{
+    for (GrafPtr r = frame_record; r; r = r->nextWindow)
+        if (r->hwnd == hwnd)
+            return r;
+    return nullptr;
+}

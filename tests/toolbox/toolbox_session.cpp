@@ -12,6 +12,8 @@
 int16_t ToolboxSession::record_event(LibGlobals *g, int16_t)
 {
     received.push_back({g->event, g->msg});
+    if (on_event)
+        on_event();
     return 7;
 }
 
@@ -42,7 +44,9 @@ void ToolboxSession::TearDown()
         for (QMdiSubWindow *sub : static_cast<QMdiArea *>(area)->subWindowList())
             delete sub;
     QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     modal_state = {};
+    on_event = nullptr;
     ToolboxMessages::TearDown();
 }
 

@@ -17,6 +17,8 @@ struct ReceivedEvent {
 class ToolboxSession : public ToolboxMessages {
 protected:
     static inline std::vector<ReceivedEvent> received;
+    // Run by the handler after recording an event (as the application would act on it).
+    static inline void (*on_event)() = nullptr;
     static int16_t record_event(LibGlobals *g, int16_t);
 
     void SetUp() override;

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QProcess>
 #include <QScreen>
 
@@ -81,6 +82,25 @@ TEST_F(WindowsTest, RecordsAreRenumberedWhenOneGoes)
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->filler, 'X');
     EXPECT_EQ(destroy_invalid_WindowRecord(&stray), 1);
+}
+
+TEST_F(WindowsTest, DisposingAWindowFromItsOwnCloseBox)
+{
+    WindowPtr w = open_window("closing");
+    int16_t count = window_record_count();
+    on_event = [] {
+        WindowPtr window = nullptr;
+        if (__FindWindow(G->event.where, &window) == inGoAway)
+            DisposeWindow(window);
+    };
+    QPointer<QMdiSubWindow> sub = sub_of(w);
+    sub->close();
+    EXPECT_EQ(window_record_count(), count - 1) << "the record goes at once";
+    EXPECT_EQ(FrontWindow(), record_of(G->hwndFrame));
+    EventRecord e;
+    GetNextEvent(everyEvent, &e);
+    EXPECT_TRUE(sub.isNull()) << "the widget goes once the handler has returned";
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(WindowsTest, UserResizeAndGrowWindow)
