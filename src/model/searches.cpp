@@ -32,30 +32,33 @@ Node findfirst(int kind_sought, Node node, int stop_kind)
     return found;
 }
 
-Node findnext(int kind_sought, Node node)
+namespace {
+
+// The first node after node, within its run, that match accepts.
+template <class Match> Node forward_in_run(Node node, Match match)
 {
-    refuse_bound_kind("findnext", kind_sought);
     for (Node p = node ? next(node) : NIL; p; p = next(p)) {
         int k = kind(p);
         if (k == ENDSYST || k == NOTE)
             break;
-        if (k == kind_sought)
+        if (match(p, k))
             return p;
     }
     return NIL;
 }
 
+} // namespace
+
+Node findnext(int kind_sought, Node node)
+{
+    refuse_bound_kind("findnext", kind_sought);
+    return forward_in_run(node, [&](Node, int k) { return k == kind_sought; });
+}
+
 Node findnext_any_context(int kind_sought, Node node)
 {
     refuse_bound_kind("findnext_any_context", kind_sought);
-    for (Node p = node ? next(node) : NIL; p; p = next(p)) {
-        int k = kind(p);
-        if (k == ENDSYST || k == NOTE)
-            break;
-        if (raw_kind(p) == kind_sought && k != kind_sought)
-            return p;
-    }
-    return NIL;
+    return forward_in_run(node, [&](Node p, int k) { return raw_kind(p) == kind_sought && k != kind_sought; });
 }
 
 Node findprev_until(int kind_sought, Node node, int stop_a, int stop_b)

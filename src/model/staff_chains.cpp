@@ -2,6 +2,7 @@
 
 #include "engine/layout_records.h"
 #include "model/chords.h"
+#include "model/lists.h"
 #include "model/pool.h"
 #include "model/report_error.h"
 
@@ -254,12 +255,7 @@ void removestf(Node note)
                 set_next(nd, after);
                 if (after)
                     set_back(after, nd);
-                Node pafter = next(pd);
-                set_back(cd, pd);
-                set_next(pd, cd);
-                set_next(cd2, pafter);
-                if (pafter)
-                    set_back(pafter, cd2);
+                insertvc_list(cd, cd2, pd);
             }
         }
     }

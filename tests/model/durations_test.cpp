@@ -7,7 +7,16 @@
 #include "support/piece_builder.h"
 #include "support/pool_fixture.h"
 
-using Durations = PoolTest;
+namespace {
+class Durations : public PoolTest {
+protected:
+    void TearDown() override
+    {
+        clear_layout_records();
+        PoolTest::TearDown();
+    }
+};
+} // namespace
 
 TEST_F(Durations, PlainDottedAndTupletNotes)
 {
@@ -195,7 +204,6 @@ TEST_F(Durations, BeatboundFollowsTheBeamingRule)
     EXPECT_EQ(beatbound(f.v.notes[3], 0, '-', 'S'), 1);
     set_xbvalue(rule, 0, 0);
     EXPECT_EQ(beatbound(f.v.notes[3], 0, '-', 'S'), 0);
-    voice_data[0] = VDATA{};
 }
 
 TEST_F(Durations, BeatboundAtBarLines)

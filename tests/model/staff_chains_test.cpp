@@ -14,10 +14,7 @@ class StaffChains : public PoolTest {
 protected:
     void TearDown() override
     {
-        for (VDATA &vd : voice_data)
-            vd = VDATA{};
-        for (SDATA &sd : staff_data)
-            sd = SDATA{};
+        clear_layout_records();
         PoolTest::TearDown();
     }
     // Formatting reaches the end of every voice built.

@@ -20,10 +20,7 @@ protected:
 
     void TearDown() override
     {
-        for (VDATA &vd : voice_data)
-            vd = VDATA{};
-        for (SDATA &sd : staff_data)
-            sd = SDATA{};
+        clear_layout_records();
         PoolTest::TearDown();
     }
     void link()

@@ -219,6 +219,14 @@ Node ensure_ntdata(Node note)
     return d;
 }
 
+void clear_layout_records()
+{
+    for (VDATA &vd : voice_data)
+        vd = VDATA{};
+    for (SDATA &sd : staff_data)
+        sd = SDATA{};
+}
+
 PieceBuilder::PieceBuilder()
 {
     for (int v = 0; v < MAX_VOICES; ++v)

@@ -103,6 +103,9 @@ private:
     std::vector<std::unique_ptr<VoiceBuilder>> voices_;
 };
 
+// Clears every staff_data and voice_data record, for tests that set them.
+void clear_layout_records();
+
 // The NTDATA directly after a NOTE, made (with xscrhdx -1000) when missing.
 Node ensure_ntdata(Node note);
 
