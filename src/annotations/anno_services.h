@@ -1,0 +1,40 @@
+#pragma once
+// What the model, the parameter lookup and the engine use of the annotation
+// code. The annotation editor fills these in; until then each does the least
+// its callers rely on: annotations are drawn nowhere, have no duplicates
+// and no highlighting, and deleting one removes its nodes.
+#include <cstdint>
+
+#include "model/node.h"
+
+// The selected annotation (TPARAM or LINE), NIL when none.
+extern Node current_anno;
+
+// Deletes an annotation head with its PDATA and TEXT nodes, with undo;
+// returns the node a walk continues with.
+Node delete_anno_nodes(Node anno);
+
+// The point size of a text piece, smaller on a cue note unless the
+// annotation keeps its size for cue notes.
+int16_t anno_text_size(Node note, Node head, Node piece);
+// The y offset of a text annotation at its note.
+int16_t cue_text_y(Node note, Node tparam);
+// 1 everywhere, 2 on screen only, 3 in print only, -1 nowhere.
+int16_t hidden_text_visibility(Node tparam, Node note);
+
+int16_t line_runs_to_system_end(Node line, Node note);
+void add_line_piece(Node line, Node note);
+// Nonzero when the line is to be drawn now; may replace *line.
+int16_t pair_line_pieces(Node *line, Node note);
+void delete_endline(Node *line);
+
+void remove_system_duplicates(Node node, int16_t flag);
+void remove_page_duplicates(Node node, int16_t flag);
+
+void highlight_anno(Node anno, int16_t on);
+void group_highlight_anno(Node anno);
+void set_text_font_style(int16_t a, int16_t b, int16_t c, int16_t d);
+
+// The anchor of an annotation at its owner note, page units.
+void anno_refloc(Node owner, Node anno, int16_t *x, int16_t *y);
+void anno_draw(Node anno, int16_t mode, int16_t pstaff);

@@ -1,0 +1,54 @@
+// The annotation services the lower layers rely on before the annotation
+// editor exists: deleting an annotation, text size on cue notes, line
+// pieces.
+#include "annotations/anno_services.h"
+
+#include "model/fields.h"
+#include "params/param_lookup.h"
+#include "support/piece_builder.h"
+#include "support/pool_fixture.h"
+
+namespace {
+
+class AnnoServicesTest : public PoolTest {};
+
+TEST_F(AnnoServicesTest, DeleteTakesTheHeadWithItsDataAndText)
+{
+    PieceBuilder piece;
+    VoiceBuilder &v = piece.voice();
+    v.note(3).node(TPARAM).node(PDATA).node(TEXT).node(TEXT).node(CLEF);
+    Node clef = v.last();
+    Node head = next(v.notes[0]);
+    EXPECT_EQ(delete_anno_nodes(head), clef);
+    EXPECT_EQ(next(v.notes[0]), clef);
+}
+
+TEST_F(AnnoServicesTest, CueNotesGetSmallerTextUnlessTheAnnotationKeepsItsSize)
+{
+    param_table_init(ParamTableInputs{});
+    param_array[386].normal.i = 3;
+    PieceBuilder piece;
+    piece.voice().note(3).cue();
+    Node note = piece[0].notes[0];
+    Node head = newOrlan(TPARAM, 0);
+    set_xtextsize(head, 12);
+    EXPECT_EQ(anno_text_size(note, head, head), 9);
+    set_xcue_same_size(head, 1);
+    EXPECT_EQ(anno_text_size(note, head, head), 12);
+    set_xcue(note, 0);
+    set_xcue_same_size(head, 0);
+    EXPECT_EQ(anno_text_size(note, head, head), 12);
+}
+
+TEST_F(AnnoServicesTest, LinePiecesDispatchByOrdinal)
+{
+    Node line = newOrlan(LINE, 0);
+    EXPECT_EQ(pair_line_pieces(&line, NIL), 0);
+    set_xline_ord(line, 2);
+    EXPECT_EQ(pair_line_pieces(&line, NIL), 1);
+    set_xline_ord(line, 9);
+    EXPECT_EQ(pair_line_pieces(&line, NIL), 0);
+    EXPECT_TRUE(reports.contains("LINE node has bad xline_ord 9"));
+}
+
+} // namespace
