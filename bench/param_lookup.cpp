@@ -28,8 +28,9 @@ Node append(Node &last, int k)
 }
 
 // One voice of PAGES pages; with `changes`, a PARAM node for pindex before
-// every `every`-th note, and the chain of the changes before the last page.
-Voice build(int16_t pindex, bool changes, int every)
+// every `every`-th note (on the last page too unless `earlier_pages_only`),
+// and the chain of the changes before the last page.
+Voice build(int16_t pindex, bool changes, int every, bool earlier_pages_only)
 {
     VornMemory_Shutdown();
     VornMemory_Init();
@@ -47,7 +48,7 @@ Voice build(int16_t pindex, bool changes, int every)
         if (page == PAGES - 1)
             param_chain[0] = latest_param;
         for (int i = 0; i < NOTES_PER_PAGE; ++i) {
-            if (changes && i % every == 0 && page < PAGES - 1) {
+            if (changes && i % every == 0 && !(earlier_pages_only && page == PAGES - 1)) {
                 Node p = append(last, PARAM);
                 set_xparam_index(p, pindex);
                 set_xparam_stsize(p, 50);
@@ -77,11 +78,11 @@ int16_t coord_pair_param()
     return 1;
 }
 
-void run(benchmark::State &state, bool changes)
+void run(benchmark::State &state, bool changes, bool earlier_pages_only)
 {
     param_table_init(ParamTableInputs{});
     int16_t pindex = coord_pair_param();
-    Voice v = build(pindex, changes, int(state.range(0)));
+    Voice v = build(pindex, changes, int(state.range(0)), earlier_pages_only);
     for (auto _ : state)
         for (Node n : v.last_page_notes)
             benchmark::DoNotOptimize(xval_int(pindex, n, nullptr));
@@ -89,13 +90,16 @@ void run(benchmark::State &state, bool changes)
     VornMemory_Shutdown();
 }
 
-void BM_xval_fast_path(benchmark::State &state) { run(state, false); }
-// The argument is the distance in notes between PARAM nodes on the earlier
-// pages; the last page has none, so each lookup walks back to the page
-// start and then follows the chain.
-void BM_xval_param_walk(benchmark::State &state) { run(state, true); }
+void BM_xval_fast_path(benchmark::State &state) { run(state, false, false); }
+// The argument is the distance in notes between PARAM nodes. With changes
+// on the shown page each lookup walks back to the nearest one.
+void BM_xval_param_walk(benchmark::State &state) { run(state, true, false); }
+// Changes only on earlier pages: each lookup walks back to the page start
+// and then follows the voice's chain.
+void BM_xval_param_chain(benchmark::State &state) { run(state, true, true); }
 
 } // namespace
 
 BENCHMARK(BM_xval_fast_path)->Arg(1);
-BENCHMARK(BM_xval_param_walk)->Arg(10)->Arg(200);
+BENCHMARK(BM_xval_param_walk)->Arg(10)->Arg(50);
+BENCHMARK(BM_xval_param_chain)->Arg(10);
