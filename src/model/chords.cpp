@@ -2,6 +2,8 @@
 
 #include "engine/layout_records.h"
 #include "model/durations.h"
+#include "model/pool.h"
+#include "model/undo.h"
 #include "model/fields.h"
 #include "model/report_error.h"
 #include "model/searches.h"
@@ -288,4 +290,19 @@ Node findfirst_on_staff(int kind_sought, int16_t staff, int16_t layer)
             return r;
     }
     return NIL;
+}
+
+void set_barsep(Node bar, bool on)
+{
+    if (!bar || kind(bar) != BAR) {
+        report_error(4, "Bad call on barsep (OrlanOps)");
+        return;
+    }
+    if (on) {
+        if (!barsep(bar))
+            insertvc_with_undo(newOrlan(BARSEP, current_context), back(bar));
+        return;
+    }
+    while (Node b = barsep(bar))
+        removevc_with_undo(b);
 }

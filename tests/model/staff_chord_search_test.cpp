@@ -126,3 +126,24 @@ TEST_F(StaffChordSearch, BarsepAndTheFirstObjectOnAStaff)
     page_start[1] = b->end(); // a voice that has ended takes no part
     EXPECT_EQ(findfirst_on_staff(CLEF, 1, 0), NIL);
 }
+
+TEST_F(StaffChordSearch, SetBarsepMakesOneAndRemovesEvery)
+{
+    current_context = 2;
+    a = &piece.voice("A").note(3).bar().note(3);
+    Node bar = back(a->notes[1]);
+    set_barsep(bar, true);
+    Node made = barsep(bar);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(next(made), bar);
+    EXPECT_EQ(raw_context(made), 2);
+    set_barsep(bar, true);
+    EXPECT_EQ(back(made), a->notes[0]); // still one
+    insertvc(newOrlan(BARSEP, 0), bar);
+    set_barsep(bar, false);
+    EXPECT_EQ(barsep(bar), NIL);
+    EXPECT_EQ(next(a->notes[0]), bar);
+    EXPECT_EQ(next(bar), a->notes[1]);
+    set_barsep(a->notes[0], true);
+    EXPECT_TRUE(reports.contains("Bad call on barsep (OrlanOps)"));
+}
