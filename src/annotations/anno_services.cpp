@@ -1,9 +1,9 @@
 // The least behaviour of the annotation services the lower layers call.
 #include "annotations/anno_services.h"
 
-#include "model/derived_cleanup.h"
 #include "model/fields.h"
 #include "model/report_error.h"
+#include "model/undo.h"
 #include "params/param_lookup.h"
 
 Node current_anno;

@@ -11,10 +11,9 @@
 #include "model/lists.h"
 #include "model/pool.h"
 #include "model/report_error.h"
+#include "model/undo.h"
 #include "model/voice_heads.h"
 #include "shell/views.h"
-
-__attribute__((weak)) void removevc_with_undo(Node node) { removevc(node); }
 
 namespace {
 

@@ -21,6 +21,3 @@ void clear_ntdata(Node note);
 // Frees CDDATA, CDDATA2 and the current view's NTVIEW and PVIEW nodes of
 // the current page; with REMOVE_NOTE_LAYOUT also NTDATA and PDATA.
 void remove_ntdata(int16_t mode);
-
-// Until the undo history provides the recording form: unlinks and frees.
-void removevc_with_undo(Node node);

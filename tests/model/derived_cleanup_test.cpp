@@ -15,6 +15,7 @@
 #include "model/fields.h"
 #include "model/interrupt.h"
 #include "model/lists.h"
+#include "model/undo.h"
 #include "params/param_lookup.h"
 #include "shell/views.h"
 #include "support/piece_builder.h"
@@ -215,6 +216,7 @@ TEST_F(DerivedCleanupTest, AnnotationHeadsGetPDATAAndTextlessOnesAreRemovedOnceR
     set_xcontext(moved, 0);                 // its TEXT belongs to context 3
     v.note(3);
 
+    start_undo_group(1);
     ASSERT_EQ(clean_tparams(), 1);
     EXPECT_EQ(next(kept), pd);
     EXPECT_EQ(xx1(pd), -1000);
@@ -236,6 +238,11 @@ TEST_F(DerivedCleanupTest, AnnotationHeadsGetPDATAAndTextlessOnesAreRemovedOnceR
         shown += r.message.find("TPARAM.  voice=0 context=1") != std::string::npos;
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(reports.contains("Removing textless TPARAM.  voice=0 context=1 next=LINE xcontext 0,0"));
+    // The removals were recorded: Undo brings both heads back.
+    start_undo_group(0);
+    undo_redo(1);
+    EXPECT_EQ(count_kind(v.head(), TPARAM), 4);
+    forget_undo(1);
 }
 
 TEST_F(DerivedCleanupTest, InterruptStopsBeforeTheNextVoice)
