@@ -1,0 +1,280 @@
+// The repair pass run over each voice after a document is read: chord ends
+// where a chord cannot go on, old layouts of bar lines, accidentals and
+// tempo marks rebuilt, derived layout nodes dropped, and every field that
+// later code uses as an index brought into its range.
+#include <cstdio>
+#include <cstring>
+
+#include "documents/document_services.h"
+#include "documents/header.h"
+#include "documents/reader.h"
+#include "midi/playback_services.h"
+#include "model/fields.h"
+#include "model/lists.h"
+#include "model/pool.h"
+#include "model/report_error.h"
+#include "model/voice_heads.h"
+
+namespace {
+
+bool ends_chord_run(int k)
+{
+    switch (k) {
+    case BAR: case CLEF: case KEYSIG: case TIMESIG: case SPACE: case PRINT: case ENDSYST: case SMOVE:
+    case BEAMING:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void check_print(Node print, int16_t v)
+{
+    int16_t staff = xsstaff(print);
+    if (staff != -1 && (staff < 0 || staff > MAX_VOICES - 1)) {
+        report_error(2,
+                     "Illegal PRINT node on voice %hd: staff number %hd not in range 0..%hd; using staff "
+                     "number %hd instead.",
+                     v, staff, int16_t(MAX_VOICES - 1), v);
+        set_xsstaff(print, v);
+    }
+    for (Node p = back(print); p && kind(p) != NOTE; p = back(p))
+        if (kind(p) == PRINT) {
+            report_error(2, "Two PRINT nodes with no intervening notes on voice %hd; first PRINT node deleted.", v);
+            removevc(p);
+            break;
+        }
+}
+
+void default_line_clip(Node line)
+{
+    int16_t x = xstartx(line), y = xstarty(line);
+    int16_t cx1, cy1, cx2, cy2;
+    GE_default_clip(x, y, int16_t(x + xendx(line)), int16_t(y + xendy(line)), &cx1, &cy1, &cx2, &cy2);
+    set_xc1x(line, int16_t(cx1 - x));
+    set_xc1y(line, int16_t(cy1 - y));
+    set_xc2x(line, int16_t(cx2 - x));
+    set_xc2y(line, int16_t(cy2 - y));
+}
+
+// Before 323 the bracket mode of a system lived in the bar lines.
+void spread_bar_mode(Node bar)
+{
+    int mode = option_word(1, OPT_SETTING_30) == 0 ? 2 : (xxxbetween(bar) == 0 ? 1 : 0);
+    for (Node p = back(bar); p; p = back(p)) {
+        int k = kind(p);
+        if (k == PRINT)
+            set_xfirst_bracket(p, mode);
+        if (k == ENDSYST)
+            set_xbracket(p, mode);
+        if (k == BAR || k == ENDSYST)
+            break;
+    }
+}
+
+void spacc_from_note_bits(Node note)
+{
+    int bits = rec(note)[11] & 0x3F;
+    if (bits == 0)
+        return;
+    Node spacc = newOrlan(SPACC, raw_context(note));
+    set_xnumspacc(spacc, 1);
+    set_xspacc(spacc, 0, uint32_t(bits + 5));
+    insertvc(spacc, back(note));
+    rec(note)[11] &= 0xC0;
+}
+
+void drop_empty_spacc(Node note)
+{
+    for (Node p = back(note); p && kind(p) != NOTE && kind(p) != ENDSYST; p = back(p))
+        if (kind(p) == SPACC && xnumspacc(p) == 0) {
+            removevc(p);
+            return;
+        }
+}
+
+Node text_after(Node place, Node tparam, const char *text)
+{
+    insertvc(tparam, place);
+    Node t = newOrlan(TEXT, raw_context(tparam));
+    std::strncpy(reinterpret_cast<char *>(xtext_bytes(t)), text, xtext_count);
+    insertvc(t, tparam);
+    return t;
+}
+
+// Before 333 a tempo was its own node; now it is a text: the note symbol,
+// then " = bpm". Returns the node the walk goes on after.
+Node tempo_to_text(Node tempo)
+{
+    Node a = template_text_anno ? copyOrlan(template_text_anno) : newOrlan(TPARAM, 0);
+    set_xcontext(a, raw_context(tempo));
+    set_xtextx(a, -50);
+    set_xtexty(a, 300);
+    set_xtextfont(a, -1);
+    set_xcharset(a, 0);
+    set_xtextsize(a, 12);
+    set_xtextface(a, 0);
+    set_xdrawmode(a, 0);
+    set_xjustified(a, 0);
+    set_xpagemargin(a, 0);
+    set_xadjacent(a, 0);
+    set_xfromstaff(a, 1);
+    set_xhidden(a, 1);
+    static const char symbols[] = " qwerty";
+    int lg = xtempo_lgval(tempo);
+    char symbol[2] = {symbols[lg >= 0 && lg < 7 ? lg : 0], '\0'};
+    Node after = text_after(tempo, a, symbol);
+    Node b = copyOrlan(a);
+    set_xtextfont(b, -5);
+    set_xadjacent(b, 1);
+    char number[24];
+    std::snprintf(number, sizeof number, " = %hd", int16_t(xtempo_bpm(tempo)));
+    after = text_after(after, b, number);
+    removevc(tempo);
+    return after;
+}
+
+void old_part_name(Node vinfo)
+{
+    set_xvoiceOnPart(vinfo, 0);
+    uint8_t *name = xpname_bytes(vinfo);
+    for (int i = 0; i < xpname_count && name[i]; ++i)
+        if (name[i] == '-')
+            name[i] = ' ';
+}
+
+void barseps_before(Node bar, Node head)
+{
+    insertvc(newOrlan(BARSEP, current_context), back(bar));
+    for (Node p = head; p; p = next(p))
+        if (raw_kind(p) == PRINT)
+            insertvc(newOrlan(BARSEP, raw_context(p)), back(bar));
+}
+
+Node vinfo_of(Node head)
+{
+    for (Node n = next(head); n && raw_kind(n) != NOTE && raw_kind(n) != ENDSYST; n = next(n))
+        if (raw_kind(n) == VINFO)
+            return n;
+    return NIL;
+}
+
+// Part names are 16 bytes that need not end in a NUL.
+bool same_part_name(Node a, Node b) { return std::memcmp(xpname_bytes(a), xpname_bytes(b), xpname_count) == 0; }
+
+bool power_of_two_beat(int beat) { return beat >= 1 && beat <= 64 && (beat & (beat - 1)) == 0; }
+
+// Fields other code indexes tables with, whatever context the node is in.
+// Returns whether anything was out of range.
+bool clamp_index_fields(Node n, int16_t v)
+{
+    bool changed = false;
+    auto clamp = [&](bool bad, auto set) {
+        if (bad) {
+            set();
+            changed = true;
+        }
+    };
+    switch (raw_kind(n)) {
+    case NOTE:
+        clamp(xlgval(n) > 9, [&] { set_xlgval(n, 9); });
+        clamp(xtupl(n) == 0, [&] { set_xtupl(n, 1); });
+        break;
+    case SPACC:
+        clamp(xnumspacc(n) > 15, [&] { set_xnumspacc(n, 15); });
+        for (int i = 0; i < xspacc_count; ++i)
+            clamp(xspacc(n, i) > 65, [&] { set_xspacc(n, i, 0); });
+        break;
+    case MIDI: clamp(xmidibytes(n) > 12, [&] { set_xmidibytes(n, 12); }); break;
+    case PRINT:
+        clamp(xlayer(n) < 0 || xlayer(n) > 7, [&] { set_xlayer(n, 0); });
+        clamp(xstaffsize(n) < 1 || xstaffsize(n) > 255, [&] { set_xstaffsize(n, 50); });
+        break;
+    case KEYSIG: clamp(xkeycnt(n) < 0, [&] { set_xkeycnt(n, 0); }); break;
+    case ENDSYST: clamp(xsys_voice(n) > 63, [&] { set_xsys_voice(n, uint32_t(v)); }); break;
+    case TIMESIG:
+        clamp(!power_of_two_beat(xbeat(n)), [&] { set_xbeat(n, 4); });
+        clamp(xbpm(n) < 1, [&] { set_xbpm(n, 4); });
+        break;
+    }
+    return changed;
+}
+
+} // namespace
+
+void check_voice_after_read(int16_t v)
+{
+    const Node head = piece_start[v];
+    Node prev_note = NIL;
+    for (Node n = head; n; n = next(n)) {
+        const int k = kind(n);
+        if (k == NOTE) {
+            if (xacc(n) == 0) {
+                set_xacc(n, 3);
+                set_xaccplot(n, 0);
+            }
+            if (prev_note && !xendvcd(prev_note) && xgrace(prev_note) != xgrace(n)) {
+                report_error(2, "Warning:  Voice %hd has grace/nongrace in same chord; chord boundary added.", v);
+                set_xendvcd(prev_note, 1);
+            }
+        }
+        if (ends_chord_run(k) && prev_note && !xendvcd(prev_note)) {
+            report_error(2, "Warning: %s node in the middle of a chord; chord boundary added (voice %hd).",
+                         node_kind_name(n), v);
+            set_xendvcd(prev_note, 1);
+        }
+        if (k == PRINT)
+            check_print(n, v);
+        if (k == KEYSIG && xkeycnt(n) > 14) {
+            report_error(2, "Bad KEYSIG on voice %hd: %hd accidentals (max is %hd).", v, int16_t(xkeycnt(n)),
+                         int16_t(14));
+            set_xkeycnt(n, 14);
+        }
+        if (k == LINE && xc1x(n) == 0 && xc2x(n) == 0)
+            default_line_clip(n);
+        if (file_version < 323 && k == BAR)
+            spread_bar_mode(n);
+        if (file_version < 330 && k == NOTE)
+            spacc_from_note_bits(n);
+        if (file_version == 330 && k == NOTE)
+            drop_empty_spacc(n);
+        if (file_version < 336 && k == NOTE) {
+            format_param_anno(n);
+            format_midi_anno(n);
+        }
+        if (file_version < 338 && k == VINFO)
+            old_part_name(n);
+        if (file_version < 340 && k == BAR && xxxbetween(n) == 0)
+            barseps_before(n, head);
+        if (k == NOTE)
+            prev_note = n;
+        if (file_version < 333 && k == TEMPO) {
+            n = tempo_to_text(n);
+        } else if (k == NTDATA || k == CDDATA || k == CDDATA2 || k == PDATA) {
+            Node before = back(n);
+            removevc(n);
+            n = before;
+        }
+    }
+    bool clamped = false;
+    for (Node n = head; n; n = next(n))
+        clamped = clamp_index_fields(n, v) || clamped;
+    if (clamped)
+        report_error(2, "Warning: voice %hd has fields out of their range; they have been set to usable values.", v);
+
+    if (file_version < 328)
+        for (int c = 1; c <= MAX_CONTEXTS; ++c)
+            set_option_word(c, OPT_SETTING_4, 1);
+    Node info = vinfo_of(head);
+    if (file_version < 338 && info)
+        for (int earlier = 0; earlier < v; ++earlier) {
+            Node other = vinfo_of(piece_start[earlier]);
+            if (other && same_part_name(other, info))
+                set_xvoiceOnPart(info, xvoiceOnPart(info) + 1);
+        }
+    // Done once per document: a second pass would shrink the value again.
+    if (file_version == CURRENT_FILE_FORMAT_NUMBER && v == 0)
+        for (int c = 1; c <= MAX_CONTEXTS; ++c)
+            if (option_word(c, OPT_MIN_LINE_WIDTH) > 100)
+                set_option_word(c, OPT_MIN_LINE_WIDTH, int8_t(uint16_t(option_word(c, OPT_MIN_LINE_WIDTH)) >> 8));
+}

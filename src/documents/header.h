@@ -1,0 +1,77 @@
+#pragma once
+// The document header: the piece's global state that a document file
+// carries before its voices (version, voice and context counts, the
+// settings, print setups and names of the notation contexts, the playback
+// settings). One routine reads and writes it block by block in either
+// direction, so reader and writer cannot disagree about the order.
+#include <cstdint>
+
+#include "toolbox/printing.h"
+
+constexpr int MAX_CONTEXTS = 65;
+constexpr int OPTIONS_SIZE = 68;
+constexpr int PERFORM_SIZE = 334;
+constexpr int PRINT_SIZE = 116;
+constexpr int CONTEXT_NAME_SIZE = 16;
+
+constexpr int16_t CURRENT_FILE_FORMAT_NUMBER = 340;
+constexpr int16_t OLDEST_FILE_FORMAT = 318;
+constexpr int16_t MIN_PAGE_SIZE = 30; // tenths of an inch
+constexpr int16_t MAX_PAGE_SIZE = 400;
+constexpr int32_t NO_FILE = -30000;   // read_header of an untitled piece
+
+// Offsets of the options record words this program looks at.
+enum : int {
+    OPT_PAGE_WIDTH = 0,
+    OPT_PAGE_HEIGHT = 2,
+    OPT_SETTING_4 = 4,       // bar-line handling of files before 328
+    OPT_REAL_14 = 14,        // the one 32-bit float
+    OPT_LEFT_SPACE = 18,
+    OPT_SETTING_30 = 30,     // bar-line mode of files before 323
+    OPT_TOP_SPACE = 38,
+    OPT_DISPLAY_SCALE = 54,
+    OPT_MIN_LINE_WIDTH = 66,
+};
+
+// Offsets of the playback settings block.
+enum : int {
+    PERF_NORMAL_LENGTH = 4,
+    PERF_PITCH_CLASS_TUNING = 20, // 12 words, files before 329
+    PERF_OLD_BLOCK_KEPT = 70,     // what survives of an oversized old block
+    PERF_TUNING = 70,             // 7 x 6 floats in cents
+    PERF_PREFERENCES = 238,       // 96 bytes copied from the preferences
+};
+constexpr int TUNING_ROWS = 7, TUNING_COLUMNS = 6;
+
+// The header globals, indexed by context number from 1 (0 unused). Records
+// are held in memory order (little-endian words).
+extern int16_t saved_page;
+extern int16_t context_count;
+extern uint8_t options_struct[MAX_CONTEXTS + 1][OPTIONS_SIZE];
+extern uint8_t perform_struct[PERFORM_SIZE];
+extern TPrint print_record[MAX_CONTEXTS + 1];
+extern char ncontext_name[MAX_CONTEXTS + 1][CONTEXT_NAME_SIZE];
+extern int16_t file_version;
+extern int16_t header_length;
+extern int16_t header_byte_count;
+
+int16_t option_word(int context, int offset);
+void set_option_word(int context, int offset, int16_t value);
+float option_real(int context, int offset);
+int16_t perform_word(int offset);
+void set_perform_word(int offset, int16_t value);
+float tuning_cents(int row, int column);
+void set_tuning_cents(int row, int column, float cents);
+
+// Every header global to the state of a new piece.
+void header_defaults();
+// Reads or writes one block (direction FILE_TO_MEMORY or MEMORY_TO_FILE).
+int16_t do_io(void *block, int16_t size, int16_t direction, int32_t file, const char *layout);
+int16_t do_header(int16_t direction, int32_t file);
+// Defaults, then the header at the file's position unless file is NO_FILE,
+// then the offscreen page of the current context and the window title.
+int16_t read_header(int32_t file);
+int16_t write_header(int32_t file);
+
+// The header length word a version-340 file with n contexts holds.
+constexpr int16_t header_length_for(int n) { return int16_t(350 + 200 * n); }

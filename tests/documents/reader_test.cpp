@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "documents/header.h"
+#include "documents/reader.h"
+#include "model/fields.h"
+#include "model/voice_heads.h"
+#include "support/reader_fixture.h"
+
+namespace {
+
+// A quarter note as the file holds it: lgval 3, ends its chord, natural
+// spelled, stem direction unset.
+FileRecord quarter(int mod7, int pitch, int grace = 0, int endvcd = 1)
+{
+    return FileRecord(NOTE)
+        .u8(2, mod7)
+        .bits(3, {{1, 0}, {1, 0}, {4, 3}, {1, 0}, {1, 0}})
+        .bits(4, {{1, endvcd}, {1, 0}, {2, 0}, {1, 0}, {1, 1}, {1, grace}, {1, 0}})
+        .bits(6, {{3, 3}, {1, 1}, {1, 0}, {2, 3}, {1, 0}})
+        .u8(8, 1)
+        .u8(10, 4)
+        .bits(9, {{4, 0}, {2, 2}, {2, 0}})
+        .u8(12, 64)
+        .u16(14, pitch)
+        .u32(16, 14745)
+        .u32(20, 16384);
+}
+
+std::string part_name(Node vinfo)
+{
+    return std::string(reinterpret_cast<const char *>(xpname_bytes(vinfo)), strnlen(reinterpret_cast<const char *>(xpname_bytes(vinfo)), 16));
+}
+
+Node nth(int v, int i)
+{
+    Node n = piece_start[v];
+    while (i-- > 0 && n)
+        n = next(n);
+    return n;
+}
+
+TEST_F(ReaderTest, SmallestDocumentGetsAnUnnamedPart)
+{
+    DocumentBytes doc;
+    doc.add(voice_start()).add(voice_end());
+    ASSERT_EQ(open(doc), 1);
+    EXPECT_EQ(kinds_of_voice(0), (std::vector<int>{ENDSYST, VINFO, ENDSYST}));
+    EXPECT_EQ(part_name(nth(0, 1)), "UnnamedPart1");
+    EXPECT_EQ(xendpage(nth(0, 0)), 1u);
+    EXPECT_EQ(xendpage(nth(0, 2)), 1u);
+    EXPECT_TRUE(reports.reports.empty());
+}
+
+TEST_F(ReaderTest, OneMeasureOpensWithEveryFieldAsWritten)
+{
+    DocumentBytes doc;
+    doc.voice("Flute", {
+                           FileRecord(CLEF).u8(2, 1).u16(6, -120).u16(8, 35),
+                           FileRecord(KEYSIG).u8(2, 2).u8(3, 4).u8(4, 1).u8(18, 2).u16(20, 300),
+                           FileRecord(TIMESIG).u16(2, 4).u16(4, 4).u16(6, 500),
+                           quarter(-2, 60 * 256),
+                           quarter(-1, 62 * 256),
+                           quarter(0, 64 * 256),
+                           quarter(1, 65 * 256 + 50),
+                           FileRecord(BAR).u8(3, 1).bits(7, {{1, 1}, {1, 0}, {1, 0}, {1, 0}, {4, 0}}).u16(16, 7),
+                       });
+    ASSERT_EQ(open(doc), 1);
+    EXPECT_TRUE(reports.reports.empty());
+    ASSERT_EQ(kinds_of_voice(0), (std::vector<int>{ENDSYST, VINFO, CLEF, KEYSIG, TIMESIG, NOTE, NOTE, NOTE, NOTE, BAR, ENDSYST}));
+    EXPECT_EQ(part_name(nth(0, 1)), "Flute");
+    Node clef = nth(0, 2), key = nth(0, 3), time = nth(0, 4), bar = nth(0, 9);
+    EXPECT_EQ(xclef(clef), 1u);
+    EXPECT_EQ(xclefx(clef), -120);
+    EXPECT_EQ(xcleforigin(clef), 35);
+    EXPECT_EQ(xkeycnt(key), 2);
+    EXPECT_EQ(xkeynot(key, 0), 4u);
+    EXPECT_EQ(xkeynot(key, 1), 1u);
+    EXPECT_EQ(xkey(key), 2u);
+    EXPECT_EQ(xkeyx(key), 300);
+    EXPECT_EQ(xbpm(time), 4);
+    EXPECT_EQ(xbeat(time), 4);
+    EXPECT_EQ(xtimex(time), 500);
+    const int pitches[] = {60 * 256, 62 * 256, 64 * 256, 65 * 256 + 50};
+    for (int i = 0; i < 4; ++i) {
+        Node n = nth(0, 5 + i);
+        EXPECT_EQ(xmod7(n), i - 2);
+        EXPECT_EQ(xlgval(n), 3u);
+        EXPECT_EQ(xendvcd(n), 1u);
+        EXPECT_EQ(xstacc(n), 1u);
+        EXPECT_EQ(xgrace(n), 0u);
+        EXPECT_EQ(xacc(n), 3u);
+        EXPECT_EQ(xaccplot(n), 1u);
+        EXPECT_EQ(xdir(n), 3u);
+        EXPECT_EQ(xtupl(n), 1u);
+        EXPECT_EQ(xintimeof(n), 4u);
+        EXPECT_EQ(xslur(n), 2u);
+        EXPECT_EQ(xvolume(n), 64u);
+        EXPECT_EQ(int(xpitch(n)), pitches[i]);
+        EXPECT_EQ(xlength(n), 14745);
+        EXPECT_EQ(xttn(n), 16384);
+    }
+    EXPECT_EQ(xxxbetween(bar), 1);
+    EXPECT_EQ(xwings(bar), 1u);
+    EXPECT_EQ(xrestart_num(bar), 7);
+}
+
+TEST_F(ReaderTest, VoiceWithoutPartInfoIsNamedByItsNumber)
+{
+    FileHeader h;
+    h.voices = 3;
+    DocumentBytes doc(h);
+    doc.voice("One").voice("Two").add(voice_start()).add(voice_end());
+    ASSERT_EQ(open(doc), 1);
+    EXPECT_EQ(part_name(nth(2, 1)), "UnnamedPart3");
+}
+
+TEST_F(ReaderTest, FormattedSaveReadsLikeThePlainOne)
+{
+    DocumentBytes doc;
+    doc.voice("P", {quarter(0, 60 * 256), FileRecord(NTDATA), FileRecord(CDDATA), FileRecord(CDDATA2), FileRecord(PDATA)});
+    doc.add(FileRecord(GE_CHAR)).add(FileRecord(GE_LINE)); // the pages' graphic elements
+    ASSERT_EQ(open(doc), 1);
+    EXPECT_EQ(kinds_of_voice(0), (std::vector<int>{ENDSYST, VINFO, NOTE, ENDSYST}));
+}
+
+struct DamagedCase {
+    const char *what;
+    FileRecord bad;
+    const char *message;
+};
+
+class DamagedNodeTest : public ReaderTest, public ::testing::WithParamInterface<DamagedCase> {};
+
+// Refused without repair, read as NA with it.
+TEST_P(DamagedNodeTest, RefusedOrTurnedIntoNA)
+{
+    const DamagedCase &c = GetParam();
+    DocumentBytes doc;
+    doc.voice("P", {quarter(0, 60 * 256), c.bad, quarter(0, 62 * 256)});
+    EXPECT_EQ(open(doc), 0);
+    EXPECT_TRUE(reported(c.message)) << (reports.reports.empty() ? "" : reports.reports[0].message);
+    reports.reports.clear();
+    ASSERT_EQ(open(doc, true), 1);
+    EXPECT_EQ(kinds_of_voice(0), (std::vector<int>{ENDSYST, VINFO, NOTE, NA, NOTE, ENDSYST}));
+    EXPECT_EQ(raw_context(nth(0, 3)), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DamagedNodeTest,
+    ::testing::Values(
+        DamagedCase{"kind77", FileRecord(77), "Illegal node on voice 0: node kind 77 (legal range 78..126)."},
+        DamagedCase{"kind127", FileRecord(127), "node kind 127 (legal range 78..126)."},
+        DamagedCase{"free", FileRecord(FREE), "node kind 106 (FREE) is never stored"},
+        DamagedCase{"undo", FileRecord(UNDO), "node kind 89 (UNDO) is never stored"},
+        DamagedCase{"mark", FileRecord(MARK), "(MARK) is never stored"},
+        DamagedCase{"noteptr", FileRecord(NOTEPTR), "(NOTEPTR) is never stored"},
+        DamagedCase{"param0", FileRecord(PARAM).u16(6, 0), "Illegal PARAM node on voice 0: parameter 0"},
+        DamagedCase{"param705", FileRecord(PARAM).u16(6, 705), "parameter 705 (legal range 1..704)"}),
+    [](const auto &info) { return std::string(info.param.what); });
+
+TEST_F(ReaderTest, TruncatedLastVoiceIsClosedOnlyByRepair)
+{
+    FileHeader h;
+    h.voices = 2;
+    DocumentBytes doc(h);
+    doc.voice("A").add(voice_start()).add(part_info("B")).add(quarter(0, 60 * 256));
+    doc.bytes().resize(doc.bytes().size() - 10); // half a record more
+    EXPECT_EQ(open(doc), 0);
+    EXPECT_TRUE(reported("Reading piece aborted: Premature end of file at voice 1 (voice range 0..1); missing final "
+                         "ENDSYST node."));
+    reports.reports.clear();
+    ASSERT_EQ(open(doc, true), 1);
+    EXPECT_EQ(voice_count, 2);
+    EXPECT_EQ(kinds_of_voice(1), (std::vector<int>{ENDSYST, VINFO, ENDSYST}));
+    EXPECT_EQ(xendpiece(nth(1, 2)), 1u);
+}
+
+TEST_F(ReaderTest, MissingVoiceStartIsRefusedOrEndsThePiece)
+{
+    FileHeader h;
+    h.voices = 3;
+    DocumentBytes doc(h);
+    doc.voice("A").add(quarter(0, 60 * 256)).add(voice_end());
+    EXPECT_EQ(open(doc), 0);
+    EXPECT_TRUE(reported("Reading piece aborted: start of voice 1 is NOTE (should be ENDSYST with xstartpiece TRUE "
+                         "and xendpiece FALSE)."));
+    reports.reports.clear();
+    ASSERT_EQ(open(doc, true), 1);
+    EXPECT_EQ(voice_count, 1);
+    EXPECT_TRUE(reported("Due to missing xstartpiece ENDSYST, have 1 voices."));
+
+    DocumentBytes first_voice;
+    first_voice.add(FileRecord(ENDSYST).u8(3, 1).u8(4, 1)).add(voice_end());
+    EXPECT_EQ(open(first_voice, true), 0); // nothing left to rescue
+    EXPECT_TRUE(reported("ENDSYST starting voice 0 has xstartpiece 1, xendpiece 1"));
+
+    DocumentBytes any_start; // any nonzero xstartpiece starts a voice
+    any_start.add(FileRecord(ENDSYST).u8(4, 7)).add(voice_end());
+    EXPECT_EQ(open(any_start), 1);
+}
+
+TEST_F(ReaderTest, FieldsUsedAsIndicesAreBroughtIntoRange)
+{
+    DocumentBytes doc;
+    doc.voice("P", {
+                       FileRecord(PRINT).u16(2, 0).u16(12, 0).u8(16, 9),
+                       FileRecord(KEYSIG).u8(2, uint8_t(-3)),
+                       FileRecord(TIMESIG).u16(2, 0).u16(4, 3),
+                       FileRecord(SPACC).u8(2, 20).u8(3, 66).u8(4, 65),
+                       quarter(0, 60 * 256).bits(3, {{1, 0}, {1, 0}, {4, 12}, {1, 0}, {1, 0}}).u8(8, 0),
+                       FileRecord(MIDI).u8(19, 40),
+                       FileRecord(ENDSYST).u8(20, 99),
+                   });
+    ASSERT_EQ(open(doc), 1);
+    ASSERT_EQ(reports.reports.size(), 1u);
+    EXPECT_EQ(reports.reports[0].level, 2);
+    EXPECT_EQ(reports.reports[0].message, "Warning: voice 0 has fields out of their range; they have been set to usable values.");
+    Node print = nth(0, 2), key = nth(0, 3), time = nth(0, 4), spacc = nth(0, 5), note = nth(0, 6), midi = nth(0, 7),
+         sys = nth(0, 8);
+    EXPECT_EQ(xstaffsize(print), 50);
+    EXPECT_EQ(xlayer(print), 0);
+    EXPECT_EQ(xkeycnt(key), 0);
+    EXPECT_EQ(xbeat(time), 4);
+    EXPECT_EQ(xbpm(time), 4);
+    EXPECT_EQ(xnumspacc(spacc), 15u);
+    EXPECT_EQ(xspacc(spacc, 0), 0u);
+    EXPECT_EQ(xspacc(spacc, 1), 65u);
+    EXPECT_EQ(xlgval(note), 9u);
+    EXPECT_EQ(xtupl(note), 1u);
+    EXPECT_EQ(xmidibytes(midi), 12u);
+    EXPECT_EQ(xsys_voice(sys), 0u);
+}
+
+TEST_F(ReaderTest, ChordRepairsAndKeyLimit)
+{
+    DocumentBytes doc;
+    doc.voice("P", {
+                       quarter(0, 60 * 256, 0, 0),
+                       quarter(1, 62 * 256, 1, 1),  // grace note in a plain chord
+                       quarter(2, 64 * 256, 0, 0),
+                       FileRecord(BAR),             // bar line inside a chord
+                       FileRecord(KEYSIG).u8(2, 15),
+                       FileRecord(PRINT).u16(2, 70).u16(12, 50),
+                       FileRecord(PRINT).u16(2, 0).u16(12, 50),
+                   });
+    ASSERT_EQ(open(doc), 1);
+    EXPECT_TRUE(reported("Warning:  Voice 0 has grace/nongrace in same chord; chord boundary added."));
+    EXPECT_TRUE(reported("Warning: BAR node in the middle of a chord; chord boundary added (voice 0)."));
+    EXPECT_TRUE(reported("Bad KEYSIG on voice 0: 15 accidentals (max is 14)."));
+    EXPECT_TRUE(reported("Illegal PRINT node on voice 0: staff number 70 not in range 0..63; using staff number 0 instead."));
+    EXPECT_TRUE(reported("Two PRINT nodes with no intervening notes on voice 0; first PRINT node deleted."));
+    EXPECT_EQ(xendvcd(nth(0, 2)), 1u);
+    EXPECT_EQ(xendvcd(nth(0, 4)), 1u);
+    EXPECT_EQ(xkeycnt(nth(0, 6)), 14);
+    EXPECT_EQ(kinds_of_voice(0), (std::vector<int>{ENDSYST, VINFO, NOTE, NOTE, NOTE, BAR, KEYSIG, PRINT, ENDSYST}));
+}
+
+TEST_F(ReaderTest, PlaybackTotalsAreComparedWithoutWrapping)
+{
+    // Voice 0 plays 2^32 ticks, which a 32-bit sum would take for 0.
+    FileHeader h;
+    h.voices = 2;
+    DocumentBytes doc(h);
+    FileRecord long_note = quarter(0, 60 * 256).u32(20, int64_t(1) << 30);
+    doc.voice("A", {long_note, long_note, long_note, long_note});
+    doc.voice("B", {quarter(0, 60 * 256).u32(20, 0)});
+    answers = {2}; // No
+    ASSERT_EQ(open(doc), 1);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_NE(questions[0].find("inconsistent playback lengths"), std::string::npos);
+    EXPECT_EQ(xttn(nth(1, 2)), 0); // not recomputed after No
+}
+
+TEST_F(ReaderTest, NeverFormattedPieceGetsPlaybackTimingFromNotation)
+{
+    FileHeader h;
+    h.saved_page = 0;
+    DocumentBytes doc(h);
+    doc.voice("A", {quarter(0, 60 * 256).u32(20, 5).u32(16, 5)});
+    ASSERT_EQ(open(doc), 1);
+    EXPECT_EQ(xttn(nth(0, 2)), 16384);
+    EXPECT_EQ(xlength(nth(0, 2)), 16384 * 90 / 100);
+}
+
+} // namespace

@@ -1,0 +1,61 @@
+#include "support/reader_fixture.h"
+
+#include <cstring>
+
+#include "documents/reader.h"
+#include "model/voice_heads.h"
+#include "shell/shell_services.h"
+
+std::deque<int16_t> ReaderTest::answers;
+std::vector<std::string> ReaderTest::questions;
+
+namespace {
+
+AlertAnswer answer_question(const AlertView &alert)
+{
+    ReaderTest::questions.push_back(alert.text);
+    int16_t item = 1;
+    if (!ReaderTest::answers.empty()) {
+        item = ReaderTest::answers.front();
+        ReaderTest::answers.pop_front();
+    }
+    return {item, false};
+}
+
+} // namespace
+
+void ReaderTest::SetUp()
+{
+    PoolTest::SetUp();
+    saved_hook_ = alert_hook;
+    alert_hook = answer_question;
+    answers.clear();
+    questions.clear();
+    for (Node &n : piece_start)
+        n = NIL;
+    voice_count = 0;
+}
+
+void ReaderTest::TearDown()
+{
+    alert_hook = saved_hook_;
+    PoolTest::TearDown();
+    for (Node &n : piece_start)
+        n = NIL;
+}
+
+int16_t ReaderTest::open(const DocumentBytes &doc, bool repair)
+{
+    std::string path = doc.write("piece.vrn");
+    std::strncpy(document_spec.name, path.c_str(), sizeof document_spec.name - 1);
+    open_with_repair = repair;
+    return readvorn(nullptr);
+}
+
+std::vector<int> ReaderTest::kinds_of_voice(int v) const
+{
+    std::vector<int> kinds;
+    for (Node n = piece_start[v]; n; n = next(n))
+        kinds.push_back(raw_kind(n));
+    return kinds;
+}
