@@ -1,0 +1,65 @@
+// Deleting a voice and renumbering the voices above it.
+#include "editing/selection.h"
+#include "model/fields.h"
+#include "model/lists.h"
+#include "model/part_names.h"
+#include "model/report_error.h"
+#include "model/undo.h"
+#include "model/voice_edits.h"
+#include "shell/shell_services.h"
+
+namespace {
+
+// Drops the voice's entries and moves higher voices down one; the flag
+// bits of each entry stay with it.
+void renumber_group(VOICE_GROUP *group, int voice)
+{
+    int kept = 0;
+    for (int i = 0; i < group->count && i < MAX_VOICES; ++i) {
+        uint8_t e = group->entry[i];
+        int v = group_entry_voice(e);
+        if (v == voice)
+            continue;
+        group->entry[kept++] = v > voice ? uint8_t(e - 4) : e;
+    }
+    group->count = int8_t(kept);
+}
+
+bool printed_on_staff(Node head)
+{
+    for (Node p = head; p; p = next(p))
+        if (kind(p) == PRINT && xsstaff(p) != -1)
+            return true;
+    return false;
+}
+
+} // namespace
+
+int16_t delete_voice(int16_t voice, int16_t *had_staff)
+{
+    if (voice < 0 || voice >= voice_count || voice >= MAX_VOICES) {
+        report_error(4, "delete_voice: there is no voice %hd.", voice);
+        return 0;
+    }
+    forget_undo(1);
+    if (insertion_point)
+        stop_flashing(insertion_point);
+    insertion_point = NIL;
+    end_group_select(1);
+    set_selected_voice(NO_VOICE);
+
+    Node head = piece_start[voice];
+    for (int v = voice; v + 1 < voice_count; ++v) {
+        piece_start[v] = piece_start[v + 1];
+        page_start[v] = page_start[v + 1];
+    }
+    --voice_count;
+    piece_start[voice_count] = page_start[voice_count] = NIL;
+
+    for (VOICE_GROUP *g = voice_groups; g; g = g->next)
+        renumber_group(g, voice);
+    if (had_staff)
+        *had_staff = printed_on_staff(head) ? 1 : 0;
+    removevc_list(head, NIL);
+    return 1;
+}
