@@ -60,11 +60,24 @@ void finish()
 
 } // namespace
 
-static void BM_RecordRemoval(benchmark::State &state)
+// Times one of the three steps of a removal's life; the other steps run
+// untimed to bring the voice back to its state before the removal.
+enum Step { RECORD, UNDO_STEP, REDO_STEP };
+
+static void run_step(benchmark::State &state, Step timed)
 {
     Voice v = make_voice();
+    auto step = [&](Step s, auto &&action) {
+        if (s != timed)
+            state.PauseTiming();
+        action();
+        if (s != timed)
+            state.ResumeTiming();
+    };
     for (auto _ : state) {
-        remove_run(v);
+        step(RECORD, [&] { remove_run(v); });
+        step(UNDO_STEP, [] { undo_or_redo(1); });
+        step(REDO_STEP, [] { undo_or_redo(0); });
         state.PauseTiming();
         undo_or_redo(1);
         forget_undo(1);
@@ -73,40 +86,10 @@ static void BM_RecordRemoval(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * RUN_NODES);
     finish();
 }
+
+static void BM_RecordRemoval(benchmark::State &state) { run_step(state, RECORD); }
+static void BM_UndoRemoval(benchmark::State &state) { run_step(state, UNDO_STEP); }
+static void BM_RedoRemoval(benchmark::State &state) { run_step(state, REDO_STEP); }
 BENCHMARK(BM_RecordRemoval);
-
-static void BM_UndoRemoval(benchmark::State &state)
-{
-    Voice v = make_voice();
-    for (auto _ : state) {
-        state.PauseTiming();
-        remove_run(v);
-        state.ResumeTiming();
-        undo_or_redo(1);
-        state.PauseTiming();
-        forget_undo(1);
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * RUN_NODES);
-    finish();
-}
 BENCHMARK(BM_UndoRemoval);
-
-static void BM_RedoRemoval(benchmark::State &state)
-{
-    Voice v = make_voice();
-    for (auto _ : state) {
-        state.PauseTiming();
-        remove_run(v);
-        undo_or_redo(1);
-        state.ResumeTiming();
-        undo_or_redo(0);
-        state.PauseTiming();
-        undo_or_redo(1);
-        forget_undo(1);
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * RUN_NODES);
-    finish();
-}
 BENCHMARK(BM_RedoRemoval);

@@ -116,37 +116,33 @@ void run_sequence(unsigned seed, int commands, bool squeezed)
     start_undo_group(0);
     expect_history_count();
 
-    // Undo as far as the history reaches; every step gives the state before
-    // the command it undid.
-    int undone = 0, grown_in_replay = 0;
-    while (undo_list_head[0]) {
-        if (squeezed)
-            p.squeeze(keep);
-        int32_t total = total_Orlan_count;
-        menu_undo_redo(1);
-        grown_in_replay += total_Orlan_count > total;
-        ++undone;
-        ASSERT_EQ(snapshot(p.head), states[size_t(commands - undone)])
-            << "seed " << seed << " after undo " << undone;
-        expect_history_count();
-    }
+    // Undo as far as the history reaches, then Redo likewise; every step
+    // gives the state before (after) the command it replays.
+    int grown_in_replay = 0;
+    size_t at = states.size() - 1;
+    auto replay_all = [&](int16_t which) {
+        int steps = 0;
+        while (undo_list_head[1 - which]) {
+            if (squeezed)
+                p.squeeze(keep);
+            int32_t total = total_Orlan_count;
+            menu_undo_redo(which);
+            grown_in_replay += total_Orlan_count > total;
+            ++steps;
+            at = which ? at - 1 : at + 1;
+            EXPECT_EQ(snapshot(p.head), states[at]) << "seed " << seed << (which ? " undo " : " redo ") << steps;
+            expect_history_count();
+            if (::testing::Test::HasFailure())
+                break;
+        }
+        return steps;
+    };
+    int undone = replay_all(1);
     if (!squeezed) {
         EXPECT_EQ(undone, commands);
     }
     EXPECT_GT(undone, 0);
-
-    int redone = 0;
-    while (undo_list_head[1]) {
-        if (squeezed)
-            p.squeeze(keep);
-        int32_t total = total_Orlan_count;
-        menu_undo_redo(0);
-        grown_in_replay += total_Orlan_count > total;
-        ++redone;
-        ASSERT_EQ(snapshot(p.head), states[size_t(commands - undone + redone)])
-            << "seed " << seed << " after redo " << redone;
-        expect_history_count();
-    }
+    int redone = replay_all(0);
     if (!squeezed) {
         EXPECT_EQ(redone, undone);
     } else {
