@@ -9,9 +9,10 @@
 #include "model/voice_edits.h"
 #include "params/param_table.h"
 #include "support/piece_builder.h"
-#include "support/pool_fixture.h"
+#include "undo_fixture.h"
 
-using AddDeleteVoice = PoolTest;
+// Both operations forget the history: start each test with an empty one.
+using AddDeleteVoice = UndoTest;
 
 namespace {
 
