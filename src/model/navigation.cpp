@@ -89,6 +89,20 @@ bool nil_argument(Node node, const char *operation)
     return true;
 }
 
+// 1 when no NOTE stands between node and the first ENDSYST in the walk's
+// direction that is_edge accepts (or the list's end).
+template <Node (*Step)(Node), class Edge> int16_t no_note_to_page_edge(Node node, Edge is_edge)
+{
+    for (Node p = Step(node); p; p = Step(p)) {
+        int k = kind(p);
+        if (k == NOTE)
+            return 0;
+        if (k == ENDSYST && is_edge(p))
+            break;
+    }
+    return 1;
+}
+
 } // namespace
 
 int16_t nodes_at_system(int16_t n, int16_t from_page)
@@ -148,28 +162,14 @@ int16_t first_note_of_voice_on_page(Node node)
 {
     if (nil_argument(node, "first_note_of_voice_on_page"))
         return 0;
-    for (Node p = back(node); p; p = back(p)) {
-        int k = kind(p);
-        if (k == NOTE)
-            return 0;
-        if (k == ENDSYST && (xendpage(p) || xstartpiece(p)))
-            break;
-    }
-    return 1;
+    return no_note_to_page_edge<back>(node, [](Node e) { return xendpage(e) || xstartpiece(e); });
 }
 
 int16_t last_note_of_voice_on_page(Node node)
 {
     if (nil_argument(node, "last_note_of_voice_on_page"))
         return 0;
-    for (Node p = next(node); p; p = next(p)) {
-        int k = kind(p);
-        if (k == NOTE)
-            return 0;
-        if (k == ENDSYST && (xendpage(p) || xendpiece(p)))
-            break;
-    }
-    return 1;
+    return no_note_to_page_edge<next>(node, [](Node e) { return xendpage(e) || xendpiece(e); });
 }
 
 int16_t last_system_of_page(Node node)
