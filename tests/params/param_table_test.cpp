@@ -16,7 +16,7 @@ std::vector<std::string> reports;
 int capture(int16_t level, const char *message)
 {
     reports.push_back(std::to_string(level) + ": " + message);
-    return 1;
+    return 2; // Continue: item 1 of a logic-error alert quits
 }
 
 constexpr int16_t SYMBOL_NUMBER = 77;

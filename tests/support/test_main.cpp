@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QDir>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 // Sanitizer settings for every test program: leaks are reported, but not
 // the caches the platform libraries keep for the life of the process.
 extern "C" const char *__asan_default_options() { return "detect_leaks=1"; }
@@ -11,6 +15,23 @@ extern "C" const char *__lsan_default_suppressions()
 {
     return "leak:libfontconfig\nleak:libQt6Gui\nleak:libQt6Core\nleak:libdbus\nleak:libglib\n";
 }
+
+// A test that ends the process (a quit command answered by mistake) would
+// otherwise end the run with exit code 0 and hide every later failure.
+namespace {
+bool test_running = false;
+struct RunningFlag : ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo &) override { test_running = true; }
+    void OnTestEnd(const ::testing::TestInfo &) override { test_running = false; }
+};
+void exit_guard()
+{
+    if (test_running) {
+        std::fprintf(stderr, "test program exited in the middle of a test\n");
+        std::_Exit(1);
+    }
+}
+} // namespace
 
 // Every test program runs with a QApplication on the offscreen platform so
 // that toolbox code (fonts, images, widgets) behaves as in the program.
@@ -24,6 +45,14 @@ int main(int argc, char **argv)
         qputenv("VORN_TEST_OUTPUT", VORN_TEST_OUTPUT_DEFAULT);
     QDir().mkpath(qEnvironmentVariable("VORN_TEST_OUTPUT"));
     QApplication app(argc, argv);
+    bool death_test_child = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strstr(argv[i], "internal_run_death_test"))
+            death_test_child = true;
     ::testing::InitGoogleTest(&argc, argv);
+    if (!death_test_child && qEnvironmentVariableIsEmpty("VORN_TEST_MAY_EXIT")) {
+        ::testing::UnitTest::GetInstance()->listeners().Append(new RunningFlag);
+        std::atexit(exit_guard);
+    }
     return RUN_ALL_TESTS();
 }

@@ -218,6 +218,7 @@ TEST_F(WindowsTest, SecondStartHandsItsCommandLineOver)
         env.insert("VORN_TEST_HANDOVER", "vorn-test-" + QString::number(QCoreApplication::applicationPid()));
         env.insert("VORN_TEST_HANDOVER_ARG", QString::fromStdString(c.arg));
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("VORN_TEST_MAY_EXIT", "1"); // the second instance ends itself
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(),
                     {"--gtest_filter=SingleInstanceChild.HandsOverAndEnds"});
