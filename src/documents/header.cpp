@@ -137,7 +137,6 @@ int16_t check_contexts(int16_t direction, int last)
     return 1;
 }
 
-// Before 319 the margins were points; now page units.
 void scale_old_margins(int record_size)
 {
     for (int offset : {18, 20, 22, 24})
@@ -176,30 +175,47 @@ int16_t do_word(int16_t *word, int16_t direction, int32_t file)
     return do_io(word, 2, direction, file, header_word_sizes);
 }
 
-int16_t do_options(int16_t direction, int32_t file)
+// One record per context (or fewer in old files), each record_max bytes
+// apart in memory, preceded by their size word. Contexts after the last
+// record read get a copy of it. Returns the record size, or -1 after a
+// reported failure.
+int do_context_records(int16_t direction, int32_t file, uint8_t *first, int records, int record_max,
+                       const char *what, const char *layout)
 {
     const int n = context_count;
-    int records = file_version >= FIRST_VERSION_PER_CONTEXT ? n : file_version >= FIRST_VERSION_TWO_OPTIONS ? 2 : 1;
-    int16_t size = int16_t(OPTIONS_SIZE * records);
+    int16_t size = int16_t(record_max * records);
     if (!do_word(&size, direction, file))
-        return 0;
-    if (reading(direction) && !check_block_size("the options size", size, records, OPTIONS_SIZE, OPTIONS_SIZE * n))
-        return 0;
+        return -1;
+    if (reading(direction) && !check_block_size(what, size, records, record_max, record_max * n))
+        return -1;
     const int16_t record_size = int16_t(size / records);
     int read_records = 0;
     for (int c = 1; c <= records; ++c) {
         bool skipped = reading(direction) && header_byte_count >= header_length;
-        if (!do_io(options_struct[c], record_size, direction, file, options_struct_sizes))
-            return 0;
+        if (!do_io(first + (c - 1) * record_max, record_size, direction, file, layout))
+            return -1;
         if (!skipped)
             read_records = c;
     }
-    if (reading(direction) && file_version < 319 && read_records > 0)
-        scale_old_margins(record_size);
     if (reading(direction))
         for (int c = read_records + 1; read_records > 0 && c <= n; ++c)
-            std::memcpy(options_struct[c], options_struct[read_records], OPTIONS_SIZE);
-    return check_contexts(direction, reading(direction) ? n : 1);
+            std::memcpy(first + (c - 1) * record_max, first + (read_records - 1) * record_max, size_t(record_max));
+    return read_records > 0 ? record_size : 0;
+}
+
+int16_t do_options(int16_t direction, int32_t file)
+{
+    int records = file_version >= FIRST_VERSION_PER_CONTEXT ? context_count
+                  : file_version >= FIRST_VERSION_TWO_OPTIONS ? 2
+                                                              : 1;
+    int record_size = do_context_records(direction, file, options_struct[1], records, OPTIONS_SIZE,
+                                         "the options size", options_struct_sizes);
+    if (record_size < 0)
+        return 0;
+    // Before 319 the margins were points; scaled only when they were read.
+    if (reading(direction) && file_version < 319 && record_size > 0)
+        scale_old_margins(record_size);
+    return check_contexts(direction, reading(direction) ? context_count : 1);
 }
 
 int16_t do_perform(int16_t direction, int32_t file)
@@ -236,26 +252,10 @@ int16_t do_perform(int16_t direction, int32_t file)
 
 int16_t do_print_records(int16_t direction, int32_t file)
 {
-    const int n = context_count;
-    int records = file_version >= FIRST_VERSION_PER_CONTEXT ? n : 1;
-    int16_t size = int16_t(PRINT_SIZE * records);
-    if (!do_word(&size, direction, file))
-        return 0;
-    if (reading(direction) && !check_block_size("the print size", size, records, PRINT_SIZE, PRINT_SIZE * n))
-        return 0;
-    const int16_t record_size = int16_t(size / records);
-    int read_records = 0;
-    for (int c = 1; c <= records; ++c) {
-        bool skipped = reading(direction) && header_byte_count >= header_length;
-        if (!do_io(&print_record[c], record_size, direction, file, print_struct_sizes))
-            return 0;
-        if (!skipped)
-            read_records = c;
-    }
-    if (reading(direction))
-        for (int c = read_records + 1; read_records > 0 && c <= n; ++c)
-            print_record[c] = print_record[read_records];
-    return 1;
+    static_assert(sizeof(TPrint) == PRINT_SIZE);
+    int records = file_version >= FIRST_VERSION_PER_CONTEXT ? context_count : 1;
+    return do_context_records(direction, file, reinterpret_cast<uint8_t *>(&print_record[1]), records, PRINT_SIZE,
+                              "the print size", print_struct_sizes) >= 0;
 }
 
 int16_t do_names(int16_t direction, int32_t file)

@@ -9,12 +9,8 @@
 // The PLAY nodes waiting to be sent; NIL when nothing plays.
 extern Node future_event_list;
 
-// 1 for a parameter annotation (text beginning "param "), 2..7 for the
-// MIDI annotations "program", "control", "pressure", "midi", "channel",
-// "note", 0 otherwise. The text is that of the TEXT nodes after the TPARAM.
-int16_t is_param_anno(Node tparam, int16_t unused);
-// Makes the PARAM nodes of the pending parameter annotation for a note.
-void parse_param_anno(Node note);
+// The classes of annotations and the reading of parameter annotations are
+// in midi/param_anno.h.
 // Rewrites the texts of the PARAM and MIDI annotations belonging to a note.
 void format_param_anno(Node note);
 void format_midi_anno(Node note);
