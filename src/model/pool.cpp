@@ -107,6 +107,14 @@ void VornMemory_Shutdown()
         pool_block_slots[b] = 0;
     }
     pool_block_count = 0;
+    // The history's nodes went with the blocks.
+    undo_list_head[0] = undo_list_head[1] = undo_list_tail[0] = undo_list_tail[1] = NIL;
+    undo_list_index = 0;
+    undo_node_count = 0;
+    undo_replaying = false;
+    paste_list = NIL;
+    paste_type = NO_PASTE;
+    paste_count = 0;
     total_Orlan_count = freeCount = 0;
     freeHead = freeTail = NIL;
     template_line_anno = default_print_node = default_beaming_node = template_note =
