@@ -5,6 +5,7 @@
 // takes the repair route.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -18,10 +19,12 @@
 
 namespace {
 
-int quiet_report(int16_t level, const char *)
+int quiet_report(int16_t level, const char *message)
 {
-    // A fatal report would end the program; none may come from a file.
-    if (level == 1 || level == 3)
+    // A fatal report would end the program, and a pool complaint while the
+    // lists are given back means a list was broken: neither may come from
+    // a file.
+    if (level == 1 || level == 3 || std::strncmp(message, "destroyOrlan", 12) == 0)
         __builtin_trap();
     return 2;
 }
@@ -36,19 +39,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         debug_sink = [](const char *) {};
         report_error_sink = quiet_report;
         alert_hook = first_button;
+        VornMemory_Init();
         return memfd_create("reader_fuzz", 0);
     }();
     if (fd < 0 || ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != ssize_t(size))
         return 0;
     std::snprintf(document_spec.name, sizeof document_spec.name, "/proc/self/fd/%d", fd);
 
-    VornMemory_Init();
-    for (Node &n : piece_start)
-        n = NIL;
     open_with_repair = size > 0 && (data[size - 1] & 1);
     readvorn(nullptr);
-    VornMemory_Shutdown();
-    for (Node &n : piece_start)
+    // Whatever was read, finished or not, hangs from the voice heads; giving
+    // it all back also checks that the lists are sound.
+    for (Node &n : piece_start) {
+        if (n)
+            destroy_Orlan_list(n);
         n = NIL;
+    }
     return 0;
 }
