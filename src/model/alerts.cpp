@@ -43,9 +43,9 @@ const AlertSpec alert_specs[] = {
 
 const AlertSpec *find_alert(int16_t id)
 {
-    for (const AlertSpec &spec : alert_specs)
-        if (spec.id == id)
-            return &spec;
+    for (const AlertSpec &alert : alert_specs)
+        if (alert.id == id)
+            return &alert;
     return nullptr;
 }
 
@@ -108,12 +108,12 @@ void set_alert_text(const char *message)
 
 AlertAnswer show_alert(AlertIcon icon, int16_t alert_id)
 {
-    const AlertSpec *spec = find_alert(alert_id);
-    if (!spec)
+    const AlertSpec *alert = find_alert(alert_id);
+    if (!alert)
         return {-1, false};
-    AlertView view{alert_id, icon, spec->title, expand_param_texts(spec->texts), spec->buttons,
-                   int16_t(sizeof spec->buttons / sizeof spec->buttons[0]), spec->default_item,
-                   spec->cancel_item};
+    AlertView view{alert_id, icon, alert->title, expand_param_texts(alert->texts), alert->buttons,
+                   int16_t(sizeof alert->buttons / sizeof alert->buttons[0]), alert->default_item,
+                   alert->cancel_item};
     if (alert_hook)
         return alert_hook(view);
     return run_alert_dialog(view);

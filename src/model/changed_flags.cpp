@@ -66,7 +66,7 @@ void mark_other_views_for_reformat()
         const ViewSlot &slot = view_array[i];
         if (i == current_view_index || !slot.piece || !slot.view)
             continue;
-        if (!same_file(slot.piece->spec, document_spec))
+        if (!same_file(slot.piece->file_spec, document_spec))
             continue;
         if (reformat_other_contexts || slot.view->current_context == current_context)
             slot.view->reformat_pending = 1;

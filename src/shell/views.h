@@ -10,7 +10,7 @@
 constexpr int MAX_VIEWS = 20;
 
 struct PieceState {
-    FSSpec spec;        // the document's file; "New Piece" with a tick count as volume when untitled
+    FSSpec file_spec;        // the document's file; "New Piece" with a tick count as volume when untitled
     int16_t OrlanDirty; // the piece has unsaved changes
 };
 

@@ -19,27 +19,27 @@ void copy_path(char *dst, const char *src)
 
 }  // namespace
 
-OSErr FSMakeFSSpec(int32_t vRefNum, int32_t dirID, MacString name, FSSpec *spec)
+OSErr FSMakeFSSpec(int32_t vRefNum, int32_t dirID, MacString name, FSSpec *file_spec)
 {
-    spec->vRefNum = vRefNum;
-    spec->parID = dirID;
-    copy_path(spec->name, name.text);
+    file_spec->vRefNum = vRefNum;
+    file_spec->parID = dirID;
+    copy_path(file_spec->name, name.text);
     return noErr;
 }
 
-OSErr FSpCreate(const FSSpec *spec, OSType, OSType, int16_t)
+OSErr FSpCreate(const FSSpec *file_spec, OSType, OSType, int16_t)
 {
-    int fd = ::open(spec->name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int fd = ::open(file_spec->name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         return ioErr;
     ::close(fd);
     return noErr;
 }
 
-OSErr FSpOpenDF(const FSSpec *spec, int8_t permission, int32_t *refNum)
+OSErr FSpOpenDF(const FSSpec *file_spec, int8_t permission, int32_t *refNum)
 {
     int flags = permission == fsRdPerm ? O_RDONLY : permission == fsWrPerm ? O_WRONLY : O_RDWR;
-    int fd = ::open(spec->name, flags | O_CLOEXEC);
+    int fd = ::open(file_spec->name, flags | O_CLOEXEC);
     if (fd < 0)
         return ioErr;
     *refNum = fd;

@@ -33,12 +33,12 @@ struct SFReply {
 enum { fsCurPerm = 0, fsRdPerm = 1, fsWrPerm = 2, fsRdWrPerm = 3 };
 enum { fsFromStart = 1, fsFromLEOF = 2 };
 
-OSErr FSMakeFSSpec(int32_t vRefNum, int32_t dirID, MacString name, FSSpec *spec);
+OSErr FSMakeFSSpec(int32_t vRefNum, int32_t dirID, MacString name, FSSpec *file_spec);
 // Creates the file (replacing an existing one) and closes it.
-OSErr FSpCreate(const FSSpec *spec, OSType creator, OSType fileType, int16_t scriptTag);
+OSErr FSpCreate(const FSSpec *file_spec, OSType creator, OSType fileType, int16_t scriptTag);
 // Opens an existing file: permission 1 read only, 2 write only, else both.
-OSErr FSpOpenDF(const FSSpec *spec, int8_t permission, int32_t *refNum);
-OSErr FSpGetFInfo(const FSSpec *spec, FInfo *info);
+OSErr FSpOpenDF(const FSSpec *file_spec, int8_t permission, int32_t *refNum);
+OSErr FSpGetFInfo(const FSSpec *file_spec, FInfo *info);
 // Reads count bytes. A read cut short by the end of the file returns eofErr
 // and sets count to the bytes that were read; other failures return ioErr.
 OSErr FSRead(int32_t refNum, int32_t *count, void *buffer);

@@ -13,11 +13,11 @@
 
 namespace {
 
-void set_spec(FSSpec &spec, int32_t volume, const QString &path)
+void set_spec(FSSpec &file_spec, int32_t volume, const QString &path)
 {
-    spec.vRefNum = volume;
-    spec.parID = 0;
-    std::snprintf(spec.name, sizeof spec.name, "%s", path.toUtf8().constData());
+    file_spec.vRefNum = volume;
+    file_spec.parID = 0;
+    std::snprintf(file_spec.name, sizeof file_spec.name, "%s", path.toUtf8().constData());
 }
 
 class FlagsTest : public ::testing::Test {
@@ -96,10 +96,10 @@ protected:
             std::fclose(f);
         }
         set_spec(document_spec, 0, file);
-        set_spec(pieces[0].spec, 0, file);
-        set_spec(pieces[1].spec, 0, other);
-        set_spec(pieces[2].spec, 0, dir.path() + "/sub/../piece.vrn");
-        set_spec(pieces[3].spec, 12345, "New Piece");
+        set_spec(pieces[0].file_spec, 0, file);
+        set_spec(pieces[1].file_spec, 0, other);
+        set_spec(pieces[2].file_spec, 0, dir.path() + "/sub/../piece.vrn");
+        set_spec(pieces[3].file_spec, 12345, "New Piece");
         PieceState *piece_of[5] = {&pieces[0], &pieces[0], &pieces[1], &pieces[2], &pieces[3]};
         const int16_t context_of[5] = {2, 3, 3, 2, 2};
         for (int i = 0; i < 5; ++i) {
@@ -155,7 +155,7 @@ TEST_F(OtherViewsTest, UntitledPiecesMatchOnlyWithTheirOwnVolume)
     EXPECT_EQ(pending(1), 0);
 
     views[4].reformat_pending = 0;
-    pieces[3].spec.vRefNum = 999; // an untitled piece made at another time
+    pieces[3].file_spec.vRefNum = 999; // an untitled piece made at another time
     mark_other_views_for_reformat();
     EXPECT_EQ(pending(4), 0);
 }

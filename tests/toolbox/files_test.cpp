@@ -12,19 +12,19 @@ namespace {
 class FilesTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
-    FSSpec spec{};
+    FSSpec file_spec{};
 
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        FSMakeFSSpec(0, 0, (dir.path() + "/piece.vrn").toUtf8().constData(), &spec);
+        FSMakeFSSpec(0, 0, (dir.path() + "/piece.vrn").toUtf8().constData(), &file_spec);
     }
 
     int32_t open_with(const char *contents)
     {
-        EXPECT_EQ(FSpCreate(&spec, four_cc("VORN"), four_cc("Vorn"), 0), noErr);
+        EXPECT_EQ(FSpCreate(&file_spec, four_cc("VORN"), four_cc("Vorn"), 0), noErr);
         int32_t ref = -1;
-        EXPECT_EQ(FSpOpenDF(&spec, fsRdWrPerm, &ref), noErr);
+        EXPECT_EQ(FSpOpenDF(&file_spec, fsRdWrPerm, &ref), noErr);
         int32_t count = int32_t(std::strlen(contents));
         EXPECT_EQ(FSWrite(ref, &count, contents), noErr);
         EXPECT_EQ(SetFPos(ref, fsFromStart, 0), noErr);
@@ -88,11 +88,11 @@ TEST_F(FilesTest, FailuresAreIoErr)
     EXPECT_EQ(FSpCreate(&nowhere, 0, 0, 0), ioErr);
 
     // Writing to a file opened read-only, reading one opened write-only.
-    ASSERT_EQ(FSpOpenDF(&spec, fsRdPerm, &ref), noErr);
+    ASSERT_EQ(FSpOpenDF(&file_spec, fsRdPerm, &ref), noErr);
     int32_t count = 3;
     EXPECT_EQ(FSWrite(ref, &count, "xyz"), ioErr);
     FSClose(ref);
-    ASSERT_EQ(FSpOpenDF(&spec, fsWrPerm, &ref), noErr);
+    ASSERT_EQ(FSpOpenDF(&file_spec, fsWrPerm, &ref), noErr);
     char buf[4];
     EXPECT_EQ(FSRead(ref, &count, buf), ioErr);
     FSClose(ref);
@@ -106,8 +106,8 @@ TEST_F(FilesTest, CreateReplacesAndInfoIsEmpty)
 {
     int32_t ref = open_with("old contents");
     FSClose(ref);
-    EXPECT_EQ(FSpCreate(&spec, 0, 0, 0), noErr);
-    ASSERT_EQ(FSpOpenDF(&spec, fsRdPerm, &ref), noErr);
+    EXPECT_EQ(FSpCreate(&file_spec, 0, 0, 0), noErr);
+    ASSERT_EQ(FSpOpenDF(&file_spec, fsRdPerm, &ref), noErr);
     int32_t eof = -1;
     GetEOF(ref, &eof);
     EXPECT_EQ(eof, 0);
@@ -115,7 +115,7 @@ TEST_F(FilesTest, CreateReplacesAndInfoIsEmpty)
 
     FInfo info;
     std::memset(&info, 0xAB, sizeof info);
-    EXPECT_EQ(FSpGetFInfo(&spec, &info), noErr);
+    EXPECT_EQ(FSpGetFInfo(&file_spec, &info), noErr);
     EXPECT_EQ(info.fdType, 0u);
     EXPECT_EQ(info.fdCreator, 0u);
 }
