@@ -1,0 +1,35 @@
+#pragma once
+// Pages and bars of the piece in the current notation context: counting
+// pages, finding where a page starts in each voice, bar numbers and the
+// page that holds a bar.
+#include <cstdint>
+
+#include "model/node.h"
+
+extern int16_t page_count;             // pages of the piece, at least 1
+extern int16_t first_bar_of_page;      // bar number at the start of the shown page
+extern int16_t beat_warnings_wanted;   // the user still wants the voice timing warnings
+
+// Words of a notation context's options record that formatting reads
+// (byte offsets, as header.h gives the others).
+enum : int {
+    OPT_FIRST_PAGE_NUMBER = 26,
+    OPT_FIRST_BAR_NUMBER = 28,
+    OPT_SYSTEM_SEPARATORS = 46,
+};
+
+// Timing difference (ticks) between voices before a page that is still
+// taken as agreement.
+constexpr int32_t BEAT_TOLERANCE = 4045;
+
+void count_pages();
+// Prepares the voices and staves for page; a page past the last one is
+// reported and the last page shown.
+void show_page(int16_t page);
+// The ENDSYST that starts page in voice; bars and beats (page + 1 entries
+// each) get the bar and tick counts of each page up to it.
+Node findpage(int16_t voice, int16_t page, int32_t *bars, int32_t *beats);
+
+int16_t bar_number_at(Node node);
+Node find_bar_node(int16_t bar, int16_t voice);
+int16_t page_of_bar(int16_t bar);
