@@ -8,15 +8,22 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTextEdit>
+#include <QThread>
+#include <QTimer>
+#include <QWindow>
 
 #include <memory>
 #include <vector>
 
 int geometry_by_program = 0;
+
+void port_window_key(QWidget *window, QKeyEvent *e, bool down);
 
 int virtual_key(int key, bool keypad)
 {
@@ -144,6 +151,21 @@ public:
 
 InputFilter *input_filter = nullptr;
 
+void activate_modal_dialog()
+{
+    GrafPtr dialog = find_dialog_record();
+    if (!dialog || !dialog->hwnd)
+        return;
+    // After the activation being handled has finished.
+    QPointer<QWidget> window = dialog->hwnd->window();
+    QTimer::singleShot(0, window, [window] {
+        if (window && window->isVisible()) {
+            window->raise();
+            window->activateWindow();
+        }
+    });
+}
+
 bool is_input(QEvent::Type t)
 {
     return t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::MouseButtonDblClick ||
@@ -168,6 +190,23 @@ bool InputFilter::eventFilter(QObject *obj, QEvent *ev)
     }
     if (forwarding)
         return false;
+
+    // While a dialog whose menu item keeps the menus usable runs, the frame
+    // does not stay active: it hands activation back to the dialog, also
+    // when a menu of its bar closes.
+    if (modal_state.modal && modal_state.hasMenuItem &&
+        ((obj == G->hwndFrame && type == QEvent::WindowActivate) ||
+         (type == QEvent::Hide && qobject_cast<QMenu *>(obj))))
+        activate_modal_dialog();
+
+    // Keys typed while no document window has the focus go to the document
+    // area.
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && G->hwndMDIClient &&
+        (obj == G->hwndFrame || obj == G->hwndMDIClient ||
+         obj == static_cast<QAbstractScrollArea *>(G->hwndMDIClient)->viewport())) {
+        port_window_key(G->hwndMDIClient, static_cast<QKeyEvent *>(ev), type == QEvent::KeyPress);
+        return true;
+    }
 
     if (auto *sub = qobject_cast<QMdiSubWindow *>(obj)) {
         QWidget *doc = document_of(sub);
@@ -289,4 +328,24 @@ Boolean WaitMouseUp()
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     input_filter->swallowRelease = false;
     return !input_filter->released && input_filter->leftDown;
+}
+
+void drag_top_level_window(QWidget *window, Point pt)
+{
+    QWidget *outer = window->window();
+    outer->raise();
+    outer->activateWindow();
+    // The window system moves the window itself where it can; otherwise it
+    // follows the mouse here until the button is let go.
+    if (outer->windowHandle() && outer->windowHandle()->startSystemMove()) {
+        if (input_filter)
+            input_filter->leftDown = false;  // the release goes to the window system
+        return;
+    }
+    QPoint grab = QPoint(pt.h, pt.v) - outer->pos();
+    while (WaitMouseUp()) {
+        outer->move(QCursor::pos() - grab);
+        QThread::msleep(5);
+    }
+    outer->move(QCursor::pos() - grab);
 }

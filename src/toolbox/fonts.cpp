@@ -105,3 +105,13 @@ void GetFontName(int16_t num, char *name)
         }
     copy_face(name, "Courier New");
 }
+
+int font_table_count()
+{
+    return int(font_table.size());
+}
+
+const char *font_table_face(int index)
+{
+    return index >= 0 && index < int(font_table.size()) ? font_table[size_t(index)].face.c_str() : "";
+}

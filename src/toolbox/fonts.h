@@ -12,6 +12,10 @@ void GetFNum(MacString name, int16_t *num);
 // "Courier New" when none; name must hold 32 characters.
 void GetFontName(int16_t num, char *name);
 
+// The table of installed faces, in name order.
+int font_table_count();
+const char *font_table_face(int index);
+
 // Whether the face has a fixed number; num receives the fixed or hashed number.
 bool font_name_to_number(const char *name, int16_t *num);
 int16_t hash_font_name(const char *name);

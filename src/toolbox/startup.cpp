@@ -4,6 +4,7 @@
 
 #include "toolbox/event_input.h"
 #include "toolbox/memory.h"
+#include "toolbox/menus.h"
 #include "toolbox/utility.h"
 #include "toolbox/widgets.h"
 
@@ -84,6 +85,7 @@ int LibShow(const Rect *framePos, const Rect *)
     G->hwndConsoleEdit = console->text();
 
     memory_reset();
+    menus_reset();
     event_callback_enabled = true;
     modal_state = {};
     G->bSpaceToClient = 0;
@@ -132,15 +134,40 @@ void frame_command(int id, intptr_t lParam)
     case cmdCloseAll:
         // The application's Close command, once for every document window.
         for (int i = int(area->subWindowList().size()); i > 0; --i)
-            frame_command(515, 0x10000);
+            frame_command(cmdClose, 0x10000);
         return;
     default:
+        if (id >= cmdFirstChild) {
+            QList<QMdiSubWindow *> listed = frame->listedWindows();
+            if (id - cmdFirstChild < listed.size())
+                area->setActiveSubWindow(listed[id - cmdFirstChild]);
+            return;
+        }
         dispatch_event(frame, WM_COMMAND, uintptr_t(id), lParam);
     }
 }
 
+void frame_modal_begin()
+{
+    if (!frame)
+        return;
+    if (modal_state.hasMenuItem)
+        frame->centralWidget()->setEnabled(false);
+    else
+        frame->setEnabled(false);
+}
+
+void frame_modal_end()
+{
+    if (!frame)
+        return;
+    frame->setEnabled(true);
+    frame->centralWidget()->setEnabled(true);
+}
+
 void cleanup_before_quitting()
 {
+    menus_reset();
     delete console;
     console = nullptr;
     if (frame) {

@@ -32,9 +32,17 @@ void single_instance_set_name(const char *name);
 void single_instance_stop();
 
 // The frame's own menu commands (Window menu) and the application's.
-enum { cmdNextWindow = 7776, cmdPreviousWindow = 7777, cmdArrangeIcons = 7778, cmdCloseAll = 7779 };
+enum { cmdNextWindow = 7776, cmdPreviousWindow = 7777, cmdArrangeIcons = 7778, cmdCloseAll = 7779, cmdFirstChild = 7781 };
+// The application's File menu items the frame sends: Close (item 5), and the
+// About and Exit numbers its handler also accepts (items 50 and 51).
+enum { cmdClose = 2 * 256 + 5, cmdAbout = 2 * 256 + 50, cmdQuit = 2 * 256 + 51 };
 // A menu command chosen by the user, as the frame receives it.
 void frame_command(int id, intptr_t lParam = 0);
+// Around ModalDialog: a dialog with the menu item (101) leaves the frame's
+// menu bar usable and disables only the document area; any other dialog
+// disables the whole frame, menus included.
+void frame_modal_begin();
+void frame_modal_end();
 // The record of a window or of its nearest enclosing window, without a report.
 GrafPtr record_of(QWidget *widget);
 // The record of exactly this window, without a report (none: NULL).

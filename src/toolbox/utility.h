@@ -20,3 +20,8 @@ extern bool toolbox_debug;
 
 // Whether a user could answer a message box (a real screen is present).
 bool can_show_message_box();
+
+// The letter of the "\tCtrl+" label at the end of a menu item's text (A to
+// Z, else 0); out, when given, receives the text before the label, followed
+// by "\tCtrl+" and letter when letter is nonzero. out holds 256 characters.
+char MenuAcceleratorString(const char *label, char letter, char *out);

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStyle>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -30,7 +31,9 @@ FrameWindow::FrameWindow()
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(area);
 
-    QMenu *windowMenu = menuBar()->addMenu("&Window");
+    // The Window menu. Its next and previous keys work wherever the focus
+    // is in the document area.
+    windows = menuBar()->addMenu("&Window");
     struct Item {
         const char *text;
         const char *keys;
@@ -42,12 +45,20 @@ FrameWindow::FrameWindow()
         {"Close All", nullptr, cmdCloseAll},
     };
     for (const Item &item : items) {
-        QAction *action = windowMenu->addAction(item.text);
-        if (item.keys)
-            action->setShortcut(QKeySequence(item.keys));
+        QString text = item.text;
         int id = item.id;
+        if (item.keys) {
+            text += QString("\t") + item.keys;
+            auto *shortcut = new QShortcut(QKeySequence(item.keys), area);
+            shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+            QObject::connect(shortcut, &QShortcut::activated, this, [id] { frame_command(id); });
+        }
+        QAction *action = windows->addAction(text);
         QObject::connect(action, &QAction::triggered, this, [id] { frame_command(id); });
     }
+    listStart = windows->addSeparator();
+    listStart->setVisible(false);
+    QObject::connect(windows, &QMenu::aboutToShow, this, [this] { listWindows(); });
 
     // Activation moves between document windows: the one left and the one
     // entered each get an activate event.
@@ -64,11 +75,49 @@ FrameWindow::FrameWindow()
     });
 }
 
+void FrameWindow::addAboutItem()
+{
+    if (about)
+        return;
+    windows->insertSeparator(listStart);
+    about = new QAction("About Vorn...", windows);
+    windows->insertAction(listStart, about);
+    QObject::connect(about, &QAction::triggered, this, [] { frame_command(cmdAbout, 0x10000); });
+}
+
+QList<QMdiSubWindow *> FrameWindow::listedWindows() const
+{
+    QList<QMdiSubWindow *> listed;
+    for (QMdiSubWindow *sub : area->subWindowList(QMdiArea::CreationOrder))
+        if (sub->widget() && record_for(sub->widget()))
+            listed.append(sub);
+    return listed;
+}
+
+// The document windows at the end of the Window menu, numbered from the
+// first child identifier on, the active one checked.
+void FrameWindow::listWindows()
+{
+    QList<QAction *> actions = windows->actions();
+    for (qsizetype i = actions.indexOf(listStart) + 1; i < actions.size(); ++i)
+        delete actions[i];
+    QList<QMdiSubWindow *> listed = listedWindows();
+    listStart->setVisible(!listed.isEmpty());
+    for (int i = 0; i < listed.size(); ++i) {
+        QString title = listed[i]->windowTitle();
+        QAction *action = windows->addAction(i < 9 ? QString("&%1 %2").arg(i + 1).arg(title) : title);
+        action->setCheckable(true);
+        action->setChecked(listed[i] == area->activeSubWindow());
+        int id = cmdFirstChild + i;
+        QObject::connect(action, &QAction::triggered, this, [id] { frame_command(id); });
+    }
+}
+
 void FrameWindow::closeEvent(QCloseEvent *event)
 {
     // Closing the frame is the application's Quit command.
     event->ignore();
-    frame_command(563, 0x10000);
+    frame_command(cmdQuit, 0x10000);
 }
 
 void FrameWindow::moveEvent(QMoveEvent *event)

@@ -6,7 +6,10 @@
 #include <QMainWindow>
 #include <QWidget>
 
+class QAction;
 class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
 class QScrollBar;
 class QTextEdit;
 
@@ -14,6 +17,12 @@ class FrameWindow : public QMainWindow {
 public:
     FrameWindow();
     QMdiArea *mdi() const { return area; }
+    QMenu *windowMenu() const { return windows; }
+    // The system menu's "About Vorn..." (none until the application asks for it).
+    QAction *aboutAction() const { return about; }
+    void addAboutItem();
+    // The document windows the Window menu lists, in the order it lists them.
+    QList<QMdiSubWindow *> listedWindows() const;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -21,7 +30,12 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void listWindows();
+
     QMdiArea *area;
+    QMenu *windows;
+    QAction *listStart;  // the separator before the list of document windows
+    QAction *about = nullptr;
 };
 
 // A window whose contents are its port's image; the document windows' scroll
@@ -68,3 +82,6 @@ extern int geometry_by_program;
 int virtual_key(int qtKey, bool keypad);
 // Installs the application-wide translation of window-system input.
 void install_event_filter();
+// Lets the user move a top-level window from a mouse-down at pt (screen
+// coordinates) until the button is let go.
+void drag_top_level_window(QWidget *window, Point pt);

@@ -180,7 +180,7 @@ void SizeWindow(WindowPtr window, int16_t w, int16_t h, Boolean)
                              h + window->portOffset.bottom - window->portOffset.top);
 }
 
-void DragWindow(WindowPtr window, Point, const Rect *)
+void DragWindow(WindowPtr window, Point pt, const Rect *)
 {
     if (G->event.what != mouseDown) {
         OutputMsg(nullptr, "DragWindow():\nThe last event was supposed to be a mouseDown event; it was not.");
@@ -192,6 +192,14 @@ void DragWindow(WindowPtr window, Point, const Rect *)
     }
     if (G->msg.message == WM_MOVE)
         return;  // the window has moved already
+    if (window->filler == 'P') {
+        // The palette has no caption of the window system's: it is dragged
+        // from a click in it, and the frame stays the active window.
+        drag_top_level_window(window->hwnd, pt);
+        if (FrameWindow *frame = frame_window())
+            frame->activateWindow();
+        return;
+    }
     OutputMsg(nullptr, "DragWindow():\nExpected the last message to be WM_MOVE.");
 }
 
