@@ -1,0 +1,180 @@
+// The offscreen page: one bitmap of the whole page at the view's scale, and
+// its copies into the music window.
+#include "engine/plot_services.h"
+#include "engine/screen_map.h"
+#include "model/interrupt.h"
+#include "model/report_error.h"
+#include "shell/views.h"
+#include "toolbox/port_paint.h"
+#include "toolbox/widgets.h"
+#include "toolbox/windows.h"
+
+#include <QScrollBar>
+
+#include <new>
+
+namespace {
+
+// The widths of the music window's vertical and horizontal scroll bars,
+// which lie over its image.
+void scroll_bar_sizes(WindowPtr window, int32_t *vertical, int32_t *horizontal)
+{
+    *vertical = *horizontal = 0;
+    auto *pw = dynamic_cast<PortWindow *>(window->hwnd);
+    if (!pw)
+        return;
+    if (pw->vScroll())
+        *vertical = pw->vScroll()->width();
+    if (pw->hScroll())
+        *horizontal = pw->hScroll()->height();
+}
+
+}  // namespace
+
+int16_t set_up_offscreen_grafport(int16_t divisor, int16_t width, int16_t height)
+{
+    // The scale divides every coordinate and the page size is the bitmap's:
+    // a damaged notation context must not reach either.
+    if (divisor < MIN_SCREEN_SCALE || divisor > MAX_SCREEN_SCALE) {
+        report_error(2, "The display scale %hd is out of range (%hd to %hd).", divisor, MIN_SCREEN_SCALE,
+                     MAX_SCREEN_SCALE);
+        return 0;
+    }
+    if (width < MIN_PAGE_TENTHS || width > MAX_PAGE_TENTHS || height < MIN_PAGE_TENTHS ||
+        height > MAX_PAGE_TENTHS) {
+        report_error(2, "The page size %hd.%hd by %hd.%hd inches is out of range (%d to %d inches).", width / 10,
+                     width % 10, height / 10, height % 10, MIN_PAGE_TENTHS / 10, MAX_PAGE_TENTHS / 10);
+        return 0;
+    }
+    int32_t w, h;
+    offscreen_page_pixels(divisor, width, height, &w, &h);
+    int32_t row_bytes;
+    int64_t size;
+    bytes_needed_for_offscreen_bitmap(w, h, &row_bytes, &size);
+    // The new page is made before the old one goes, so a refusal leaves the
+    // view as it was.
+    QImage *image = size > MAX_OFFSCREEN_BYTES ? nullptr : new (std::nothrow) QImage(w, h, QImage::Format_RGB32);
+    if (!image || image->isNull() || image->bytesPerLine() != row_bytes) {
+        delete image;
+        report_error(2, "There is not enough memory for a page of %d by %d pixels (%lld bytes).", int(w), int(h),
+                     static_cast<long long>(size));
+        return 0;
+    }
+    screen_scale = divisor;
+    screen_scale_half = int16_t(divisor / 2);
+    view_scale = divisor;
+    page_pixels = {w, h};
+    size_music_window(0, 0);
+
+    dispose_port_objects(&offscreen_port);
+    init_port_record(&offscreen_port, nullptr, image, 'O');
+    offscreen_port.portRect = {0, 0, w, h};
+    offscreen_port.portBits.baseAddr = reinterpret_cast<Ptr>(image->bits());
+    offscreen_port.portBits.rowBytes = int32_t(image->bytesPerLine());
+    offscreen_port.portBits.bounds = {0, 0, w, h};
+    offscreen_port.rgbFgColor = foreground_color;
+    offscreen_port.penColor = foreground_color;
+    offscreen_bits = &offscreen_port.portBits;
+    image->fill(Qt::white);
+    if (MusicWindow)
+        __ShowWindow(MusicWindow);
+    offscreen_topleft();
+    return 1;
+}
+
+int16_t offscreen_changesize(int16_t divisor, int16_t width, int16_t height)
+{
+    if (!set_up_offscreen_grafport(divisor, width, height))
+        return 0;
+    disable_interrupt();
+    marked_rect = {0, 0, 0, 0};
+    offscreen_erase();
+    return 1;
+}
+
+void offscreen_dispose()
+{
+    dispose_port_objects(&offscreen_port);
+    offscreen_bits = nullptr;
+}
+
+void offscreen_erase()
+{
+    if (!MusicWindow || !offscreen_bits)
+        return;
+    GrafPtr saved;
+    GetPort(&saved);
+    SetPort(&offscreen_port);
+    ClipRect(&offscreen_port.portRect);
+    EraseRect(&offscreen_port.portRect);
+    SetPort(saved);
+}
+
+void offscreen_blit(WindowPtr window, GrafPtr source, int16_t mode)
+{
+    if (!window || !source || !source->image)
+        return;
+    GrafPtr saved;
+    GetPort(&saved);
+    SetPort(window);
+    RGBColor white{255, 255, 255};
+    RGBForeColor(&foreground_color);
+    RGBBackColor(&white);
+    Point origin = music_content_origin(window);
+    int32_t vbar, hbar;
+    scroll_bar_sizes(window, &vbar, &hbar);
+    Rect dst{origin.h, origin.v, window->portRect.right - vbar + 1, window->portRect.bottom - hbar + 1};
+    Rect src{dst.left - page_origin.h, dst.top - page_origin.v, dst.right - page_origin.h,
+             dst.bottom - page_origin.v};
+    CopyBits(&source->portBits, &window->portBits, &src, &dst, mode, nullptr);
+    SetPort(saved);
+}
+
+void offscreen_to_window()
+{
+    draw_guides(1);
+    offscreen_blit(MusicWindow, &offscreen_port, srcCopy);
+    draw_guides(1);
+}
+
+void offscreen_copy_view(int16_t view)
+{
+    if (view == current_view_index)
+        report_error(4, "Call to offscreen_copy_view for current view!");
+    Point origin;
+    GrafPtr port;
+    WindowPtr window;
+    if (!view_offscreen(view, &origin, &port, &window)) {
+        report_error(4, "Call to offscreen_copy_view for view %hd; ViewData pointer is NIL!", view);
+        return;
+    }
+    Point kept = page_origin;
+    page_origin = origin;
+    offscreen_blit(window, port, srcCopy);
+    page_origin = kept;
+}
+
+void offscreen_rect_to_window(const Rect *r)
+{
+    if (!MusicWindow || !offscreen_bits)
+        return;
+    Rect src{r->left - 3, r->top - 3, r->right + 3, r->bottom + 3};
+    Rect dst{src.left + page_origin.h, src.top + page_origin.v, src.right + page_origin.h,
+             src.bottom + page_origin.v};
+    GrafPtr saved;
+    GetPort(&saved);
+    SetPort(MusicWindow);
+    CopyBits(offscreen_bits, &MusicWindow->portBits, &src, &dst, srcOr, nullptr);
+    SetPort(saved);
+}
+
+void offscreen_topleft()
+{
+    if (!MusicWindow)
+        return;
+    page_origin = music_content_origin(MusicWindow);
+    reset_music_scroll_bars();
+    draw_MusicWindow_controls(MusicWindow);
+    offscreen_to_window();
+    draw_rulers(1);
+}

@@ -1,0 +1,27 @@
+#pragma once
+// Plotting a page's graphic-element list into a port: the offscreen page, a
+// printer page (also for EPS output) or the clipboard picture.
+#include <cstdint>
+
+#include "model/node.h"
+#include "toolbox/quickdra.h"
+
+class QByteArray;
+class QImage;
+
+enum : int16_t { PLOT_SCREEN = 0, PLOT_PRINTER = 1, PLOT_PICTURE = 2 };
+
+// Plots every element of the current list that touches the rectangle
+// (pixels of the current port) into the current port.
+void plot_GE_list(int32_t left, int32_t top, int32_t right, int32_t bottom, int16_t mode);
+// Whether the element's box meets the pixel rectangle.
+bool check_GE_visible_in_rect(Node element, const Rect &r);
+// Switches the device mapping of the printer or picture on (the rectangle is
+// converted to page units in place) or off.
+void set_plot_scale(int16_t on, Rect *r, int16_t mode);
+// Plots the whole list into a fresh offscreen page and shows it.
+void redraw_music_window();
+
+// The clipboard picture of a rectangle of the offscreen page (pixels): the
+// list plotted as SVG in page units, and the page's pixels as PNG.
+bool plot_picture(const Rect &r, QByteArray *svg, QByteArray *png);

@@ -1,0 +1,47 @@
+// The clipboard picture of a selection: the element list plotted as SVG in
+// page units (1/720 inch), and the offscreen page's pixels as PNG for
+// programs that take no SVG.
+#include "engine/plot.h"
+#include "engine/screen_map.h"
+#include "toolbox/globals.h"
+
+#include <QBuffer>
+#include <QPainter>
+#include <QSvgGenerator>
+
+#include <cstring>
+
+bool plot_picture(const Rect &r, QByteArray *svg, QByteArray *png)
+{
+    if (!offscreen_bits || r.right <= r.left || r.bottom <= r.top)
+        return false;
+    const int32_t s = screen_scale;
+    const QRect page_units(r.left * s, r.top * s, (r.right - r.left) * s, (r.bottom - r.top) * s);
+
+    QBuffer svg_buffer(svg);
+    QSvgGenerator generator;
+    generator.setOutputDevice(&svg_buffer);
+    generator.setResolution(720);
+    generator.setSize(page_units.size());
+    generator.setViewBox(page_units);
+    generator.setTitle(QStringLiteral("Vorn selection"));
+    {
+        QPainter painter(&generator);
+        GrafPort picture;
+        std::memset(static_cast<void *>(&picture), 0, sizeof picture);
+        init_port_record(&picture, nullptr, nullptr, 'O');
+        picture.painter = &painter;
+        picture.portRect = {r.left, r.top, r.right, r.bottom};
+        GrafPtr saved;
+        GetPort(&saved);
+        SetPort(&picture);
+        plot_GE_list(r.left, r.top, r.right, r.bottom, PLOT_PICTURE);
+        SetPort(saved);
+        dispose_port_objects(&picture);
+    }
+
+    QBuffer png_buffer(png);
+    png_buffer.open(QIODevice::WriteOnly);
+    offscreen_bits->image->copy(r.left, r.top, r.right - r.left, r.bottom - r.top).save(&png_buffer, "PNG");
+    return true;
+}

@@ -1,0 +1,310 @@
+// The scaled drawing primitives: text, characters, lines (solid, wide,
+// dashed) and Bezier curves (thin, thick-centre, dashed), in page units on
+// the current port.
+#include "engine/engine_services.h"
+#include "engine/plot_services.h"
+#include "engine/layout_records.h"
+#include "engine/screen_map.h"
+#include "model/fields.h"
+#include "model/pool.h"
+#include "model/report_error.h"
+#include "params/font_codes.h"
+#include "params/param_draw.h"
+#include "params/param_lookup.h"
+#include "toolbox/globals.h"
+#include "toolbox/port_paint.h"
+
+#include <QPainterPath>
+#include <QPen>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+bool plot_without_paths = false;
+
+namespace {
+
+// plot_string's memory of the previous text, so that a continued text
+// (position -1111) goes on where it ended.
+struct TextMemory {
+    int32_t base_y = 0;
+    int32_t yshift = 0;
+    int32_t xshift = 0;
+    int32_t pixel_y = 0;
+} text_memory;
+
+constexpr int16_t CONTINUE_TEXT = -1111;
+constexpr int16_t PARAM_CURVE_WIDTH = 328;
+constexpr int16_t PARAM_CURVE_THICKNESS = 326;
+
+// Strokes (or fills) a path with the port's pen colour and pen mode.
+void draw_path(const QPainterPath &path, int32_t pen_width, bool fill)
+{
+    GrafPtr port = G->qd.thePort;
+    PortPainter p(port);
+    if (!p.active())
+        return;
+    QColor ink = to_qcolor(port->penColor);
+    p->setCompositionMode(pen_composition(port->pnMode));
+    if (fill) {
+        p->setPen(Qt::NoPen);
+        p->setBrush(ink);
+        p->drawPath(path);
+        p->setBrush(Qt::NoBrush);
+    }
+    if (pen_width >= 0) {
+        QPen pen(ink);
+        pen.setWidth(pen_width);  // 0: one pixel whatever the mapping
+        pen.setCapStyle(Qt::FlatCap);
+        pen.setJoinStyle(Qt::MiterJoin);
+        p->setPen(pen);
+        p->drawPath(path);
+    }
+}
+
+QPointF device_point(int32_t x, int32_t y)
+{
+    return QPointF(page_px(x), page_py(y));
+}
+
+// The state of one subdivided curve.
+struct Subdivision {
+    int32_t thick;       // T: twice the thickness control for a thick-centre curve, else 0
+    int32_t curve_width;
+    int16_t dash, gap, colour;
+    double phase;
+    int counter;
+    int32_t cur_x, cur_y;
+} sub;
+
+int32_t segment_width()
+{
+    const int32_t s = screen_scale;
+    if (sub.thick == 0)
+        return sub.curve_width;
+    if (sub.thick < 2 * s + screen_scale_half)
+        return sub.counter >= 2 && sub.counter <= 5 ? 2 * s : s;
+    int32_t w = sub.counter < 4 ? s * (sub.counter + 1) : s * (8 - sub.counter);
+    return std::min(w, sub.thick);
+}
+
+void curve_subdivide(const int32_t (&p0)[2], const int32_t (&p1)[2], const int32_t (&p2)[2],
+                     const int32_t (&p3)[2], int depth)
+{
+    int32_t m01[2], m012[2], mid[2], m123[2], m23[2];
+    for (int i = 0; i < 2; ++i) {
+        m01[i] = (p0[i] + p1[i] + 1) >> 1;
+        m23[i] = (p2[i] + p3[i] + 1) >> 1;
+        m012[i] = (p0[i] + 2 * p1[i] + p2[i] + 2) >> 2;
+        m123[i] = (p1[i] + 2 * p2[i] + p3[i] + 2) >> 2;
+        mid[i] = (p0[i] + 3 * p1[i] + 3 * p2[i] + p3[i] + 4) >> 3;
+    }
+    if (depth < 2)
+        curve_subdivide(p0, m01, m012, mid, depth + 1);
+    int32_t width = segment_width();
+    sub.counter++;
+    int32_t x = mid[0] + screen_scale_half, y = mid[1] + screen_scale_half;
+    sub.phase = plot_line(sub.cur_x, sub.cur_y, x, y, width, sub.dash, sub.gap, sub.phase, sub.colour);
+    sub.cur_x = x;
+    sub.cur_y = y;
+    if (depth < 2)
+        curve_subdivide(mid, m123, m23, p3, depth + 1);
+}
+
+// Runs a drawing in the offscreen port and makes the previous port current again.
+template <class Draw> void in_offscreen_port(Draw draw)
+{
+    if (!offscreen_bits)
+        return;
+    GrafPtr saved;
+    GetPort(&saved);
+    SetPort(&offscreen_port);
+    draw();
+    SetPort(saved);
+}
+
+}  // namespace
+
+void plot_char_at(int16_t x, int16_t y, int16_t font, uint8_t charset, int16_t size, int16_t style,
+                  int16_t colour, uint8_t character)
+{
+    TextFont2(font, charset);
+    TextSize(size);
+    TextFace(style);
+    bool coloured = set_element_color(colour);
+    MoveTo(int16_t(page_px(x)), int16_t(page_py(y)));
+    DrawChar(char(character));
+    if (coloured)
+        restore_foreground_color();
+}
+
+void plot_string(int16_t x, int16_t y, int16_t xshift, int16_t yshift, int16_t font, uint8_t charset,
+                 int16_t size, int16_t style, int16_t colour, const char *text)
+{
+    TextFont2(font, charset);
+    TextSize(size);
+    TextFace(style);
+    bool coloured = set_element_color(colour);
+    TextMemory &m = text_memory;
+    if (x != CONTINUE_TEXT && y != CONTINUE_TEXT) {
+        m.base_y = y;
+        m.pixel_y = page_py(y + yshift);
+        MoveTo(int16_t(page_px(x + xshift)), int16_t(m.pixel_y));
+    } else if (xshift != 0 || yshift != m.yshift) {
+        int32_t pixel_y = page_py(m.base_y + yshift);
+        Move(int16_t(conv(xshift != 0 ? xshift : m.xshift)), int16_t(pixel_y - m.pixel_y));
+        m.pixel_y = pixel_y;
+    }
+    m.yshift = yshift;
+    m.xshift = xshift;
+    if (font != 0 && font == platform_fonts.sonata) {
+        // The face clips the last glyph unless blanks follow it.
+        std::string padded = std::string(text) + "    ";
+        DrawString(padded.c_str());
+        Move(int16_t(-StringWidth("    ")), 0);
+    } else {
+        DrawString(text);
+    }
+    if (coloured)
+        restore_foreground_color();
+}
+
+void plot_thick_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width)
+{
+    const bool flat = std::abs(x2 - x1) > std::abs(y2 - y1);
+    if (plot_without_paths) {
+        MoveTo(int16_t(page_px(x1)), int16_t(page_py(y1)));
+        LineTo(int16_t(page_px(x2)), int16_t(page_py(y2)));
+        for (int32_t left = width; left >= screen_scale + screen_scale_half; left -= screen_scale) {
+            (flat ? y1 : x1) += screen_scale;
+            (flat ? y2 : x2) += screen_scale;
+            MoveTo(int16_t(page_px(x1)), int16_t(page_py(y1)));
+            LineTo(int16_t(page_px(x2)), int16_t(page_py(y2)));
+        }
+        return;
+    }
+    if (width >= 15) {
+        // The given coordinates are the line's edge, not its middle.
+        (flat ? y1 : x1) += width / 2;
+        (flat ? y2 : x2) += width / 2;
+    }
+    QPainterPath path(device_point(x1, y1));
+    path.lineTo(device_point(x2, y2));
+    draw_path(path, std::max<int32_t>(1, conv(width)), false);
+}
+
+double plot_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int16_t dash, int16_t gap,
+                 double phase, int16_t colour)
+{
+    if (screen_scale != 1) {
+        y1 += screen_scale;
+        y2 += screen_scale;
+    }
+    bool coloured = set_element_color(colour);
+    double result = 0.0;
+    if (dash == 0 || gap == 0) {
+        plot_thick_line(x1, y1, x2, y2, width);
+    } else {
+        const double dx = x2 - x1, dy = y2 - y1;
+        const double length = std::sqrt(dx * dx + dy * dy);
+        if (length > 0.0) {
+            const double d = dash * 10 / length, g = gap * 10 / length, period = d + g;
+            double t = -phase * period - period;
+            for (;;) {
+                double s = t + period, e = s + d;
+                if (s > 1.0)
+                    break;
+                t = s;
+                s = std::max(s, 0.0);
+                e = std::min(e, 1.0);
+                if (e < 0.0)
+                    continue;
+                plot_thick_line(int32_t(x1 + s * dx), int32_t(y1 + s * dy), int32_t(x1 + e * dx),
+                                int32_t(y1 + e * dy), width);
+            }
+            result = (1.0 - t) / period;
+        }
+    }
+    if (coloured)
+        restore_foreground_color();
+    return result;
+}
+
+void quickdraw_curve(int32_t x1, int32_t y1, int32_t c1x, int32_t c1y, int32_t c2x, int32_t c2y, int32_t x2,
+                     int32_t y2, int16_t fat, int16_t dash, int16_t gap, int16_t colour)
+{
+    if (x1 == x2 && y1 == y2) {
+        plot_line(x1, y1, x2, y2, 10, 0, 0, 0.0, colour);
+        return;
+    }
+    const int32_t curve_width = fat ? screen_scale : xval_int(PARAM_CURVE_WIDTH, first_note_on_page, nullptr);
+    const int32_t thickness = xval_int(PARAM_CURVE_THICKNESS, first_note_on_page, nullptr);
+    if (!plot_without_paths && (dash == 0 || gap == 0)) {
+        if (screen_scale != 1) {
+            y1 += screen_scale;
+            c1y += screen_scale;
+            c2y += screen_scale;
+            y2 += screen_scale;
+        }
+        bool coloured = set_element_color(colour);
+        if (fat) {
+            int32_t px = 0, py = 0;
+            (std::abs(y2 - y1) >= std::abs(x2 - x1) ? px : py) = thickness;
+            QPainterPath path(device_point(x1, y1));
+            path.cubicTo(device_point(c1x + px, c1y + py), device_point(c2x + px, c2y + py), device_point(x2, y2));
+            path.cubicTo(device_point(c2x - px, c2y - py), device_point(c1x - px, c1y - py), device_point(x1, y1));
+            path.closeSubpath();
+            draw_path(path, screen_scale != 1 ? 0 : -1, true);
+        } else {
+            QPainterPath path(device_point(x1, y1));
+            path.cubicTo(device_point(c1x, c1y), device_point(c2x, c2y), device_point(x2, y2));
+            draw_path(path, std::max<int32_t>(1, conv(curve_width)), false);
+        }
+        if (coloured)
+            restore_foreground_color();
+        return;
+    }
+    sub = {fat ? 2 * thickness : 0, curve_width, dash, gap, colour, 0.0, 0, x1, y1};
+    const int32_t p0[2] = {x1, y1}, p1[2] = {c1x, c1y}, p2[2] = {c2x, c2y}, p3[2] = {x2, y2};
+    curve_subdivide(p0, p1, p2, p3, 0);
+    plot_line(sub.cur_x, sub.cur_y, x2, y2, curve_width, dash, gap, sub.phase, colour);
+}
+
+void offscreen_char(int16_t x, int16_t y, int16_t param, int16_t colour, Node node)
+{
+    if (!node || kind(node) != NOTE || !next(node) || kind(next(node)) != NTDATA) {
+        const char *description = param >= 1 && param <= PARAM_MAX && param_array[param].description
+                                      ? param_array[param].description
+                                      : "";
+        report_error(4, "Got a %s (%lx) for offscreen_char parameter %hd \"%s\". Should be a scr_vis_noterest.",
+                     node ? node_kind_name(node) : "NIL", static_cast<unsigned long>(node_number(node)), param,
+                     description);
+        return;
+    }
+    ParamChar c = xval_char(param, node, nullptr);
+    if (colour == -1)
+        colour = node_color(node);
+    in_offscreen_port([&] {
+        plot_char_at(int16_t(x + c.x), int16_t(y + c.y), OrlanToMacFont(c.font), c.charset,
+                     scaled_size(int8_t(c.size)), c.style, colour, c.ch);
+    });
+}
+
+void offscreen_string(int16_t x, int16_t y, int16_t xshift, int16_t yshift, int16_t font, uint8_t charset,
+                      int16_t size, int16_t style, int16_t colour, const char *text)
+{
+    in_offscreen_port([&] { plot_string(x, y, xshift, yshift, font, charset, size, style, colour, text); });
+}
+
+void offscreen_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int16_t dash, int16_t gap,
+                    int16_t colour)
+{
+    in_offscreen_port([&] { plot_line(x1, y1, x2, y2, width, dash, gap, 0.0, colour); });
+}
+
+void offscreen_curve(int32_t x1, int32_t y1, int32_t c1x, int32_t c1y, int32_t c2x, int32_t c2y, int32_t x2,
+                     int32_t y2, int16_t fat, int16_t dash, int16_t gap, int16_t colour)
+{
+    in_offscreen_port([&] { quickdraw_curve(x1, y1, c1x, c1y, c2x, c2y, x2, y2, fat, dash, gap, colour); });
+}
