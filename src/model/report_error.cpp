@@ -57,11 +57,13 @@ void report_error(int16_t level, const char *format, ...)
             // Only the Quit buttons end the program here. A message alert
             // has no button numbered 1; reading its item 1 as Quit would let
             // a stray Enter end the program without saving.
-            quit_application(is_fatal(level) ? 1 : 0);
+            quit_application(0);
         }
     }
+    // Fatal and "Quit Vorn, No Save" end without writing the preferences:
+    // the state they would be written from may be what went wrong.
     if (is_fatal(level))
-        quit_application(1);
+        quit_application(0);
     SetPort(saved_port);
 }
 

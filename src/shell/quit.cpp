@@ -1,15 +1,28 @@
+// The program's single exit, after File > Exit or a fatal error.
+#include "shell/pending_services.h"
 #include "shell/shell_services.h"
+#include "shell/startup.h"
+#include "toolbox/startup.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-// Nothing is saved: the preferences and MIDI services are not up yet, and
-// ending without a save is what the callers ask for. _Exit keeps the window
-// system's and the libraries' exit handlers from running behind a program
-// that may be ending because its state is broken.
-void quit_application(int16_t code)
+void quit_application(int16_t save_preferences)
 {
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::_Exit(code);
+    std::fflush(nullptr);
+    if (save_preferences)
+        write_prefs();
+    if (midi_driver_flags.driver2)
+        midi_driver2_close();
+    else if (midi_driver_flags.services)
+        midi_sign_out();
+    else if (midi_driver_flags.device3)
+        midi_device3_close();
+    // The next start must not find this one still listening.
+    single_instance_stop();
+    std::fflush(nullptr);
+    // _Exit: no exit handlers run behind a program that may be ending
+    // because its state is broken. A quit without saving is never a
+    // normal end.
+    std::_Exit(save_preferences ? 0 : 1);
 }

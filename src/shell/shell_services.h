@@ -7,9 +7,10 @@
 #include "toolbox/files.h"
 #include "toolbox/pascal.h"
 
-// Saves the preferences, signs out of the MIDI services and ends the
-// process with `code` as its exit status; never returns.
-[[noreturn]] void quit_application(int16_t code);
+// Ends the program; never returns. With save_preferences the settings file
+// is written first and the exit status is 0 (File > Exit); without, nothing
+// is saved and the status is 1 (fatal errors, "Quit Vorn, No Save").
+[[noreturn]] void quit_application(int16_t save_preferences);
 
 bool shift_key_down();
 bool option_key_down();

@@ -1,0 +1,88 @@
+// The command line: what its first argument names, and that argument taken
+// from the text a second start hands over.
+#include "shell/startup.h"
+#include "shell/settings_file.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Case matters: ".Ini" is a document name like any other.
+bool ends_with(const char *word, size_t length, const char *tail)
+{
+    size_t n = std::strlen(tail);
+    return length >= n && std::memcmp(word + length - n, tail, n) == 0;
+}
+
+std::string started_argument;
+
+} // namespace
+
+ArgumentKind classify_argument(const char *word)
+{
+    if (!word || !*word)
+        return ARG_NONE;
+    size_t length = std::strlen(word);
+    if (ends_with(word, length, ".ini") || ends_with(word, length, ".INI"))
+        return ARG_SETTINGS;
+    if (ends_with(word, length, ".nif") || ends_with(word, length, ".NIF"))
+        return ARG_NIFF;
+    return ARG_DOCUMENT;
+}
+
+bool first_argument_of_line(const char *line, char *word, size_t size)
+{
+    if (!line || !word || size == 0)
+        return false;
+    word[0] = '\0';
+    const char *p = line;
+    // The program token: quoted up to its closing quote, else up to a blank.
+    if (*p == '"') {
+        const char *close = std::strchr(p + 1, '"');
+        p = close ? close + 1 : p + std::strlen(p);
+    } else {
+        while (*p && *p != ' ')
+            ++p;
+    }
+    while (*p == ' ')
+        ++p;
+    if (!*p)
+        return false;
+    const char *start = p, *end;
+    if (*p == '"') {
+        start = p + 1;
+        end = std::strchr(start, '"');
+        if (!end)
+            return false; // an unclosed quote names nothing
+    } else {
+        end = start;
+        while (*end && *end != ' ')
+            ++end;
+    }
+    size_t length = size_t(end - start);
+    if (length == 0 || length >= size)
+        return false;
+    std::memcpy(word, start, length);
+    word[length] = '\0';
+    return true;
+}
+
+void choose_settings_file(int argc, char **argv, char *path, size_t size)
+{
+    if (argc > 1 && classify_argument(argv[1]) == ARG_SETTINGS && std::strlen(argv[1]) < size) {
+        std::strcpy(path, argv[1]);
+        return;
+    }
+    default_settings_file(path, size);
+}
+
+void keep_command_line(int argc, char **argv)
+{
+    started_argument = argc > 1 && argv[1] ? argv[1] : "";
+}
+
+const char *started_with_argument()
+{
+    return started_argument.c_str();
+}

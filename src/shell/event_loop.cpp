@@ -1,0 +1,102 @@
+// The event loop. Qt owns the platform's loop, so the pass runs from a
+// single-shot timer on it: at once again after a pass that did work, 50 ms
+// later after an idle one, and at once when an event was handled in between
+// (menus then show the new state without delay). An idle program wakes 20
+// times a second and sleeps in the platform's wait otherwise.
+#include "shell/event_loop.h"
+
+#include "shell/pending_services.h"
+#include "shell/shell_services.h"
+#include "shell/startup.h"
+
+#include "documents/document_services.h"
+#include "model/changed_flags.h"
+#include "model/neighbour_services.h"
+
+#include <QApplication>
+#include <QTimer>
+
+uint64_t event_loop_passes = 0;
+
+namespace {
+
+constexpr int idle_wait_ms = 50;
+constexpr OSType open_document_class = four_cc("odoc");
+
+QTimer *pass_timer = nullptr;
+bool first_pass_done = false;
+
+void run_pass()
+{
+    int16_t busy = event_loop_pass();
+    if (pass_timer)
+        pass_timer->start(busy ? 0 : idle_wait_ms);
+}
+
+} // namespace
+
+void reset_event_loop()
+{
+    first_pass_done = false;
+}
+
+void wake_event_loop()
+{
+    if (pass_timer && pass_timer->isActive() && pass_timer->interval() != 0)
+        pass_timer->start(0);
+}
+
+int16_t event_loop_pass()
+{
+    ++event_loop_passes;
+    int16_t busy = 0;
+    adjust_menus('v');
+    // Playback queues up to two seconds ahead, so a poll every pass (at
+    // least every 50 ms) keeps it fed without spinning while it plays.
+    play_music(0, 0);
+    if (insertion_point)
+        flash_tick();
+    if (MODE == TEXT_MODE)
+        text_idle();
+    ctrl_alt_hover();
+    busy |= midi_input_poll(1) ? 1 : 0;
+    EventRecord event;
+    if (GetNextEvent(everyEvent, &event))
+        busy = 1;
+    track_ruler_marks(nullptr);
+    if (!first_pass_done || G->fileToOpen[0]) {
+        first_pass_done = true;
+        handle_document_event(0, 0, open_document_class);
+    }
+    if (PARTIALLY_FORMATTED) {
+        // A reformat interrupted by the user continues here; it takes all
+        // idle time until the page is done.
+        reformat_page(current_page, 0);
+        busy = 1;
+    }
+    return busy;
+}
+
+void start_event_loop()
+{
+    if (!pass_timer) {
+        pass_timer = new QTimer(qApp);
+        pass_timer->setSingleShot(true);
+        pass_timer->setTimerType(Qt::PreciseTimer);
+        QObject::connect(pass_timer, &QTimer::timeout, run_pass);
+    }
+    pass_timer->start(0);
+}
+
+void event_loop()
+{
+    constexpr int16_t file_menu = 2, exit_item = 51;
+    start_event_loop();
+    for (;;) {
+        QApplication::exec();
+        // Qt's loop ended without the quit command (the session is
+        // ending): quit as File > Exit does, with its save questions; a
+        // Cancel there keeps the program running.
+        do_menu_item(file_menu, exit_item, 'v');
+    }
+}

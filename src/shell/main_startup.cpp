@@ -1,0 +1,93 @@
+// The shell's main: every subsystem is initialised in a fixed order (each
+// step relies on the ones before it), then the event loop runs until the
+// program ends inside quit_application.
+#include "shell/event_loop.h"
+#include "shell/pending_services.h"
+#include "shell/shell_services.h"
+#include "shell/startup.h"
+#include "shell/views.h"
+
+#include "model/neighbour_services.h"
+#include "model/pool.h"
+#include "model/report_error.h"
+#include "params/font_codes.h"
+#include "params/param_table.h"
+#include "toolbox/fonts.h"
+#include "toolbox/globals.h"
+#include "toolbox/windows.h"
+
+int16_t display_scale = 10;
+int16_t display_scale_half = 5;
+float display_scale_real = 10.0f;
+MidiDriverFlags midi_driver_flags = {};
+int16_t braille_translator_present = 0;
+
+namespace {
+
+constexpr int16_t watch_cursor = 4;
+
+void init_toolbox()
+{
+    InitGraf(&G->qd);
+    InitFonts();
+    InitWindows();
+    set_cursor(watch_cursor);
+}
+
+// The first route that opens is used; the preferences remember which.
+void choose_midi_route()
+{
+    midi_driver_flags = {};
+    midi_driver_flags.driver2 = midi_driver2_open();
+    if (!midi_driver_flags.driver2)
+        midi_driver_flags.services = midi_services_available();
+    if (!midi_driver_flags.driver2 && !midi_driver_flags.services)
+        midi_driver_flags.device3 = midi_device3_open();
+    if (midi_driver_flags.driver2)
+        pref_midi_route = 2;
+    else if (midi_driver_flags.services)
+        pref_midi_route = 1;
+    else if (midi_driver_flags.device3)
+        pref_midi_route = 0;
+}
+
+} // namespace
+
+void check_system_version()
+{
+    // The toolbox layer answers every selector; there is nothing to refuse.
+    print_on_open = 0;
+}
+
+void shell_main()
+{
+    init_toolbox();
+    MODE = MUSIC_MODE;
+    display_scale = 10;
+    display_scale_half = 5;
+    display_scale_real = 10.0f;
+    current_view_index = -1;
+    register_file_types();
+    VornMemory_Init();
+    clear_view_table();
+    init_prefs();
+    MusicWindow = nullptr;
+    load_fonts();
+
+    ParamTableInputs inputs;
+    inputs.default_music_font = pref_use_sonata;
+    inputs.symbol_font = platform_fonts.symbol;
+    inputs.simplified_font = simplified_font_number;
+    param_table_init(inputs);
+
+    braille_translator_present = find_braille_translator();
+    build_menus();
+    choose_midi_route();
+    midi_input_poll(0);
+    install_midi_task();
+    stop_hearing(1);
+    Print_init();
+    create_piano_window();
+    check_system_version();
+    event_loop();
+}

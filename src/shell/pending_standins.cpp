@@ -1,0 +1,135 @@
+// Weak stand-ins for services the shell calls before their own code exists;
+// each library's definition replaces its stand-in as soon as it is linked.
+// They do the least start-up and the event loop rely on: nothing to build,
+// draw or play, every menu item usable, no view to switch.
+#include "shell/pending_services.h"
+
+#include "documents/reader.h"
+#include "midi/playback_services.h"
+#include "model/changed_flags.h"
+#include "model/report_error.h"
+#include "shell/settings_file.h"
+#include "shell/shell_services.h"
+#include "shell/startup.h"
+#include "toolbox/globals.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QWidget>
+
+#include <cstdio>
+
+#define WEAK __attribute__((weak))
+
+WEAK void build_menus() {}
+
+// Only the quit command works without the menu code: the frame's close box
+// and File > Exit (item 19, 20 with the braille translator) end the program.
+WEAK void do_menu_item(int16_t menu, int16_t item, int16_t)
+{
+    constexpr int16_t file_menu = 2, frame_exit_item = 51;
+    if (menu == file_menu && (item == frame_exit_item || item == (braille_translator_present ? 20 : 19)))
+        quit_application(1);
+}
+
+// Submenus (Clear, Modify Playback ...) hang below their parent's item.
+static int item_state(const QList<QAction *> &actions, int id)
+{
+    for (QAction *action : actions) {
+        if (menu_item_command(action) == id)
+            return action->isEnabled() ? 1 : 0;
+        if (action->menu())
+            if (int state = item_state(action->menu()->actions(), id); state >= 0)
+                return state;
+    }
+    return -1;
+}
+
+WEAK bool menu_item_enabled(int16_t menu, int16_t item)
+{
+    return G->hMenuBar && item_state(G->hMenuBar->actions(), menu * 256 + item) == 1;
+}
+
+WEAK void init_prefs() {}
+// Of the preferences only the frame's place is known here; it is what the
+// next start reads first.
+WEAK void write_prefs()
+{
+    if (!G->hwndFrame)
+        return;
+    QRect r = G->hwndFrame->geometry();
+    char text[64];
+    std::snprintf(text, sizeof text, "%d %d %d %d", r.x(), r.y(), r.width(), r.height());
+    write_profile_string("Windows", "frame_pos", text);
+}
+WEAK CtrlLetterBinding pref_ctrl_letters[26] = {};
+WEAK int16_t pref_use_sonata = 0;
+WEAK int16_t pref_midi_route = 1;
+
+WEAK int16_t register_file_types() { return 1; }
+WEAK int16_t find_braille_translator() { return 0; }
+
+WEAK WindowPtr MusicWindow = nullptr;
+
+// Without document windows a piece can be read but not shown: the reader
+// runs, so a damaged file is still reported, and the user is told why no
+// window appears.
+WEAK int16_t open_view(int16_t kind)
+{
+    if (kind != 0) {
+        report_error(2, "This version of Vorn cannot make new pieces yet.");
+        return 0;
+    }
+    if (!readvorn(nullptr))
+        return 0;
+    report_error(2, "\"%s\" was read, but this version of Vorn cannot show documents yet.", document_spec.name);
+    return 0;
+}
+WEAK int16_t close_view(int16_t) { return 1; }
+WEAK void activate_view(int16_t) {}
+WEAK int16_t deactivate_view() { return 1; }
+WEAK int16_t most_recent_view() { return -1; }
+WEAK int16_t view_of_window(WindowPtr) { return -1; }
+WEAK void content_click(EventRecord *) {}
+WEAK void size_music_window(int16_t, int16_t) {}
+WEAK void music_window_max_size(Rect *limits) { *limits = {80, 80, 32767, 32767}; }
+WEAK void draw_MusicWindow_controls(WindowPtr) {}
+WEAK void activate_scroll_bars(int16_t) {}
+WEAK void remember_mouse_up(uint32_t, EventRecord *) {}
+WEAK void remember_key_up(EventRecord *) {}
+WEAK void track_ruler_marks(const Point *) {}
+WEAK void set_cursor(int16_t) {}
+
+// Nothing to lay out: the page is done at once, so a pending reformat
+// does not keep the loop from sleeping.
+WEAK int16_t format_page(int16_t, int16_t)
+{
+    PARTIALLY_FORMATTED = 0;
+    return 1;
+}
+WEAK void offscreen_copy_view(int16_t) {}
+WEAK void Print_init() {}
+
+WEAK void stop_hearing(int16_t) {}
+WEAK int16_t midi_input_poll(int16_t) { return 0; }
+WEAK bool midi_driver2_open() { return false; }
+WEAK bool midi_services_available() { return false; }
+WEAK bool midi_device3_open() { return false; }
+WEAK void midi_driver2_close() {}
+WEAK void midi_sign_out() {}
+WEAK void midi_device3_close() {}
+WEAK void install_midi_task() {}
+WEAK bool future_queue_empty() { return future_event_list == NIL; }
+WEAK void flush_future_queue() {}
+WEAK WindowPtr PianoWindow = nullptr;
+WEAK void create_piano_window() {}
+WEAK void piano_event(EventRecord *) {}
+WEAK int16_t piano_key_down(EventRecord *) { return 0; }
+WEAK void piano_key_up(EventRecord *) {}
+WEAK void set_key_spelling(Node) {}
+WEAK int16_t recording_running = 0;
+WEAK void record_dialog_filter(EventRecord *) {}
+
+WEAK int16_t anno_dialog_event(EventRecord *) { return 0; }
+WEAK void do_disk_event(EventRecord *) {}

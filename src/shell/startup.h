@@ -1,0 +1,63 @@
+#pragma once
+// Start-up and shutdown of the application: the entry that prepares the
+// toolbox layer and picks the settings file, the shell's main with its fixed
+// order of initialisation, the private fonts, and the document named on the
+// command line or handed over by a second start.
+#include <cstddef>
+#include <cstdint>
+
+#include "toolbox/types.h"
+
+// The program's entry: toolbox registration (a second start hands its
+// arguments over and ends here), settings file, frame, then shell_main.
+// 254 when the frame cannot be made; otherwise the process ends inside
+// quit_application.
+int WinMain(int argc, char **argv);
+
+// Initialises every subsystem in order and runs the event loop; the program
+// ends inside quit_application.
+[[noreturn]] void shell_main();
+
+// What the first command-line argument names, by its last four characters.
+enum ArgumentKind : int16_t { ARG_NONE = 0, ARG_DOCUMENT, ARG_SETTINGS, ARG_NIFF };
+ArgumentKind classify_argument(const char *word);
+
+// The first argument of a command line as the toolbox hands it over from a
+// second start: the program token (quoted when it holds blanks), a blank,
+// then the argument, in double quotes when it holds blanks. False when the
+// line has no argument or it does not fit `size`.
+bool first_argument_of_line(const char *line, char *word, size_t size);
+
+// The settings file named by the arguments (a ".ini"/".INI" first
+// argument), or "VORN.INI" in the user's config folder; always NUL-ended.
+void choose_settings_file(int argc, char **argv, char *path, size_t size);
+
+// The command line the program was started with, kept for the event loop's
+// first pass (which opens the document it names).
+void keep_command_line(int argc, char **argv);
+const char *started_with_argument(); // "" when none
+
+// Installs VOSK.TTF and PIRN.TTF from the program's folders and looks up the
+// faces the engraving uses; missing faces are reported, never fatal.
+void load_fonts();
+// The folders searched for the private fonts, best first; tests replace them.
+void set_font_folders(const char *const *folders, int count);
+
+void check_system_version();
+
+// Opens the document named by a second start or, on the loop's first pass,
+// by this program's command line. Only the class "odoc" is known. 0.
+int16_t handle_document_event(int16_t unused1, int16_t unused2, OSType event_class);
+
+// Display scale of the music window: 10 means 100 %.
+extern int16_t display_scale;
+extern int16_t display_scale_half;
+extern float display_scale_real;
+// The routes to a MIDI device; at most one is set.
+struct MidiDriverFlags {
+    bool driver2;
+    bool services;
+    bool device3;
+};
+extern MidiDriverFlags midi_driver_flags;
+extern int16_t braille_translator_present;

@@ -1,0 +1,55 @@
+// The program's entry: the toolbox layer learns the event handler (and ends
+// a second start after it has handed over its arguments), the settings file
+// is chosen, the frame is placed where it was left, and the shell starts.
+#include "shell/event_loop.h"
+#include "shell/settings_file.h"
+#include "shell/startup.h"
+
+#include "toolbox/globals.h"
+#include "toolbox/startup.h"
+
+#include <QFileInfo>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A path handed to the running program is opened from its folder, not this
+// one's: a relative first argument is made absolute before the hand-over.
+std::vector<char *> absolute_arguments(int argc, char **argv, std::string &storage)
+{
+    std::vector<char *> args(argv, argv + argc);
+    if (argc > 1 && argv[1] && *argv[1] && argv[1][0] != '/') {
+        storage = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath().toLocal8Bit().toStdString();
+        args[1] = storage.data();
+    }
+    args.push_back(nullptr);
+    return args;
+}
+
+} // namespace
+
+int WinMain(int argc, char **argv)
+{
+    std::string first;
+    std::vector<char *> args = absolute_arguments(argc, argv, first);
+    argv = args.data();
+    LibInit(do_event, argc, argv);
+    G->nCmdShow = 1;
+    G->fileToOpen[0] = '\0';
+    choose_settings_file(argc, argv, G->iniPath, sizeof G->iniPath);
+    keep_command_line(argc, argv);
+
+    // Four integers as the views code writes them: x, y, width, height.
+    char text[25];
+    get_profile_string("Windows", "frame_pos", "0 0 0 0", text, sizeof text);
+    int x = 0, y = 0, w = 0, h = 0;
+    if (std::sscanf(text, "%d %d %d %d", &x, &y, &w, &h) != 4)
+        x = y = w = h = 0;
+    Rect frame{x, y, w, h};
+    if (LibShow(&frame, nullptr) == -1)
+        return 254;
+    shell_main();
+}
