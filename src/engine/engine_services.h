@@ -1,7 +1,8 @@
 #pragma once
-// What the engine calls of the shell, the editing code and the screen
-// mapping. Those define these; until they do, the weak stand-ins in
-// engine_standins.cpp do the least the engine relies on.
+// What the formatter and the element list call of the shell, the editing
+// code, the page breaking and the plotting. Where those are not built yet,
+// the weak stand-ins in engine_standins.cpp do the least the engine relies
+// on.
 #include <cstdint>
 
 #include "model/node.h"
@@ -23,3 +24,5 @@ void split_page(int16_t system);
 // The port on which texts are measured as the screen shows them (the
 // offscreen page); null when none is open.
 GrafPort *text_measure_port();
+// The preference "default_music_font": 1 for Sonata glyphs (shell).
+int16_t preferred_music_font();

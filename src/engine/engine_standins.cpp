@@ -3,6 +3,7 @@
 #include "documents/document_services.h"
 #include "engine/engine_services.h"
 #include "engine/page_queries.h"
+#include "engine/plot_services.h"
 #include "model/changed_flags.h"
 #include "model/fields.h"
 #include "model/navigation.h"
@@ -12,9 +13,8 @@
 
 __attribute__((weak)) int16_t node_color(Node) { return 0; }
 __attribute__((weak)) void set_cursor(int16_t) {}
-__attribute__((weak)) void empty_marked_rect() {}
-__attribute__((weak)) void redraw_music_window() {}
-__attribute__((weak)) GrafPort *text_measure_port() { return nullptr; }
+__attribute__((weak)) void empty_marked_rect() { marked_rect = Rect{0, 0, 0, 0}; }
+__attribute__((weak)) int16_t preferred_music_font() { return 0; }
 
 // Only the page break itself: the duplicates at each page and the layout
 // nodes after the break are the breaking code's.

@@ -16,6 +16,9 @@ enum : int {
     OPT_FIRST_PAGE_NUMBER = 26,
     OPT_FIRST_BAR_NUMBER = 28,
     OPT_SYSTEM_SEPARATORS = 46,
+    OPT_TOP_SPACE_FIRST = 40,
+    OPT_BOTTOM_SPACE = 42,
+    OPT_BOTTOM_SPACE_FIRST = 44,
 };
 
 // Timing difference (ticks) between voices before a page that is still
@@ -28,7 +31,7 @@ void count_pages();
 void show_page(int16_t page);
 // The ENDSYST that starts page in voice; bars and beats (page + 1 entries
 // each) get the bar and tick counts of each page up to it.
-Node findpage(int16_t voice, int16_t page, int32_t *bars, int32_t *beats);
+Node findpage(int16_t voice, int16_t page, int64_t *bars, int64_t *beats);
 
 int16_t bar_number_at(Node node);
 Node find_bar_node(int16_t bar, int16_t voice);

@@ -1,0 +1,158 @@
+// The page formatter's script: prepare the page, then format it system by
+// system through the pass chain, then publish the new positions and plot.
+// Every step that walks the voices polls for an interrupt; an interrupted
+// format returns 0 and is run again from the event loop, keeping the
+// previous page's element list for hit tests meanwhile.
+#include "engine/format_page.h"
+
+#include "documents/header.h"
+#include "editing/selection.h"
+#include "engine/engine_services.h"
+#include "engine/ge_list.h"
+#include "engine/layout_records.h"
+#include "engine/page_queries.h"
+#include "model/changed_flags.h"
+#include "model/derived_cleanup.h"
+#include "model/fields.h"
+#include "model/interrupt.h"
+#include "model/voice_heads.h"
+#include "params/font_codes.h"
+#include "params/param_table.h"
+
+int16_t first_format_flag = 0;
+void (*poll_observer)() = nullptr;
+
+int16_t format_poll()
+{
+    if (poll_observer)
+        poll_observer();
+    return check_interrupt();
+}
+
+// The next ENDSYST after node, or node itself when the list breaks off.
+static Node next_endsyst(Node node)
+{
+    for (Node n = next(node); n; n = next(n))
+        if (kind(n) == ENDSYST)
+            return n;
+    return node;
+}
+
+// Rebuilds the parameter table when the context's minimum line width is
+// not the one it was built with.
+static void refresh_param_table()
+{
+    int16_t width = option_word(current_context, OPT_MIN_LINE_WIDTH);
+    if (width == param_table_linewidth)
+        return;
+    ParamTableInputs in;
+    in.min_linewidth = width;
+    in.note_spacing = option_real(current_context, OPT_REAL_14);
+    in.default_music_font = preferred_music_font();
+    in.symbol_font = platform_fonts.symbol;
+    in.simplified_font = platform_fonts.simplified;
+    param_table_init(in);
+}
+
+// Each active voice's first system of the page; inactive voices have none.
+static int16_t start_voice_systems()
+{
+    for (int v = 0; v < MAX_VOICES; ++v) {
+        VDATA &vd = voice_data[v];
+        vd.sys_start = vd.sys_end = NIL;
+        if (v >= voice_count || voice_inactive(v))
+            continue;
+        if (format_poll())
+            return 0;
+        vd.sys_start = page_start[v];
+        vd.sys_end = xendpiece(vd.sys_start) ? vd.sys_start : next_endsyst(vd.sys_start);
+    }
+    return 1;
+}
+
+// Moves every active voice on to its next system; a voice whose page ended
+// stays empty for the rest of the page.
+static int16_t advance_voice_systems()
+{
+    for (int v = 0; v < voice_count; ++v) {
+        if (voice_inactive(v))
+            continue;
+        if (format_poll())
+            return 0;
+        VDATA &vd = voice_data[v];
+        vd.sys_start = vd.sys_end;
+        if (vd.sys_start && !xendpage(vd.sys_start) && !xendpiece(vd.sys_start))
+            vd.sys_end = next_endsyst(vd.sys_start);
+    }
+    return 1;
+}
+
+// The systems of the page, one after another.
+static int16_t format_systems()
+{
+    last_pstaff = -1;
+    while (last_pstaff < pstaves - 1) {
+        first_pstaff = int16_t(last_pstaff + 1);
+        last_pstaff = first_pstaff;
+        while (last_pstaff < pstaves - 1 && !staff_data[last_pstaff + 1].sysstart)
+            ++last_pstaff;
+        if (!format_system_passes())
+            return 0;
+        find_system_start_objects();
+        if (last_pstaff < pstaves - 1) {
+            if (!advance_voice_systems())
+                return 0;
+            ++system_on_page;
+        }
+    }
+    return 1;
+}
+
+int16_t format_page(int16_t page, int16_t keep)
+{
+    // Start: a page other than the last one, or a document's first page,
+    // is formatted to the end without interruption.
+    PARTIALLY_FORMATTED = 1;
+    bool other_page = page != oldpage;
+    if (other_page || first_format_flag) {
+        disable_interrupt();
+        empty_marked_rect();
+    }
+    set_cursor(interrupt_disabled() ? WATCH_CURSOR : FORMAT_CURSOR);
+    // Parameters: line widths follow the context's minimum.
+    refresh_param_table();
+    // Derived nodes: drop the previous format's layout nodes.
+    if (!keep)
+        remove_ntdata(other_page ? REMOVE_NOTE_LAYOUT : KEEP_NOTE_LAYOUT);
+    // Voices: where the page starts in each, and the records reset for it.
+    show_page(page);
+    oldpage = page;
+    first_note_on_page = NIL;
+    // Derived nodes: fresh NTDATA, PDATA and PARAM nodes on the page.
+    if (!clean_tparams())
+        return 0;
+    // Staves: which staves each system uses and where they stand.
+    if (!find_staves(page))
+        return 0;
+    format_page_number = int16_t(page + option_word(current_context, OPT_FIRST_PAGE_NUMBER) - 1);
+    system_on_page = 1;
+    // Voices: the first system of each.
+    if (!start_voice_systems())
+        return 0;
+    // Elements: a new list; the previous one serves hit tests until done.
+    GEinit(1);
+    // Systems: the pass chain over each.
+    if (!format_systems())
+        return 0;
+    // Insertion point: its blinking restarts on the new picture.
+    if (insertion_point)
+        stop_flashing(insertion_point);
+    // Screen: the positions that hit tests and highlighting read.
+    copy_screen_positions();
+    // Done: plot, publish the list, free the previous one.
+    redraw_music_window();
+    PARTIALLY_FORMATTED = 0;
+    GE_list_complete();
+    enable_interrupt();
+    return 1;
+}

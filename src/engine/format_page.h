@@ -1,0 +1,43 @@
+#pragma once
+// The page formatter: turns the shown page of the current notation context
+// into systems and graphic elements, system by system through a fixed chain
+// of passes, and can be interrupted by the user between steps.
+#include <cstdint>
+
+#include "model/node.h"
+
+// 1 only while first_format runs.
+extern int16_t first_format_flag;
+
+// 1 when the page is complete, 0 when interrupted or a step failed (the
+// previous page's element list then stays for hit tests).
+int16_t format_page(int16_t page, int16_t keep);
+// Formats the page to show after a document is opened.
+void first_format();
+
+// Staves of every system of the page and their vertical places; 0 when
+// interrupted or inconsistent.
+int16_t find_staves(int16_t page);
+// The pass chain over the system first_pstaff..last_pstaff; 0 as soon as a
+// pass returns 0.
+int16_t format_system_passes();
+// Clef, key and time signature in force after the system just formatted,
+// for the next system.
+void find_system_start_objects();
+// Copies the new positions of the page to the screen fields.
+void copy_screen_positions();
+
+// One step of the system pass chain. A step whose pass is not built yet has
+// no function and is skipped.
+struct FormatPass {
+    const char *name;
+    int16_t (*run)();
+};
+extern FormatPass format_pass_chain[];
+extern const int format_pass_count;
+
+// The formatter's interrupt poll: every poll of a format goes through it.
+// poll_observer, when set, is told of every poll (benchmarks measure the
+// gaps between polls with it).
+int16_t format_poll();
+extern void (*poll_observer)();

@@ -1,0 +1,57 @@
+// The order of the passes that format one system. Each pass is entered here
+// when it is built; until then its step has no function and is skipped.
+#include "engine/format_page.h"
+
+#include "engine/layout_records.h"
+#include "model/fields.h"
+#include "model/voice_heads.h"
+
+// Staves of the system take line count, line distance and type from the
+// PRINT in force of the voices printed on them.
+static int16_t staff_geometry()
+{
+    for (int v = 0; v < voice_count; ++v) {
+        Node print = voice_data[v].print;
+        if (voice_inactive(v) || !print || xsstaff(print) < 0)
+            continue;
+        int k = first_pstaff + xsstaff(print);
+        if (k < 0 || k >= MAX_STAVES)
+            continue;
+        SDATA &sd = staff_data[k];
+        sd.nlines = xslines(print);
+        sd.yspace = xstaffsize(print);
+        sd.stype = int16_t(xtablature(print));
+        // An eight-line piano tablature with half-space lines sits between
+        // the page's 10-unit grid lines.
+        if (sd.stype == 3 && sd.nlines == 8 && sd.yspace % 20 == 10)
+            sd.ymid = int16_t(sd.ymid + 5);
+    }
+    return 1;
+}
+
+FormatPass format_pass_chain[] = {
+    {"staff geometry", staff_geometry},
+    {"print chains and voice alignment", nullptr},
+    {"staff chords and beams", nullptr},
+    {"vertical note positions", nullptr},
+    {"stem directions", nullptr},
+    {"prune staff chords", nullptr},
+    {"beam ends", nullptr},
+    {"spacing", nullptr},
+    {"springs and rods", nullptr},
+    {"system drawing", nullptr},
+    {"tuplet groups", nullptr},
+    {"ties, slurs and marks", nullptr},
+    {"annotations", nullptr},
+    {"lyric hyphens", nullptr},
+    {"annotations, second pass", nullptr},
+};
+const int format_pass_count = int(sizeof format_pass_chain / sizeof format_pass_chain[0]);
+
+int16_t format_system_passes()
+{
+    for (int i = 0; i < format_pass_count; ++i)
+        if (format_pass_chain[i].run && !format_pass_chain[i].run())
+            return 0;
+    return 1;
+}

@@ -1,0 +1,186 @@
+// Walking every voice to a page: where the page starts in each voice, the
+// PARAM changes in force there, the voice records and staff records reset
+// for it, and a warning when voices disagree about what came before.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/layout_records.h"
+#include "engine/page_queries.h"
+#include "model/alerts.h"
+#include "model/fields.h"
+#include "model/part_names.h"
+#include "model/pool.h"
+#include "model/report_error.h"
+#include "model/searches.h"
+#include "model/voice_heads.h"
+#include "params/param_lookup.h"
+
+int16_t first_bar_of_page = 1;
+int16_t beat_warnings_wanted = 1;
+
+Node findpage(int16_t voice, int16_t page, int64_t *bars, int64_t *beats)
+{
+    for (int p = 0; p <= page; ++p)
+        bars[p] = beats[p] = 0;
+    param_chain[voice] = NIL;
+    Node head = piece_start[voice];
+    set_xsys_voice(head, uint32_t(voice));
+    if (page <= 1)
+        return head;
+    int p = 1;
+    Node last_endsyst = head;
+    for (Node n = next(head); n; n = next(n)) {
+        switch (kind(n)) {
+        case PARAM: {
+            int16_t index = xparam_index(n);
+            if (index >= 1 && index <= PARAM_MAX) {
+                set_xprev_param(n, param_chain[voice]);
+                param_chain[voice] = n;
+                param_array[index].changed = 1;
+            } else {
+                report_error(4, "Bad PARAM node in findpage: %lx pindex %hd voice %hd",
+                             (unsigned long)node_number(n), index, voice);
+            }
+            break;
+        }
+        case BAR:
+            ++bars[p];
+            break;
+        case NOTE:
+            beats[p] += xttn(n);
+            break;
+        case ENDSYST:
+            set_xsys_voice(n, uint32_t(voice));
+            last_endsyst = n;
+            if (xendpiece(n))
+                return n;
+            if (xendpage(n)) {
+                ++p;
+                bars[p] = bars[p - 1];
+                beats[p] = beats[p - 1];
+                if (p == page)
+                    return n;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return last_endsyst;
+}
+
+namespace {
+
+bool beats_differ(int64_t a, int64_t b) { return std::llabs(a - b) > BEAT_TOLERANCE; }
+
+// Tells the user that a voice disagrees with the reference voice about the
+// bars or beats before the page, and asks whether to go on warning.
+void warn_timing(int16_t page, int voice, int ref, const std::vector<int64_t> &ref_bars,
+                 const std::vector<int64_t> &ref_beats, const std::vector<int64_t> &bars,
+                 const std::vector<int64_t> &beats)
+{
+    std::string label = voice_label(int16_t(voice));
+    std::string ref_label = voice_label(int16_t(ref));
+    char text[1024];
+    int p = 1;
+    if (bars[page] == ref_bars[page]) {
+        while (p < page && !beats_differ(ref_beats[p], beats[p]))
+            ++p;
+        std::snprintf(text, sizeof text,
+                      "'%s' has a different number of beats before this page than '%s'.  The "
+                      "timing problem first appears on page %d; you may want to go to that page "
+                      "and try to correct it (possibly with the help of Recompute Playback or "
+                      "Enable Duration Edits).",
+                      label.c_str(), ref_label.c_str(), p);
+    } else {
+        while (p < page && bars[p] == ref_bars[p])
+            ++p;
+        std::snprintf(text, sizeof text,
+                      "'%s' has %d barlines before this page, but '%s' has %d.  The barline "
+                      "problem first appears on page %d; you may want to go to that page and use "
+                      "the Systems... menu option to try and correct it.",
+                      label.c_str(), int(bars[page]), ref_label.c_str(), int(ref_bars[page]), p);
+    }
+    std::string message = std::string(text) + "\r\r" +
+                          "Click Yes now if you want to see more of these warnings, click No to "
+                          "avoid them during this editing session.";
+    beat_warnings_wanted = yesno_alert(message.c_str(), 0);
+}
+
+// The voice's records for the start of the page.
+void start_voice_records(int v)
+{
+    VDATA &vd = voice_data[v];
+    Node ps = page_start[v];
+    vd.print = findprev_until(PRINT, ps, 0, 0);
+    if (!vd.print)
+        vd.print = findnext_until(PRINT, piece_start[v], 0, 0);
+    vd.beaming_start = findprev_until(BEAMING, ps, 0, 0);
+    if (!vd.beaming_start)
+        vd.beaming_start = default_beaming_node;
+    vd.clef = findprev_until(CLEF, ps, 0, 0);
+    vd.keysig = findprev_until(KEYSIG, ps, 0, 0);
+    vd.timesig = findprev_until(TIMESIG, ps, 0, 0);
+    vd.lhrh_dir = STEM_UNSET;
+    vd.lhrh_passive = 0;
+    vd.rl_cursor = NIL;
+    vd.rl_time = 0;
+    vd.beaming = NIL;
+}
+
+void reset_staff_records()
+{
+    for (SDATA &sd : staff_data) {
+        sd.yspace = 50;
+        sd.nlines = 5;
+        sd.ymid = 0;
+        sd.sysstart = 0;
+        for (int l = 0; l < CHAIN_LAYERS; ++l) {
+            sd.pcur[l] = NIL;
+            sd.spcnext[l] = 0;
+            sd.layer_hold[l] = 0;
+            sd.drawaux[l] = 0;
+            sd.measure_start_x[l] = 0;
+        }
+    }
+}
+
+} // namespace
+
+void show_page(int16_t page)
+{
+    if (page > page_count) {
+        report_error(2, "Vorn cannot show page %hd: you have only %hd pages.", page, page_count);
+        page = page_count;
+    }
+    if (page < 1)
+        page = 1;
+    size_t n = size_t(page) + 1;
+    std::vector<int64_t> ref_bars(n), ref_beats(n), bars(n), beats(n);
+    int ref = -1;
+    bool warned = false;
+    for (int v = 0; v < voice_count; ++v) {
+        if (!piece_start[v] || !findnext_until(PRINT, piece_start[v], 0, 0))
+            continue;
+        if (ref < 0) {
+            ref = v;
+            page_start[v] = findpage(int16_t(v), page, ref_bars.data(), ref_beats.data());
+        } else {
+            page_start[v] = findpage(int16_t(v), page, bars.data(), beats.data());
+            if (beat_warnings_wanted && !warned && beats_differ(ref_beats[page], beats[page]) &&
+                ref_bars[page] && bars[page]) {
+                warn_timing(page, v, ref, ref_bars, ref_beats, bars, beats);
+                warned = true;
+            }
+        }
+        start_voice_records(v);
+    }
+    reset_staff_records();
+    first_pstaff = last_pstaff = pstaves = 0;
+    curxloc = 0;
+    syswc = 0;
+    if (ref >= 0)
+        first_bar_of_page = bar_number_at(page_start[ref]);
+}

@@ -1,0 +1,343 @@
+// The page formatter on pieces built in code: the systems it hands to the
+// pass chain, where the staves stand, the screen copies it publishes,
+// interruption and continuation, and an over-full page.
+#include "engine/format_page.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+
+#include <vector>
+
+#include "documents/document_services.h"
+#include "documents/header.h"
+#include "engine/ge_list.h"
+#include "engine/layout_records.h"
+#include "engine/page_queries.h"
+#include "model/changed_flags.h"
+#include "model/fields.h"
+#include "model/interrupt.h"
+#include "model/neighbour_services.h"
+#include "model/searches.h"
+#include "model/voice_heads.h"
+#include "params/param_table.h"
+#include "support/piece_builder.h"
+#include "support/pool_fixture.h"
+
+namespace {
+
+struct SystemSeen {
+    int first, last;
+    std::vector<Node> starts, ends; // per voice
+};
+std::vector<SystemSeen> seen;
+int interrupt_at_system = 0; // post a key press while this system is formatted
+QObject *key_target = nullptr;
+
+// Stands in for the passes: records the system and places what it finds.
+int16_t recording_pass()
+{
+    SystemSeen s{first_pstaff, last_pstaff, {}, {}};
+    for (int v = 0; v < voice_count; ++v) {
+        s.starts.push_back(voice_data[v].sys_start);
+        s.ends.push_back(voice_data[v].sys_end);
+        if (voice_system_empty(v))
+            continue;
+        int i = 0;
+        for (Node n = next(voice_data[v].sys_start); n && n != voice_data[v].sys_end; n = next(n)) {
+            if (kind(n) == BAR)
+                set_xbarx(n, int16_t(700 + i));
+            if (kind(n) != NOTE || v != 0)
+                continue;
+            // Voice 0 is chained and placed; the others are not.
+            Node d = next(n);
+            set_xpback(d, staff_data[first_pstaff].ppnt[0]);
+            set_xhdx(d, int16_t(100 + 10 * i++));
+            set_xhdy(d, int16_t(s.first));
+            set_xrestchar(d, 2);
+        }
+    }
+    GEline(0, 0, staff_data[first_pstaff].ymid, first_pstaff, 0, 100,
+           staff_data[first_pstaff].ymid, first_pstaff, 0, 5, 0, 0, 0, 0, 0, 0, 0,
+           GP_STAFF_LINES, NIL);
+    seen.push_back(s);
+    if (int(seen.size()) == interrupt_at_system && key_target)
+        QCoreApplication::postEvent(key_target,
+                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier));
+    return 1;
+}
+
+class FormatPageTest : public PoolTest {
+protected:
+    void SetUp() override
+    {
+        PoolTest::SetUp();
+        header_defaults();
+        param_table_init(ParamTableInputs{});
+        clear_layout_records();
+        GE_create_head();
+        oldpage = -500;
+        page_count = 1;
+        current_page = 1;
+        insertion_point = NIL;
+        beat_warnings_wanted = 1;
+        PARTIALLY_FORMATTED = 0;
+        enable_interrupt();
+        seen.clear();
+        interrupt_at_system = 0;
+        key_target = &target;
+        saved_pass = format_pass_chain[1].run;
+        format_pass_chain[1].run = recording_pass;
+    }
+    void TearDown() override
+    {
+        format_pass_chain[1].run = saved_pass;
+        release_deferred_input();
+        QCoreApplication::sendPostedEvents();
+        key_target = nullptr;
+        free_print_chain_heads();
+        GE_free_head();
+        enable_interrupt();
+        PoolTest::TearDown();
+    }
+    static std::vector<int> ymids()
+    {
+        std::vector<int> y;
+        for (int k = 0; k < pstaves; ++k)
+            y.push_back(staff_data[k].ymid);
+        return y;
+    }
+    static void set_page_height_units(int first_top, int first_bottom)
+    {
+        set_option_word(current_context, OPT_TOP_SPACE_FIRST, int16_t(first_top));
+        set_option_word(current_context, OPT_BOTTOM_SPACE_FIRST, int16_t(first_bottom));
+    }
+
+    PieceBuilder piece;
+    QObject target;
+    int16_t (*saved_pass)() = nullptr;
+};
+
+// Two voices on staves 0 and 1, three systems on page 1 and one on page 2.
+void two_staff_piece(PieceBuilder &piece)
+{
+    for (int v = 0; v < 2; ++v) {
+        VoiceBuilder &b = piece.voice("Part", v);
+        b.note(3).bar().note(3).system().note(3).system().note(3).bar().page().note(3);
+    }
+}
+
+TEST_F(FormatPageTest, EachSystemGoesThroughThePassChainWithItsVoiceRanges)
+{
+    two_staff_piece(piece);
+    count_pages();
+    ASSERT_EQ(page_count, 2);
+    ASSERT_EQ(format_page(1, 0), 1);
+
+    ASSERT_EQ(seen.size(), 3u);
+    for (int s = 0; s < 3; ++s) {
+        EXPECT_EQ(seen[s].first, 2 * s);
+        EXPECT_EQ(seen[s].last, 2 * s + 1);
+    }
+    // Each voice's system runs from one ENDSYST to the next.
+    for (int v = 0; v < 2; ++v) {
+        EXPECT_EQ(seen[0].starts[v], piece[v].head());
+        for (int s = 0; s < 3; ++s) {
+            EXPECT_EQ(kind(seen[s].ends[v]), ENDSYST);
+            if (s > 0) {
+                EXPECT_EQ(seen[s].starts[v], seen[s - 1].ends[v]);
+            }
+        }
+        EXPECT_TRUE(xendpage(seen[2].ends[v]));
+    }
+    EXPECT_EQ(pstaves, 6);
+    EXPECT_EQ(system_on_page, 3);
+    EXPECT_EQ(format_page_number, 1);
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(staff_data[k].sysstart, k % 2 == 0) << k;
+    // 101 tenths of an inch is 7272 units; 900 above, 550 below: room for
+    // the natural 800 between all staves.
+    EXPECT_EQ(ymids(), (std::vector<int>{6370, 5570, 4770, 3970, 3170, 2370}));
+    EXPECT_EQ(PARTIALLY_FORMATTED, 0);
+    EXPECT_EQ(GE_LIST_AVAIL, 1);
+    EXPECT_EQ(oldpage, 1);
+    EXPECT_FALSE(interrupt_disabled());
+    EXPECT_TRUE(reports.reports.empty());
+}
+
+TEST_F(FormatPageTest, ScreenCopiesFollowTheFormattedPage)
+{
+    two_staff_piece(piece);
+    count_pages();
+    ASSERT_EQ(format_page(1, 0), 1);
+    Node placed = next(piece[0].notes[1]);
+    EXPECT_EQ(xscrhdx(placed), 110);
+    EXPECT_EQ(xscrhdy(placed), 0);
+    EXPECT_EQ(xscrrestchar(placed), 2u);
+    Node unplaced = next(piece[1].notes[1]);
+    EXPECT_EQ(kind(unplaced), NTDATA);
+    EXPECT_EQ(xscrhdx(unplaced), NOT_PLACED);
+    EXPECT_EQ(xscrhdy(unplaced), NOT_PLACED);
+    Node bar = next(piece[0].notes[0]);
+    while (kind(bar) != BAR)
+        bar = next(bar);
+    EXPECT_EQ(xscrbarx(bar), 701);
+    for (int k = 0; k < pstaves; ++k) {
+        EXPECT_EQ(staff_data[k].scr_ymid, staff_data[k].ymid);
+        EXPECT_EQ(staff_data[k].scr_sysstart, staff_data[k].sysstart);
+    }
+    // Page 2 is not touched.
+    Node later = ntdata_of(piece[0].notes[4]);
+    EXPECT_TRUE(!later || xscrhdx(later) == NOT_PLACED);
+}
+
+TEST_F(FormatPageTest, SecondPageStartsAtItsPageBreak)
+{
+    two_staff_piece(piece);
+    count_pages();
+    set_option_word(current_context, OPT_TOP_SPACE, 905);
+    set_option_word(current_context, OPT_FIRST_PAGE_NUMBER, 7);
+    ASSERT_EQ(format_page(2, 0), 1);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].starts[0], back(piece[0].notes[4]));
+    EXPECT_EQ(seen[0].ends[1], piece[1].end());
+    EXPECT_EQ(format_page_number, 8);
+    // Later pages use their own top margin; with several staves the first
+    // lies on the 10-unit grid.
+    EXPECT_EQ(ymids(), (std::vector<int>{6360, 5560}));
+}
+
+TEST_F(FormatPageTest, SingleStaffStandsExactlyBelowTheTopMargin)
+{
+    piece.voice().note(3);
+    set_page_height_units(905, 550);
+    ASSERT_EQ(format_page(1, 0), 1);
+    EXPECT_EQ(ymids(), (std::vector<int>{7272 - 905}));
+}
+
+TEST_F(FormatPageTest, StaffDistancesShrinkInProportionAndNeverOverflow)
+{
+    struct Case {
+        int16_t distance; // parameter 129
+        int top, bottom;  // first-page margins
+        std::vector<int> expected;
+    } cases[] = {
+        {80, 900, 550, {6370, 5570, 4770}},
+        {3000, 900, 550, {6370, 3460, 550}},  // 60000 wanted, 5822 there: 2911 each
+        {32000, 900, 550, {6370, 3460, 550}}, // 320000 per staff: past 16 bits
+        {-500, 900, 550, {6370, 6370, 6370}}, // no negative distances
+        {0, 5000, 3000, {2270, 2270, 2270}},  // nothing wanted, no room: no division
+        {80, 8000, 3000, {-720, -720, -720}}, // margins past the page
+    };
+    VoiceBuilder &b = piece.voice("Part", 2);
+    b.note(3);
+    for (const Case &c : cases) {
+        param_array[129].normal.i = c.distance;
+        set_page_height_units(c.top, c.bottom);
+        ASSERT_EQ(format_page(1, 0), 1);
+        EXPECT_EQ(ymids(), c.expected) << c.distance << " " << c.top;
+    }
+}
+
+TEST_F(FormatPageTest, InterruptedFormatKeepsThePreviousListAndContinuesLater)
+{
+    two_staff_piece(piece);
+    count_pages();
+    ASSERT_EQ(format_page(1, 0), 1);
+    Node first_list = next(GE_head);
+
+    // The same page again may be interrupted: the user presses a key while
+    // the second system is formatted.
+    seen.clear();
+    interrupt_at_system = 2;
+    EXPECT_EQ(format_page(1, 0), 0);
+    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_EQ(PARTIALLY_FORMATTED, 1);
+    EXPECT_EQ(GE_LIST_AVAIL, 0);
+    ASSERT_TRUE(old_GE_head);
+    EXPECT_EQ(next(old_GE_head), first_list) << "hit tests still see the complete page";
+
+    // The event loop takes the key, then runs the format again.
+    release_deferred_input();
+    QCoreApplication::sendPostedEvents();
+    seen.clear();
+    interrupt_at_system = 0;
+    EXPECT_EQ(format_page(1, 0), 1);
+    EXPECT_EQ(seen.size(), 3u);
+    EXPECT_FALSE(old_GE_head);
+    EXPECT_EQ(GE_LIST_AVAIL, 1);
+    EXPECT_EQ(PARTIALLY_FORMATTED, 0);
+}
+
+TEST_F(FormatPageTest, OtherPageAndFirstFormatRunToTheEnd)
+{
+    two_staff_piece(piece);
+    count_pages();
+    ASSERT_EQ(format_page(1, 0), 1);
+    interrupt_at_system = 1;
+    EXPECT_EQ(format_page(2, 0), 1) << "another page is never interrupted";
+    EXPECT_FALSE(interrupt_disabled()) << "a complete page switches interrupts back on";
+    release_deferred_input();
+    QCoreApplication::sendPostedEvents();
+
+    seen.clear();
+    saved_page = 2;
+    first_format();
+    EXPECT_EQ(current_page, 2);
+    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_FALSE(reports.contains("interrupted on first format"));
+    saved_page = 9; // beyond the piece: page 1
+    seen.clear();
+    first_format();
+    EXPECT_EQ(current_page, 1);
+    EXPECT_EQ(seen.size(), 3u);
+}
+
+TEST_F(FormatPageTest, OverfullPageIsSplitAfterTheSystemsThatFit)
+{
+    // 31 staves per system: the third system would need 93.
+    VoiceBuilder &b = piece.voice("Part", 30);
+    b.note(3).system().note(3).system().note(3).system().note(3);
+    count_pages();
+    ASSERT_EQ(format_page(1, 0), 1);
+    EXPECT_TRUE(reports.contains("Too many staves on the page; the page will be split."));
+    EXPECT_EQ(pstaves, 62);
+    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_EQ(page_count, 2);
+    EXPECT_TRUE(xendpage(back(b.notes[2]))) << "the page now ends after system 2";
+    count_pages();
+    EXPECT_EQ(page_count, 2);
+
+    // Page 2 now holds the other two systems.
+    seen.clear();
+    ASSERT_EQ(format_page(2, 0), 1);
+    EXPECT_EQ(seen.size(), 2u);
+}
+
+TEST_F(FormatPageTest, StaffNumbersOutsideThePageAreRefused)
+{
+    piece.voice("Part", 0).note(3);
+    piece.voice("Part", 200).note(3);
+    piece.voice("Part", 63).note(3);
+    ASSERT_EQ(format_page(1, 0), 1);
+    EXPECT_TRUE(reports.contains("staff 200 of voice 1 is out of range"));
+    EXPECT_EQ(pstaves, 64) << "staff 63 is the last one a page can hold";
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].last, 63);
+}
+
+TEST_F(FormatPageTest, StaffGeometryComesFromThePrintInForce)
+{
+    VoiceBuilder &b = piece.voice("Part", 0);
+    b.note(3);
+    set_xslines(next(b.vinfo()), 8);
+    set_xstaffsize(next(b.vinfo()), 30);
+    set_xtablature(next(b.vinfo()), 3);
+    set_page_height_units(905, 550);
+    ASSERT_EQ(format_page(1, 0), 1);
+    EXPECT_EQ(staff_data[0].nlines, 8);
+    EXPECT_EQ(staff_data[0].yspace, 30);
+    EXPECT_EQ(staff_data[0].stype, 3);
+    EXPECT_EQ(staff_data[0].ymid, 7272 - 905 + 5) << "half-space piano tablature moves up 5";
+}
+
+} // namespace
