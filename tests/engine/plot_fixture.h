@@ -13,6 +13,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+public:
     // Ink (not white) at the pixel of the offscreen page.
     static bool ink(int x, int y);
     static QImage &page() { return *offscreen_port.image; }
