@@ -4,9 +4,9 @@
 #include "toolbox/globals.h"
 #include "toolbox/quickdra.h"
 
-#include <benchmark/benchmark.h>
+#include "offscreen_app.h"
 
-#include <QApplication>
+#include <benchmark/benchmark.h>
 
 #include <cstring>
 
@@ -35,19 +35,9 @@ struct Page {
     }
 };
 
-QApplication &app()
-{
-    static int argc = 1;
-    static char name[] = "bench";
-    static char *argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication instance(argc, argv);
-    return instance;
-}
-
 void BM_DrawString(benchmark::State &state)
 {
-    app();
+    offscreen_app();
     Page page;
     for (auto _ : state) {
         MoveTo(100, 200);
@@ -58,7 +48,7 @@ BENCHMARK(BM_DrawString);
 
 void BM_XorRect(benchmark::State &state)
 {
-    app();
+    offscreen_app();
     Page page;
     PenMode(patXor);
     Rect r{100, 100, 160, 180};
@@ -69,7 +59,7 @@ BENCHMARK(BM_XorRect);
 
 void BM_StaffLine(benchmark::State &state)
 {
-    app();
+    offscreen_app();
     Page page;
     for (auto _ : state) {
         MoveTo(50, 300);

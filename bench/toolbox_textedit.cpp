@@ -5,24 +5,15 @@
 #include "toolbox/quickdra.h"
 #include "toolbox/textedit.h"
 
+#include "offscreen_app.h"
+
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QWidget>
 
 #include <string>
 
 namespace {
-
-QApplication &app()
-{
-    static int argc = 1;
-    static char name[] = "bench";
-    static char *argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication instance(argc, argv);
-    return instance;
-}
 
 // A window port holding one TextEdit record with a full line of text.
 struct Line {
@@ -56,7 +47,7 @@ struct Line {
 
 void BM_TextEditSync(benchmark::State &state)
 {
-    app();
+    offscreen_app();
     Line line(false);
     for (auto _ : state)
         te_sync(line.te);
@@ -65,7 +56,7 @@ BENCHMARK(BM_TextEditSync);
 
 void BM_CalTextOneStyle(benchmark::State &state)
 {
-    app();
+    offscreen_app();
     Line line(false);
     for (auto _ : state)
         TECalText(line.te);
@@ -74,7 +65,7 @@ BENCHMARK(BM_CalTextOneStyle);
 
 void BM_CalTextStyleEveryCharacter(benchmark::State &state)
 {
-    app();
+    offscreen_app();
     Line line(true);
     for (auto _ : state)
         TECalText(line.te);
