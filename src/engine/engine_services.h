@@ -24,5 +24,3 @@ void split_page(int16_t system);
 // The port on which texts are measured as the screen shows them (the
 // offscreen page); null when none is open.
 GrafPort *text_measure_port();
-// The preference "default_music_font": 1 for Sonata glyphs (shell).
-int16_t preferred_music_font();

@@ -14,7 +14,6 @@
 __attribute__((weak)) int16_t node_color(Node) { return 0; }
 __attribute__((weak)) void set_cursor(int16_t) {}
 __attribute__((weak)) void empty_marked_rect() { marked_rect = Rect{0, 0, 0, 0}; }
-__attribute__((weak)) int16_t preferred_music_font() { return 0; }
 
 // Only the page break itself: the duplicates at each page and the layout
 // nodes after the break are the breaking code's.

@@ -18,6 +18,7 @@
 #include "model/voice_heads.h"
 #include "params/font_codes.h"
 #include "params/param_table.h"
+#include "shell/pending_services.h"
 
 int16_t first_format_flag = 0;
 void (*poll_observer)() = nullptr;
@@ -48,7 +49,7 @@ static void refresh_param_table()
     ParamTableInputs in;
     in.min_linewidth = width;
     in.note_spacing = option_real(current_context, OPT_REAL_14);
-    in.default_music_font = preferred_music_font();
+    in.default_music_font = pref_use_sonata;
     in.symbol_font = platform_fonts.symbol;
     in.simplified_font = platform_fonts.simplified;
     param_table_init(in);

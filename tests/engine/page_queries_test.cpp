@@ -1,0 +1,161 @@
+// Page and bar questions, and walking the voices to a page: page counts,
+// bar numbers with unnumbered and restarting bar lines, where a page starts,
+// the PARAM changes in force there, and the warning about voices that
+// disagree before the page.
+#include "engine/page_queries.h"
+
+#include "documents/header.h"
+#include "engine/layout_records.h"
+#include "model/fields.h"
+#include "model/voice_heads.h"
+#include "params/param_lookup.h"
+#include "params/param_table.h"
+#include "support/alert_answers.h"
+#include "support/piece_builder.h"
+#include "support/pool_fixture.h"
+
+namespace {
+
+class PageQueriesTest : public PoolTest {
+protected:
+    void SetUp() override
+    {
+        PoolTest::SetUp();
+        header_defaults();
+        param_table_init(ParamTableInputs{});
+        clear_layout_records();
+        beat_warnings_wanted = 1;
+        page_count = 1;
+    }
+    PieceBuilder piece;
+};
+
+TEST_F(PageQueriesTest, PiecePageCountIsTheLongestVoice)
+{
+    piece.voice().note(3).page().note(3);
+    piece.voice().note(3).page().note(3).system().note(3).page().note(3);
+    piece.voice().note(3).page().note(3).page().note(3).page().note(3);
+    // A voice without a PRINT takes no part.
+    set_xkind(next(piece[2].vinfo()), NA);
+    count_pages();
+    EXPECT_EQ(page_count, 3);
+}
+
+TEST_F(PageQueriesTest, BarNumbersCountNumberedBarsAndRestart)
+{
+    set_option_word(current_context, OPT_FIRST_BAR_NUMBER, 5);
+    VoiceBuilder &v = piece.voice();
+    v.note(3).bar().note(3).bar().with([](Node b) { set_xunnumbered(b, 1); }).note(3);
+    v.bar().with([](Node b) {
+        set_xrestart(b, 1);
+        set_xrestart_num(b, 20);
+    });
+    v.note(3).bar().note(3);
+    const int expected[] = {5, 6, 6, 20, 21};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(bar_number_at(v.notes[i]), expected[i]) << i;
+
+    struct Case {
+        int16_t bar;
+        int note; // -1: none
+    } cases[] = {{-3, 0}, {5, 0}, {6, 1}, {20, 3}, {21, 4}, {22, -1}};
+    for (const Case &c : cases)
+        EXPECT_EQ(find_bar_node(c.bar, 0), c.note < 0 ? NIL : v.notes[c.note]) << c.bar;
+    EXPECT_EQ(find_bar_node(6, 7), NIL) << "no such voice";
+}
+
+TEST_F(PageQueriesTest, PageOfBarCountsPageBreaksBeforeIt)
+{
+    VoiceBuilder &v = piece.voice();
+    v.note(3).bar().note(3).page().bar().note(3).system().bar().note(3).page().note(3);
+    EXPECT_EQ(page_of_bar(1), 1);
+    EXPECT_EQ(page_of_bar(2), 1);
+    EXPECT_EQ(page_of_bar(3), 2);
+    EXPECT_EQ(page_of_bar(4), 2);
+    EXPECT_EQ(page_of_bar(90), 3) << "past the end: the last page";
+}
+
+TEST_F(PageQueriesTest, FindpageCountsBarsAndBeatsAndGathersParamChanges)
+{
+    VoiceBuilder &v = piece.voice();
+    v.note(3).with([](Node n) { set_xttn(n, 100); }).bar();
+    v.node(PARAM).with([](Node p) { set_xparam_index(p, 129); });
+    v.node(PARAM).with([](Node p) { set_xparam_index(p, 999); });
+    v.page().note(3).with([](Node n) { set_xttn(n, 50); }).bar().bar().page().note(3);
+    param_array[129].changed = 0;
+    int64_t bars[8], beats[8]; // cumulative: through the end of each page
+    Node start = findpage(0, 3, bars, beats);
+    EXPECT_EQ(start, back(v.notes[2]));
+    EXPECT_EQ(bars[1], 1);
+    EXPECT_EQ(bars[2], 3);
+    EXPECT_EQ(bars[3], 3);
+    EXPECT_EQ(beats[1], 100);
+    EXPECT_EQ(beats[2], 150);
+    EXPECT_EQ(beats[3], 150);
+    ASSERT_TRUE(param_chain[0]);
+    EXPECT_EQ(xparam_index(param_chain[0]), 129);
+    EXPECT_FALSE(xprev_param(param_chain[0]));
+    EXPECT_EQ(param_array[129].changed, 1);
+    EXPECT_TRUE(reports.contains("Bad PARAM node in findpage"));
+    EXPECT_EQ(xsys_voice(start), 0u);
+
+    EXPECT_EQ(findpage(0, 1, bars, beats), v.head());
+    EXPECT_FALSE(param_chain[0]) << "page 1 has nothing before it";
+    EXPECT_EQ(findpage(0, 7, bars, beats), v.end()) << "past the end of the voice";
+}
+
+TEST_F(PageQueriesTest, PagePastTheLastShowsTheLast)
+{
+    VoiceBuilder &v = piece.voice();
+    v.clef(TREBLE_CLEF).note(3).page().key({4}).note(3);
+    count_pages();
+    show_page(5);
+    EXPECT_TRUE(reports.contains("Vorn cannot show page 5: you have only 2 pages."));
+    EXPECT_EQ(page_start[0], back(back(v.notes[1])));
+    EXPECT_EQ(voice_data[0].clef, back(v.notes[0])) << "the clef before the page";
+    EXPECT_FALSE(voice_data[0].keysig) << "the key stands after the page start";
+    EXPECT_EQ(voice_data[0].print, next(v.vinfo()));
+    EXPECT_EQ(voice_data[0].lhrh_dir, STEM_UNSET);
+    EXPECT_EQ(staff_data[17].yspace, 50);
+    EXPECT_EQ(staff_data[17].nlines, 5);
+}
+
+TEST_F(PageQueriesTest, VoicesDisagreeingBeforeThePageAreReportedOnce)
+{
+    struct Case {
+        int32_t other_ticks;
+        int other_bars;
+        bool warned;
+        const char *text;
+    } cases[] = {
+        {4045, 1, false, nullptr},
+        {4046, 1, true, "has a different number of beats before this page than"},
+        {4046, 2, true, "has 2 barlines before this page, but"},
+    };
+    for (const Case &c : cases) {
+        PieceBuilder p;
+        p.voice("Flute").note(1).with([](Node n) { set_xttn(n, 65536); }).bar().page().note(3);
+        VoiceBuilder &o = p.voice("Oboe");
+        o.note(1).with([&](Node n) { set_xttn(n, 65536 + c.other_ticks); });
+        for (int b = 0; b < c.other_bars; ++b)
+            o.bar();
+        o.page().note(3);
+        p.voice("Horn").note(1).with([](Node n) { set_xttn(n, 65536); }).bar().page().note(3);
+        count_pages();
+        beat_warnings_wanted = 1;
+        ScriptedAlerts alerts;
+        if (c.warned)
+            alerts.answer(2); // No: no more warnings this session
+        show_page(2);
+        ASSERT_EQ(alerts.shown.size(), c.warned ? 1u : 0u) << c.other_ticks;
+        if (c.warned) {
+            EXPECT_NE(alerts.shown[0].text.find(c.text), std::string::npos) << alerts.shown[0].text;
+            EXPECT_NE(alerts.shown[0].text.find("first appears on page 1"), std::string::npos);
+            EXPECT_EQ(beat_warnings_wanted, 0);
+            show_page(2);
+            EXPECT_EQ(alerts.shown.size(), 1u);
+        }
+    }
+}
+
+} // namespace
