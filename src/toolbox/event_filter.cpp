@@ -200,8 +200,9 @@ bool InputFilter::eventFilter(QObject *obj, QEvent *ev)
         activate_modal_dialog();
 
     // Keys typed while no document window has the focus go to the document
-    // area.
+    // area (Alt and its combinations stay the menu bar's).
     if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && G->hwndMDIClient &&
+        makes_key_event(static_cast<QKeyEvent *>(ev)) &&
         (obj == G->hwndFrame || obj == G->hwndMDIClient ||
          obj == static_cast<QAbstractScrollArea *>(G->hwndMDIClient)->viewport())) {
         port_window_key(G->hwndMDIClient, static_cast<QKeyEvent *>(ev), type == QEvent::KeyPress);
