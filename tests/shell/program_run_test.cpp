@@ -1,0 +1,108 @@
+// The whole start-up in a child run of this test program: the loop runs,
+// Exit ends the program with status 0 after writing the settings file; a
+// fatal error ends it with status 1 and writes nothing.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+
+#include "model/report_error.h"
+#include "shell/event_loop.h"
+#include "shell/startup.h"
+#include "toolbox/globals.h"
+#include "toolbox/startup.h"
+
+namespace {
+
+// Child side: how the run ends, chosen by the parent.
+int print_report(int16_t level, const char *message)
+{
+    std::fprintf(stderr, "report %d: %s\n", level, message);
+    return 2;
+}
+
+struct ChildRun {
+    int exit_code;
+    QString settings; // the settings file afterwards, "" when none
+    QString errors;
+};
+
+ChildRun run_child(const char *ending)
+{
+    QTemporaryDir config, runtime;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VORN_TEST_STARTUP_ENDING", ending);
+    env.insert("XDG_CONFIG_HOME", config.path());
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    env.insert("VORN_TEST_MAY_EXIT", "1");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=StartupChild.RunsUntilItEnds"});
+    EXPECT_TRUE(child.waitForStarted(5000));
+    EXPECT_TRUE(child.waitForFinished(30000));
+    QFile settings(config.path() + "/Vorn/VORN.INI");
+    ChildRun run{child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1, "",
+                 QString::fromUtf8(child.readAllStandardError())};
+    if (settings.open(QIODevice::ReadOnly))
+        run.settings = QString::fromUtf8(settings.readAll());
+    return run;
+}
+
+} // namespace
+
+TEST(StartupChild, RunsUntilItEnds)
+{
+    QByteArray ending = qgetenv("VORN_TEST_STARTUP_ENDING");
+    if (ending.isEmpty())
+        GTEST_SKIP() << "run by ProgramRun only";
+    QByteArray fonts = qgetenv("VORN_SOURCE_DIR") + "/fonts";
+    const char *folders[] = {fonts.constData()};
+    set_font_folders(folders, 1);
+    report_error_sink = print_report;
+    single_instance_set_name(("vorn-startup-test-" + QByteArray::number(QCoreApplication::applicationPid())).constData());
+    // Ends the run once the loop has made a few passes (start-up under a
+    // real X server takes a while); a loop that never runs is a failure.
+    auto *watch = new QTimer;
+    auto *waited = new int(0);
+    QObject::connect(watch, &QTimer::timeout, [watch, waited, ending] {
+        if (event_loop_passes < 3 || !G->hwndFrame) {
+            if (++*waited > 100) {
+                std::fprintf(stderr, "the event loop is not running\n");
+                std::_Exit(5);
+            }
+            return;
+        }
+        watch->stop();
+        if (ending == "exit")
+            G->hwndFrame->close(); // the frame's close box is File > Exit
+        else
+            report_error(3, "Failure to allocate tie_struct array in main");
+    });
+    watch->start(100);
+    char program[] = "vorn";
+    char *argv[] = {program, nullptr};
+    WinMain(1, argv);
+    std::_Exit(6); // never reached: the program ends in quit_application
+}
+
+TEST(ProgramRun, ExitWritesTheSettingsFileAndEndsWithZero)
+{
+    ChildRun run = run_child("exit");
+    EXPECT_EQ(run.exit_code, 0) << run.errors.toStdString();
+    EXPECT_TRUE(run.settings.contains("[Windows]")) << run.settings.toStdString();
+    EXPECT_TRUE(run.settings.contains("frame_pos=")) << run.settings.toStdString();
+}
+
+TEST(ProgramRun, FatalErrorEndsWithoutWritingTheSettingsFile)
+{
+    ChildRun run = run_child("fatal");
+    EXPECT_EQ(run.exit_code, 1) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains("report 3: Failure to allocate tie_struct")) << run.errors.toStdString();
+    EXPECT_EQ(run.settings, "");
+}
