@@ -111,6 +111,11 @@ static int16_t format_systems()
 
 int16_t format_page(int16_t page, int16_t keep)
 {
+    // Without a view there is no page to show; opening one formats it.
+    if (!GE_head) {
+        PARTIALLY_FORMATTED = 0;
+        return 1;
+    }
     // Start: a page other than the last one, or a document's first page,
     // is formatted to the end without interruption.
     PARTIALLY_FORMATTED = 1;

@@ -101,13 +101,6 @@ WEAK void remember_key_up(EventRecord *) {}
 WEAK void track_ruler_marks(const Point *) {}
 WEAK void set_cursor(int16_t) {}
 
-// Nothing to lay out: the page is done at once, so a pending reformat
-// does not keep the loop from sleeping.
-WEAK int16_t format_page(int16_t, int16_t)
-{
-    PARTIALLY_FORMATTED = 0;
-    return 1;
-}
 WEAK void offscreen_copy_view(int16_t) {}
 WEAK void Print_init() {}
 

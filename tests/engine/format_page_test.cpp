@@ -341,3 +341,19 @@ TEST_F(FormatPageTest, StaffGeometryComesFromThePrintInForce)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FormatPageTest, WithoutAViewThereIsNothingToFormat)
+{
+    piece.voice().note(3);
+    GE_free_head();
+    PARTIALLY_FORMATTED = 1;
+    EXPECT_EQ(format_page(1, 0), 1);
+    EXPECT_EQ(PARTIALLY_FORMATTED, 0) << "the event loop does not retry it";
+    EXPECT_TRUE(seen.empty());
+    EXPECT_TRUE(reports.reports.empty());
+    GE_create_head();
+}
+
+} // namespace
