@@ -24,14 +24,13 @@ int16_t braille_translator_present = 0;
 
 namespace {
 
-constexpr int16_t watch_cursor = 4;
 
 void init_toolbox()
 {
     InitGraf(&G->qd);
     InitFonts();
     InitWindows();
-    set_cursor(watch_cursor);
+    set_cursor(WATCH_CURSOR);
 }
 
 // The first route that opens is used; the preferences remember which.

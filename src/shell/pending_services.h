@@ -6,6 +6,10 @@
 // stand-ins in pending_standins.cpp do the least the callers rely on.
 #include <cstdint>
 
+#include "engine/engine_services.h"
+#include "engine/format_page.h"
+#include "engine/plot_services.h"
+#include "engine/screen_map.h"
 #include "model/node.h"
 #include "toolbox/events.h"
 #include "toolbox/menus.h"
@@ -31,7 +35,6 @@ int16_t register_file_types();
 int16_t find_braille_translator();
 
 // Views and the music window.
-extern WindowPtr MusicWindow;
 int16_t open_view(int16_t kind);
 int16_t close_view(int16_t ask);
 void activate_view(int16_t index);
@@ -39,19 +42,14 @@ int16_t deactivate_view();
 int16_t most_recent_view();
 int16_t view_of_window(WindowPtr window);
 void content_click(EventRecord *event);
-void size_music_window(int16_t width, int16_t height);
 void music_window_max_size(Rect *limits);
-void draw_MusicWindow_controls(WindowPtr window);
 void activate_scroll_bars(int16_t on);
 void remember_mouse_up(uint32_t when, EventRecord *event);
 void remember_key_up(EventRecord *event);
 void track_ruler_marks(const Point *pt); // null: hide them
-void set_cursor(int16_t cursor);
 
-// Engine.
-// Formats a page of the current view; 0 when a user event interrupted it.
-int16_t format_page(int16_t page, int16_t keep_derived);
-void offscreen_copy_view(int16_t view);
+// Engine (format_page, offscreen_copy_view, the music window and the
+// cursor come with the engine's headers).
 void Print_init();
 
 // Playback, MIDI, the piano window and recording.

@@ -6,7 +6,6 @@
 
 #include "documents/reader.h"
 #include "midi/playback_services.h"
-#include "model/changed_flags.h"
 #include "model/report_error.h"
 #include "shell/settings_file.h"
 #include "shell/shell_services.h"
@@ -70,8 +69,6 @@ WEAK int16_t pref_midi_route = 1;
 WEAK int16_t register_file_types() { return 1; }
 WEAK int16_t find_braille_translator() { return 0; }
 
-WEAK WindowPtr MusicWindow = nullptr;
-
 // Without document windows a piece can be read but not shown: the reader
 // runs, so a damaged file is still reported, and the user is told why no
 // window appears.
@@ -92,16 +89,12 @@ WEAK int16_t deactivate_view() { return 1; }
 WEAK int16_t most_recent_view() { return -1; }
 WEAK int16_t view_of_window(WindowPtr) { return -1; }
 WEAK void content_click(EventRecord *) {}
-WEAK void size_music_window(int16_t, int16_t) {}
 WEAK void music_window_max_size(Rect *limits) { *limits = {80, 80, 32767, 32767}; }
-WEAK void draw_MusicWindow_controls(WindowPtr) {}
 WEAK void activate_scroll_bars(int16_t) {}
 WEAK void remember_mouse_up(uint32_t, EventRecord *) {}
 WEAK void remember_key_up(EventRecord *) {}
 WEAK void track_ruler_marks(const Point *) {}
-WEAK void set_cursor(int16_t) {}
 
-WEAK void offscreen_copy_view(int16_t) {}
 WEAK void Print_init() {}
 
 WEAK void stop_hearing(int16_t) {}
