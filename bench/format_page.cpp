@@ -6,8 +6,6 @@
 // long the program may keep a user waiting once interrupts are on.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -24,18 +22,11 @@
 #include "model/voice_heads.h"
 #include "params/param_table.h"
 
+#include "offscreen_app.h"
+
 namespace {
 
 constexpr int VOICES = 16, SYSTEMS = 4, MEASURES = 8;
-
-void ensure_app()
-{
-    static int argc = 1;
-    static char name[] = "bench";
-    static char *argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication instance(argc, argv);
-}
 
 Node append(Node tail, int kind)
 {
@@ -120,7 +111,7 @@ void observe_poll()
 
 void BM_FormatDensePage(benchmark::State &state)
 {
-    ensure_app();
+    offscreen_app();
     build_page();
     for (int i = 0; i < format_pass_count; ++i)
         if (format_pass_chain[i].name == std::string("system drawing"))

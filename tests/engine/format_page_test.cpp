@@ -357,3 +357,26 @@ TEST_F(FormatPageTest, WithoutAViewThereIsNothingToFormat)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FormatPageTest, SymbolsInForceCarryOverToTheNextSystem)
+{
+    // Voice 0 is chained by the stand-in pass, voice 1 is not: the clef
+    // after voice 0's last chained note and voice 1's key in its system
+    // serve the system after them.
+    VoiceBuilder &a = piece.voice("A", 0);
+    a.clef(TREBLE_CLEF).note(3).clef(BASS_CLEF);
+    Node bass = a.last();
+    a.system().note(3);
+    VoiceBuilder &b = piece.voice("B", 1);
+    b.note(3).key({4});
+    Node key = b.last();
+    b.note(3).system().note(3);
+    ASSERT_EQ(format_page(1, 0), 1);
+    EXPECT_EQ(voice_data[0].clef, bass);
+    EXPECT_EQ(voice_data[1].keysig, key);
+    EXPECT_FALSE(voice_data[1].clef);
+}
+
+} // namespace
