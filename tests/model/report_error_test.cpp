@@ -69,7 +69,7 @@ TEST_F(ReportErrorTest, QuitButtonEndsTheProgramOnlyWhereThereIsOne)
             alerts.answer(1);
             report_error(4, "broken list");
         },
-        ::testing::ExitedWithCode(0), "");
+        ::testing::ExitedWithCode(1), ""); // a quit without saving is no normal end
     EXPECT_EXIT(
         {
             ScriptedAlerts alerts;
