@@ -9,26 +9,16 @@
 #include <sys/resource.h>
 
 #include "model/pool.h"
+#include "offscreen_app.h"
 #include "shell/event_loop.h"
 
 namespace {
-
-QApplication &app()
-{
-    static int argc = 1;
-    static char name[] = "bench_idle_loop";
-    static char *argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication instance(argc, argv);
-    return instance;
-}
 
 double seconds(const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
 
 void BM_IdleEventLoop(benchmark::State &state)
 {
-    QApplication &application = app();
+    QApplication &application = offscreen_app();
     VornMemory_Init();
     start_event_loop();
     double cpu = 0, wakeups = 0, passes = 0, wall = 0;
