@@ -69,7 +69,7 @@ TEST_F(ReportErrorTest, QuitButtonEndsTheProgramOnlyWhereThereIsOne)
             alerts.answer(1);
             report_error(4, "broken list");
         },
-        ::testing::ExitedWithCode(1), ""); // "Quit Vorn, No Save" is no normal end
+        ::testing::ExitedWithCode(1), ""); // a quit without saving is no normal end
     EXPECT_EXIT(
         {
             ScriptedAlerts alerts;
