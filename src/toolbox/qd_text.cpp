@@ -1,4 +1,6 @@
 // QuickDraw text: the requested font, drawing and measuring strings.
+#include "params/font_codes.h"
+#include "params/font_codes_faces.h"
 #include "toolbox/fonts.h"
 #include "toolbox/globals.h"
 #include "toolbox/port_paint.h"
@@ -41,26 +43,38 @@ QFont port_font(GrafPtr port)
     return make_font(RequestedFont{});
 }
 
-bool is_symbol_face(const QFont &font)
+bool is_family(const QFont &font, const char *family)
 {
-    static const char *const symbol_faces[] = {"Vosk", "Pirn", "Sonata", "Symbol"};
-    for (const char *face : symbol_faces)
-        if (font.family() == QLatin1String(face))
-            return true;
-    return false;
+    return font.family() == QLatin1String(family);
 }
 
-// Text is one byte per character. Symbol faces take the byte as the glyph
-// code; text faces read the Windows western code page, which differs from
-// Latin-1 only in 0x80 to 0x9F.
+// The face that stands in for Symbol, which may carry another family name.
+bool is_symbol_encoded(const QFont &font)
+{
+    if (is_family(font, "Symbol"))
+        return true;
+    QString standin = face_family(platform_fonts.symbol);
+    return !standin.isEmpty() && font.family() == standin;
+}
+
+// Text is one byte per character. The program's own faces take the byte as
+// the glyph code through their symbol-font code points (a shaper would hide
+// some Latin-1 ones, such as the soft hyphen that is cut time); the Symbol
+// face reads its own encoding; Sonata takes the byte as it is; text faces
+// read the Windows western code page, which differs from Latin-1 only in
+// 0x80 to 0x9F.
 QString decode(const char *s, const QFont &font)
 {
     static const char16_t cp1252_high[32] = {
         0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
         0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
         0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    if (is_family(font, "Vosk") || is_family(font, "Pirn"))
+        return private_font_text(s, int(std::strlen(s)));
+    if (is_symbol_encoded(font))
+        return symbol_font_text(s, int(std::strlen(s)));
     QString text = QString::fromLatin1(s);
-    if (is_symbol_face(font))
+    if (is_family(font, "Sonata"))
         return text;
     for (QChar &c : text)
         if (c.unicode() >= 0x80 && c.unicode() < 0xA0)

@@ -1,8 +1,10 @@
 #include "messages.h"
 
+#include "params/font_codes.h"
 #include "toolbox/globals.h"
 #include "toolbox/quickdra.h"
 
+#include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
 
@@ -301,3 +303,26 @@ TEST_F(QuickDrawTest, PortSizeWithoutOffscreenPortOnlyReports)
 }
 
 }  // namespace
+
+// Music characters are bytes of the program's own faces: every byte draws
+// its glyph, the soft-hyphen code (cut time) included.
+TEST_F(QuickDrawTest, MusicFaceBytesDrawTheirGlyphs)
+{
+    QString fonts = qEnvironmentVariable("VORN_SOURCE_DIR") + "/fonts/";
+    ASSERT_GE(QFontDatabase::addApplicationFont(fonts + "VOSK.TTF"), 0);
+    look_up_platform_fonts();
+    ASSERT_NE(platform_fonts.vosk, 0);
+    TextFont(platform_fonts.vosk);
+    TextSize(24);
+    TextMode(srcOr);
+    for (const char *glyph : {"\xAD", "\xD0", "f"}) {
+        image().fill(Qt::white);
+        MoveTo(4, 26);
+        DrawString(glyph);
+        int dark = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 40; ++x)
+                dark += qGray(at(x, y)) < 128;
+        EXPECT_GT(dark, 5) << "byte " << int(uint8_t(glyph[0]));
+    }
+}
