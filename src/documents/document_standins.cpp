@@ -6,8 +6,6 @@ __attribute__((weak)) int16_t current_page = 1;
 __attribute__((weak)) uint8_t preference_playback_bytes[96] = {};
 
 __attribute__((weak)) int16_t set_up_offscreen_grafport(int16_t, int16_t, int16_t) { return 1; }
-__attribute__((weak)) void display_win_title(int16_t, const char *) {}
-__attribute__((weak)) void restore_piece_globals(void *) {}
 __attribute__((weak)) int32_t first_inconsistent_playback_bar() { return -1; }
 
 __attribute__((weak)) void GE_default_clip(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t *cx1,

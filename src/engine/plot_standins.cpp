@@ -2,7 +2,6 @@
 // definitions replace these as soon as they exist.
 #include "engine/plot_services.h"
 
-__attribute__((weak)) WindowPtr MusicWindow = nullptr;
 __attribute__((weak)) int16_t voice_highlighting = 0;
 __attribute__((weak)) Rect marked_rect = {0, 0, 0, 0};
 
@@ -12,7 +11,6 @@ __attribute__((weak)) void draw_rulers(int16_t) {}
 __attribute__((weak)) void draw_guides(int16_t) {}
 __attribute__((weak)) void highlight_voice(int16_t, int16_t) {}
 __attribute__((weak)) int16_t group_highlight_note(Node) { return 0; }
-__attribute__((weak)) bool view_offscreen(int16_t, Point *, GrafPtr *, WindowPtr *) { return false; }
 __attribute__((weak)) void reset_music_scroll_bars() {}
 
 __attribute__((weak)) Point music_content_origin(WindowPtr window)

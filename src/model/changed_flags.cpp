@@ -17,8 +17,6 @@ int16_t reformat_other_contexts = 0;
 // Defined here until the document header code, which owns it, defines it.
 __attribute__((weak)) int16_t voice_count = 0;
 
-namespace {
-
 // Two specs name one file when their volumes agree and their paths lead to
 // the same file (links and "." or ".." parts resolved). An untitled piece's
 // volume is its creation time, so no two untitled pieces match.
@@ -32,8 +30,6 @@ bool same_file(const FSSpec &a, const FSSpec &b)
     QString cb = QFileInfo(QString::fromUtf8(b.name)).canonicalFilePath();
     return !ca.isEmpty() && ca == cb;
 }
-
-} // namespace
 
 void set_OrlanDirty_and_PARTIALLY_FORMATTED(int16_t unformatted, int16_t scope, int16_t context)
 {

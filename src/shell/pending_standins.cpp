@@ -69,25 +69,6 @@ WEAK int16_t pref_midi_route = 1;
 WEAK int16_t register_file_types() { return 1; }
 WEAK int16_t find_braille_translator() { return 0; }
 
-// Without document windows a piece can be read but not shown: the reader
-// runs, so a damaged file is still reported, and the user is told why no
-// window appears.
-WEAK int16_t open_view(int16_t kind)
-{
-    if (kind != 0) {
-        report_error(2, "This version of Vorn cannot make new pieces yet.");
-        return 0;
-    }
-    if (!readvorn(nullptr))
-        return 0;
-    report_error(2, "\"%s\" was read, but this version of Vorn cannot show documents yet.", document_spec.name);
-    return 0;
-}
-WEAK int16_t close_view(int16_t) { return 1; }
-WEAK void activate_view(int16_t) {}
-WEAK int16_t deactivate_view() { return 1; }
-WEAK int16_t most_recent_view() { return -1; }
-WEAK int16_t view_of_window(WindowPtr) { return -1; }
 WEAK void content_click(EventRecord *) {}
 WEAK void music_window_max_size(Rect *limits) { *limits = {80, 80, 32767, 32767}; }
 WEAK void activate_scroll_bars(int16_t) {}

@@ -35,6 +35,12 @@ extern int16_t simplified_font_number;
 // The open document; "New Piece" when untitled, empty when none is open.
 extern FSSpec document_spec;
 
+// Copies in up to the first delimiter (or its end) into out. Without a
+// delimiter returns 0 and leaves rest alone; otherwise skips the run of
+// delimiters, points rest after it and returns 1.
+int16_t split_word(char delimiter, char *out, const char *in, const char **rest);
+// 1 when the platform has the event services start-up requires.
+int16_t has_event_gestalt();
 // The file-name part of a path (after the last '/').
 const char *file_name_part(const char *path);
 bool pstrings_equal(MacString a, MacString b);

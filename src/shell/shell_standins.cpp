@@ -12,5 +12,4 @@ void adjust_menus(int16_t) {}
 void ctrl_alt_hover() {}
 void update_music_window() {}
 void end_group_select(int16_t) {}
-void erase_music_window() {}
 void empty_refresh() {}

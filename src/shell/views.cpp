@@ -1,15 +1,287 @@
 #include "shell/views.h"
 
+#include "annotations/anno_services.h"
+#include "editing/selection.h"
+#include "documents/document_services.h"
+#include "engine/engine_services.h"
+#include "engine/ge_list.h"
+#include "engine/layout_records.h"
+#include "model/changed_flags.h"
+#include "model/derived_cleanup.h"
+#include "model/pool.h"
+#include "model/report_error.h"
+#include "model/undo.h"
+#include "engine/format_page.h"
+#include "engine/page_queries.h"
+#include "engine/screen_map.h"
+#include "shell/shell_services.h"
+#include "toolbox/events.h"
+#include "toolbox/windows.h"
+
+#include <new>
+
 namespace {
 ViewSlot view_slots[MAX_VIEWS];
+
+bool slot_used(int i) { return view_array[i].last_use != -1; }
+
+// Leaves the view's editing state quiet before its globals are saved or
+// dropped.
+void quiet_view()
+{
+    change_MODE(MUSIC_MODE);
+    if (flashing_node)
+        stop_flashing(flashing_node);
 }
+
+void clear_print_chain_heads()
+{
+    for (SDATA &staff : staff_data)
+        for (Node &head : staff.ppnt)
+            head = NIL;
+}
+
+void check_pool_when_no_view()
+{
+    if (count_views() == 0)
+        CheckfreeOrlan();
+}
+
+} // namespace
 
 ViewSlot *view_array = view_slots;
 int16_t current_view_index = -1;
+WindowPtr MusicWindow = nullptr;
+int32_t last_click_h = 0, last_click_v = 0;
 
 void clear_view_table()
 {
     for (int i = 0; i < MAX_VIEWS; ++i)
         view_array[i] = ViewSlot{nullptr, nullptr, -1};
     current_view_index = -1;
+}
+
+int16_t count_views()
+{
+    int16_t n = 0;
+    for (int i = 0; i < MAX_VIEWS; ++i)
+        n += slot_used(i);
+    return n;
+}
+
+int16_t most_recent_view()
+{
+    int16_t best = -1;
+    for (int16_t i = 0; i < MAX_VIEWS; ++i)
+        if (slot_used(i) && (best < 0 || view_array[i].last_use > view_array[best].last_use))
+            best = i;
+    return best;
+}
+
+int16_t view_of_window(WindowPtr window)
+{
+    if (!window)
+        return -1;
+    if (window == MusicWindow && current_view_index >= 0)
+        return current_view_index;
+    for (int16_t i = 0; i < MAX_VIEWS; ++i)
+        if (slot_used(i) && view_array[i].view && view_array[i].view->music_window == window)
+            return i;
+    return -1;
+}
+
+bool view_offscreen(int16_t view, Point *origin, GrafPtr *port, WindowPtr *window)
+{
+    if (view < 0 || view >= MAX_VIEWS || !view_array[view].view)
+        return false;
+    ViewState *state = view_array[view].view;
+    *origin = state->page_origin;
+    *port = &state->offscreen_port;
+    *window = state->music_window;
+    return true;
+}
+
+PieceState *find_view_of_same_file()
+{
+    for (int i = 0; i < MAX_VIEWS; ++i) {
+        const ViewSlot &slot = view_array[i];
+        if (i != current_view_index && slot_used(i) && slot.piece && same_file(slot.piece->file_spec, document_spec))
+            return slot.piece;
+    }
+    return nullptr;
+}
+
+int16_t open_view(int16_t kind)
+{
+    // The current view's globals would be overwritten unsaved: the caller
+    // must deactivate or close it first.
+    if (current_view_index != -1) {
+        report_error(4, "Bad current_view_index when calling open_view");
+        return 0;
+    }
+    PieceState *shared = find_view_of_same_file();
+    int16_t slot = -1;
+    for (int16_t i = 0; i < MAX_VIEWS && slot < 0; ++i)
+        if (!slot_used(i))
+            slot = i;
+    if (slot < 0) {
+        report_error(2, "You cannot open so many windows!");
+        indicate_no_current_view();
+        return 0;
+    }
+    view_array[slot] = ViewSlot{shared, nullptr, int32_t(TickCount())};
+    current_view_index = slot;
+    clear_print_chain_heads();
+    GE_create_head();
+    last_click_h = last_click_v = 0;
+    clear_reformat_flags();
+    if (openpiece(shared, kind))
+        return 1;
+
+    release_view(0);
+    if (MusicWindow)
+        DisposeWindow(MusicWindow);
+    GE_free_head();
+    indicate_no_current_view();
+    check_pool_when_no_view();
+    return 0;
+}
+
+int16_t save_view(int16_t n)
+{
+    ViewSlot &slot = view_array[n];
+    if (!slot.piece)
+        slot.piece = new (std::nothrow) PieceState();
+    if (!slot.view)
+        slot.view = new (std::nothrow) ViewState();
+    if (!slot.piece || !slot.view)
+        return 0;
+    save_piece_globals(slot.piece);
+    save_view_globals(slot.view);
+    copy_to_VIEW_nodes(n);
+    // The undo history names nodes as this window's editing left them.
+    forget_undo(1);
+    return 1;
+}
+
+int16_t deactivate_view()
+{
+    if (current_view_index < 0)
+        return 1;
+    quiet_view();
+    if (!save_view(current_view_index))
+        return 0;
+    mark_other_views_for_reformat();
+    indicate_no_current_view();
+    return 1;
+}
+
+void load_view(int16_t n)
+{
+    const ViewSlot &slot = view_array[n];
+    if (slot.piece)
+        load_piece_globals(slot.piece);
+    if (!slot.view)
+        return;
+    load_view_globals(slot.view);
+    if (PARTIALLY_FORMATTED && voice_count > 0) {
+        for (Node &start : page_start)
+            start = NIL;
+        count_pages();
+        if (current_page < 1 || current_page > page_count)
+            current_page = 1;
+        show_page(current_page);
+    }
+    copy_from_VIEW_nodes(n);
+}
+
+void activate_view(int16_t n)
+{
+    if (n < 0 || n >= MAX_VIEWS || !slot_used(n)) {
+        document_spec.name[0] = 0;
+        return;
+    }
+    current_view_index = n;
+    view_array[n].last_use = int32_t(TickCount());
+    load_view(n);
+    insertion_point = NIL;
+    if (voice_count > 0)
+        select_nearest_note(last_click_h, last_click_v, 1, 0);
+    clear_reformat_flags();
+    display_win_title(1, nullptr);
+    if (oldpage != current_page)
+        first_format();
+}
+
+int16_t release_view(int16_t save)
+{
+    ViewSlot &slot = view_array[current_view_index];
+    PieceState *piece = slot.piece;
+    offscreen_dispose();
+    delete slot.view;
+    slot = ViewSlot{nullptr, nullptr, -1};
+    if (!piece)
+        return 1;
+    for (int i = 0; i < MAX_VIEWS; ++i)
+        if (view_array[i].piece == piece) {
+            if (save)
+                save_piece_globals(piece);
+            return 0;
+        }
+    delete piece;
+    return 1;
+}
+
+int16_t close_view(int16_t ask)
+{
+    if (current_view_index < 0)
+        return 1;
+    change_MODE(MUSIC_MODE);
+    if (ask && !save_if_dirty())
+        return 0;
+    forget_undo(1);
+    quiet_view();
+    empty_marked_rect();
+    if (release_view(1) == 0) {
+        // The other windows of the file show nodes this one laid out.
+        reformat_other_contexts = 1;
+        mark_other_views_for_reformat();
+        remove_ntdata(REMOVE_NOTE_LAYOUT);
+        free_print_chain_heads();
+        GEinit(0);
+    } else {
+        closepiece();
+    }
+    GE_free_head();
+    if (MusicWindow)
+        DisposeWindow(MusicWindow);
+    indicate_no_current_view();
+    check_pool_when_no_view();
+    return 1;
+}
+
+void indicate_no_current_view()
+{
+    current_view_index = -1;
+    if (group_selected) {
+        report_error(4, "GROUP_SELECT in indicate_no_current_view().");
+        end_group_select(0);
+        group_selected = 0;
+    }
+    if (MODE != MUSIC_MODE) {
+        report_error(4, "GROUP_SELECT in indicate_no_current_view().");
+        change_MODE(MUSIC_MODE);
+    }
+    MusicWindow = nullptr;
+    context_count = 0;
+    voice_count = 0;
+    for (int v = 0; v < MAX_VOICES; ++v)
+        piece_start[v] = page_start[v] = NIL;
+    insertion_point = NIL;
+    current_anno = NIL;
+    selected_voice = NO_VOICE;
+    document_spec.name[0] = 0;
+    document_spec.vRefNum = 0;
+    OrlanDirty = 0;
+    PARTIALLY_FORMATTED = 0;
 }

@@ -103,7 +103,8 @@ protected:
         PieceState *piece_of[5] = {&pieces[0], &pieces[0], &pieces[1], &pieces[2], &pieces[3]};
         const int16_t context_of[5] = {2, 3, 3, 2, 2};
         for (int i = 0; i < 5; ++i) {
-            views[i] = ViewState{0, context_of[i]};
+            views[i] = ViewState{};
+            views[i].current_context = context_of[i];
             view_array[i] = ViewSlot{piece_of[i], &views[i], 1};
         }
         current_view_index = 0;
