@@ -21,17 +21,6 @@
 
 #define WEAK __attribute__((weak))
 
-WEAK void build_menus() {}
-
-// Only the quit command works without the menu code: the frame's close box
-// and File > Exit (item 19, 20 with the braille translator) end the program.
-WEAK void do_menu_item(int16_t menu, int16_t item, int16_t)
-{
-    constexpr int16_t file_menu = 2, frame_exit_item = 51;
-    if (menu == file_menu && (item == frame_exit_item || item == (braille_translator_present ? 20 : 19)))
-        quit_application(1);
-}
-
 // Submenus (Clear, Modify Playback ...) hang below their parent's item.
 static int item_state(const QList<QAction *> &actions, int id)
 {
