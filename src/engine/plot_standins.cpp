@@ -5,7 +5,6 @@
 __attribute__((weak)) int16_t voice_highlighting = 0;
 __attribute__((weak)) Rect marked_rect = {0, 0, 0, 0};
 
-__attribute__((weak)) void size_music_window(int16_t, int16_t) {}
 __attribute__((weak)) void draw_MusicWindow_controls(WindowPtr) {}
 __attribute__((weak)) void draw_rulers(int16_t) {}
 __attribute__((weak)) void draw_guides(int16_t) {}

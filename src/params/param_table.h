@@ -117,6 +117,10 @@ struct ParamTableInputs {
 // is opened, when a view is loaded or the context options change, and from
 // the formatter when the minimum line width differs.
 void param_table_init(const ParamTableInputs &inputs);
+// The inputs as the current notation context and the preferences give them,
+// and the rebuild from those.
+ParamTableInputs current_param_table_inputs();
+void refill_param_table();
 
 // The second half of the definitions, the reserved numbers and the check
 // that every number got a type; called at the end of param_table_init.

@@ -1,5 +1,5 @@
 // Stand-ins for the menu handlers whose commands are not built yet (the
-// file, edit, page and context commands; voice, note, stem and playback
+// edit, page and context commands; voice, note, stem and playback
 // commands; symbols, fonts, styles and brackets; the MIDI device menus).
 // Each accepts its item and does nothing, silently: the enabling pass greys
 // what cannot run, and a report per choice would only repeat that. The code
@@ -7,16 +7,6 @@
 // stand-in here.
 #include "shell/menu_dispatch.h"
 
-#include "shell/shell_services.h"
-#include "shell/startup.h"
-
-// Of the File menu only the quit command works: File > Exit and the
-// frame's own Exit (its close box) end the program.
-__attribute__((weak)) void do_file_menu(int16_t item)
-{
-    if (item == FRAME_EXIT_ITEM || item == file_exit_item(braille_translator_present))
-        quit_application(1);
-}
 __attribute__((weak)) void do_edit_menu(int16_t, int16_t) {}
 __attribute__((weak)) void do_context_menu(int16_t) {}
 __attribute__((weak)) void do_page_menu(int16_t) {}

@@ -88,4 +88,3 @@ WEAK int16_t recording_running = 0;
 WEAK void record_dialog_filter(EventRecord *) {}
 
 WEAK int16_t anno_dialog_event(EventRecord *) { return 0; }
-WEAK void do_disk_event(EventRecord *) {}

@@ -8,8 +8,6 @@ const char *program_version_text = "7.25";
 int16_t simplified_font_number = 0;
 FSSpec document_spec = {};
 
-void adjust_menus(int16_t) {}
 void ctrl_alt_hover() {}
-void update_music_window() {}
 void end_group_select(int16_t) {}
 void empty_refresh() {}

@@ -1,0 +1,222 @@
+// Opening a piece into the current view, closing it, and the question asked
+// before a changed piece is closed.
+#include "shell/views.h"
+
+#include "documents/document_services.h"
+#include "documents/header.h"
+#include "documents/piece_lifecycle.h"
+#include "documents/reader.h"
+#include "editing/selection.h"
+#include "engine/engine_services.h"
+#include "engine/format_page.h"
+#include "engine/ge_list.h"
+#include "engine/layout_records.h"
+#include "engine/page_queries.h"
+#include "model/alerts.h"
+#include "model/changed_flags.h"
+#include "model/fields.h"
+#include "model/kinds.h"
+#include "model/lists.h"
+#include "model/pool.h"
+#include "model/report_error.h"
+#include "model/undo.h"
+#include "params/param_table.h"
+#include "shell/pending_services.h"
+#include "shell/shell_services.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr char UNTITLED_NAME[] = "New Piece";
+// Paths this long are shown by their file name alone in the save question.
+constexpr size_t LONG_PATH = 71;
+
+bool untitled() { return std::strcmp(document_spec.name, UNTITLED_NAME) == 0; }
+
+// The offscreen page globals still name the page of the view left behind;
+// the new view must make its own page, not dispose of that one.
+void leave_other_views_pages()
+{
+    if (!offscreen_port.image)
+        return;
+    for (int i = 0; i < MAX_VIEWS; ++i) {
+        const ViewState *other = view_array[i].view;
+        if (i != current_view_index && other && other->offscreen_port.image == offscreen_port.image) {
+            offscreen_port = GrafPort{};
+            offscreen_bits = nullptr;
+            return;
+        }
+    }
+}
+
+void annotation_templates_take_context()
+{
+    for (Node anno : {template_text_anno, template_line_anno})
+        if (anno)
+            rec(anno)[1] = uint8_t(current_context);
+}
+
+} // namespace
+
+Node new_unnamed_part(int16_t voice, int16_t new_piece)
+{
+    Node head = newOrlan(ENDSYST, 0);
+    set_xstartpiece(head, 1);
+    set_xendpage(head, 1);
+    Node info = newOrlan(VINFO, 0);
+    char name[xpname_count + 8];
+    if (new_piece)
+        std::snprintf(name, sizeof name, "UnnamedPart");
+    else
+        std::snprintf(name, sizeof name, "UnnamedPart%hd", int16_t(voice + 1));
+    std::strncpy(reinterpret_cast<char *>(xpname_bytes(info)), name, xpname_count - 1);
+    set_xvoiceOnPart(info, new_piece ? voice : 0);
+    set_xmidichan(info, 0);
+    Node print = newOrlan(PRINT, current_context);
+    set_xsstaff(print, voice);
+    set_xprintdir(print, 3);
+    set_xslines(print, 5);
+    set_xstaffsize(print, 50);
+    Node clef = newOrlan(CLEF, 0);
+    set_xclef(clef, new_piece && voice > 0 ? 1 : 0);
+    Node keysig = newOrlan(KEYSIG, 0);
+    Node tail = newOrlan(ENDSYST, 0);
+    set_xendpiece(tail, 1);
+    set_xendpage(tail, 1);
+    Node place = head;
+    for (Node n : {info, print, clef, keysig, tail}) {
+        insertvc(n, place);
+        place = n;
+    }
+    piece_start[voice] = head;
+    return keysig;
+}
+
+int16_t start_untitled_piece(int16_t kind)
+{
+    if (!read_header(NO_FILE))
+        report_error(4, "logic error in calling read_header (piece)");
+    if (kind != 1) {
+        // The NIFF and PostScript importers do not exist yet.
+        report_error(2, kind == 2 ? "This version of Vorn cannot import NIFF files yet."
+                                  : "This version of Vorn cannot import PostScript files.");
+        closepiece();
+        return 0;
+    }
+    // The Insert Measures dialog that offers the first measures does not
+    // exist yet: the piece starts in 4/4 with no measures, as if the dialog
+    // had been confirmed with none.
+    voice_count = 2;
+    for (int16_t v = 0; v < voice_count; ++v) {
+        Node keysig = new_unnamed_part(v, 1);
+        Node time = newOrlan(TIMESIG, 0);
+        set_xbpm(time, 4);
+        set_xbeat(time, 4);
+        insertvc(time, keysig);
+        if (default_beaming_node)
+            insertvc(copyOrlan(default_beaming_node), time);
+    }
+    page_count = 1;
+    insertion_point = NIL;
+    OrlanDirty = 1;
+    return 1;
+}
+
+int16_t openpiece(PieceState *shared, int16_t kind)
+{
+    if (!document_spec.name[0]) {
+        report_error(4, "Logic error in openpiece()");
+        return 0;
+    }
+    if (voice_count)
+        report_error(4, "Bad voices value when calling openpiece()");
+    if (OrlanDirty)
+        report_error(4, "Warning: OrlanDirty==TRUE on calling openpiece");
+    current_context = 1;
+    leave_other_views_pages();
+    if (untitled()) {
+        if (!start_untitled_piece(kind))
+            return 0;
+    } else {
+        set_cursor(WATCH_CURSOR);
+        if (!readvorn(shared)) {
+            document_spec.name[0] = 0;
+            closepiece();
+            return 0;
+        }
+    }
+    annotation_templates_take_context();
+    for (Node &start : page_start)
+        start = NIL;
+    refill_param_table();
+    first_format();
+    goto_measure(-1);
+    forget_undo(1);
+    return 1;
+}
+
+void closepiece()
+{
+    document_spec.name[0] = 0;
+    if (!MusicWindow)
+        return;
+    display_win_title(1, nullptr);
+    if (voice_count <= 0)
+        return;
+    set_cursor(WATCH_CURSOR);
+    for (int v = 0; v < MAX_VOICES; ++v) {
+        if (piece_start[v])
+            destroy_Orlan_list(piece_start[v]);
+        piece_start[v] = page_start[v] = NIL;
+    }
+    voice_count = 0;
+    OrlanDirty = 0;
+    if (group_selected)
+        end_group_select(0);
+    free_print_chain_heads();
+    if (GE_head)
+        GEinit(0);
+}
+
+// The document writer does not exist yet: a save reports that, and the
+// piece stays open and changed so that nothing is lost without the user
+// knowing.
+int16_t call_writevorn(int16_t, int16_t)
+{
+    report_error(2, "Saving is not available in this version of Vorn yet, so \"%s\" was not saved.",
+                 untitled() ? UNTITLED_NAME : file_name_part(document_spec.name));
+    return 0;
+}
+
+int16_t save_if_dirty()
+{
+    if (!OrlanDirty)
+        return 1;
+    std::string question;
+    if (untitled()) {
+        question = "Save this piece?";
+    } else {
+        const char *shown = std::strlen(document_spec.name) >= LONG_PATH ? file_name_part(document_spec.name)
+                                                                          : document_spec.name;
+        question = std::string("Save changes to file '") + shown + "'?";
+    }
+    int16_t answer = yesnocan_alert(question.c_str());
+    update_music_window();
+    switch (answer) {
+    case YES_ANSWER:
+        return call_writevorn(0, 0);
+    case NO_ANSWER:
+        return 1;
+    case CANCEL_ANSWER:
+        return 0;
+    default:
+        report_error(4, "save_if_dirty: Bad return value from yesnocan_alert");
+        return 0;
+    }
+}
+
+// Disk-inserted events have no meaning here.
+void do_disk_event(EventRecord *) {}

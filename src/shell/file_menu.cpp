@@ -1,0 +1,168 @@
+// The File menu: opening and closing documents, saving, About and Exit.
+// Items whose commands are not built yet (imports and exports, Revert,
+// Layout, printing, the translator) do nothing; the enabling pass keeps most
+// of them grey.
+#include "shell/menu_dispatch.h"
+
+#include "documents/piece_lifecycle.h"
+#include "editing/selection.h"
+#include "engine/engine_services.h"
+#include "model/alerts.h"
+#include "model/changed_flags.h"
+#include "model/report_error.h"
+#include "model/undo.h"
+#include "shell/event_loop.h"
+#include "shell/pending_services.h"
+#include "shell/shell_services.h"
+#include "shell/startup.h"
+#include "shell/views.h"
+#include "toolbox/events.h"
+#include "toolbox/files.h"
+#include "toolbox/windows.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+
+enum : int16_t {
+    ITEM_NEW = 1,
+    ITEM_OPEN = 2,
+    ITEM_IMPORT_NIFF = 3,
+    ITEM_IMPORT_MIDI = 4,
+    ITEM_CLOSE = 5,
+    ITEM_SAVE = 7,
+    ITEM_SAVE_AS = 8,
+    ITEM_EXPORT_NIFF = 9,
+    ITEM_EXPORT_MIDI = 10,
+    ITEM_REVERT = 11,
+    ITEM_LAYOUT = 13,
+    ITEM_PRINT_SETUP = 14,
+    ITEM_PRINT = 15,
+    ITEM_PRINT_MULTIPLE = 16,
+    ITEM_LAUNCH = 17,
+};
+
+// Before New and Open: the current window is closed (with its own save
+// question), kept open behind the new one, or the command is cancelled.
+bool ask_to_close_current()
+{
+    if (current_view_index < 0)
+        return true;
+    std::string question = std::string("Close '") + document_spec.name + "' window?";
+    switch (yesnocan_alert(question.c_str())) {
+    case YES_ANSWER: return close_view(1) != 0;
+    case NO_ANSWER: return deactivate_view() != 0;
+    default: return false;
+    }
+}
+
+// The open dialog for documents (all files when Shift was held as the menu
+// was chosen); the chosen file becomes the document's. 0 on Cancel.
+int16_t get_open_document()
+{
+    const OSType types[] = {four_cc("Vorn")};
+    SFReply reply{};
+    SFGetFile(Point{0, 0}, "Open", nullptr, menu_alternate_text ? int16_t(-1) : int16_t(1), types, nullptr,
+              &reply);
+    if (!reply.good || std::strlen(reply.fName) >= sizeof document_spec.name)
+        return 0;
+    std::strcpy(document_spec.name, reply.fName);
+    document_spec.vRefNum = document_spec.parID = 0;
+    return 1;
+}
+
+void new_piece()
+{
+    if (!ask_to_close_current())
+        return;
+    std::strcpy(document_spec.name, "New Piece");
+    document_spec.vRefNum = int32_t(TickCount());
+    document_spec.parID = 0;
+    if (!open_view(1))
+        activate_view(most_recent_view());
+}
+
+void open_document()
+{
+    if (!ask_to_close_current())
+        return;
+    if (!get_open_document() || !open_view(0))
+        activate_view(most_recent_view());
+}
+
+void close_front_document()
+{
+    WindowPtr front = FrontWindow();
+    if (!front || view_of_window(front) < 0)
+        return;
+    if (view_of_window(front) != current_view_index)
+        activate_view(view_of_window(front));
+    if (close_view(1))
+        activate_view(most_recent_view());
+}
+
+// Every window is closed with its save question; a Cancel keeps the program
+// running with the windows that are left.
+void exit_program()
+{
+    while (count_views() > 0) {
+        if (current_view_index < 0)
+            activate_view(most_recent_view());
+        if (current_view_index < 0)
+            break;
+        if (voice_count > 0 && PARTIALLY_FORMATTED && FrontWindow() == MusicWindow) {
+            report_error(2, "You cannot Quit (or do many other operations) until the display is up to date.  "
+                            "You can tell if the display is up to date by looking at the mouse cursor.");
+            return;
+        }
+        set_cursor(WATCH_CURSOR);
+        if (!close_view(1))
+            return;
+        activate_view(most_recent_view());
+    }
+    quit_application(1);
+}
+
+} // namespace
+
+void do_file_menu(int16_t item)
+{
+    stop_hearing(0);
+    change_MODE(MUSIC_MODE);
+    start_undo_group(0);
+    const int16_t about = file_about_item(braille_translator_present);
+    const int16_t exit = file_exit_item(braille_translator_present);
+    if (item == about || item == FRAME_ABOUT_ITEM) {
+        about_vorn_alert();
+        return;
+    }
+    if (item == exit || item == FRAME_EXIT_ITEM) {
+        exit_program();
+        return;
+    }
+    switch (item) {
+    case ITEM_NEW: new_piece(); break;
+    case ITEM_OPEN: open_document(); break;
+    case ITEM_CLOSE: close_front_document(); break;
+    case ITEM_SAVE: call_writevorn(0, menu_alternate_text); break;
+    case ITEM_SAVE_AS: call_writevorn(1, menu_alternate_text); break;
+    case ITEM_IMPORT_NIFF:
+        report_error(2, "This version of Vorn cannot import NIFF files yet.");
+        break;
+    case ITEM_IMPORT_MIDI:
+    case ITEM_EXPORT_NIFF:
+    case ITEM_EXPORT_MIDI:
+    case ITEM_REVERT:
+    case ITEM_LAYOUT:
+    case ITEM_PRINT_SETUP:
+    case ITEM_PRINT:
+    case ITEM_PRINT_MULTIPLE: break;
+    case ITEM_LAUNCH:
+        if (braille_translator_present)
+            break;
+        [[fallthrough]];
+    default: report_error(4, "Item %hd in File menu unrecognized!", item);
+    }
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The menu enabling pass (adjust_menus, declared with the shell services)
+// and what it keeps between passes.
+#include <cstdint>
+
+// Which titles of the bar are active: -1 until the first pass, 0 after a
+// pass for the Control Keys dialog, 1 to 7 by the program's state (1 a
+// system window in front, 2 no piece, 3 recording, 4 Parameters dialog,
+// 5 music, 6 text, 7 line or curve annotations).
+extern int16_t menu_bar_state;
+
+// Lists the piece's notation contexts as the Context menu's items after item
+// 5, each choosing its context.
+void build_context_menu();
+// Removes the check marks of the Note, Stem, Symbol and Hear menus.
+void clear_menu_marks();

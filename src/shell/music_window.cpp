@@ -1,0 +1,74 @@
+// The music window as a view of its offscreen page: made or sized for the
+// page, and redrawn by copying the page (never by plotting it again).
+#include "shell/views.h"
+
+#include "engine/plot_services.h"
+#include "engine/screen_map.h"
+#include "shell/pending_services.h"
+#include "shell/shell_services.h"
+#include "toolbox/widgets.h"
+#include "toolbox/windows.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QStyle>
+
+#include <algorithm>
+
+namespace {
+
+// Each further window opens this many pixels lower (new_piece_window's
+// cascade), so it has that much less room.
+constexpr int CASCADE_STEP = 22;
+// Room when there is no frame to measure (programs without the frame).
+constexpr int32_t FALLBACK_WIDTH = 800, FALLBACK_HEIGHT = 600;
+
+void available_area(int32_t *width, int32_t *height)
+{
+    *width = FALLBACK_WIDTH;
+    *height = FALLBACK_HEIGHT;
+    if (FrameWindow *frame = frame_window()) {
+        QSize room = frame->mdi()->viewport()->size();
+        if (room.width() > 0 && room.height() > 0) {
+            *width = room.width();
+            *height = room.height();
+        }
+    }
+    *height -= CASCADE_STEP * std::max(count_views() - 1, 0);
+}
+
+} // namespace
+
+void size_music_window(int16_t width, int16_t height)
+{
+    // A document read outside any view (a check of the file) gets no window.
+    if (!MusicWindow && current_view_index < 0)
+        return;
+    if (width == 0) {
+        // The whole page and its scroll bars when there is room for them.
+        int32_t bar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        int32_t room_w, room_h;
+        available_area(&room_w, &room_h);
+        width = int16_t(std::clamp<int32_t>(page_pixels.width + bar - 1, 80, std::max(room_w - 2, 80)));
+        height = int16_t(std::clamp<int32_t>(page_pixels.height + bar, 80, std::max(room_h - 2, 80)));
+    }
+    if (!MusicWindow)
+        new_piece_window(width, height);
+    else
+        SizeWindow(MusicWindow, width, height, true);
+    Rect limits;
+    music_window_max_size(&limits);
+    update_music_window();
+}
+
+void update_music_window()
+{
+    if (!MusicWindow)
+        return;
+    track_ruler_marks(nullptr);
+    BeginUpdate(MusicWindow);
+    offscreen_to_window();
+    draw_rulers(1);
+    draw_MusicWindow_controls(MusicWindow);
+    EndUpdate(MusicWindow);
+}

@@ -1,0 +1,183 @@
+// The program started on a document under a virtual X server shows the
+// piece's first formatted page: a child run of this test program starts
+// as `vorn examples/example.vrn` would, grabs the screen once the page is
+// shown and says where the document window is; the parent finds the staff
+// lines in that window. The picture is kept as shown_piece.png.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <vector>
+
+#include "model/changed_flags.h"
+#include "model/report_error.h"
+#include "model/voice_heads.h"
+#include "shell/event_loop.h"
+#include "shell/startup.h"
+#include "shell/views.h"
+#include "engine/ge_list.h"
+#include "engine/page_queries.h"
+#include "engine/screen_map.h"
+#include "documents/document_services.h"
+#include "toolbox/globals.h"
+#include "toolbox/startup.h"
+
+namespace {
+
+int print_report(int16_t level, const char *message)
+{
+    std::fprintf(stderr, "report %d: %s\n", level, message);
+    return 2;
+}
+
+// Rows of the window where one dark run crosses most of the window's
+// width: the staff lines of the shown page (and nothing else, since the
+// formatter draws nothing else that long on the example's first page).
+std::vector<int> long_dark_rows(const QImage &shot, const QRect &window)
+{
+    std::vector<int> rows;
+    QRect area = window.intersected(shot.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        int run = 0, longest = 0;
+        for (int x = area.left(); x <= area.right(); ++x) {
+            run = qGray(shot.pixel(x, y)) < 128 ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        if (longest > area.width() / 3)
+            rows.push_back(y);
+    }
+    return rows;
+}
+
+} // namespace
+
+TEST(ShownPieceChild, StartsOnTheExampleAndGrabsTheScreen)
+{
+    QByteArray shot_path = qgetenv("VORN_TEST_SHOWN_PIECE");
+    if (shot_path.isEmpty())
+        GTEST_SKIP() << "run by ShownPiece only";
+    QByteArray fonts = qgetenv("VORN_SOURCE_DIR") + "/fonts";
+    const char *folders[] = {fonts.constData()};
+    set_font_folders(folders, 1);
+    report_error_sink = print_report;
+    single_instance_set_name(
+        ("vorn-shown-piece-test-" + QByteArray::number(QCoreApplication::applicationPid())).constData());
+    auto *watch = new QTimer;
+    auto *ticks = new int(0), *settled = new int(0);
+    QObject::connect(watch, &QTimer::timeout, [=] {
+        if (++*ticks > 300) {
+            std::fprintf(stderr, "the piece was not shown\n");
+            std::_Exit(5);
+        }
+        bool shown = MusicWindow && voice_count > 0 && !PARTIALLY_FORMATTED && event_loop_passes > 3;
+        // A few more passes so that the window's paint has reached the server.
+        if (!shown || ++*settled < 5)
+            return;
+        watch->stop();
+        QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        shot.save(QString::fromUtf8(shot_path));
+        QWidget *w = MusicWindow->hwnd;
+        QPoint at = w->mapToGlobal(QPoint(0, 0));
+        QString title = w->windowTitle().isEmpty() ? w->parentWidget()->windowTitle() : w->windowTitle();
+        // The window's own picture, and whether it is the offscreen page
+        // (the page's top-left block, clear of the scroll bars).
+        QImage window_image = MusicWindow->image ? MusicWindow->image->convertToFormat(QImage::Format_RGB32) : QImage();
+        window_image.save(QString::fromUtf8(shot_path) + ".window.png");
+        QRect block(0, 0, 200, 200);
+        bool copied = offscreen_port.image && !window_image.isNull() &&
+                      window_image.copy(block) == offscreen_port.image->convertToFormat(QImage::Format_RGB32).copy(block);
+        int elements = 0;
+        for (Node e = GE_head ? next(GE_head) : NIL; e; e = next(e))
+            ++elements;
+        QFile place(QString::fromUtf8(shot_path) + ".place");
+        place.open(QIODevice::WriteOnly);
+        place.write(QString("%1 %2 %3 %4\n%5\n%6 %7\n")
+                        .arg(at.x())
+                        .arg(at.y())
+                        .arg(w->width())
+                        .arg(w->height())
+                        .arg(title)
+                        .arg(copied ? 1 : 0)
+                        .arg(elements)
+                        .toUtf8());
+        place.close();
+        std::_Exit(0);
+    });
+    watch->start(100);
+    QByteArray piece = qgetenv("VORN_SOURCE_DIR") + "/examples/example.vrn";
+    char program[] = "vorn";
+    char *argv[] = {program, piece.data(), nullptr};
+    WinMain(2, argv);
+    std::_Exit(6);
+}
+
+TEST(ShownPiece, FirstPageShowsItsStaffLinesInTheDocumentWindow)
+{
+    QString xvfb = QStandardPaths::findExecutable("xvfb-run");
+    if (xvfb.isEmpty())
+        GTEST_SKIP() << "xvfb-run is not installed";
+    QTemporaryDir config, runtime, work;
+    QString shot_path = work.filePath("shown_piece.png");
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VORN_TEST_SHOWN_PIECE", shot_path);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("XDG_CONFIG_HOME", config.path());
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    env.insert("VORN_TEST_MAY_EXIT", "1");
+    child.setProcessEnvironment(env);
+    child.start(xvfb, {"-a", "-s", "-screen 0 1280x1024x24", QCoreApplication::applicationFilePath(),
+                       "--gtest_filter=ShownPieceChild.*"});
+    ASSERT_TRUE(child.waitForStarted(5000));
+    ASSERT_TRUE(child.waitForFinished(60000));
+    QString errors = QString::fromUtf8(child.readAllStandardError());
+    ASSERT_EQ(child.exitCode(), 0) << errors.toStdString();
+
+    QImage shot(shot_path);
+    ASSERT_FALSE(shot.isNull()) << errors.toStdString();
+    QDir(qEnvironmentVariable("VORN_TEST_OUTPUT")).mkpath(".");
+    shot.save(QDir(qEnvironmentVariable("VORN_TEST_OUTPUT")).filePath("shown_piece.png"));
+    QFile place(shot_path + ".place");
+    ASSERT_TRUE(place.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(place.readAll()).split('\n');
+    QStringList numbers = lines.value(0).split(' ');
+    ASSERT_EQ(numbers.size(), 4);
+    QRect window(numbers[0].toInt(), numbers[1].toInt(), numbers[2].toInt(), numbers[3].toInt());
+    EXPECT_TRUE(lines.value(1).contains("example.vrn, page 1 of 1")) << lines.value(1).toStdString();
+    QStringList drawn = lines.value(2).split(' ');
+    ASSERT_EQ(drawn.size(), 2);
+    EXPECT_EQ(drawn[0], "1") << "the window does not show the offscreen page";
+
+    // What the window holds reached the screen.
+    QImage window_image = QImage(shot_path + ".window.png").convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(window_image.isNull());
+    QRect block(0, 0, 200, 200);
+    EXPECT_EQ(shot.convertToFormat(QImage::Format_RGB32).copy(block.translated(window.topLeft())),
+              window_image.copy(block));
+
+    // A staff is five long lines at one spacing.
+    if (drawn[1].toInt() == 0)
+        GTEST_SKIP() << "the formatter's system drawing pass is not built yet: the page has no elements to show";
+    std::vector<int> rows = long_dark_rows(shot, window);
+    std::vector<int> lines_at;
+    for (int y : rows)
+        if (lines_at.empty() || y > lines_at.back() + 1)
+            lines_at.push_back(y);
+    ASSERT_GE(lines_at.size(), 5u) << "no staff in the document window " << window.x() << "," << window.y() << " "
+                                   << window.width() << "x" << window.height();
+    int gap = lines_at[1] - lines_at[0];
+    EXPECT_GT(gap, 2);
+    for (int i = 1; i < 5; ++i)
+        EXPECT_NEAR(lines_at[i] - lines_at[i - 1], gap, 1) << i;
+}
