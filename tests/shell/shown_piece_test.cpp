@@ -27,9 +27,7 @@
 #include "shell/startup.h"
 #include "shell/views.h"
 #include "engine/ge_list.h"
-#include "engine/page_queries.h"
 #include "engine/screen_map.h"
-#include "documents/document_services.h"
 #include "toolbox/globals.h"
 #include "toolbox/startup.h"
 

@@ -1,0 +1,202 @@
+// Opening a piece into a view (read, parameter table, first format, window),
+// a failed open leaving nothing behind, new pieces, and closing with the
+// save question while saving is not available.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "documents/document_services.h"
+#include "documents/header.h"
+#include "engine/format_page.h"
+#include "engine/page_queries.h"
+#include "engine/screen_map.h"
+#include "model/changed_flags.h"
+#include "model/fields.h"
+#include "model/kinds.h"
+#include "model/pool.h"
+#include "model/undo.h"
+#include "params/param_table.h"
+#include "shell/shell_services.h"
+#include "shell/views.h"
+#include "support/reader_fixture.h"
+#include "toolbox/fonts.h"
+#include "toolbox/globals.h"
+#include "toolbox/startup.h"
+#include "toolbox/windows.h"
+
+#include <unistd.h>
+
+namespace {
+
+int16_t ignore_events(LibGlobals *, int16_t) { return 0; }
+
+class PieceLifecycleTest : public ReaderTest {
+protected:
+    void SetUp() override
+    {
+        ReaderTest::SetUp();
+        // Document windows live in the frame.
+        if (!G->hwndFrame) {
+            std::string name = "vorn-lifecycle-test-" + std::to_string(getpid());
+            single_instance_set_name(name.c_str());
+            char program[] = "test_shell";
+            char *argv[] = {program, nullptr};
+            ASSERT_EQ(LibInit(ignore_events, 1, argv), G);
+            Rect place{0, 0, 900, 700};
+            ASSERT_EQ(LibShow(&place, nullptr), 0);
+            InitGraf(&G->qd);
+            InitWindows();
+            InitFonts();
+        }
+        clear_view_table();
+        indicate_no_current_view();
+        reports.reports.clear();
+        questions.clear();
+        answers.clear();
+    }
+    void TearDown() override
+    {
+        OrlanDirty = 0;
+        while (current_view_index >= 0 || most_recent_view() >= 0) {
+            if (current_view_index < 0)
+                activate_view(most_recent_view());
+            OrlanDirty = 0;
+            close_view(0);
+        }
+        ReaderTest::TearDown();
+    }
+    int16_t open_file(const std::string &path)
+    {
+        std::snprintf(document_spec.name, sizeof document_spec.name, "%s", path.c_str());
+        document_spec.vRefNum = 0;
+        return open_view(0);
+    }
+    int16_t open_new()
+    {
+        std::snprintf(document_spec.name, sizeof document_spec.name, "New Piece");
+        document_spec.vRefNum = 77;
+        return open_view(1);
+    }
+    std::string two_voice_piece(const char *name)
+    {
+        FileHeader h;
+        h.voices = 2;
+        DocumentBytes doc(h);
+        doc.voice("Flute").voice("Oboe");
+        return doc.write(name);
+    }
+};
+
+enum : int16_t { YES_BUTTON = 1, CANCEL_BUTTON = 2, NO_BUTTON = 3 };
+
+TEST_F(PieceLifecycleTest, OpeningReadsFormatsTheSavedPageAndForgetsTheHistory)
+{
+    undo_list_head[0] = undo_list_tail[0] = newOrlan(MARK, 0);
+    param_table_linewidth = -1;
+    ASSERT_EQ(open_file(two_voice_piece("opened.vrn")), 1);
+    EXPECT_EQ(voice_count, 2);
+    EXPECT_EQ(current_context, 1);
+    EXPECT_NE(MusicWindow, nullptr);
+    EXPECT_NE(offscreen_bits, nullptr) << "the header made the page the window shows";
+    EXPECT_EQ(PARTIALLY_FORMATTED, 0) << "the first page was formatted to the end";
+    EXPECT_EQ(oldpage, current_page);
+    EXPECT_EQ(param_table_linewidth, option_word(1, OPT_MIN_LINE_WIDTH)) << "the table was refilled";
+    EXPECT_EQ(undo_list_head[0], NIL);
+    EXPECT_EQ(win_title(1, nullptr), "opened.vrn, page 1 of 1");
+    EXPECT_TRUE(reports.reports.empty()) << reports.reports[0].message;
+}
+
+TEST_F(PieceLifecycleTest, AFailedOpenLeavesNoPieceAndNoWindow)
+{
+    EXPECT_EQ(open_file("/nonexistent/missing.vrn"), 0);
+    EXPECT_EQ(current_view_index, -1);
+    EXPECT_EQ(count_views(), 0);
+    EXPECT_EQ(MusicWindow, nullptr);
+    EXPECT_EQ(voice_count, 0);
+    EXPECT_EQ(document_spec.name[0], 0);
+
+    // Without a file name there is nothing to open.
+    document_spec.name[0] = 0;
+    reports.reports.clear();
+    EXPECT_EQ(openpiece(nullptr, 0), 0);
+    EXPECT_TRUE(reports.contains("Logic error in openpiece()"));
+}
+
+TEST_F(PieceLifecycleTest, ANewPieceIsTwoVoicesOfOnePartInFourFourMarkedChanged)
+{
+    ASSERT_EQ(open_new(), 1);
+    ASSERT_EQ(voice_count, 2);
+    EXPECT_EQ(OrlanDirty, 1);
+    for (int v = 0; v < 2; ++v) {
+        std::vector<int> expected = {ENDSYST, VINFO, PRINT, CLEF, KEYSIG, TIMESIG, BEAMING, ENDSYST};
+        EXPECT_EQ(kinds_of_voice(v), expected) << v;
+        Node info = next(piece_start[v]);
+        EXPECT_STREQ(reinterpret_cast<const char *>(xpname_bytes(info)), "UnnamedPart");
+        EXPECT_EQ(int(xvoiceOnPart(info)), v);
+        Node print = next(info);
+        EXPECT_EQ(xsstaff(print), v);
+        EXPECT_EQ(int(xclef(next(print))), v == 0 ? 0 : 1);
+        Node time = next(next(next(print)));
+        EXPECT_EQ(xbpm(time), 4);
+        EXPECT_EQ(xbeat(time), 4);
+    }
+}
+
+TEST_F(PieceLifecycleTest, ClosingAsksOnlyForChangedPiecesAndNeverDropsChangesUnsaved)
+{
+    // Unchanged: no question.
+    ASSERT_EQ(open_file(two_voice_piece("calm.vrn")), 1);
+    EXPECT_EQ(close_view(1), 1);
+    EXPECT_TRUE(questions.empty());
+
+    // Changed and untitled; Cancel keeps it open.
+    ASSERT_EQ(open_new(), 1);
+    answers = {CANCEL_BUTTON};
+    EXPECT_EQ(close_view(1), 0);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_NE(questions[0].find("Save this piece?"), std::string::npos) << questions[0];
+    EXPECT_EQ(current_view_index, 0);
+    EXPECT_EQ(voice_count, 2);
+
+    // Yes: saving is not available yet, so the window stays, still changed.
+    answers = {YES_BUTTON};
+    reports.reports.clear();
+    EXPECT_EQ(close_view(1), 0);
+    EXPECT_TRUE(reports.contains("Saving is not available in this version of Vorn yet"));
+    EXPECT_EQ(OrlanDirty, 1);
+    EXPECT_EQ(current_view_index, 0);
+
+    // No: closed without saving.
+    answers = {NO_BUTTON};
+    EXPECT_EQ(close_view(1), 1);
+    EXPECT_EQ(count_views(), 0);
+    EXPECT_EQ(voice_count, 0);
+    EXPECT_EQ(OrlanDirty, 0);
+}
+
+TEST_F(PieceLifecycleTest, TheSaveQuestionNamesTheFileByItsPathOrByItsNameWhenThePathIsLong)
+{
+    struct Case {
+        std::string folder;
+        bool whole_path;
+    };
+    const std::string long_folder = std::string(70, 'd');
+    for (const Case &c : {Case{"", true}, Case{long_folder, false}}) {
+        std::string path = two_voice_piece((c.folder.empty() ? "named.vrn" : (c.folder + "_named.vrn")).c_str());
+        ASSERT_EQ(open_file(path), 1);
+        OrlanDirty = 1;
+        questions.clear();
+        answers = {CANCEL_BUTTON};
+        EXPECT_EQ(close_view(1), 0);
+        ASSERT_EQ(questions.size(), 1u);
+        std::string shown = c.whole_path ? path : path.substr(path.rfind('/') + 1);
+        EXPECT_NE(questions[0].find("Save changes to file '" + shown + "'?"), std::string::npos) << questions[0];
+        if (!c.whole_path)
+            EXPECT_EQ(questions[0].find(path), std::string::npos);
+        OrlanDirty = 0;
+        EXPECT_EQ(close_view(1), 1);
+    }
+}
+
+} // namespace
