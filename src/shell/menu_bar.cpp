@@ -59,11 +59,11 @@ void append_font_items(MenuHandle menu)
     __AppendMenu(menu, "(-;&Fonts...;");
 }
 
-void fill_menu(const MenuSpec &spec, MenuHandle menu)
+void fill_menu(const MenuSpec &entry, MenuHandle menu)
 {
-    switch (spec.number) {
+    switch (entry.number) {
     case FILE_MENU:
-        __AppendMenu(menu, spec.items);
+        __AppendMenu(menu, entry.items);
         __AppendMenu(menu, file_menu_tail(braille_translator_present));
         break;
     case MIDI_INPUT_MENU: {
@@ -73,7 +73,7 @@ void fill_menu(const MenuSpec &spec, MenuHandle menu)
         break;
     }
     case MIDI_OUTPUT_MENU: {
-        __AppendMenu(menu, spec.items);
+        __AppendMenu(menu, entry.items);
         std::vector<std::string> names = midi_output_device_names();
         append_device_items(menu, names);
         midi_output_count = int16_t(names.size() + 1);
@@ -83,8 +83,8 @@ void fill_menu(const MenuSpec &spec, MenuHandle menu)
         append_font_items(menu);
         break;
     default:
-        if (spec.items[0])
-            __AppendMenu(menu, spec.items);
+        if (entry.items[0])
+            __AppendMenu(menu, entry.items);
     }
 }
 
@@ -92,12 +92,12 @@ void fill_menu(const MenuSpec &spec, MenuHandle menu)
 
 void build_menus()
 {
-    for (const MenuSpec &spec : menu_specs) {
-        MenuHandle menu = NewMenu(spec.number, spec.title);
-        menu_handles[spec.number] = menu;
-        fill_menu(spec, menu);
-        if (spec.parent) {
-            SetItemMark(menu_handles[spec.parent], spec.parent_item, SUBMENU_MARK);
+    for (const MenuSpec &entry : menu_specs) {
+        MenuHandle menu = NewMenu(entry.number, entry.title);
+        menu_handles[entry.number] = menu;
+        fill_menu(entry, menu);
+        if (entry.parent) {
+            SetItemMark(menu_handles[entry.parent], entry.parent_item, SUBMENU_MARK);
             __InsertMenu(menu, -1);
         } else {
             __InsertMenu(menu, 0);
