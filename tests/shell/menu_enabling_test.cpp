@@ -6,7 +6,6 @@
 
 #include <set>
 #include <string>
-#include <unistd.h>
 #include <utility>
 
 #include "documents/document_services.h"
@@ -20,14 +19,10 @@
 #include "shell/startup.h"
 #include "shell/views.h"
 #include "support/reader_fixture.h"
-#include "toolbox/fonts.h"
-#include "toolbox/globals.h"
-#include "toolbox/startup.h"
-#include "toolbox/windows.h"
+#include "support/test_frame.h"
+#include "toolbox/menus.h"
 
 namespace {
-
-int16_t ignore_events(LibGlobals *, int16_t) { return 0; }
 
 using Item = std::pair<int, int>;
 
@@ -36,18 +31,7 @@ protected:
     void SetUp() override
     {
         ReaderTest::SetUp();
-        if (!G->hwndFrame) {
-            std::string name = "vorn-enabling-test-" + std::to_string(getpid());
-            single_instance_set_name(name.c_str());
-            char program[] = "test_shell";
-            char *argv[] = {program, nullptr};
-            ASSERT_EQ(LibInit(ignore_events, 1, argv), G);
-            Rect place{0, 0, 900, 700};
-            ASSERT_EQ(LibShow(&place, nullptr), 0);
-            InitGraf(&G->qd);
-            InitWindows();
-            InitFonts();
-        }
+        ASSERT_TRUE(start_test_frame());
         clear_view_table();
         indicate_no_current_view();
         menus_reset();
@@ -57,12 +41,7 @@ protected:
     }
     void TearDown() override
     {
-        while (current_view_index >= 0 || most_recent_view() >= 0) {
-            if (current_view_index < 0)
-                activate_view(most_recent_view());
-            OrlanDirty = 0;
-            close_view(0);
-        }
+        close_all_views_unsaved();
         menus_reset();
         ReaderTest::TearDown();
     }

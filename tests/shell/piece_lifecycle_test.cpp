@@ -20,35 +20,17 @@
 #include "shell/shell_services.h"
 #include "shell/views.h"
 #include "support/reader_fixture.h"
-#include "toolbox/fonts.h"
-#include "toolbox/globals.h"
-#include "toolbox/startup.h"
-#include "toolbox/windows.h"
+#include "support/test_frame.h"
 
-#include <unistd.h>
 
 namespace {
-
-int16_t ignore_events(LibGlobals *, int16_t) { return 0; }
 
 class PieceLifecycleTest : public ReaderTest {
 protected:
     void SetUp() override
     {
         ReaderTest::SetUp();
-        // Document windows live in the frame.
-        if (!G->hwndFrame) {
-            std::string name = "vorn-lifecycle-test-" + std::to_string(getpid());
-            single_instance_set_name(name.c_str());
-            char program[] = "test_shell";
-            char *argv[] = {program, nullptr};
-            ASSERT_EQ(LibInit(ignore_events, 1, argv), G);
-            Rect place{0, 0, 900, 700};
-            ASSERT_EQ(LibShow(&place, nullptr), 0);
-            InitGraf(&G->qd);
-            InitWindows();
-            InitFonts();
-        }
+        ASSERT_TRUE(start_test_frame());
         clear_view_table();
         indicate_no_current_view();
         reports.reports.clear();
@@ -57,13 +39,7 @@ protected:
     }
     void TearDown() override
     {
-        OrlanDirty = 0;
-        while (current_view_index >= 0 || most_recent_view() >= 0) {
-            if (current_view_index < 0)
-                activate_view(most_recent_view());
-            OrlanDirty = 0;
-            close_view(0);
-        }
+        close_all_views_unsaved();
         ReaderTest::TearDown();
     }
     int16_t open_file(const std::string &path)
@@ -192,8 +168,9 @@ TEST_F(PieceLifecycleTest, TheSaveQuestionNamesTheFileByItsPathOrByItsNameWhenTh
         ASSERT_EQ(questions.size(), 1u);
         std::string shown = c.whole_path ? path : path.substr(path.rfind('/') + 1);
         EXPECT_NE(questions[0].find("Save changes to file '" + shown + "'?"), std::string::npos) << questions[0];
-        if (!c.whole_path)
+        if (!c.whole_path) {
             EXPECT_EQ(questions[0].find(path), std::string::npos);
+        }
         OrlanDirty = 0;
         EXPECT_EQ(close_view(1), 1);
     }

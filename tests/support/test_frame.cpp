@@ -1,0 +1,44 @@
+#include "support/test_frame.h"
+
+#include <string>
+#include <unistd.h>
+
+#include "model/changed_flags.h"
+#include "shell/views.h"
+#include "toolbox/fonts.h"
+#include "toolbox/globals.h"
+#include "toolbox/startup.h"
+#include "toolbox/windows.h"
+
+namespace {
+int16_t ignore_events(LibGlobals *, int16_t) { return 0; }
+} // namespace
+
+bool start_test_frame()
+{
+    if (G->hwndFrame)
+        return true;
+    std::string name = "vorn-frame-test-" + std::to_string(getpid());
+    single_instance_set_name(name.c_str());
+    char program[] = "test";
+    char *argv[] = {program, nullptr};
+    if (LibInit(ignore_events, 1, argv) != G)
+        return false;
+    Rect place{0, 0, 900, 700};
+    if (LibShow(&place, nullptr) != 0)
+        return false;
+    InitGraf(&G->qd);
+    InitWindows();
+    InitFonts();
+    return true;
+}
+
+void close_all_views_unsaved()
+{
+    while (current_view_index >= 0 || most_recent_view() >= 0) {
+        if (current_view_index < 0)
+            activate_view(most_recent_view());
+        OrlanDirty = 0;
+        close_view(0);
+    }
+}
