@@ -43,16 +43,8 @@ static Node next_endsyst(Node node)
 // not the one it was built with.
 static void refresh_param_table()
 {
-    int16_t width = option_word(current_context, OPT_MIN_LINE_WIDTH);
-    if (width == param_table_linewidth)
-        return;
-    ParamTableInputs in;
-    in.min_linewidth = width;
-    in.note_spacing = option_real(current_context, OPT_REAL_14);
-    in.default_music_font = pref_use_sonata;
-    in.symbol_font = platform_fonts.symbol;
-    in.simplified_font = platform_fonts.simplified;
-    param_table_init(in);
+    if (option_word(current_context, OPT_MIN_LINE_WIDTH) != param_table_linewidth)
+        refill_param_table();
 }
 
 // Each active voice's first system of the page; inactive voices have none.
