@@ -92,8 +92,12 @@ WindowPtr NewWindow(void *, const Rect *bounds, MacString title, Boolean visible
     QMargins frameMargins = sub->contentsMargins();
     QPoint topLeft = area->viewport()->mapFromGlobal(QPoint(bounds->left, bounds->top));
     QSize contentSize(std::max(1, bounds->right - bounds->left), std::max(1, bounds->bottom - bounds->top));
-    sub->setGeometry(QRect(topLeft - QPoint(frameMargins.left(), frameMargins.top()),
-                           contentSize.grownBy(frameMargins)));
+    // The title bar stays inside the document area, where the user can
+    // reach it to move or close the window.
+    QPoint frameTopLeft = topLeft - QPoint(frameMargins.left(), frameMargins.top());
+    frameTopLeft.setX(std::max(0, frameTopLeft.x()));
+    frameTopLeft.setY(std::max(0, frameTopLeft.y()));
+    sub->setGeometry(QRect(frameTopLeft, contentSize.grownBy(frameMargins)));
     fit_port_image(record, content->size());
     record->portOffset = {-frameMargins.left(), -frameMargins.top(), frameMargins.right(), frameMargins.bottom()};
     if (visible) {
