@@ -14,19 +14,11 @@
 #include <QApplication>
 #include <QFontDatabase>
 
+#include "offscreen_app.h"
+
 #include <string>
 
 namespace {
-
-QApplication &app()
-{
-    static int argc = 1;
-    static char name[] = "bench";
-    static char *argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication instance(argc, argv);
-    return instance;
-}
 
 // Twelve systems of two staves, 110 chords a staff: about 10,000 elements.
 int build_page()
@@ -74,7 +66,7 @@ int build_page()
 
 void BM_plot_page(benchmark::State &state)
 {
-    app();
+    offscreen_app();
     static bool ready = false;
     static int elements = 0;
     if (!ready) {

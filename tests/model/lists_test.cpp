@@ -8,16 +8,6 @@
 
 using Lists = PoolTest;
 
-namespace {
-std::vector<int> kinds_of(Node head)
-{
-    std::vector<int> k;
-    for (Node n = head; n; n = next(n))
-        k.push_back(raw_kind(n));
-    return k;
-}
-} // namespace
-
 TEST_F(Lists, InsertCopyAndRemoveKeepBothLinksConsistent)
 {
     Node head = newOrlan(ENDSYST, 0), tail = newOrlan(ENDSYST, 0);

@@ -16,14 +16,6 @@ using AddDeleteVoice = UndoTest;
 
 namespace {
 
-std::vector<int> kinds_of(Node head)
-{
-    std::vector<int> kinds;
-    for (Node p = head; p; p = next(p))
-        kinds.push_back(raw_kind(p));
-    return kinds;
-}
-
 std::vector<Node> notes_of(Node head)
 {
     std::vector<Node> notes;

@@ -11,20 +11,6 @@
 
 using PieceBuilderTest = PoolTest;
 
-namespace {
-std::vector<int> kinds_of(Node head)
-{
-    std::vector<int> k;
-    for (Node n = head; n; n = next(n)) {
-        k.push_back(raw_kind(n));
-        if (next(n)) {
-            EXPECT_EQ(back(next(n)), n);
-        }
-    }
-    return k;
-}
-} // namespace
-
 TEST_F(PieceBuilderTest, VoiceListsAreWellFormedAndRegistered)
 {
     PieceBuilder piece;

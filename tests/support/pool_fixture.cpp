@@ -32,6 +32,18 @@ bool ReportCapture::contains(const std::string &text) const
     return false;
 }
 
+std::vector<int> kinds_of(Node head)
+{
+    std::vector<int> kinds;
+    for (Node n = head; n; n = next(n)) {
+        kinds.push_back(raw_kind(n));
+        if (next(n)) {
+            EXPECT_EQ(back(next(n)), n) << "broken back link";
+        }
+    }
+    return kinds;
+}
+
 void *aligned_pool_block(size_t bytes) { return std::aligned_alloc(32, (bytes + 31) & ~size_t(31)); }
 
 void PoolTest::SetUp()

@@ -30,6 +30,10 @@ private:
     ReportSink saved_;
 };
 
+// The raw kinds of a list from head on, for comparing list shapes; a back
+// link that does not mirror its forward link fails the test.
+std::vector<int> kinds_of(Node head);
+
 // 32-byte aligned pool blocks, so the first block holds 32,765 nodes.
 void *aligned_pool_block(size_t bytes);
 
