@@ -92,9 +92,9 @@ const int16_t font_point_sizes[6] = {10, 12, 14, 18, 20, 24};
 
 const MenuSpec &menu_spec(int16_t menu)
 {
-    for (const MenuSpec &spec : menu_specs)
-        if (spec.number == menu)
-            return spec;
+    for (const MenuSpec &entry : menu_specs)
+        if (entry.number == menu)
+            return entry;
     return menu_specs[0];
 }
 

@@ -33,7 +33,7 @@ def is_fallback_code(code):
     return code > 32
 
 
-def build(spec, designs, placer, out_path):
+def build(face, designs, placer, out_path):
     fallback = placer.fallback()
     order = [".notdef"]
     shapes = {".notdef": fallback}
@@ -51,7 +51,7 @@ def build(spec, designs, placer, out_path):
         cmap[0xF000 + code] = name
 
     glyf = {name: shapes[name].to_truetype() for name in order}
-    fb = FontBuilder(spec.units_per_em, isTTF=True)
+    fb = FontBuilder(face.units_per_em, isTTF=True)
     fb.setupGlyphOrder(order)
     fb.setupCharacterMap(cmap)
     fb.setupGlyf(glyf)
@@ -68,16 +68,16 @@ def build(spec, designs, placer, out_path):
     fb.setupHorizontalMetrics(metrics)
     # Line spacing as for a text face of the nominal size; the outlines reach
     # far beyond it, which the Windows clipping box must cover.
-    ascent, descent = round(spec.units_per_em * 0.8), round(spec.units_per_em * 0.25)
+    ascent, descent = round(face.units_per_em * 0.8), round(face.units_per_em * 0.25)
     fb.setupHorizontalHeader(ascent=ascent, descent=-descent)
     fb.setupNameTable({
         "copyright": NOTICE,
-        "familyName": spec.family,
+        "familyName": face.family,
         "styleName": "Regular",
-        "uniqueFontIdentifier": f"{spec.family}-Regular-{VERSION}",
-        "fullName": spec.family,
+        "uniqueFontIdentifier": f"{face.family}-Regular-{VERSION}",
+        "fullName": face.family,
         "version": f"Version {VERSION}",
-        "psName": spec.family,
+        "psName": face.family,
         "licenseDescription": LICENCE,
         "licenseInfoURL": LICENCE_URL,
     })
@@ -86,7 +86,7 @@ def build(spec, designs, placer, out_path):
                 achVendID="VORN", fsType=0,
                 ulCodePageRange1=1, ulUnicodeRange1=1 | 2)
     fb.setupPost()
-    fb.setupHead(unitsPerEm=spec.units_per_em, fontRevision=float(VERSION))
+    fb.setupHead(unitsPerEm=face.units_per_em, fontRevision=float(VERSION))
     # A fixed date, so that rebuilding from the same source gives the same bytes.
     fb.font["head"].created = fb.font["head"].modified = timestampFromString(RELEASED)
     fb.save(out_path)
@@ -99,9 +99,9 @@ def main(argv):
     out = argv[3]
     vosk = FontSpec("Vosk", "VOSK.TTF", 12)
     pirn = FontSpec("Pirn", "PIRN.TTF", 24)
-    for spec, table in ((vosk, vosk_glyphs), (pirn, pirn_glyphs)):
-        placer = Placer(spec, source)
-        build(spec, table(placer), placer, f"{out}/{spec.file_name}")
+    for face, table in ((vosk, vosk_glyphs), (pirn, pirn_glyphs)):
+        placer = Placer(face, source)
+        build(face, table(placer), placer, f"{out}/{face.file_name}")
 
 
 if __name__ == "__main__":

@@ -22,19 +22,19 @@ class FontSpec:
 
 
 class Placer:
-    def __init__(self, spec, source):
-        self.spec = spec
+    def __init__(self, face, source):
+        self.face = face
         self.src = source
 
     def _fu(self, v):
-        return v * self.spec.pu
+        return v * self.face.pu
 
     def smufl(self, name, cp, x=0.0, y=0.0, scale=1.0, sx=1.0, mirror_y=False,
               shape=None, advance=None):
         """The source glyph with its origin at (x, y), `scale` times its
         staff-space size, stretched `sx` more horizontally."""
         gname = self.src.glyph_name(name, cp)
-        k = SPACE * self.spec.pu / SOURCE_UNITS_PER_SPACE * scale
+        k = SPACE * self.face.pu / SOURCE_UNITS_PER_SPACE * scale
         shape = shape or Shape()
         shape.add_source(self.src, gname, k * sx, -k if mirror_y else k,
                          self._fu(x), self._fu(y))
