@@ -14,8 +14,6 @@ int16_t OrlanDirty = 0;
 int16_t PARTIALLY_FORMATTED = 0;
 int16_t reformat_this_context = 0;
 int16_t reformat_other_contexts = 0;
-// Defined here until the document header code, which owns it, defines it.
-__attribute__((weak)) int16_t voice_count = 0;
 
 // Two specs name one file when their volumes agree and their paths lead to
 // the same file (links and "." or ".." parts resolved). An untitled piece's
