@@ -13,7 +13,7 @@
 #include "documents/header.h"
 #include "engine/format_page.h"
 #include "engine/ge_list.h"
-#include "engine/layout_records.h"
+#include "model/layout_records.h"
 #include "engine/page_queries.h"
 #include "model/fields.h"
 #include "model/interrupt.h"

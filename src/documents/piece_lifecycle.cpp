@@ -10,7 +10,7 @@
 #include "engine/engine_services.h"
 #include "engine/format_page.h"
 #include "engine/ge_list.h"
-#include "engine/layout_records.h"
+#include "model/layout_records.h"
 #include "engine/page_queries.h"
 #include "model/alerts.h"
 #include "model/changed_flags.h"

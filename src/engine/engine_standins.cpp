@@ -9,7 +9,7 @@
 #include "model/navigation.h"
 #include "model/undo.h"
 #include "model/voice_heads.h"
-#include "engine/layout_records.h"
+#include "model/layout_records.h"
 
 __attribute__((weak)) int16_t node_color(Node) { return 0; }
 __attribute__((weak)) void set_cursor(int16_t) {}

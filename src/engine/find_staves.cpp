@@ -10,7 +10,7 @@
 #include "documents/header.h"
 #include "engine/engine_services.h"
 #include "engine/format_page.h"
-#include "engine/layout_records.h"
+#include "model/layout_records.h"
 #include "engine/page_queries.h"
 #include "model/fields.h"
 #include "model/navigation.h"

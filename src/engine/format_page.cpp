@@ -9,7 +9,7 @@
 #include "editing/selection.h"
 #include "engine/engine_services.h"
 #include "engine/ge_list.h"
-#include "engine/layout_records.h"
+#include "model/layout_records.h"
 #include "engine/page_queries.h"
 #include "model/changed_flags.h"
 #include "model/derived_cleanup.h"

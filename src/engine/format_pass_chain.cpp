@@ -2,7 +2,7 @@
 // when it is built; until then its step has no function and is skipped.
 #include "engine/format_page.h"
 
-#include "engine/layout_records.h"
+#include "model/layout_records.h"
 #include "model/fields.h"
 #include "model/voice_heads.h"
 

@@ -6,7 +6,7 @@
 #include "documents/header.h"
 #include "engine/engine_services.h"
 #include "engine/ge_list.h"
-#include "engine/layout_records.h"
+#include "model/layout_records.h"
 #include "model/fields.h"
 #include "model/report_error.h"
 #include "params/font_codes.h"

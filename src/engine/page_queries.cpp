@@ -3,7 +3,7 @@
 #include "engine/page_queries.h"
 
 #include "documents/header.h"
-#include "engine/layout_records.h"
+#include "model/layout_records.h"
 #include "model/fields.h"
 #include "model/voice_heads.h"
 

@@ -3,7 +3,7 @@
 // the current port.
 #include "engine/engine_services.h"
 #include "engine/plot_services.h"
-#include "engine/layout_records.h"
+#include "model/layout_records.h"
 #include "engine/screen_map.h"
 #include "model/fields.h"
 #include "model/pool.h"

@@ -2,7 +2,7 @@
 // which change only when a page is complete, so a half-formatted page never
 // shows through them.
 #include "engine/format_page.h"
-#include "engine/layout_records.h"
+#include "model/layout_records.h"
 #include "model/fields.h"
 #include "model/searches.h"
 #include "model/voice_heads.h"

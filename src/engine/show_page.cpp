@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/layout_records.h"
+#include "model/layout_records.h"
 #include "engine/page_queries.h"
 #include "model/alerts.h"
 #include "model/fields.h"

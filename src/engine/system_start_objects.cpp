@@ -2,7 +2,7 @@
 // Another voice on the same staff may have changed them, so they are taken
 // from the staff's chain where the system placed notes.
 #include "engine/format_page.h"
-#include "engine/layout_records.h"
+#include "model/layout_records.h"
 #include "model/fields.h"
 #include "model/in_force.h"
 #include "model/searches.h"

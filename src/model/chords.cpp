@@ -1,6 +1,6 @@
 #include "model/chords.h"
 
-#include "engine/layout_records.h"
+#include "model/layout_records.h"
 #include "model/durations.h"
 #include "model/pool.h"
 #include "model/undo.h"

@@ -4,7 +4,7 @@
 // the new one.
 #include "model/derived_cleanup.h"
 
-#include "engine/layout_records.h"
+#include "model/layout_records.h"
 #include "midi/param_anno.h"
 #include "model/fields.h"
 #include "model/interrupt.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numeric>
 
-#include "engine/layout_records.h"
+#include "model/layout_records.h"
 #include "model/chords.h"
 #include "model/fields.h"
 #include "model/pool.h"

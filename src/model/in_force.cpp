@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/layout_records.h"
+#include "model/layout_records.h"
 #include "model/fields.h"
 #include "model/navigation.h"
 #include "model/report_error.h"

@@ -2,7 +2,7 @@
 // boundary questions.
 #include "model/navigation.h"
 
-#include "engine/layout_records.h"
+#include "model/layout_records.h"
 #include "model/durations.h"
 #include "model/fields.h"
 #include "model/report_error.h"

@@ -1,6 +1,6 @@
 #include "model/staff_chains.h"
 
-#include "engine/layout_records.h"
+#include "model/layout_records.h"
 #include "model/chords.h"
 #include "model/lists.h"
 #include "model/pool.h"

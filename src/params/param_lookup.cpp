@@ -6,7 +6,7 @@
 // earlier pages.
 #include "params/param_lookup.h"
 
-#include "engine/layout_records.h"
+#include "model/layout_records.h"
 
 #include "model/fields.h"
 #include "model/neighbour_services.h"

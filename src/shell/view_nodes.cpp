@@ -14,7 +14,7 @@
 // selected flag.
 #include "shell/views.h"
 
-#include "engine/layout_records.h"
+#include "model/layout_records.h"
 #include "model/fields.h"
 #include "model/kinds.h"
 #include "model/lists.h"

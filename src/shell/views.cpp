@@ -5,7 +5,7 @@
 #include "documents/document_services.h"
 #include "engine/engine_services.h"
 #include "engine/ge_list.h"
-#include "engine/layout_records.h"
+#include "model/layout_records.h"
 #include "model/changed_flags.h"
 #include "model/derived_cleanup.h"
 #include "model/pool.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "documents/header.h"
-#include "engine/layout_records.h"
+#include "model/layout_records.h"
 #include "engine/screen_map.h"
 #include "model/voice_heads.h"
 #include "params/param_table.h"

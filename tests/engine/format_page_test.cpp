@@ -11,7 +11,7 @@
 #include "documents/document_services.h"
 #include "documents/header.h"
 #include "engine/ge_list.h"
-#include "engine/layout_records.h"
+#include "model/layout_records.h"
 #include "engine/page_queries.h"
 #include "model/changed_flags.h"
 #include "model/fields.h"

@@ -3,7 +3,7 @@
 // plotted into the offscreen page and kept as a PNG for a person to look at.
 #include "plot_fixture.h"
 
-#include "engine/layout_records.h"
+#include "model/layout_records.h"
 #include "engine/plot.h"
 
 #include <set>

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/layout_records.h"
+#include "model/layout_records.h"
 #include "model/fields.h"
 #include "model/interrupt.h"
 #include "model/lists.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/layout_records.h"
+#include "model/layout_records.h"
 #include "model/durations.h"
 #include "model/fields.h"
 #include "params/param_table.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/layout_records.h"
+#include "model/layout_records.h"
 #include "model/fields.h"
 #include "model/voice_heads.h"
 #include "support/piece_builder.h"

@@ -3,7 +3,7 @@
 // scaling.
 #include "params/param_lookup.h"
 
-#include "engine/layout_records.h"
+#include "model/layout_records.h"
 #include "model/fields.h"
 #include "model/lists.h"
 #include "model/neighbour_services.h"

@@ -1,6 +1,6 @@
 // Layout records: the stored byte layout of the derived nodes, the
 // extents sentinels, print-chain heads and which voices take part.
-#include "engine/layout_records.h"
+#include "model/layout_records.h"
 
 #include <cstring>
 

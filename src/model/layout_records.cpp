@@ -1,6 +1,6 @@
 // The formatter's staff and voice records, its globals, and the few
 // operations on them that do not belong to one pass.
-#include "engine/layout_records.h"
+#include "model/layout_records.h"
 
 #include "model/fields.h"
 #include "model/pool.h"
