@@ -6,7 +6,7 @@
 #include "model/lists.h"
 #include "model/navigation.h"
 #include "model/pool.h"
-#include "model/voice_heads.h"
+#include "model/view_state.h"
 
 namespace {
 

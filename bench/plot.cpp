@@ -2,9 +2,9 @@
 // stems, beams, ties and texts) into the offscreen page at 200 %, 100 % and
 // 50 %, the redraw a format ends with.
 #include "engine/ge_list.h"
-#include "model/layout_records.h"
 #include "engine/plot.h"
 #include "engine/screen_map.h"
+#include "model/layout_records.h"
 #include "model/pool.h"
 #include "params/font_codes.h"
 #include "params/param_table.h"

@@ -14,7 +14,7 @@
 #include "model/debug_log.h"
 #include "model/pool.h"
 #include "model/report_error.h"
-#include "model/voice_heads.h"
+#include "model/view_state.h"
 #include "shell/shell_services.h"
 
 namespace {

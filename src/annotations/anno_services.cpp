@@ -6,8 +6,6 @@
 #include "model/undo.h"
 #include "params/param_lookup.h"
 
-Node current_anno;
-
 namespace {
 
 // Parameter 386: how much smaller text is on cue notes.

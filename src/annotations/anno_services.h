@@ -7,9 +7,6 @@
 
 #include "model/node.h"
 
-// The selected annotation (TPARAM or LINE), NIL when none.
-extern Node current_anno;
-
 // Deletes an annotation head with its PDATA and TEXT nodes, with undo;
 // returns the node a walk continues with.
 Node delete_anno_nodes(Node anno);

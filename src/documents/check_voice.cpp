@@ -13,7 +13,7 @@
 #include "model/lists.h"
 #include "model/pool.h"
 #include "model/report_error.h"
-#include "model/voice_heads.h"
+#include "model/view_state.h"
 
 namespace {
 

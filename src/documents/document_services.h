@@ -4,8 +4,6 @@
 // weak stand-ins in document_standins.cpp do the least the reader relies on.
 #include <cstdint>
 
-// The page shown in the current view; the writer stores it as saved_page.
-extern int16_t current_page;
 // The 96 bytes of the preferences record (from its byte 182) that every
 // document carries a copy of.
 extern uint8_t preference_playback_bytes[96];
@@ -15,8 +13,6 @@ extern uint8_t preference_playback_bytes[96];
 int16_t set_up_offscreen_grafport(int16_t divisor, int16_t width, int16_t height);
 // Rebuilds the document window's title (mode 2: after a header is read).
 void display_win_title(int16_t mode, const char *suffix);
-// Loads another view's shared piece state (voice heads, header globals).
-void restore_piece_globals(void *piece_state);
 // The bar number around which the voices' playback lengths first disagree,
 // -1 when no such bar is found.
 int32_t first_inconsistent_playback_bar();

@@ -11,7 +11,7 @@
 #include "model/alerts.h"
 #include "model/changed_flags.h"
 #include "model/report_error.h"
-#include "model/voice_heads.h"
+#include "model/view_state.h"
 #include "shell/shell_services.h"
 #include "toolbox/files.h"
 

@@ -6,15 +6,11 @@
 // direction, so reader and writer cannot disagree about the order.
 #include <cstdint>
 
+#include "model/view_state.h"
 #include "toolbox/printing.h"
 
-constexpr int MAX_CONTEXTS = 65;
-constexpr int OPTIONS_SIZE = 68;
-constexpr int PERFORM_SIZE = 334;
 constexpr int PRINT_SIZE = 116;
-constexpr int CONTEXT_NAME_SIZE = 16;
 
-constexpr int16_t CURRENT_FILE_FORMAT_NUMBER = 340;
 constexpr int16_t OLDEST_FILE_FORMAT = 318;
 constexpr int16_t MIN_PAGE_SIZE = 30; // tenths of an inch
 constexpr int16_t MAX_PAGE_SIZE = 400;
@@ -43,16 +39,9 @@ enum : int {
 };
 constexpr int TUNING_ROWS = 7, TUNING_COLUMNS = 6;
 
-// The header globals, indexed by context number from 1 (0 unused). Records
-// are held in memory order (little-endian words).
-extern int16_t saved_page;
-extern int16_t context_count;
-extern uint8_t options_struct[MAX_CONTEXTS + 1][OPTIONS_SIZE];
-extern uint8_t perform_struct[PERFORM_SIZE];
-extern TPrint print_record[MAX_CONTEXTS + 1];
-extern char ncontext_name[MAX_CONTEXTS + 1][CONTEXT_NAME_SIZE];
-extern int16_t file_version;
-extern int16_t header_length;
+// The header globals are the piece's (model/view_state.def), indexed by
+// context number from 1 (0 unused). Records are held in memory order
+// (little-endian words).
 extern int16_t header_byte_count;
 
 int16_t option_word(int context, int offset);

@@ -5,16 +5,8 @@
 #include "documents/document_services.h"
 #include "documents/header.h"
 #include "model/node.h"
-#include "model/voice_heads.h"
+#include "model/view_state.h"
 
-int16_t saved_page = 0;
-int16_t context_count = 1;
-uint8_t options_struct[MAX_CONTEXTS + 1][OPTIONS_SIZE];
-uint8_t perform_struct[PERFORM_SIZE];
-TPrint print_record[MAX_CONTEXTS + 1];
-char ncontext_name[MAX_CONTEXTS + 1][CONTEXT_NAME_SIZE];
-int16_t file_version = CURRENT_FILE_FORMAT_NUMBER;
-int16_t header_length = 0;
 int16_t header_byte_count = 0;
 
 // Records are kept in memory order, which on every host we build for is

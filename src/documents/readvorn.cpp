@@ -18,7 +18,7 @@
 #include "model/lists.h"
 #include "model/pool.h"
 #include "model/report_error.h"
-#include "model/voice_heads.h"
+#include "model/view_state.h"
 #include "shell/shell_services.h"
 #include "toolbox/files.h"
 

@@ -8,11 +8,6 @@
 #include "model/changed_flags.h"
 #include "model/report_error.h"
 
-int16_t MODE = MUSIC_MODE;
-int16_t group_selected = 0;
-Node insertion_point;
-int16_t selected_voice = NO_VOICE;
-
 void change_MODE(int16_t mode)
 {
     if (group_selected)

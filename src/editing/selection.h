@@ -3,11 +3,11 @@
 // window, as the model and the engine use them.
 #include <cstdint>
 
-#include "model/neighbour_services.h" // MODE, group_selected, insertion_point, flash_tick
+#include "model/neighbour_services.h" // the editing modes, flash_tick
 #include "model/node.h"
-
-constexpr int16_t NO_VOICE = -10;
-extern int16_t selected_voice; // NO_VOICE when none
+// MODE, group_selected, insertion_point and selected_voice (NO_VOICE when
+// none) are the view's.
+#include "model/view_state.h"
 
 // The only way MODE changes: ends a range selection first.
 void change_MODE(int16_t mode);

@@ -6,10 +6,10 @@
 #include "engine/plot_services.h"
 #include "model/changed_flags.h"
 #include "model/fields.h"
+#include "model/layout_records.h"
 #include "model/navigation.h"
 #include "model/undo.h"
-#include "model/voice_heads.h"
-#include "model/layout_records.h"
+#include "model/view_state.h"
 
 __attribute__((weak)) int16_t node_color(Node) { return 0; }
 __attribute__((weak)) void set_cursor(int16_t) {}

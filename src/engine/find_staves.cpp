@@ -10,14 +10,14 @@
 #include "documents/header.h"
 #include "engine/engine_services.h"
 #include "engine/format_page.h"
-#include "model/layout_records.h"
 #include "engine/page_queries.h"
 #include "model/fields.h"
+#include "model/layout_records.h"
 #include "model/navigation.h"
 #include "model/pool.h"
 #include "model/report_error.h"
 #include "model/searches.h"
-#include "model/voice_heads.h"
+#include "model/view_state.h"
 #include "params/param_lookup.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include "documents/header.h"
 #include "editing/selection.h"
 #include "engine/format_page.h"
-#include "model/layout_records.h"
 #include "engine/page_queries.h"
+#include "model/layout_records.h"
 #include "model/report_error.h"
 #include "shell/shell_services.h"
 

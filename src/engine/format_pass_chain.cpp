@@ -2,9 +2,9 @@
 // when it is built; until then its step has no function and is skipped.
 #include "engine/format_page.h"
 
-#include "model/layout_records.h"
 #include "model/fields.h"
-#include "model/voice_heads.h"
+#include "model/layout_records.h"
+#include "model/view_state.h"
 
 // Staves of the system take line count, line distance and type from the
 // PRINT in force of the voices printed on them.

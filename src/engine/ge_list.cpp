@@ -1,4 +1,4 @@
-// The graphic-element list itself: its globals, starting a list while the
+// The graphic-element list itself: starting a list while the
 // previous page's list survives for hit tests, and appending a node.
 #include "engine/ge_list.h"
 
@@ -6,12 +6,6 @@
 #include "model/fields.h"
 #include "model/pool.h"
 #include "model/report_error.h"
-
-Node GE_head;
-int16_t GE_LIST_AVAIL;
-Node old_GE_head;
-Node GE_tail;
-Node last_GE_owner;
 
 static void free_chain_after(Node head)
 {

@@ -12,14 +12,10 @@
 #include <string>
 
 #include "model/node.h"
+#include "model/view_state.h"
 
-// One set per view; the view code saves and restores the first three with
-// the view.
-extern Node GE_head;          // never plotted; its xnext is the first element
-extern int16_t GE_LIST_AVAIL; // 1 once the page's list is complete
-extern Node old_GE_head;      // the previous page's list while a new one is built
-extern Node GE_tail;          // the last element appended (GE_head when empty)
-extern Node last_GE_owner;    // owner of the last NOTEPTR appended
+// The list's head, tail, previous head, last owner and completion flag are
+// the view's (model/view_state.def).
 
 // Draw modes (gmode).
 enum : int16_t { GE_NORMAL = 0, BICMODE = 1 };

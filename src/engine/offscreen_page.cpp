@@ -4,7 +4,7 @@
 #include "engine/screen_map.h"
 #include "model/interrupt.h"
 #include "model/report_error.h"
-#include "shell/views.h"
+#include "model/view_state.h"
 #include "toolbox/port_paint.h"
 #include "toolbox/widgets.h"
 #include "toolbox/windows.h"

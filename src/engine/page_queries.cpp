@@ -3,11 +3,9 @@
 #include "engine/page_queries.h"
 
 #include "documents/header.h"
-#include "model/layout_records.h"
 #include "model/fields.h"
-#include "model/voice_heads.h"
-
-int16_t page_count = 1;
+#include "model/layout_records.h"
+#include "model/view_state.h"
 
 void count_pages()
 {

@@ -5,9 +5,10 @@
 #include <cstdint>
 
 #include "model/node.h"
+#include "model/view_state.h"
 
-extern int16_t page_count;             // pages of the piece, at least 1
-extern int16_t first_bar_of_page;      // bar number at the start of the shown page
+// The page count and the first bar number of the shown page are the view's
+// (model/view_state.def).
 extern int16_t beat_warnings_wanted;   // the user still wants the voice timing warnings
 
 // Words of a notation context's options record that formatting reads

@@ -3,9 +3,9 @@
 // the current port.
 #include "engine/engine_services.h"
 #include "engine/plot_services.h"
-#include "model/layout_records.h"
 #include "engine/screen_map.h"
 #include "model/fields.h"
+#include "model/layout_records.h"
 #include "model/pool.h"
 #include "model/report_error.h"
 #include "params/font_codes.h"

@@ -2,9 +2,6 @@
 // definitions replace these as soon as they exist.
 #include "engine/plot_services.h"
 
-__attribute__((weak)) int16_t voice_highlighting = 0;
-__attribute__((weak)) Rect marked_rect = {0, 0, 0, 0};
-
 __attribute__((weak)) void draw_MusicWindow_controls(WindowPtr) {}
 __attribute__((weak)) void draw_rulers(int16_t) {}
 __attribute__((weak)) void draw_guides(int16_t) {}

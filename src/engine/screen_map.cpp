@@ -5,13 +5,6 @@
 
 #include <algorithm>
 
-int16_t screen_scale = 10;
-int16_t screen_scale_half = 5;
-double view_scale = 10.0;
-PagePixels page_pixels = {0, 0};
-Point page_origin = {0, 0};
-GrafPort offscreen_port;
-PixMap *offscreen_bits = nullptr;
 int16_t saved_screen_scale = 10;
 RGBColor foreground_color = {0, 0, 0};
 

@@ -10,20 +10,11 @@
 #include <cstdint>
 
 #include "model/node.h"
+#include "model/view_state.h"
 #include "toolbox/quickdra.h"
 
-struct PagePixels {
-    int32_t width, height;
-};
-
-// Per view (the view code saves and restores them with the view).
-extern int16_t screen_scale;      // page units per pixel: 10 is 100 %, 5 is 200 %
-extern int16_t screen_scale_half; // screen_scale / 2, the rounding term; 0 while printing
-extern double view_scale;         // the same scale as a floating value (rulers)
-extern PagePixels page_pixels;    // offscreen page in pixels; while printing in page units
-extern Point page_origin;         // window point where the page's top-left corner shows
-extern GrafPort offscreen_port;   // port of the offscreen page
-extern PixMap *offscreen_bits;    // its pixels; null while there is no offscreen page
+// The scale, the page size, the scroll origin and the offscreen page are
+// the view's (model/view_state.def).
 extern int16_t saved_screen_scale; // screen_scale kept while printing
 extern RGBColor foreground_color; // colour of normal drawing (element colour 0)
 

@@ -2,10 +2,10 @@
 // which change only when a page is complete, so a half-formatted page never
 // shows through them.
 #include "engine/format_page.h"
-#include "model/layout_records.h"
 #include "model/fields.h"
+#include "model/layout_records.h"
 #include "model/searches.h"
-#include "model/voice_heads.h"
+#include "model/view_state.h"
 
 void copy_screen_positions()
 {

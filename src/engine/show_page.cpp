@@ -6,18 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "model/layout_records.h"
 #include "engine/page_queries.h"
 #include "model/alerts.h"
 #include "model/fields.h"
+#include "model/layout_records.h"
 #include "model/part_names.h"
 #include "model/pool.h"
 #include "model/report_error.h"
 #include "model/searches.h"
-#include "model/voice_heads.h"
+#include "model/view_state.h"
 #include "params/param_lookup.h"
 
-int16_t first_bar_of_page = 1;
 int16_t beat_warnings_wanted = 1;
 
 Node findpage(int16_t voice, int16_t page, int64_t *bars, int64_t *beats)

@@ -2,12 +2,12 @@
 // Another voice on the same staff may have changed them, so they are taken
 // from the staff's chain where the system placed notes.
 #include "engine/format_page.h"
-#include "model/layout_records.h"
 #include "model/fields.h"
 #include "model/in_force.h"
+#include "model/layout_records.h"
 #include "model/searches.h"
 #include "model/staff_chains.h"
-#include "model/voice_heads.h"
+#include "model/view_state.h"
 
 namespace {
 

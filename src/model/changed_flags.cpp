@@ -2,16 +2,13 @@
 
 #include "model/node.h"
 #include "model/report_error.h"
-#include "shell/shell_services.h"
-#include "shell/views.h"
+#include "model/view_state.h"
 
 #include <QFileInfo>
 #include <QString>
 
 #include <cstring>
 
-int16_t OrlanDirty = 0;
-int16_t PARTIALLY_FORMATTED = 0;
 int16_t reformat_this_context = 0;
 int16_t reformat_other_contexts = 0;
 
@@ -60,9 +57,9 @@ void mark_other_views_for_reformat()
         const ViewSlot &slot = view_array[i];
         if (i == current_view_index || !slot.piece || !slot.view)
             continue;
-        if (!same_file(slot.piece->file_spec, document_spec))
+        if (!same_file(slot.piece->document_spec, document_spec))
             continue;
         if (reformat_other_contexts || slot.view->current_context == current_context)
-            slot.view->reformat_pending = 1;
+            slot.view->PARTIALLY_FORMATTED = 1;
     }
 }

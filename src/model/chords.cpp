@@ -1,13 +1,14 @@
 #include "model/chords.h"
 
-#include "model/layout_records.h"
 #include "model/durations.h"
+#include "model/layout_records.h"
 #include "model/pool.h"
 #include "model/undo.h"
 #include "model/fields.h"
 #include "model/report_error.h"
 #include "model/searches.h"
 #include "model/staff_chains.h"
+#include "model/view_state.h"
 
 Node voice_chord_first(Node node)
 {

@@ -4,16 +4,15 @@
 // the new one.
 #include "model/derived_cleanup.h"
 
-#include "model/layout_records.h"
 #include "midi/param_anno.h"
 #include "model/fields.h"
 #include "model/interrupt.h"
+#include "model/layout_records.h"
 #include "model/lists.h"
 #include "model/pool.h"
 #include "model/report_error.h"
 #include "model/undo.h"
-#include "model/voice_heads.h"
-#include "shell/views.h"
+#include "model/view_state.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <numeric>
 
-#include "model/layout_records.h"
 #include "model/chords.h"
 #include "model/fields.h"
+#include "model/layout_records.h"
 #include "model/pool.h"
 #include "model/report_error.h"
 #include "model/searches.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "model/layout_records.h"
 #include "model/fields.h"
+#include "model/layout_records.h"
 #include "model/navigation.h"
 #include "model/report_error.h"
 #include "model/searches.h"

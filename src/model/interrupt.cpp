@@ -1,6 +1,7 @@
 #include "model/interrupt.h"
 
 #include "model/neighbour_services.h"
+#include "model/view_state.h"
 #include "shell/shell_services.h"
 #include "toolbox/globals.h"
 

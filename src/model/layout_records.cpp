@@ -5,14 +5,12 @@
 #include "model/fields.h"
 #include "model/pool.h"
 #include "model/searches.h"
+#include "model/view_state.h"
 
-SDATA staff_data[MAX_STAVES];
 VDATA voice_data[MAX_VOICES];
 
 int16_t first_pstaff = 0, last_pstaff = 0;
-int16_t pstaves = 0;
 int16_t system_on_page = 0;
-int16_t oldpage = -500;
 int16_t format_page_number = 0;
 int32_t rl_now = 0;
 int32_t syswc = 0;

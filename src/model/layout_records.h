@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "model/node.h"
-#include "model/voice_heads.h"
 
+constexpr int MAX_VOICES = 64;
 constexpr int MAX_STAVES = 64;
 constexpr int CHAIN_LAYERS = 8;
 
@@ -65,14 +65,13 @@ struct VDATA {
     Node keysig;
 };
 
-extern SDATA staff_data[MAX_STAVES];
+// The staff records are the view's (staff_data, pstaves and oldpage in
+// model/view_state.def); the voice records are remade by every format.
 extern VDATA voice_data[MAX_VOICES];
 
 // Format globals.
 extern int16_t first_pstaff, last_pstaff; // page staves of the system being formatted
-extern int16_t pstaves;                   // staves on the page
 extern int16_t system_on_page;            // 1-based system being formatted
-extern int16_t oldpage;                   // last formatted page; -500 forces a full format
 extern int16_t format_page_number;        // printed page number
 extern int32_t rl_now;                    // relink time
 extern int32_t syswc;                     // latest end time of a printed voice in the system

@@ -2,9 +2,9 @@
 // boundary questions.
 #include "model/navigation.h"
 
-#include "model/layout_records.h"
 #include "model/durations.h"
 #include "model/fields.h"
+#include "model/layout_records.h"
 #include "model/report_error.h"
 
 Node system_nodes[MAX_VOICES];

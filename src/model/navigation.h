@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "model/node.h"
-#include "model/voice_heads.h"
+#include "model/view_state.h"
 
 // Per-voice results of nodes_at_system and nodes_at_time; NIL for a voice
 // that takes no part in the current context.

@@ -8,10 +8,6 @@
 
 enum : int16_t { MUSIC_MODE = 0, TEXT_MODE = 1, LINE_MODE = 2, CURVE_MODE = 3 };
 
-extern int16_t MODE;           // editing mode of the music window (editing)
-extern int16_t group_selected; // a range selection of notes is active (editing)
-extern Node insertion_point;   // the selected note, NIL when none (editing)
-
 void text_idle();                       // idle step of the text editor (annotations)
 void flash_tick();                      // blink step of the insertion point (editing)
 void play_music(int16_t a, int16_t b);  // one step of the playback engine (playback)

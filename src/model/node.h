@@ -57,7 +57,8 @@ inline Node back(Node n) { return Node(node_addr(n)->xback); }
 inline void set_next(Node n, Node m) { node_addr(n)->xnext = m.ix; }
 inline void set_back(Node n, Node m) { node_addr(n)->xback = m.ix; }
 
-// The notation context of the current view; 1 is the score.
+// The notation context of the current view; 1 is the score. A per-view
+// global (model/view_state.def), declared here for the node reads below.
 extern int16_t current_context;
 
 // Raw kind byte and context byte.

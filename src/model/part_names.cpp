@@ -8,8 +8,6 @@
 #include "model/searches.h"
 
 char voice_labels[MAX_VOICES][VOICE_LABEL_SIZE];
-int16_t part_list[MAX_VOICES];
-int16_t part_count = 0;
 VOICE_GROUP *voice_groups = nullptr;
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "model/node.h"
-#include "model/voice_heads.h"
+#include "model/view_state.h"
 
 constexpr int PART_NAME_LEN = 16;
 // A 16-character name, "-", the number and the NUL. Voice numbers run to
@@ -21,9 +21,8 @@ constexpr int VOICE_LABEL_SIZE = PART_NAME_LEN + 6;
 // One string per voice; a later call for the same voice overwrites it.
 extern char voice_labels[MAX_VOICES][VOICE_LABEL_SIZE];
 
-// The voices that begin a part (xvoiceOnPart 0), in voice order.
-extern int16_t part_list[MAX_VOICES];
-extern int16_t part_count;
+// The list of the voices that begin a part (xvoiceOnPart 0), part_list
+// and part_count, is the view's (model/view_state.def).
 
 // A voice group record of the Parts and Voices command: count entries, each
 // voice * 4 plus two flag bits. The records form a list from voice_groups.

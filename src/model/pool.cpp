@@ -17,7 +17,6 @@ uint32_t pool_block_slots[POOL_MAX_BLOCKS];
 int pool_block_count = 0;
 static void *pool_raw_blocks[POOL_MAX_BLOCKS];
 
-int16_t current_context = 1;
 int32_t total_Orlan_count = 0;
 int32_t freeCount = 0;
 Node freeHead, freeTail;

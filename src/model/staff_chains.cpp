@@ -1,10 +1,11 @@
 #include "model/staff_chains.h"
 
-#include "model/layout_records.h"
 #include "model/chords.h"
+#include "model/layout_records.h"
 #include "model/lists.h"
 #include "model/pool.h"
 #include "model/report_error.h"
+#include "model/view_state.h"
 
 namespace {
 

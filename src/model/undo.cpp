@@ -5,6 +5,7 @@
 #include "model/fields.h"
 #include "model/neighbour_services.h"
 #include "model/pool.h"
+#include "model/view_state.h"
 
 Node undo_list_head[2], undo_list_tail[2];
 int16_t undo_list_index = 0;

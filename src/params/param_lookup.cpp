@@ -12,7 +12,6 @@
 #include "model/neighbour_services.h"
 #include "model/report_error.h"
 
-Node param_chain[MAX_VOICES];
 int32_t xval_staff_size = 50;
 int32_t xval_ref_size = 50;
 

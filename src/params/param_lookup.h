@@ -6,14 +6,12 @@
 #include <cstdint>
 
 #include "model/node.h"
-#include "model/voice_heads.h"
+#include "model/view_state.h"
 #include "params/param_table.h"
 
 struct SDATA;
 
-// Per voice, the PARAM nodes before the first system of the shown page,
-// latest first, linked through xprev_param; the page walk builds them.
-extern Node param_chain[MAX_VOICES];
+// The page walk builds each voice's param_chain (model/view_state.def).
 
 // Set by every lookup: the staff size at the place and the reference staff
 // size of the value found.

@@ -32,8 +32,6 @@ extern int16_t print_on_open;
 extern const char *program_version_text;
 // Platform number of "Simplified Music Notation"; 0 when not installed.
 extern int16_t simplified_font_number;
-// The open document; "New Piece" when untitled, empty when none is open.
-extern FSSpec document_spec;
 
 // Copies in up to the first delimiter (or its end) into out. Without a
 // delimiter returns 0 and leaves rest alone; otherwise skips the run of

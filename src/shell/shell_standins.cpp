@@ -6,7 +6,6 @@ int16_t shown_page_stale = 0;
 int16_t print_on_open = 0;
 const char *program_version_text = "7.25";
 int16_t simplified_font_number = 0;
-FSSpec document_spec = {};
 
 void ctrl_alt_hover() {}
 void end_group_select(int16_t) {}

@@ -14,9 +14,9 @@
 // selected flag.
 #include "shell/views.h"
 
-#include "model/layout_records.h"
 #include "model/fields.h"
 #include "model/kinds.h"
+#include "model/layout_records.h"
 #include "model/lists.h"
 #include "model/pool.h"
 #include "model/report_error.h"

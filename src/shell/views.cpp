@@ -5,9 +5,9 @@
 #include "documents/document_services.h"
 #include "engine/engine_services.h"
 #include "engine/ge_list.h"
-#include "model/layout_records.h"
 #include "model/changed_flags.h"
 #include "model/derived_cleanup.h"
+#include "model/layout_records.h"
 #include "model/pool.h"
 #include "model/report_error.h"
 #include "model/undo.h"
@@ -21,7 +21,6 @@
 #include <new>
 
 namespace {
-ViewSlot view_slots[MAX_VIEWS];
 
 bool slot_used(int i) { return view_array[i].last_use != -1; }
 
@@ -48,68 +47,6 @@ void check_pool_when_no_view()
 }
 
 } // namespace
-
-ViewSlot *view_array = view_slots;
-int16_t current_view_index = -1;
-WindowPtr MusicWindow = nullptr;
-int32_t last_click_h = 0, last_click_v = 0;
-
-void clear_view_table()
-{
-    for (int i = 0; i < MAX_VIEWS; ++i)
-        view_array[i] = ViewSlot{nullptr, nullptr, -1};
-    current_view_index = -1;
-}
-
-int16_t count_views()
-{
-    int16_t n = 0;
-    for (int i = 0; i < MAX_VIEWS; ++i)
-        n += slot_used(i);
-    return n;
-}
-
-int16_t most_recent_view()
-{
-    int16_t best = -1;
-    for (int16_t i = 0; i < MAX_VIEWS; ++i)
-        if (slot_used(i) && (best < 0 || view_array[i].last_use > view_array[best].last_use))
-            best = i;
-    return best;
-}
-
-int16_t view_of_window(WindowPtr window)
-{
-    if (!window)
-        return -1;
-    if (window == MusicWindow && current_view_index >= 0)
-        return current_view_index;
-    for (int16_t i = 0; i < MAX_VIEWS; ++i)
-        if (slot_used(i) && view_array[i].view && view_array[i].view->music_window == window)
-            return i;
-    return -1;
-}
-
-bool view_offscreen(int16_t view, Point *origin, GrafPtr *port, WindowPtr *window)
-{
-    if (view < 0 || view >= MAX_VIEWS || !view_array[view].view)
-        return false;
-    ViewState *state = view_array[view].view;
-    *origin = state->page_origin;
-    *port = &state->offscreen_port;
-    *window = state->music_window;
-    return true;
-}
-
-PieceState *find_view_of_same_file()
-{
-    for (int i = 0; i < MAX_VIEWS; ++i) {
-        const ViewSlot &slot = view_array[i];
-        if (i != current_view_index && slot_used(i) && slot.piece && same_file(slot.piece->file_spec, document_spec))
-            return slot.piece;
-    }
-    return nullptr;
-}
 
 int16_t open_view(int16_t kind)
 {
@@ -272,16 +209,7 @@ void indicate_no_current_view()
         report_error(4, "GROUP_SELECT in indicate_no_current_view().");
         change_MODE(MUSIC_MODE);
     }
-    MusicWindow = nullptr;
-    context_count = 0;
-    voice_count = 0;
-    for (int v = 0; v < MAX_VOICES; ++v)
-        piece_start[v] = page_start[v] = NIL;
-    insertion_point = NIL;
-    current_anno = NIL;
-    selected_voice = NO_VOICE;
-    document_spec.name[0] = 0;
-    document_spec.vRefNum = 0;
-    OrlanDirty = 0;
-    PARTIALLY_FORMATTED = 0;
+    // No window, no piece, no selection; what a view keeps beyond that is
+    // loaded whole with the next view.
+    reset_view_globals();
 }

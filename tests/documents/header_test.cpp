@@ -8,7 +8,7 @@
 #include "documents/header.h"
 #include "documents/reader.h"
 #include "model/changed_flags.h"
-#include "model/voice_heads.h"
+#include "model/view_state.h"
 #include "support/reader_fixture.h"
 #include "toolbox/files.h"
 

@@ -6,7 +6,7 @@
 #include "documents/header.h"
 #include "documents/reader.h"
 #include "model/fields.h"
-#include "model/voice_heads.h"
+#include "model/view_state.h"
 #include "support/reader_fixture.h"
 
 namespace {

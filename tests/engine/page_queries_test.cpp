@@ -5,9 +5,9 @@
 #include "engine/page_queries.h"
 
 #include "documents/header.h"
-#include "model/layout_records.h"
 #include "model/fields.h"
-#include "model/voice_heads.h"
+#include "model/layout_records.h"
+#include "model/view_state.h"
 #include "params/param_lookup.h"
 #include "params/param_table.h"
 #include "support/alert_answers.h"

@@ -3,8 +3,8 @@
 // plotted into the offscreen page and kept as a PNG for a person to look at.
 #include "plot_fixture.h"
 
-#include "model/layout_records.h"
 #include "engine/plot.h"
+#include "model/layout_records.h"
 
 #include <set>
 

@@ -11,13 +11,13 @@
 #include <cstring>
 #include <vector>
 
-#include "model/layout_records.h"
 #include "model/fields.h"
 #include "model/interrupt.h"
+#include "model/layout_records.h"
 #include "model/lists.h"
 #include "model/undo.h"
+#include "model/view_state.h"
 #include "params/param_lookup.h"
-#include "shell/views.h"
 #include "support/piece_builder.h"
 #include "support/pool_fixture.h"
 

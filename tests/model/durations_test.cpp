@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "model/layout_records.h"
 #include "model/durations.h"
 #include "model/fields.h"
+#include "model/layout_records.h"
 #include "params/param_table.h"
 #include "support/piece_builder.h"
 #include "support/pool_fixture.h"

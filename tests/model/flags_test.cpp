@@ -7,8 +7,7 @@
 #include <cstring>
 
 #include "model/changed_flags.h"
-#include "shell/shell_services.h"
-#include "shell/views.h"
+#include "model/view_state.h"
 #include "support/alert_answers.h"
 
 namespace {
@@ -96,10 +95,10 @@ protected:
             std::fclose(f);
         }
         set_spec(document_spec, 0, file);
-        set_spec(pieces[0].file_spec, 0, file);
-        set_spec(pieces[1].file_spec, 0, other);
-        set_spec(pieces[2].file_spec, 0, dir.path() + "/sub/../piece.vrn");
-        set_spec(pieces[3].file_spec, 12345, "New Piece");
+        set_spec(pieces[0].document_spec, 0, file);
+        set_spec(pieces[1].document_spec, 0, other);
+        set_spec(pieces[2].document_spec, 0, dir.path() + "/sub/../piece.vrn");
+        set_spec(pieces[3].document_spec, 12345, "New Piece");
         PieceState *piece_of[5] = {&pieces[0], &pieces[0], &pieces[1], &pieces[2], &pieces[3]};
         const int16_t context_of[5] = {2, 3, 3, 2, 2};
         for (int i = 0; i < 5; ++i) {
@@ -111,7 +110,7 @@ protected:
         current_context = 2;
     }
 
-    int16_t pending(int i) const { return views[i].reformat_pending; }
+    int16_t pending(int i) const { return views[i].PARTIALLY_FORMATTED; }
 
     QTemporaryDir dir;
     PieceState pieces[4] = {};
@@ -155,8 +154,8 @@ TEST_F(OtherViewsTest, UntitledPiecesMatchOnlyWithTheirOwnVolume)
     EXPECT_EQ(pending(4), 1);
     EXPECT_EQ(pending(1), 0);
 
-    views[4].reformat_pending = 0;
-    pieces[3].file_spec.vRefNum = 999; // an untitled piece made at another time
+    views[4].PARTIALLY_FORMATTED = 0;
+    pieces[3].document_spec.vRefNum = 999; // an untitled piece made at another time
     mark_other_views_for_reformat();
     EXPECT_EQ(pending(4), 0);
 }

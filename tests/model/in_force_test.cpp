@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "model/layout_records.h"
 #include "model/fields.h"
 #include "model/in_force.h"
+#include "model/layout_records.h"
+#include "model/view_state.h"
 #include "support/piece_builder.h"
 #include "support/pool_fixture.h"
 

@@ -8,7 +8,7 @@
 #include "model/fields.h"
 #include "model/lists.h"
 #include "model/pool.h"
-#include "model/voice_heads.h"
+#include "model/view_state.h"
 #include "support/piece_builder.h"
 #include "support/pool_fixture.h"
 

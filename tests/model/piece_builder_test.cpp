@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "model/layout_records.h"
 #include "model/fields.h"
-#include "model/voice_heads.h"
+#include "model/layout_records.h"
+#include "model/view_state.h"
 #include "support/piece_builder.h"
 #include "support/pool_fixture.h"
 

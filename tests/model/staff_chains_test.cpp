@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "model/layout_records.h"
 #include "model/chords.h"
 #include "model/fields.h"
+#include "model/layout_records.h"
 #include "model/searches.h"
 #include "model/staff_chains.h"
 #include "support/piece_builder.h"

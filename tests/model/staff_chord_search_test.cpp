@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "model/layout_records.h"
 #include "model/chords.h"
 #include "model/fields.h"
+#include "model/layout_records.h"
 #include "model/lists.h"
 #include "model/pool.h"
 #include "model/searches.h"
 #include "model/staff_chains.h"
+#include "model/view_state.h"
 #include "support/piece_builder.h"
 #include "support/pool_fixture.h"
 

@@ -3,8 +3,8 @@
 // scaling.
 #include "params/param_lookup.h"
 
-#include "model/layout_records.h"
 #include "model/fields.h"
+#include "model/layout_records.h"
 #include "model/lists.h"
 #include "model/neighbour_services.h"
 #include "model/pool.h"

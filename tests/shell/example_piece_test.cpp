@@ -13,7 +13,7 @@
 
 #include "documents/reader.h"
 #include "model/kinds.h"
-#include "model/voice_heads.h"
+#include "model/view_state.h"
 #include "shell/shell_services.h"
 #include "support/reader_fixture.h"
 

@@ -22,7 +22,7 @@
 
 #include "model/changed_flags.h"
 #include "model/report_error.h"
-#include "model/voice_heads.h"
+#include "model/view_state.h"
 #include "shell/event_loop.h"
 #include "shell/startup.h"
 #include "shell/views.h"

@@ -3,11 +3,11 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "model/layout_records.h"
 #include "model/fields.h"
+#include "model/layout_records.h"
 #include "model/lists.h"
 #include "model/pool.h"
-#include "model/voice_heads.h"
+#include "model/view_state.h"
 
 VoiceBuilder::VoiceBuilder(int voice, const char *part_name, int staff, int layer)
     : voice_(voice), staff_(staff)

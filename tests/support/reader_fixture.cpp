@@ -3,8 +3,7 @@
 #include <cstring>
 
 #include "documents/reader.h"
-#include "model/voice_heads.h"
-#include "shell/shell_services.h"
+#include "model/view_state.h"
 
 std::deque<int16_t> ReaderTest::answers;
 std::vector<std::string> ReaderTest::questions;
@@ -31,17 +30,14 @@ void ReaderTest::SetUp()
     alert_hook = answer_question;
     answers.clear();
     questions.clear();
-    for (Node &n : piece_start)
-        n = NIL;
-    voice_count = 0;
+    reset_view_globals();
 }
 
 void ReaderTest::TearDown()
 {
     alert_hook = saved_hook_;
     PoolTest::TearDown();
-    for (Node &n : piece_start)
-        n = NIL;
+    reset_view_globals();
 }
 
 int16_t ReaderTest::open(const DocumentBytes &doc, bool repair)
