@@ -16,9 +16,6 @@
 #include "toolbox/globals.h"
 #include "toolbox/windows.h"
 
-int16_t display_scale = 10;
-int16_t display_scale_half = 5;
-float display_scale_real = 10.0f;
 MidiDriverFlags midi_driver_flags = {};
 int16_t braille_translator_present = 0;
 
@@ -62,9 +59,10 @@ void shell_main()
 {
     init_toolbox();
     MODE = MUSIC_MODE;
-    display_scale = 10;
-    display_scale_half = 5;
-    display_scale_real = 10.0f;
+    // 100 %; a view's own scale comes with the page its document asks for.
+    screen_scale = 10;
+    screen_scale_half = 5;
+    view_scale = 10.0;
     current_view_index = -1;
     register_file_types();
     VornMemory_Init();

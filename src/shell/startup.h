@@ -49,10 +49,6 @@ void check_system_version();
 // by this program's command line. Only the class "odoc" is known. 0.
 int16_t handle_document_event(int16_t unused1, int16_t unused2, OSType event_class);
 
-// Display scale of the music window: 10 means 100 %.
-extern int16_t display_scale;
-extern int16_t display_scale_half;
-extern float display_scale_real;
 // The routes to a MIDI device; at most one is set.
 struct MidiDriverFlags {
     bool driver2;
