@@ -7,6 +7,7 @@
 #include "documents/byte_order.h"
 #include "documents/document_services.h"
 #include "documents/header.h"
+#include "documents/piece_lifecycle.h"
 #include "documents/reader.h"
 #include "documents/record_layouts.h"
 #include "documents/text_charset.h"
@@ -240,7 +241,7 @@ int32_t open_document()
     if (!report_oserr(err))
         return -1;
     // A file we may only read is saved as a new one.
-    std::snprintf(document_spec.name, sizeof document_spec.name, "New Piece");
+    std::snprintf(document_spec.name, sizeof document_spec.name, "%s", UNTITLED_NAME);
     return file;
 }
 

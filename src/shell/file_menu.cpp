@@ -77,7 +77,7 @@ void new_piece()
 {
     if (!ask_to_close_current())
         return;
-    std::strcpy(document_spec.name, "New Piece");
+    std::strcpy(document_spec.name, UNTITLED_NAME);
     document_spec.vRefNum = int32_t(TickCount());
     document_spec.parID = 0;
     if (!open_view(1))

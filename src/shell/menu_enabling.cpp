@@ -15,6 +15,7 @@
 #include "annotations/anno_services.h"
 #include "documents/document_services.h"
 #include "documents/header.h"
+#include "documents/piece_lifecycle.h"
 #include "editing/paste.h"
 #include "editing/selection.h"
 #include "engine/engine_services.h"
@@ -198,8 +199,7 @@ void file_items(Wanted &w, const MenuInputs &in)
         set_text(FILE_MENU, 7, "Graphics Save");
         set_text(FILE_MENU, 8, "Graphics Save As...");
     }
-    w[FILE_MENU][11] = Q && !F && document_spec.name[0] && std::strcmp(document_spec.name, "New Piece") != 0 &&
-                       OrlanDirty;
+    w[FILE_MENU][11] = Q && !F && document_spec.name[0] && !untitled() && OrlanDirty;
     w[FILE_MENU][13] = Q;
     for (int16_t item : {14, 15, 16})
         w[FILE_MENU][item] = in.B && !F && !in.GN && !in.GA;
