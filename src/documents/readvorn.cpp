@@ -20,6 +20,7 @@
 #include "model/pool.h"
 #include "model/report_error.h"
 #include "model/voice_heads.h"
+#include "params/param_numbers.h"
 #include "shell/shell_services.h"
 #include "toolbox/files.h"
 
@@ -119,7 +120,7 @@ void tally(Node n, VoiceTally &t)
         t.largest_context = std::max(t.largest_context, raw_context(n));
     if (k == NOTE)
         t.playback_total += xttn(n);
-    else if (k == PARAM && xparam_index(n) == POLYTEMPO_PARAM)
+    else if (k == PARAM && xparam_index(n) == PARAM_POLYTEMPO)
         t.polytempo = true;
 }
 

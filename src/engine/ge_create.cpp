@@ -42,7 +42,9 @@ static bool scales_with_staff(int16_t code, int16_t param)
     case GP_KEY_ACCIDENTAL:
         return true;
     default:
-        return param == BAR_CHAR_PARAM;
+        // Bar-line characters (the repeat dots) scale with their staff like
+        // the system-start symbols.
+        return param == PARAM_REPEAT_DOTS;
     }
 }
 

@@ -103,10 +103,6 @@ enum GePurpose : int16_t {
     GP_SYSTEM_SEPARATOR = 76,
 };
 
-// The character parameter of bar-line characters, which scale with their
-// staff like the system-start symbols.
-constexpr int16_t BAR_CHAR_PARAM = 24;
-
 // Starts a new list. save_old 1 (the formatter): a complete list becomes
 // old_GE_head for hit tests until the new one completes. save_old 0 (a view
 // opens or closes, the piece closes): both lists are emptied.
