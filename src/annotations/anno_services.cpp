@@ -9,7 +9,6 @@
 namespace {
 
 // Parameter 386: how much smaller text is on cue notes.
-constexpr int16_t CUE_TEXT_REDUCTION = 386;
 
 enum : uint32_t { FIRST_PIECE = 0, SECOND_PIECE = 1, UNPAIRED = 2 };
 
@@ -31,7 +30,7 @@ int16_t anno_text_size(Node note, Node head, Node piece)
 {
     int16_t size = int16_t(xtextsize(piece));
     if (note && kind(note) == NOTE && xcue(note) && !xcue_same_size(head))
-        size = int16_t(size - xval_int(CUE_TEXT_REDUCTION, note, nullptr));
+        size = int16_t(size - xval_int(PARAM_CUE_TEXT_REDUCTION, note, nullptr));
     return size;
 }
 

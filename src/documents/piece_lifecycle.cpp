@@ -30,11 +30,8 @@
 
 namespace {
 
-constexpr char UNTITLED_NAME[] = "New Piece";
 // Paths this long are shown by their file name alone in the save question.
 constexpr size_t LONG_PATH = 71;
-
-bool untitled() { return std::strcmp(document_spec.name, UNTITLED_NAME) == 0; }
 
 // The offscreen page globals still name the page of the view left behind;
 // the new view must make its own page, not dispose of that one.
@@ -60,6 +57,8 @@ void annotation_templates_take_context()
 }
 
 } // namespace
+
+bool untitled() { return std::strcmp(document_spec.name, UNTITLED_NAME) == 0; }
 
 Node new_unnamed_part(int16_t voice, int16_t new_piece)
 {

@@ -5,6 +5,13 @@
 
 #include "model/node.h"
 
+// The name document_spec holds while the open piece has no file of its own
+// (a new piece, or one read from a file it may not write); the window shows
+// it as its title.
+inline constexpr char UNTITLED_NAME[] = "New Piece";
+// Whether the open piece is untitled.
+bool untitled();
+
 // The untitled part of openpiece: kind 1 a new piece, 2 a NIFF import, other
 // a PostScript import. 1 when a piece is open.
 int16_t start_untitled_piece(int16_t kind);

@@ -7,6 +7,7 @@
 #include "documents/byte_order.h"
 #include "documents/document_services.h"
 #include "documents/header.h"
+#include "documents/piece_lifecycle.h"
 #include "documents/reader.h"
 #include "documents/record_layouts.h"
 #include "documents/text_charset.h"
@@ -19,6 +20,8 @@
 #include "model/pool.h"
 #include "model/report_error.h"
 #include "model/view_state.h"
+#include "model/voice_heads.h"
+#include "params/param_numbers.h"
 #include "shell/shell_services.h"
 #include "toolbox/files.h"
 
@@ -118,7 +121,7 @@ void tally(Node n, VoiceTally &t)
         t.largest_context = std::max(t.largest_context, raw_context(n));
     if (k == NOTE)
         t.playback_total += xttn(n);
-    else if (k == PARAM && xparam_index(n) == POLYTEMPO_PARAM)
+    else if (k == PARAM && xparam_index(n) == PARAM_POLYTEMPO)
         t.polytempo = true;
 }
 
@@ -240,7 +243,7 @@ int32_t open_document()
     if (!report_oserr(err))
         return -1;
     // A file we may only read is saved as a new one.
-    std::snprintf(document_spec.name, sizeof document_spec.name, "New Piece");
+    std::snprintf(document_spec.name, sizeof document_spec.name, "%s", UNTITLED_NAME);
     return file;
 }
 

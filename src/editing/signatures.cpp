@@ -24,8 +24,12 @@ void remove_naturals_from_key(Node key)
 
 void get_timesig_beaming(Node timesig, int32_t *group, int32_t *sub)
 {
-    if (kind(timesig) != TIMESIG)
+    if (kind(timesig) != TIMESIG) {
+        // Another kind's bytes are no time signature: no default beaming.
         report_error(4, "bad call to get_timesig_beaming");
+        *group = *sub = 0;
+        return;
+    }
     int32_t n = xbpm(timesig);
     switch (xbeat(timesig)) {
     case 1:

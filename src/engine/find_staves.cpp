@@ -136,7 +136,7 @@ int64_t distance(int16_t pindex, Node at)
 // start of its system.
 void staff_distances(const SystemCounts &counts, int systems, std::array<int64_t, MAX_STAVES> &dist)
 {
-    dist.fill(std::max<int64_t>(0, int64_t(10) * param_array[129].normal.i));
+    dist.fill(std::max<int64_t>(0, int64_t(10) * param_array[PARAM_STAFF_DIST].normal.i));
     bool separators = option_word(current_context, OPT_SYSTEM_SEPARATORS) != 0;
     int before = 0;
     for (int s = 0; s < systems; ++s) {
@@ -164,9 +164,9 @@ void staff_distances(const SystemCounts &counts, int systems, std::array<int64_t
                 continue;
             Node at = next(n);
             if (s != systems - 1 && sstaff + 1 == counts[s + 1])
-                dist[k] = distance(separators ? 667 : 560, at);
+                dist[k] = distance(separators ? PARAM_SYSTEM_DIST_WITH_SEPARATORS : PARAM_SYSTEM_DIST, at);
             else
-                dist[k] = distance(129, at);
+                dist[k] = distance(PARAM_STAFF_DIST, at);
         }
         before += counts[s + 1];
     }
@@ -184,8 +184,8 @@ void place_staves(int16_t page, const std::array<int64_t, MAX_STAVES> &dist)
     for (int v = 0; v < voice_count && !at; ++v)
         if (!voice_inactive(v) && page_start[v])
             at = next(page_start[v]);
-    int64_t top = xval_int(252, at, nullptr);
-    int64_t bottom = xval_int(253, at, nullptr);
+    int64_t top = xval_int(PARAM_TOP_MARGIN, at, nullptr);
+    int64_t bottom = xval_int(PARAM_BOTTOM_MARGIN, at, nullptr);
     int64_t height = int64_t(option_word(current_context, OPT_PAGE_HEIGHT)) * 72;
     bool first = page == 1;
     int64_t top_margin = option_word(current_context, first ? int(OPT_TOP_SPACE_FIRST) : int(OPT_TOP_SPACE));

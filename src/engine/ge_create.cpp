@@ -42,7 +42,9 @@ static bool scales_with_staff(int16_t code, int16_t param)
     case GP_KEY_ACCIDENTAL:
         return true;
     default:
-        return param == BAR_CHAR_PARAM;
+        // Bar-line characters (the repeat dots) scale with their staff like
+        // the system-start symbols.
+        return param == PARAM_REPEAT_DOTS;
     }
 }
 
@@ -178,4 +180,33 @@ Node GEcurve(int16_t drawmode, int16_t x1, int16_t y1, int16_t ps1, int16_t c1x,
     set_gcurvecolor(e, colour_of(colour, owner));
     set_gcurvevar(e, var_of(code));
     return e;
+}
+
+Node GE_char(const GeChar &c, Node owner)
+{
+    return GEcharacter(int16_t(c.drawmode), int16_t(c.x), int16_t(c.y), int16_t(c.pstaff), int16_t(c.param),
+                       int16_t(c.colour), int16_t(c.code), owner);
+}
+
+Node GE_string(const GeString &s, Node owner)
+{
+    return GEstring(int16_t(s.drawmode), int16_t(s.x), int16_t(s.y), int16_t(s.gexpand), int16_t(s.gsuper),
+                    int16_t(s.pstaff), int16_t(s.font), int16_t(s.charset), int16_t(s.size), int16_t(s.style),
+                    int16_t(s.colour), s.text, int16_t(s.gpslayout), int16_t(s.code), owner);
+}
+
+Node GE_line(const GeLine &l, Node owner)
+{
+    return GEline(int16_t(l.drawmode), int16_t(l.x1), int16_t(l.y1), int16_t(l.ps1), int16_t(l.yreloc),
+                  int16_t(l.x2), int16_t(l.y2), int16_t(l.ps2), int16_t(l.yreloc2), int16_t(l.width),
+                  int16_t(l.dash), int16_t(l.gap), int16_t(l.clipx1), int16_t(l.clipy1), int16_t(l.clipx2),
+                  int16_t(l.clipy2), int16_t(l.colour), int16_t(l.code), owner);
+}
+
+Node GE_curve(const GeCurve &c, Node owner)
+{
+    return GEcurve(int16_t(c.drawmode), int16_t(c.x1), int16_t(c.y1), int16_t(c.ps1), int16_t(c.c1x),
+                   int16_t(c.c1y), 0, int16_t(c.c2x), int16_t(c.c2y), 0, int16_t(c.x2), int16_t(c.y2),
+                   int16_t(c.ps2), int16_t(c.fat), int16_t(c.dash), int16_t(c.gap), int16_t(c.colour),
+                   int16_t(c.code), owner);
 }

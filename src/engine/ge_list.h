@@ -99,10 +99,6 @@ enum GePurpose : int16_t {
     GP_SYSTEM_SEPARATOR = 76,
 };
 
-// The character parameter of bar-line characters, which scale with their
-// staff like the system-start symbols.
-constexpr int16_t BAR_CHAR_PARAM = 24;
-
 // Starts a new list. save_old 1 (the formatter): a complete list becomes
 // old_GE_head for hit tests until the new one completes. save_old 0 (a view
 // opens or closes, the piece closes): both lists are emptied.
@@ -130,6 +126,56 @@ Node GEcurve(int16_t drawmode, int16_t x1, int16_t y1, int16_t ps1, int16_t c1x,
              int16_t c1ps, int16_t c2x, int16_t c2y, int16_t c2ps, int16_t x2, int16_t y2,
              int16_t ps2, int16_t fat, int16_t dash, int16_t gap, int16_t colour, int16_t code,
              Node owner);
+
+// Named forms of the creators, for the drawing passes: a member left out is
+// 0, members follow the order of the positional parameters, and each value
+// is stored as the positional form stores it (16 bits, masked where it says
+// so). A call such as
+//   GE_line({.x1 = x, .y1 = top, .x2 = x, .y2 = bottom, .width = w, .code = GP_STEM_UP}, note);
+// cannot put a width where a colour belongs.
+struct GeChar {
+    int drawmode = GE_NORMAL;
+    int x = 0, y = 0, pstaff = 0;
+    int param = 0; // the character parameter
+    int colour = 0; // -1: the owner note's colour
+    int code = GP_NONE;
+};
+struct GeString {
+    int drawmode = GE_NORMAL;
+    int x = 0, y = 0; // GE_CONTINUE: where the previous text ended
+    int gexpand = 0, gsuper = 0;
+    int pstaff = 0;
+    int font = 0; // a platform font number
+    int charset = 0, size = 0, style = 0;
+    int colour = 0;
+    const char *text = nullptr;
+    int gpslayout = 0;
+    int code = GP_NONE;
+};
+struct GeLine {
+    int drawmode = GE_NORMAL;
+    int x1 = 0, y1 = 0, ps1 = 0, yreloc = 0;
+    int x2 = 0, y2 = 0, ps2 = 0, yreloc2 = 0;
+    int width = 0, dash = 0, gap = 0;
+    int clipx1 = 0, clipy1 = 0, clipx2 = 0, clipy2 = 0; // 0: the default clip box
+    int colour = 0;
+    int code = GP_NONE;
+};
+// The control points' staves, which the positional form takes and never
+// stores, have no members.
+struct GeCurve {
+    int drawmode = GE_NORMAL;
+    int x1 = 0, y1 = 0, ps1 = 0;
+    int c1x = 0, c1y = 0, c2x = 0, c2y = 0;
+    int x2 = 0, y2 = 0, ps2 = 0;
+    int fat = 0, dash = 0, gap = 0;
+    int colour = 0;
+    int code = GP_NONE;
+};
+Node GE_char(const GeChar &c, Node owner);
+Node GE_string(const GeString &s, Node owner);
+Node GE_line(const GeLine &l, Node owner);
+Node GE_curve(const GeCurve &c, Node owner);
 
 // The clip box of a line: each coordinate GE_CLIP_MARGIN outward from the
 // other end.

@@ -211,9 +211,14 @@ void plot_GE_list(int32_t left, int32_t top, int32_t right, int32_t bottom, int1
     const PageBox box = page_box(plot_rect);
 
     for (Node e = next(GE_head); e; e = next(e)) {
+        const int k = raw_kind(e);
+        if (!is_ge_kind(k) && k != NOTEPTR) {
+            // A stray node has no element flags to honour.
+            report_error(4, "plot: Unrecognized Graphics Element kind %hd", int16_t(k));
+            continue;
+        }
         if (mode != PLOT_SCREEN && gscreen(e))
             continue;  // the print twin follows
-        const int k = raw_kind(e);
         const bool screen_twin = mode == PLOT_SCREEN && gscreen(e);
         const bool wanted = !gremove(e) && !(ganno(e) == GE_SCREEN_ONLY && mode != PLOT_SCREEN) &&
                             !(ganno(e) == GE_PRINT_ONLY && mode == PLOT_SCREEN);
@@ -245,8 +250,6 @@ void plot_GE_list(int32_t left, int32_t top, int32_t right, int32_t bottom, int1
                                     gcurvey2(e), int16_t(gfat(e)), int16_t(gcurvedash(e)), int16_t(gcurvegap(e)),
                                     int16_t(gcurvecolor(e)));
             }
-        } else if (k != NOTEPTR) {
-            report_error(4, "plot: Unrecognized Graphics Element kind %hd", int16_t(k));
         }
         if (screen_twin && next(e))
             e = next(e);  // over the print twin

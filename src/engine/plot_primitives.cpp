@@ -35,8 +35,6 @@ struct TextMemory {
 } text_memory;
 
 constexpr int16_t CONTINUE_TEXT = -1111;
-constexpr int16_t PARAM_CURVE_WIDTH = 328;
-constexpr int16_t PARAM_CURVE_THICKNESS = 326;
 
 // Strokes (or fills) a path with the port's pen colour and pen mode.
 void draw_path(const QPainterPath &path, int32_t pen_width, bool fill)

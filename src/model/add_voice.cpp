@@ -167,7 +167,7 @@ int16_t add_voice(int16_t from, const char *name, int16_t voice_on_part, int16_t
     if (insertion_point)
         stop_flashing(insertion_point);
     insertion_point = NIL;
-    param_array[POLYTEMPO_PARAM].changed = 0;
+    param_array[PARAM_POLYTEMPO].changed = 0;
 
     int16_t voice = voice_count++;
     Node head = copyOrlan(piece_start[from]);

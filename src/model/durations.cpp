@@ -27,8 +27,8 @@ int32_t dotted_base(Node note)
 
 // The polytempo multiplier at a note; exactly 1 while no PARAM node can
 // have changed it.
-bool polytempo_changed() { return param_array[POLYTEMPO_PARAM].changed != 0; }
-double polytempo_at(Node note) { return polytempo_changed() ? xval_float(POLYTEMPO_PARAM, note) : 1.0; }
+bool polytempo_changed() { return param_array[PARAM_POLYTEMPO].changed != 0; }
+double polytempo_at(Node note) { return polytempo_changed() ? xval_float(PARAM_POLYTEMPO, note) : 1.0; }
 
 // Ticks of the measure in force at a whole- or multi-measure rest, or -1
 // when the rest is not one.

@@ -7,8 +7,6 @@
 constexpr int32_t WHOLE_NOTE_TICKS = 65536;
 // Two time positions are the same when they differ by at most this.
 constexpr int32_t TIME_TOLERANCE = 50;
-// The engraving parameter that multiplies every duration (polytempo).
-constexpr int16_t POLYTEMPO_PARAM = 553;
 
 // plain_rests 0: whole- and multi-measure rests last their measures.
 int32_t durashn(Node note, int plain_rests);

@@ -1,5 +1,7 @@
 #include "model/fields.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #define F(name, kind, byte, bit, width, sign) {#name, kind, byte, bit, width, 1, #sign[0], 0},
@@ -67,3 +69,13 @@ void field_set(Node n, const FieldDesc &f, int64_t value, int index)
     int byte = f.byte + (f.count > 1 ? index * (f.width / 8) : 0);
     fields_detail::set_bits(rec(n), byte, f.bit, f.width, uint32_t(value));
 }
+
+#ifndef NDEBUG
+void fields_detail::wrong_kind(Node n, const char *field)
+{
+    int k = raw_kind(n);
+    const char *name = k >= FIRST_KIND && k <= LAST_KIND ? kind_name_table[k] : "kindless";
+    std::fprintf(stderr, "field %s used on a %s node (kind %d, node %u)\n", field, name, k, unsigned(n.ix));
+    std::abort();
+}
+#endif

@@ -11,7 +11,30 @@
 
 #include "model/node.h"
 
+// Kind column values of fields.def that stand for more than one kind.
+constexpr int ANY_KIND = 0;        // xkind and xcontext
+constexpr int GE_LIST_KINDS = 1;   // the flags byte of an element list's nodes: NOTEPTR and the elements
+constexpr int VIEW_NODE_KINDS = 2; // the view index of NTVIEW and PVIEW
+
 namespace fields_detail {
+
+constexpr bool kind_fits(int column, int node_kind)
+{
+    return column == ANY_KIND || column == node_kind ||
+           (column == GE_LIST_KINDS && (is_ge_kind(node_kind) || node_kind == NOTEPTR)) ||
+           (column == VIEW_NODE_KINDS && (node_kind == NTVIEW || node_kind == PVIEW));
+}
+
+#ifdef NDEBUG
+inline void check_kind(Node, int, const char *) {}
+#else
+[[noreturn]] void wrong_kind(Node n, const char *field);
+inline void check_kind(Node n, int column, const char *field)
+{
+    if (!kind_fits(column, raw_kind(n)))
+        wrong_kind(n, field);
+}
+#endif
 
 inline uint32_t load(const uint8_t *p, int bytes)
 {
@@ -86,25 +109,33 @@ template <char Sign> inline uint32_t encode(typename value_type<Sign>::type v)
 #define F(name, kind, byte, bit, width, sign)                                                    \
     inline fields_detail::value_type<#sign[0]>::type name(Node n)                                \
     {                                                                                            \
+        fields_detail::check_kind(n, kind, #name);                                               \
         return fields_detail::decode<#sign[0], width>(                                           \
             fields_detail::get_bits(rec(n), byte, bit, width));                                  \
     }                                                                                            \
     inline void set_##name(Node n, fields_detail::value_type<#sign[0]>::type v)                  \
     {                                                                                            \
+        fields_detail::check_kind(n, kind, #name);                                               \
         fields_detail::set_bits(rec(n), byte, bit, width, fields_detail::encode<#sign[0]>(v));   \
     }
 #define A(name, kind, byte, count, width, sign)                                                  \
     inline fields_detail::value_type<#sign[0]>::type name(Node n, int i)                         \
     {                                                                                            \
+        fields_detail::check_kind(n, kind, #name);                                               \
         return fields_detail::decode<#sign[0], width>(                                           \
             fields_detail::get_bits(rec(n), (byte) + i * ((width) / 8), 0, width));              \
     }                                                                                            \
     inline void set_##name(Node n, int i, fields_detail::value_type<#sign[0]>::type v)           \
     {                                                                                            \
+        fields_detail::check_kind(n, kind, #name);                                               \
         fields_detail::set_bits(rec(n), (byte) + i * ((width) / 8), 0, width,                    \
                                 fields_detail::encode<#sign[0]>(v));                             \
     }                                                                                            \
-    inline uint8_t *name##_bytes(Node n) { return rec(n) + (byte); }                             \
+    inline uint8_t *name##_bytes(Node n)                                                         \
+    {                                                                                            \
+        fields_detail::check_kind(n, kind, #name);                                               \
+        return rec(n) + (byte);                                                                  \
+    }                                                                                            \
     constexpr int name##_count = (count);
 #include "model/fields.def"
 #undef F
@@ -115,7 +146,7 @@ template <char Sign> inline uint32_t encode(typename value_type<Sign>::type v)
 // first. A field is identified by the address of its entry's name.
 struct FieldDesc {
     const char *name;
-    uint8_t kind;   // kind the field belongs to (0: every kind)
+    uint8_t kind;   // kind the field belongs to, or one of the sets above
     uint8_t byte;   // record byte; xnext and xback have none (link 1 or 2)
     uint8_t bit;
     uint8_t width;  // bits of one element

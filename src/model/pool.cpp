@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "editing/paste.h"
 #include "model/debug_log.h"
@@ -24,6 +25,21 @@ Node freeHead, freeTail;
 Node template_line_anno, default_print_node, default_beaming_node, template_note,
     template_text_anno;
 Node template_spacc;
+
+// The pool takes no lock: nodes are made and returned on the thread that made
+// the pool, the user-interface thread. Debug builds stop at the first call
+// from any other thread (the MIDI timer must hand its work back instead).
+static std::thread::id pool_thread;
+
+static void check_pool_thread([[maybe_unused]] const char *operation)
+{
+#ifndef NDEBUG
+    if (std::this_thread::get_id() != pool_thread) {
+        std::fprintf(stderr, "%s called off the user-interface thread\n", operation);
+        std::abort();
+    }
+#endif
+}
 
 static void *heap_block(size_t bytes) { return std::malloc(bytes); }
 void *(*pool_block_allocator)(size_t bytes) = heap_block;
@@ -83,6 +99,7 @@ static int add_block(int32_t max_nodes)
 
 void VornMemory_Init()
 {
+    pool_thread = std::this_thread::get_id();
     int b = add_block(INT32_MAX);
     if (b < 0) {
         report_error(4, "VornMemory allocation fails in Orlan.");
@@ -143,6 +160,7 @@ static bool grow_pool()
 
 Node newOrlan(int kind, int context)
 {
+    check_pool_thread("newOrlan");
     if (!freeHead) {
         // Never hand out a missing node: make room first, and stop the
         // program when there is none to be had.
@@ -177,6 +195,7 @@ Node newOrlan(int kind, int context)
 
 void destroyOrlan(Node node)
 {
+    check_pool_thread("destroyOrlan");
     if (!node) {
         report_error(4, "destroyOrlan(NIL)!!");
         return;

@@ -3,21 +3,44 @@
 #include "model/fields.h"
 #include "model/report_error.h"
 #include "model/searches.h"
+#include "params/param_numbers.h"
+
+#include <array>
 
 namespace {
 
-// Parameter numbers by duration code 0 (double whole) to 8 (128th).
-constexpr int16_t rests[9] = {372, 51, 52, 53, 54, 55, 56, 57, 58};
-constexpr int16_t normal_heads[9] = {371, 71, 72, 73, 73, 73, 73, 73, 73};
-constexpr int16_t percussion_heads[9] = {74, 74, 75, 76, 76, 76, 76, 76, 76};
-constexpr int16_t square_heads[9] = {385, 336, 337, 338, 338, 338, 338, 338, 338};
-constexpr int16_t flat_heads_down[9] = {674, 702, 702, 678, 678, 678, 678, 678, 678};
-constexpr int16_t flat_heads_up[9] = {674, 702, 676, 701, 701, 701, 701, 701, 701};
-constexpr int16_t sharp_heads_down[9] = {675, 677, 677, 679, 679, 679, 679, 679, 679};
-constexpr int16_t sharp_heads_up[9] = {675, 677, 687, 688, 688, 688, 688, 688, 688};
+// Parameters by duration code 0 (double whole) to 8 (128th).
+using ByDuration = std::array<int16_t, 9>;
+constexpr ByDuration rests = {PARAM_DOUBLE_WHOLE_REST, PARAM_WHOLE_REST, PARAM_HALF_REST,
+                              PARAM_QUARTER_REST,      PARAM_EIGHTH_REST, PARAM_REST_16TH,
+                              PARAM_REST_32ND,         PARAM_REST_64TH,   PARAM_REST_128TH};
+// A head shape from the quarter note on has its closed head.
+constexpr ByDuration heads(int16_t breve, int16_t whole, int16_t half, int16_t closed)
+{
+    return {breve, whole, half, closed, closed, closed, closed, closed, closed};
+}
+constexpr ByDuration normal_heads =
+    heads(PARAM_BREVE_NOTE_HEAD, PARAM_WHOLE_NOTE_HEAD, PARAM_HALF_NOTE_HEAD, PARAM_QUARTER_NOTE_HEAD);
+constexpr ByDuration percussion_heads =
+    heads(PARAM_PERC_WHOLE_NOTE_HEAD, PARAM_PERC_WHOLE_NOTE_HEAD, PARAM_PERC_HALF_NOTE_HEAD,
+          PARAM_PERC_QUARTER_NOTE_HEAD);
+constexpr ByDuration square_heads = heads(PARAM_SQUARE_BREVE_NOTE_HEAD, PARAM_SQUARE_WHOLE_NOTE_HEAD,
+                                          PARAM_SQUARE_HALF_NOTE_HEAD, PARAM_SQUARE_QUARTER_NOTE_HEAD);
+constexpr ByDuration flat_heads_down =
+    heads(PARAM_SIMPLIFIED_FLAT_BREVE_NOTE, PARAM_SIMPLIFIED_FLAT_OPEN_NOTE_HEAD_STEM_LEFT,
+          PARAM_SIMPLIFIED_FLAT_OPEN_NOTE_HEAD_STEM_LEFT, PARAM_SIMPLIFIED_FLAT_CLOSED_NOTE_HEAD_STEM_LEFT);
+constexpr ByDuration flat_heads_up =
+    heads(PARAM_SIMPLIFIED_FLAT_BREVE_NOTE, PARAM_SIMPLIFIED_FLAT_OPEN_NOTE_HEAD_STEM_LEFT,
+          PARAM_SIMPLIFIED_FLAT_OPEN_NOTE_HEAD_STEM_RIGHT, PARAM_SIMPLIFIED_FLAT_CLOSED_NOTE_HEAD_STEM_RIGHT);
+constexpr ByDuration sharp_heads_down =
+    heads(PARAM_SIMPLIFIED_SHARP_BREVE_NOTE, PARAM_SIMPLIFIED_SHARP_OPEN_NOTE_HEAD_STEM_LEFT,
+          PARAM_SIMPLIFIED_SHARP_OPEN_NOTE_HEAD_STEM_LEFT, PARAM_SIMPLIFIED_SHARP_CLOSED_NOTE_HEAD_STEM_LEFT);
+constexpr ByDuration sharp_heads_up =
+    heads(PARAM_SIMPLIFIED_SHARP_BREVE_NOTE, PARAM_SIMPLIFIED_SHARP_OPEN_NOTE_HEAD_STEM_LEFT,
+          PARAM_SIMPLIFIED_SHARP_OPEN_NOTE_HEAD_STEM_RIGHT, PARAM_SIMPLIFIED_SHARP_CLOSED_NOTE_HEAD_STEM_RIGHT);
 
 // Duration code 9 (none), or anything past the tables, has no glyph.
-int16_t by_duration(const int16_t (&table)[9], int duration)
+int16_t by_duration(const ByDuration &table, int duration)
 {
     return duration >= 0 && duration <= 8 ? table[duration] : 0;
 }
@@ -42,13 +65,13 @@ int16_t note_symbol_param(Node note, bool on_screen)
     int duration = xtrembeam(note) ? tremolo_display_value(note) : int(xlgval(note));
     if (xrest(note)) {
         if (xnotehead(note) == SHAPE_PIANO_ROLL)
-            return 81;
+            return PARAM_BLANK_NOTE_HEAD;
         Node d = ntdata_of(note);
         int mode = d ? int(on_screen ? xscrrestchar(d) : xrestchar(d)) : 0;
         switch (mode) {
         case 0: return by_duration(rests, duration);
-        case 1: return 51;
-        case 2: return 30;
+        case 1: return PARAM_WHOLE_REST;
+        case 2: return PARAM_MULTI_REST;
         default: return 0; // the fourth mode has no symbol
         }
     }
@@ -62,13 +85,13 @@ int16_t xnotehead_to_char(int shape, int duration, Node note)
     if (shape == 1) {
         Node d = note ? ntdata_of(note) : NIL;
         if (d && (xtabtyp(d) == 1 || xtabtyp(d) == 2) && duration >= 3)
-            return 653;
+            return PARAM_PERC_QUARTER_NOTE_HEAD_GUITAR;
         return by_duration(percussion_heads, duration);
     }
     if (shape == 8)
         return by_duration(square_heads, duration);
     if (shape >= 2 && shape <= 7)
-        return int16_t(77 + (shape - 2));
+        return int16_t(PARAM_OPEN_HARMONIC_NOTE_HEAD + (shape - 2)); // harmonics, lozenges, blank
     if (shape == SHAPE_SIMPLIFIED) {
         int acc = int(xacc(note));
         if (acc == ACC_FLAT)
@@ -88,11 +111,22 @@ int16_t stem_offset_param(Node note, int direction)
     if (shape == SHAPE_SIMPLIFIED && int(xacc(note)) != ACC_NATURAL) {
         bool flat = int(xacc(note)) == ACC_FLAT;
         int duration = int(xlgval(note));
-        if (duration == 0)
-            return down ? (flat ? 689 : 690) : (flat ? 695 : 696);
-        if (duration <= 2)
-            return down ? (flat ? 691 : 693) : (flat ? 697 : 699);
-        return down ? (flat ? 692 : 694) : (flat ? 698 : 700);
+        // By value: breve, open head, closed head.
+        const int value = duration == 0 ? 0 : duration <= 2 ? 1 : 2;
+        static constexpr int16_t down_flat[3] = {PARAM_DOWN_STEM_TOP_SIMPLIFIED_FLAT_BREVE,
+                                                 PARAM_DOWN_STEM_TOP_SIMPLIFIED_FLAT_OPEN,
+                                                 PARAM_DOWN_STEM_TOP_SIMPLIFIED_FLAT_CLOSED};
+        static constexpr int16_t down_sharp[3] = {PARAM_DOWN_STEM_TOP_SIMPLIFIED_SHARP_BREVE,
+                                                  PARAM_DOWN_STEM_TOP_SIMPLIFIED_SHARP_OPEN,
+                                                  PARAM_DOWN_STEM_TOP_SIMPLIFIED_SHARP_CLOSED};
+        static constexpr int16_t up_flat[3] = {PARAM_UP_STEM_BOTTOM_SIMPLIFIED_FLAT_BREVE,
+                                               PARAM_UP_STEM_BOTTOM_SIMPLIFIED_FLAT_OPEN,
+                                               PARAM_UP_STEM_BOTTOM_SIMPLIFIED_FLAT_CLOSED};
+        static constexpr int16_t up_sharp[3] = {PARAM_UP_STEM_BOTTOM_SIMPLIFIED_SHARP_BREVE,
+                                                PARAM_UP_STEM_BOTTOM_SIMPLIFIED_SHARP_OPEN,
+                                                PARAM_UP_STEM_BOTTOM_SIMPLIFIED_SHARP_CLOSED};
+        return (down ? (flat ? down_flat : down_sharp) : (flat ? up_flat : up_sharp))[value];
     }
-    return int16_t((down ? 142 : 158) + shape);
+    // One parameter per head shape, in shape order.
+    return int16_t((down ? PARAM_DOWN_STEM_TOP_NORMAL : PARAM_UP_STEM_BOTTOM_NORMAL) + shape);
 }

@@ -2,8 +2,11 @@
 // The defaults of the parameter table as constant rows, one row per setter
 // call in display order. A row may apply only under one glyph set or only
 // with/without the simplified-notation font; such rows come in pairs of
-// which exactly one runs. The builders below keep the rows short and read
-// like the setter calls they stand for.
+// which exactly one runs. The rows live in param_catalogue_first.def and
+// param_catalogue_second.def, which also name each parameter for
+// param_numbers.h. The builders below keep the rows short and read like
+// the setter calls they stand for; the number comes from the row's name
+// column through numbered().
 #include "params/param_table.h"
 
 #include <cstddef>
@@ -80,59 +83,61 @@ constexpr ParamChar C(int16_t font, int ch, int size, int x = 0, int y = 0, int 
     return ParamChar{font, 0, uint8_t(size), uint8_t(style), uint8_t(ch), int16_t(x), int16_t(y)};
 }
 
-constexpr ParamDef row(int16_t n, ParamSetter setter, const char *d)
+constexpr ParamDef row(ParamSetter setter, const char *d)
 {
     ParamDef r{};
-    r.number = n;
     r.setter = setter;
     r.description = d;
     return r;
 }
 
-constexpr ParamDef ints(int16_t n, ParamSetter setter, int normal, int cue, const char *d)
+constexpr ParamDef numbered(int16_t n, ParamDef r)
 {
-    ParamDef r = row(n, setter, d);
+    r.number = n;
+    return r;
+}
+
+constexpr ParamDef ints(ParamSetter setter, int normal, int cue, const char *d)
+{
+    ParamDef r = row(setter, d);
     r.v[0] = int16_t(normal);
     r.v[1] = int16_t(cue);
     return r;
 }
 
-constexpr ParamDef heading(int16_t n, const char *d) { return row(n, SET_HEADING, d); }
-constexpr ParamDef int1(int16_t n, int v, const char *d) { return ints(n, SET_INT, v, 0, d); }
-constexpr ParamDef int_pair(int16_t n, int a, int b, const char *d) { return ints(n, SET_INT_PAIR, a, b, d); }
-constexpr ParamDef coord(int16_t n, int v, const char *d) { return ints(n, SET_COORD, v, 0, d); }
-constexpr ParamDef coord_pair(int16_t n, int a, int b, const char *d) { return ints(n, SET_COORD_PAIR, a, b, d); }
-constexpr ParamDef linewidth(int16_t n, int v, const char *d) { return ints(n, SET_LINEWIDTH, v, 0, d); }
-constexpr ParamDef linewidth_pair(int16_t n, int a, int b, const char *d)
-{
-    return ints(n, SET_LINEWIDTH_PAIR, a, b, d);
-}
+constexpr ParamDef heading(const char *d) { return row(SET_HEADING, d); }
+constexpr ParamDef int1(int v, const char *d) { return ints(SET_INT, v, 0, d); }
+constexpr ParamDef int_pair(int a, int b, const char *d) { return ints(SET_INT_PAIR, a, b, d); }
+constexpr ParamDef coord(int v, const char *d) { return ints(SET_COORD, v, 0, d); }
+constexpr ParamDef coord_pair(int a, int b, const char *d) { return ints(SET_COORD_PAIR, a, b, d); }
+constexpr ParamDef linewidth(int v, const char *d) { return ints(SET_LINEWIDTH, v, 0, d); }
+constexpr ParamDef linewidth_pair(int a, int b, const char *d) { return ints(SET_LINEWIDTH_PAIR, a, b, d); }
 
-constexpr ParamDef float_pair(int16_t n, float a, float b, const char *d)
+constexpr ParamDef float_pair(float a, float b, const char *d)
 {
-    ParamDef r = row(n, SET_FLOAT_PAIR, d);
+    ParamDef r = row(SET_FLOAT_PAIR, d);
     r.f[0] = a;
     r.f[1] = b;
     return r;
 }
 
-constexpr ParamDef float1(int16_t n, float v, const char *d)
+constexpr ParamDef float1(float v, const char *d)
 {
-    ParamDef r = float_pair(n, v, 0.0f, d);
+    ParamDef r = float_pair(v, 0.0f, d);
     r.setter = SET_FLOAT;
     return r;
 }
 
-constexpr ParamDef float_note_spacing(int16_t n, const char *d)
+constexpr ParamDef float_note_spacing(const char *d)
 {
-    ParamDef r = row(n, SET_FLOAT, d);
+    ParamDef r = row(SET_FLOAT, d);
     r.note_spacing = true;
     return r;
 }
 
-constexpr ParamDef char4(int16_t n, ParamChar a, ParamChar b, ParamChar sa, ParamChar sb, const char *d)
+constexpr ParamDef char4(ParamChar a, ParamChar b, ParamChar sa, ParamChar sb, const char *d)
 {
-    ParamDef r = row(n, SET_CHAR4, d);
+    ParamDef r = row(SET_CHAR4, d);
     r.c[0] = a;
     r.c[1] = b;
     r.c[2] = sa;
@@ -141,23 +146,20 @@ constexpr ParamDef char4(int16_t n, ParamChar a, ParamChar b, ParamChar sa, Para
 }
 
 // A pair whose Sonata glyphs are its standard ones.
-constexpr ParamDef char_pair(int16_t n, ParamChar a, ParamChar b, const char *d)
-{
-    return char4(n, a, b, a, b, d);
-}
+constexpr ParamDef char_pair(ParamChar a, ParamChar b, const char *d) { return char4(a, b, a, b, d); }
 
-constexpr ParamDef char2(int16_t n, ParamChar standard, ParamChar sonata, const char *d)
+constexpr ParamDef char2(ParamChar standard, ParamChar sonata, const char *d)
 {
-    ParamDef r = char4(n, standard, ParamChar{}, sonata, ParamChar{}, d);
+    ParamDef r = char4(standard, ParamChar{}, sonata, ParamChar{}, d);
     r.setter = SET_CHAR;
     return r;
 }
 
-constexpr ParamDef char1(int16_t n, ParamChar c, const char *d) { return char2(n, c, c, d); }
+constexpr ParamDef char1(ParamChar c, const char *d) { return char2(c, c, d); }
 
-constexpr ParamDef string(int16_t n, const char *text, int16_t font, const char *d)
+constexpr ParamDef string(const char *text, int16_t font, const char *d)
 {
-    ParamDef r = row(n, SET_STRING, d);
+    ParamDef r = row(SET_STRING, d);
     r.v[0] = font;
     r.text = text;
     return r;

@@ -11,10 +11,13 @@
 namespace {
 
 // Parameters drawn 2 points larger in the Parameters dialog's sample: the
-// accidentals and the special accidentals.
+// note symbols of tempo markings and the piano window, the dots, and the
+// special accidentals.
 bool drawn_larger(int16_t pindex)
 {
-    return (pindex >= 12 && pindex <= 21) || pindex == 370 || (pindex >= 419 && pindex <= 478);
+    return (pindex >= PARAM_TEMPO_WHOLE_NOTE && pindex <= PARAM_DOUBLE_DOT) ||
+           pindex == PARAM_PIANOWINDOW_BREVE_SYMBOL ||
+           (pindex >= PARAM_SPECIAL_ACC_1 && pindex <= PARAM_SPECIAL_ACC_60);
 }
 
 void set_param_font(const ParamChar &c, int16_t size)

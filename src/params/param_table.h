@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "params/param_numbers.h"
+
 constexpr int PARAM_COUNT = 705; // numbers 1..704; entry 0 is never used
 constexpr int PARAM_MAX = 704;
 

@@ -1,6 +1,7 @@
 // The application's event handler: events are routed by kind and window
 // part, and keys become menu commands.
 #include "shell/event_loop.h"
+#include "shell/menu_bar.h"
 
 #include "shell/pending_services.h"
 #include "shell/shell_services.h"
@@ -24,7 +25,6 @@ constexpr uint8_t key_left_bracket = 219, key_right_bracket = 221;
 constexpr uint16_t extra_modifier = 4096; // must be clear for the Ctrl keys
 // The 33rd word of a context's options: editing is barred in that context.
 constexpr int OPT_EDIT_GUARD = 64;
-constexpr int16_t menu_page = 5, menu_voice = 6, menu_note = 7, menu_clear = 15;
 
 // The future-event queue holds at most two seconds of music; after a stop
 // it empties within a few timer ticks. Past this the timer task is taken
@@ -130,15 +130,15 @@ KeyAction key_rule(uint8_t c, uint16_t modifiers, const KeyPermissions &permissi
                    int32_t (*menu_key)(int16_t))
 {
     if (c == key_left && permissions.left)
-        return {KEY_MENU, menu_note, 1};
+        return {KEY_MENU, NOTE_MENU, note_item::PREVIOUS};
     if (c == key_right && permissions.right)
-        return {KEY_MENU, menu_note, 2};
+        return {KEY_MENU, NOTE_MENU, note_item::NEXT};
     if (c == key_up && permissions.up)
-        return {KEY_MENU, menu_voice, 1};
+        return {KEY_MENU, VOICE_MENU, voice_item::PREVIOUS};
     if (c == key_down && permissions.down)
-        return {KEY_MENU, menu_voice, 2};
+        return {KEY_MENU, VOICE_MENU, voice_item::NEXT};
     if ((c == key_delete || c == key_backspace) && permissions.delete_ && !guarded)
-        return {KEY_MENU, menu_clear, 1};
+        return {KEY_MENU, CLEAR_MENU, clear_item::NOTE};
     if ((modifiers & cmdKey) && !(modifiers & (optionKey | extra_modifier))) {
         int32_t choice = menu_key ? menu_key(c) : 0;
         if (choice)

@@ -4,6 +4,7 @@
 // (menus then show the new state without delay). An idle program wakes 20
 // times a second and sleeps in the platform's wait otherwise.
 #include "shell/event_loop.h"
+#include "shell/menu_dispatch.h"
 
 #include "shell/pending_services.h"
 #include "shell/shell_services.h"
@@ -90,13 +91,12 @@ void start_event_loop()
 
 void event_loop()
 {
-    constexpr int16_t file_menu = 2, exit_item = 51;
     start_event_loop();
     for (;;) {
         QApplication::exec();
         // Qt's loop ended without the quit command (the session is
         // ending): quit as File > Exit does, with its save questions; a
         // Cancel there keeps the program running.
-        do_menu_item(file_menu, exit_item, 'v');
+        do_menu_item(FILE_MENU, FRAME_EXIT_ITEM, LOOP_MODE);
     }
 }

@@ -25,25 +25,6 @@
 
 namespace {
 
-
-enum : int16_t {
-    ITEM_NEW = 1,
-    ITEM_OPEN = 2,
-    ITEM_IMPORT_NIFF = 3,
-    ITEM_IMPORT_MIDI = 4,
-    ITEM_CLOSE = 5,
-    ITEM_SAVE = 7,
-    ITEM_SAVE_AS = 8,
-    ITEM_EXPORT_NIFF = 9,
-    ITEM_EXPORT_MIDI = 10,
-    ITEM_REVERT = 11,
-    ITEM_LAYOUT = 13,
-    ITEM_PRINT_SETUP = 14,
-    ITEM_PRINT = 15,
-    ITEM_PRINT_MULTIPLE = 16,
-    ITEM_LAUNCH = 17,
-};
-
 // Before New and Open: the current window is closed (with its own save
 // question), kept open behind the new one, or the command is cancelled.
 bool ask_to_close_current()
@@ -77,7 +58,7 @@ void new_piece()
 {
     if (!ask_to_close_current())
         return;
-    std::strcpy(document_spec.name, "New Piece");
+    std::strcpy(document_spec.name, UNTITLED_NAME);
     document_spec.vRefNum = int32_t(TickCount());
     document_spec.parID = 0;
     if (!open_view(1))
@@ -143,23 +124,23 @@ void do_file_menu(int16_t item)
         return;
     }
     switch (item) {
-    case ITEM_NEW: new_piece(); break;
-    case ITEM_OPEN: open_document(); break;
-    case ITEM_CLOSE: close_front_document(); break;
-    case ITEM_SAVE: call_writevorn(0, menu_alternate_text); break;
-    case ITEM_SAVE_AS: call_writevorn(1, menu_alternate_text); break;
-    case ITEM_IMPORT_NIFF:
+    case file_item::NEW: new_piece(); break;
+    case file_item::OPEN: open_document(); break;
+    case file_item::CLOSE: close_front_document(); break;
+    case file_item::SAVE: call_writevorn(0, menu_alternate_text); break;
+    case file_item::SAVE_AS: call_writevorn(1, menu_alternate_text); break;
+    case file_item::IMPORT_NIFF:
         report_error(2, "This version of Vorn cannot import NIFF files yet.");
         break;
-    case ITEM_IMPORT_MIDI:
-    case ITEM_EXPORT_NIFF:
-    case ITEM_EXPORT_MIDI:
-    case ITEM_REVERT:
-    case ITEM_LAYOUT:
-    case ITEM_PRINT_SETUP:
-    case ITEM_PRINT:
-    case ITEM_PRINT_MULTIPLE: break;
-    case ITEM_LAUNCH:
+    case file_item::IMPORT_MIDI:
+    case file_item::EXPORT_NIFF:
+    case file_item::EXPORT_MIDI:
+    case file_item::REVERT:
+    case file_item::LAYOUT:
+    case file_item::PRINT_SETUP:
+    case file_item::PRINT:
+    case file_item::PRINT_MULTIPLE: break;
+    case file_item::LAUNCH:
         if (braille_translator_present)
             break;
         [[fallthrough]];

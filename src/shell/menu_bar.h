@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/menu_items.h"
 #include "toolbox/menus.h"
 
 enum : int16_t {
@@ -70,7 +71,7 @@ constexpr int16_t FRAME_ABOUT_ITEM = 50, FRAME_EXIT_ITEM = 51;
 extern const int16_t font_point_sizes[6];
 // Font items are capped so that "Fonts..." stays within item 255 (an item
 // number above 255 would spill into the next menu's command ids).
-constexpr int16_t FIRST_FONT_ITEM = 9;
+constexpr int16_t FIRST_FONT_ITEM = font_item::FIRST_FONT;
 constexpr int16_t MAX_FONT_ITEMS = 255 - 2 - (FIRST_FONT_ITEM - 1);
 
 // Items the item-string notation makes of text (";" ends an item, a last

@@ -15,6 +15,7 @@
 #include "annotations/anno_services.h"
 #include "documents/document_services.h"
 #include "documents/header.h"
+#include "documents/piece_lifecycle.h"
 #include "editing/paste.h"
 #include "editing/selection.h"
 #include "engine/engine_services.h"
@@ -44,8 +45,7 @@ constexpr int16_t CONTROL_KEYS_MODE = -22, PARAMETERS_MODE = 'n', RECORDING_MODE
 
 // The 33rd word of a context's options: editing is barred in that context.
 constexpr int OPT_EDIT_GUARD = 64;
-// The Context menu's first notation-context item.
-constexpr int16_t FIRST_CONTEXT_ITEM = 6;
+constexpr int16_t FIRST_CONTEXT_ITEM = context_item::FIRST_CONTEXT;
 constexpr int16_t MAX_ITEMS = 256;
 
 // The inputs of one pass (see adjust_menus).
@@ -142,15 +142,15 @@ void apply_texts()
 // The texts the items show when no alternate applies (as the bar is built).
 void restore_default_texts()
 {
-    set_text(EDIT_MENU, 4, "Cut");
-    set_text(EDIT_MENU, 5, "Copy");
-    set_text(EDIT_MENU, 6, "Paste");
-    set_text(CLEAR_MENU, 9, "Staf&f Drag");
-    set_text(FILE_MENU, 2, "&Open...");
-    set_text(FILE_MENU, 7, "&Save");
-    set_text(FILE_MENU, 8, "Save &As...");
-    set_text(STEM_MENU, 15, "S&wing Eighth Beam");
-    set_text(HEAR_MENU, 7, "&Recompute Playback...");
+    set_text(EDIT_MENU, edit_item::CUT, "Cut");
+    set_text(EDIT_MENU, edit_item::COPY, "Copy");
+    set_text(EDIT_MENU, edit_item::PASTE, "Paste");
+    set_text(CLEAR_MENU, clear_item::STAFF_DRAG, "Staf&f Drag");
+    set_text(FILE_MENU, file_item::OPEN, "&Open...");
+    set_text(FILE_MENU, file_item::SAVE, "&Save");
+    set_text(FILE_MENU, file_item::SAVE_AS, "Save &As...");
+    set_text(STEM_MENU, stem_item::SWING_EIGHTH_BEAM, "S&wing Eighth Beam");
+    set_text(HEAR_MENU, hear_item::RECOMPUTE_PLAYBACK, "&Recompute Playback...");
 }
 
 // The names the Context menu lists, kept so that the items are remade only
@@ -184,29 +184,29 @@ void enable_all(Wanted &wanted, int16_t menu, bool on)
 
 void file_items(Wanted &w, const MenuInputs &in)
 {
+    auto &f = w[FILE_MENU];
     bool Q = in.Q, F = in.F;
     bool open = (!in.S && in.E) || (Q && !F);
-    w[FILE_MENU][1] = w[FILE_MENU][2] = w[FILE_MENU][3] = open;
+    f[file_item::NEW] = f[file_item::OPEN] = f[file_item::IMPORT_NIFF] = open;
     if (in.shift)
-        set_text(FILE_MENU, 2, "Open Any...");
-    w[FILE_MENU][4] = Q && in.I && !in.L;
-    w[FILE_MENU][5] = in.S || (Q && !F);
-    key_permissions.close_box = w[FILE_MENU][5];
-    for (int16_t item : {7, 8, 9, 10})
-        w[FILE_MENU][item] = Q && !F;
+        set_text(FILE_MENU, file_item::OPEN, "Open Any...");
+    f[file_item::IMPORT_MIDI] = Q && in.I && !in.L;
+    f[file_item::CLOSE] = in.S || (Q && !F);
+    key_permissions.close_box = f[file_item::CLOSE];
+    for (int16_t item : {file_item::SAVE, file_item::SAVE_AS, file_item::EXPORT_NIFF, file_item::EXPORT_MIDI})
+        f[item] = Q && !F;
     if (in.shift) {
-        set_text(FILE_MENU, 7, "Graphics Save");
-        set_text(FILE_MENU, 8, "Graphics Save As...");
+        set_text(FILE_MENU, file_item::SAVE, "Graphics Save");
+        set_text(FILE_MENU, file_item::SAVE_AS, "Graphics Save As...");
     }
-    w[FILE_MENU][11] = Q && !F && document_spec.name[0] && std::strcmp(document_spec.name, "New Piece") != 0 &&
-                       OrlanDirty;
-    w[FILE_MENU][13] = Q;
-    for (int16_t item : {14, 15, 16})
-        w[FILE_MENU][item] = in.B && !F && !in.GN && !in.GA;
+    f[file_item::REVERT] = Q && !F && document_spec.name[0] && !untitled() && OrlanDirty;
+    f[file_item::LAYOUT] = Q;
+    for (int16_t item : {file_item::PRINT_SETUP, file_item::PRINT, file_item::PRINT_MULTIPLE})
+        f[item] = in.B && !F && !in.GN && !in.GA;
     if (braille_translator_present)
-        w[FILE_MENU][17] = Q && !F;
-    w[FILE_MENU][file_about_item(braille_translator_present)] = !in.S && (in.E || in.V);
-    w[FILE_MENU][file_exit_item(braille_translator_present)] = in.S || in.E || in.V;
+        f[file_item::LAUNCH] = Q && !F;
+    f[file_about_item(braille_translator_present)] = !in.S && (in.E || in.V);
+    f[file_exit_item(braille_translator_present)] = in.S || in.E || in.V;
 }
 
 void edit_items(Wanted &w, const MenuInputs &in)
@@ -214,43 +214,45 @@ void edit_items(Wanted &w, const MenuInputs &in)
     auto &e = w[EDIT_MENU];
     auto &clear = w[CLEAR_MENU];
     if (in.S)
-        e[1] = e[4] = e[5] = e[6] = e[7] = clear[2] = true;
-    e[1] = e[1] || (in.B && undo_list_has_commands(0));
-    e[2] = in.B && undo_list_has_commands(1);
+        e[edit_item::UNDO] = e[edit_item::CUT] = e[edit_item::COPY] = e[edit_item::PASTE] = e[edit_item::CLEAR] =
+            clear[clear_item::TEXT] = true;
+    e[edit_item::UNDO] = e[edit_item::UNDO] || (in.B && undo_list_has_commands(0));
+    e[edit_item::REDO] = in.B && undo_list_has_commands(1);
     if (in.B && in.M && (in.GN || in.N)) {
-        e[5] = e[7] = true;
-        set_text(EDIT_MENU, 5, "Copy Music");
+        e[edit_item::COPY] = e[edit_item::CLEAR] = true;
+        set_text(EDIT_MENU, edit_item::COPY, "Copy Music");
     }
     if (in.B && paste_type == 2 && in.M && !in.GN && !in.D && in.N && !in.L) {
-        e[6] = true;
-        set_text(EDIT_MENU, 6, "Paste Music");
+        e[edit_item::PASTE] = true;
+        set_text(EDIT_MENU, edit_item::PASTE, "Paste Music");
     }
     if (in.B && (in.A || in.GA)) {
-        e[4] = e[5] = e[7] = e[11] = clear[3] = true;
-        set_text(EDIT_MENU, 4, "Cut Annotation");
-        set_text(EDIT_MENU, 5, "Copy Annotation");
+        e[edit_item::CUT] = e[edit_item::COPY] = e[edit_item::CLEAR] = e[edit_item::DUPLICATE] =
+            clear[clear_item::ANNOTATION] = true;
+        set_text(EDIT_MENU, edit_item::CUT, "Cut Annotation");
+        set_text(EDIT_MENU, edit_item::COPY, "Copy Annotation");
     }
     if (in.B && paste_type == 1 && (in.GN || in.N) && !in.T) {
-        e[6] = true;
-        set_text(EDIT_MENU, 6, "Paste Annotation");
+        e[edit_item::PASTE] = true;
+        set_text(EDIT_MENU, edit_item::PASTE, "Paste Annotation");
     }
     if (in.B && in.D) {
-        e[5] = true;
-        set_text(EDIT_MENU, 5, "Copy Rectangle");
+        e[edit_item::COPY] = true;
+        set_text(EDIT_MENU, edit_item::COPY, "Copy Rectangle");
     }
-    e[8] = in.Q && in.N;
-    e[10] = !in.S && in.V && in.GA;
-    e[12] = in.B && in.I;
-    e[14] = e[15] = in.B;
-    e[17] = e[18] = !in.S && (in.E || in.V);
-    e[19] = in.Q;
+    e[edit_item::COPY_MEASURES] = in.Q && in.N;
+    e[edit_item::ALIGN_ANNOTATIONS] = !in.S && in.V && in.GA;
+    e[edit_item::EXTEND_LINE] = in.B && in.I;
+    e[edit_item::ANY_ALT_CLICK] = e[edit_item::DURATION_EDITS] = in.B;
+    e[edit_item::CONTROL_KEYS] = e[edit_item::PIANO_WINDOW_KEYS] = !in.S && (in.E || in.V);
+    e[edit_item::OPTIONS] = in.Q;
 
-    clear[1] = in.B && in.M && (in.GN || (in.N && !in.D && !in.F && !in.L));
-    key_permissions.delete_ = clear[1];
-    clear[9] = in.B && in.M && in.GN && !in.F;
+    clear[clear_item::NOTE] = in.B && in.M && (in.GN || (in.N && !in.D && !in.F && !in.L));
+    key_permissions.delete_ = clear[clear_item::NOTE];
+    clear[clear_item::STAFF_DRAG] = in.B && in.M && in.GN && !in.F;
     if (in.shift)
-        set_text(CLEAR_MENU, 9, "All Staff Drags in Piece");
-    clear[13] = in.Q;
+        set_text(CLEAR_MENU, clear_item::STAFF_DRAG, "All Staff Drags in Piece");
+    clear[clear_item::INVISIBLE_NOTES] = in.Q;
 }
 
 } // namespace
@@ -277,42 +279,44 @@ namespace {
 void context_and_page_items(Wanted &w, const MenuInputs &in)
 {
     auto &c = w[CONTEXT_MENU];
-    c[1] = in.Q && current_context > 1;
-    c[2] = in.Q && current_context < context_count;
-    c[4] = in.Q && !in.F;
+    c[context_item::PREVIOUS] = in.Q && current_context > 1;
+    c[context_item::NEXT] = in.Q && current_context < context_count;
+    c[context_item::PART_EXTRACTION] = in.Q && !in.F;
     for (int16_t item = FIRST_CONTEXT_ITEM; item < FIRST_CONTEXT_ITEM + context_count && item < MAX_ITEMS; ++item)
         c[item] = in.Q;
 
     auto &p = w[PAGE_MENU];
-    p[1] = in.Q && page_count > 1 && current_page > 1;
-    p[2] = in.Q && page_count > 1 && current_page < page_count;
-    p[4] = in.Q && page_count > 1;
-    p[5] = in.Q;
-    p[11] = in.Q && in.I;
-    p[13] = p[14] = in.Q && in.I && !in.L;
+    p[page_item::PREVIOUS] = in.Q && page_count > 1 && current_page > 1;
+    p[page_item::NEXT] = in.Q && page_count > 1 && current_page < page_count;
+    p[page_item::GO_TO_PAGE] = in.Q && page_count > 1;
+    p[page_item::GO_TO_BAR] = in.Q;
+    p[page_item::SYSTEMS] = in.Q && in.I;
+    p[page_item::INSERT_MEASURES] = p[page_item::DELETE_MEASURES] = in.Q && in.I && !in.L;
 }
 
 void voice_and_hear_items(Wanted &w, const MenuInputs &in)
 {
     auto &v = w[VOICE_MENU];
-    v[1] = v[2] = in.Q && in.I && voice_count > 1;
-    key_permissions.up = v[1];
-    key_permissions.down = v[2];
-    v[4] = v[7] = v[9] = v[12] = in.Q && in.I && !in.L;
-    v[5] = in.B && !in.D && !in.L;
-    v[11] = in.Q;
-    v[13] = in.Q && in.I;
+    v[voice_item::PREVIOUS] = v[voice_item::NEXT] = in.Q && in.I && voice_count > 1;
+    key_permissions.up = v[voice_item::PREVIOUS];
+    key_permissions.down = v[voice_item::NEXT];
+    v[voice_item::RECORD] = v[voice_item::PARTS_AND_VOICES] = v[voice_item::TO_STAFF_BELOW] =
+        v[voice_item::HIGHLIGHT] = in.Q && in.I && !in.L;
+    v[voice_item::NOTE_ENTRY] = in.B && !in.D && !in.L;
+    v[voice_item::STAFF_DRAG] = in.Q;
+    v[voice_item::ON_CHANNEL] = in.Q && in.I;
 
     auto &h = w[HEAR_MENU];
-    h[1] = in.Q && in.I;
-    h[3] = h[4] = h[5] = in.B && !in.GN && !in.GA && !in.D && !in.L;
+    h[hear_item::HEAR] = in.Q && in.I;
+    h[hear_item::TUNING] = h[hear_item::DYNAMIC_LEVELS] = h[hear_item::DEFAULT_PLAYBACK] =
+        in.B && !in.GN && !in.GA && !in.D && !in.L;
     bool devices = !in.S && (in.E || in.V);
-    h[11] = h[13] = h[14] = devices;
+    h[hear_item::KEYBOARD_SHIFT] = h[hear_item::MIDI_INPUT] = h[hear_item::MIDI_OUTPUT] = devices;
     for (int16_t menu : {SHIFT_MENU, MIDI_INPUT_MENU, MIDI_OUTPUT_MENU})
         enable_all(w, menu, devices);
 
-    w[SYMBOL_MENU][10] = in.Q;
-    w[NOTE_MENU][17] = in.Q;
+    w[SYMBOL_MENU][symbol_item::HIDDEN_TEXT] = in.Q;
+    w[NOTE_MENU][note_item::CHORD_DRAG] = in.Q;
 }
 
 void text_items(Wanted &w, const MenuInputs &in)
@@ -320,12 +324,14 @@ void text_items(Wanted &w, const MenuInputs &in)
     bool text = !in.S && in.V && in.T;
     enable_all(w, FONT_MENU, text);
     auto &s = w[STYLE_MENU];
-    for (int16_t item : {1, 2, 3, 4, 7, 8, 9, 10, 11})
+    for (int16_t item : {style_item::PLAIN, style_item::BOLD, style_item::ITALIC, style_item::UNDERLINE,
+                         style_item::CUE_SIZE_ADJUST, style_item::CENTER_HYPHEN, style_item::EXTEND_UNDERLINE,
+                         style_item::CHORD_SYMBOL, style_item::FINGERING})
         s[item] = text;
-    s[5] = !in.S && in.V && !in.M;
-    s[13] = in.LN;
-    s[14] = in.LN || in.CV;
-    s[15] = s[16] = s[17] = in.LN && !in.GA;
+    s[style_item::ANNOTATION_COLOR] = !in.S && in.V && !in.M;
+    s[style_item::LINE_WIDTH] = in.LN;
+    s[style_item::DASHED_LINES] = in.LN || in.CV;
+    s[style_item::HAIRPIN] = s[style_item::TUPLET_BRACKET] = s[style_item::BRACKET] = in.LN && !in.GA;
     enable_all(w, BRACKET_MENU, in.LN && !in.GA);
 }
 

@@ -28,8 +28,9 @@ const MenuSpec menu_specs[MENU_COUNT] = {
     {CLEAR_MENU, "&Clear",
      "&Note;&Text;&Annotation;(-;At Each &System;On Each &Page;In Every &Context;(-;Staf&f Drag;"
      "Chor&d Drag;Accidenta&l Drag;(-;&Invisible Notes...",
-     EDIT_MENU, 7},
-    {DUPLICATE_MENU, "&Duplicate", "At Each &System;On Each &Page;In Every &Context", EDIT_MENU, 11},
+     EDIT_MENU, edit_item::CLEAR},
+    {DUPLICATE_MENU, "&Duplicate", "At Each &System;On Each &Page;In Every &Context", EDIT_MENU,
+     edit_item::DUPLICATE},
     // The notation contexts follow item 5; the enabling pass keeps them.
     {CONTEXT_MENU, "&Context", "&Previous Notation Context;&Next Notation Context;(-;Part &Extraction...;(-", 0,
      0},
@@ -47,7 +48,7 @@ const MenuSpec menu_specs[MENU_COUNT] = {
      "&Transpose...;Notehead &Color...;Ta&blature String;Tablat&ure Thumb;(-;&Hide Tuplet;Hide &Rest;"
      "Don't C&ombine Rest;(-;Chord &Drag...;&Internal Fields...",
      0, 0},
-    {TABSTRING_MENU, "Ta&blature String", "&Higher;&Lower;De&fault", NOTE_MENU, 10},
+    {TABSTRING_MENU, "Ta&blature String", "&Higher;&Lower;De&fault", NOTE_MENU, note_item::TABLATURE_STRING},
     {STEM_MENU, "&Stem",
      "Stem &Up;Stem &Down;&No Stem;&Slashed Stem;Stem &Between Staves;(-;&Continue Beam;&End Beam;"
      "C&ontinue Subbeam;End Subbea&m;De&fault Beaming;Beaming &Rule...;(-;&Tremolo Beam;"
@@ -56,10 +57,10 @@ const MenuSpec menu_specs[MENU_COUNT] = {
     {SLUR_MENU, "Modify Sl&ur",
      "On &Top;On &Bottom;Near &Notehead;(-;Hangs &Right;Hangs &Left;&Only Left;(-;&Split;&Dashed;"
      "&With Pitch Bend",
-     STEM_MENU, 17},
+     STEM_MENU, stem_item::MODIFY_SLUR},
     {TIE_MENU, "Modify T&ie",
      "Curves &Up;Curves &Down;(-;Hangs &Right;Hangs &Left;&Only Left;(-;&Dashed;&With Pitch Bend", STEM_MENU,
-     18},
+     stem_item::MODIFY_TIE},
     {HEAR_MENU, "&Hear",
      "&Hear...;(-;&Tuning...;&Dynamic Levels...;De&fault Playback...;&Modify Playback ;"
      "&Recompute Playback...;(-;&Play Octave Higher;Play Octave &Lower;&Keyboard Shift;(-;MIDI &Input;"
@@ -67,13 +68,13 @@ const MenuSpec menu_specs[MENU_COUNT] = {
      0, 0},
     {MODIFY_MENU, "&Modify Playback ",
      "Softer/1;Louder/2;Level.../3;(-;Lower/4;Higher/5;Pitch.../6;(-;Shorter/7;Longer/8;Earlier/9;Later/0",
-     HEAR_MENU, 6},
+     HEAR_MENU, hear_item::MODIFY_PLAYBACK},
     {SHIFT_MENU, "&Keyboard Shift",
      "3 Octaves Up;2 Octaves Up;1 Octave &Up;&Normal;1 Octave &Down;2 Octaves Down;3 Octaves Down", HEAR_MENU,
-     11},
+     hear_item::KEYBOARD_SHIFT},
     // The device menus get one item per device when the bar is built.
-    {MIDI_INPUT_MENU, "MIDI &Input", "", HEAR_MENU, 13},
-    {MIDI_OUTPUT_MENU, "MIDI &Output", "MIDI MAPPER", HEAR_MENU, 14},
+    {MIDI_INPUT_MENU, "MIDI &Input", "", HEAR_MENU, hear_item::MIDI_INPUT},
+    {MIDI_OUTPUT_MENU, "MIDI &Output", "MIDI MAPPER", HEAR_MENU, hear_item::MIDI_OUTPUT},
     {SYMBOL_MENU, "Sy&mbol",
      "&Clef...;&Key Signature...;&Time Signature...;(-;&Bar Line...;&Align Bars...;&System Bracket...;(-;"
      "&Parameters...;&Hidden Text...",
@@ -85,7 +86,7 @@ const MenuSpec menu_specs[MENU_COUNT] = {
      "&Extend Underline;Chord S&ymbol;&Fingering;(-;&Line Width...;&Dashed Lines...;H&airpin;"
      "&Tuplet Bracket;Brac&ket",
      0, 0},
-    {BRACKET_MENU, "Brac&ket", "&Normal;&Right Only;&Left Only", STYLE_MENU, 17},
+    {BRACKET_MENU, "Brac&ket", "&Normal;&Right Only;&Left Only", STYLE_MENU, style_item::BRACKET},
 };
 
 const int16_t font_point_sizes[6] = {10, 12, 14, 18, 20, 24};
@@ -103,8 +104,10 @@ const char *file_menu_tail(bool translator_found)
     return translator_found ? "&Launch Braille Translator...;(-;A&bout Vorn...;E&xit" : "(-;A&bout Vorn...;E&xit";
 }
 
-int16_t file_about_item(bool translator_found) { return translator_found ? 19 : 18; }
-int16_t file_exit_item(bool translator_found) { return translator_found ? 20 : 19; }
+// The tail starts at the launch item's place: launch and a separator, or the
+// separator alone.
+int16_t file_about_item(bool translator_found) { return int16_t(file_item::LAUNCH + (translator_found ? 2 : 1)); }
+int16_t file_exit_item(bool translator_found) { return int16_t(file_about_item(translator_found) + 1); }
 
 int16_t count_menu_items(const char *items)
 {

@@ -3,6 +3,7 @@
 
 #include "documents/document_services.h"
 #include "documents/header.h"
+#include "documents/piece_lifecycle.h"
 #include "editing/selection.h"
 #include "engine/page_queries.h"
 #include "model/part_names.h"
@@ -32,7 +33,7 @@ void new_piece_window(int16_t width, int16_t height)
     int32_t left = origin.x();
     int32_t top = origin.y() + CASCADE_STEP * (others > 0 ? others : 0) + 1;
     Rect bounds = {left, top, left + width, top + height};
-    MusicWindow = NewWindow(nullptr, &bounds, "New Piece", true, 0, reinterpret_cast<WindowPtr>(-1), true, 0);
+    MusicWindow = NewWindow(nullptr, &bounds, UNTITLED_NAME, true, 0, reinterpret_cast<WindowPtr>(-1), true, 0);
     if (!MusicWindow)
         return;
     // The window is painted from the offscreen page; a blank repaint queued

@@ -1,16 +1,20 @@
-// One running program per user: the first start holds a lock file and
-// listens on a user-only local socket; a later start hands its command line
-// to it and ends.
+// One running program per user and display: the first start holds a lock
+// file and listens on a user-only local socket; a later start on the same
+// display hands its command line to it and ends. A start on another display
+// runs on its own, since the running program could not show anything there.
 #include "toolbox/startup.h"
 #include "toolbox/widgets.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -24,15 +28,41 @@ QString instance_name;
 std::unique_ptr<QLockFile> lock;
 QLocalServer *server = nullptr;
 
+// The display the program shows its windows on, as a file-name part.
+QString display_part()
+{
+    bool wayland = QGuiApplication::platformName().startsWith("wayland");
+    QString display = qEnvironmentVariable(wayland ? "WAYLAND_DISPLAY" : "DISPLAY");
+    for (QChar &c : display)
+        if (!c.isLetterOrNumber() && c != '.' && c != '-')
+            c = '_';
+    return display;
+}
+
+QString key()
+{
+    return instance_name.isEmpty() ? QString::fromStdString(single_instance_default_key()) : instance_name;
+}
+
 QString base_path()
 {
     QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (dir.isEmpty())
         dir = QDir::tempPath();
-    QString name = instance_name;
-    if (name.isEmpty())
-        name = "vorn-" + qEnvironmentVariable("USER", "user");
-    return dir + "/" + name;
+    return dir + "/" + key();
+}
+
+// The socket and the lock go with the process however it ends normally:
+// with the application object (the usual way, while Qt can still close the
+// server) or through exit() while the application object still stands.
+void stop_with_process()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    qAddPostRoutine(single_instance_stop);
+    std::atexit(single_instance_stop);
 }
 
 // The running program receives a command line: it becomes the file to open,
@@ -102,6 +132,15 @@ void single_instance_set_name(const char *name)
     instance_name = QString::fromUtf8(name);
 }
 
+std::string single_instance_default_key()
+{
+    QString name = "vorn-" + qEnvironmentVariable("USER", "user");
+    QString display = display_part();
+    if (!display.isEmpty())
+        name += "-" + display;
+    return name.toStdString();
+}
+
 bool single_instance_start(const char *commandLine)
 {
     QString base = base_path();
@@ -114,6 +153,7 @@ bool single_instance_start(const char *commandLine)
         lock->removeStaleLockFile();
         lock->tryLock(0);
     }
+    stop_with_process();
     server = new QLocalServer;
     server->setSocketOptions(QLocalServer::UserAccessOption);
     QLocalServer::removeServer(base + ".socket");

@@ -1,6 +1,8 @@
 #pragma once
 // Start-up of the toolbox layer, the single instance, and the list of window
 // records (one port record per window the layer knows).
+#include <string>
+
 #include "toolbox/globals.h"
 
 // Keeps the event handler and returns G; ends the process (exit code 0) when
@@ -23,12 +25,15 @@ GrafPtr create_frame_record(QWidget *hwnd);
 void update_screen_bounds();
 int16_t window_record_count();
 
-// Single instance: true when this process is the first of the user's (and
-// now listens for later starts); otherwise the command line was handed to the
-// running one. A hand-over lands in G->fileToOpen.
+// Single instance: true when this process is the first of the user's on its
+// display (and now listens for later starts); otherwise the command line was
+// handed to the running one. A hand-over lands in G->fileToOpen. The socket
+// and lock file are removed when the process ends normally.
 bool single_instance_start(const char *commandLine);
 // The name under which the instance listens (settable for tests).
 void single_instance_set_name(const char *name);
+// The name used when none is set: user and display.
+std::string single_instance_default_key();
 void single_instance_stop();
 
 // The frame's own menu commands (Window menu) and the application's.

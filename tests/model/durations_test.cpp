@@ -120,10 +120,10 @@ TEST_F(Durations, MeasureRestsLastTheirMeasures)
 
 TEST_F(Durations, PolytempoMultiplierScalesDurations)
 {
-    ParamEntry saved = param_array[POLYTEMPO_PARAM];
-    param_array[POLYTEMPO_PARAM].type = PARAM_FLOAT;
-    param_put_float(param_array[POLYTEMPO_PARAM].normal, 1.5f);
-    param_array[POLYTEMPO_PARAM].changed = 1;
+    ParamEntry saved = param_array[PARAM_POLYTEMPO];
+    param_array[PARAM_POLYTEMPO].type = PARAM_FLOAT;
+    param_put_float(param_array[PARAM_POLYTEMPO].normal, 1.5f);
+    param_array[PARAM_POLYTEMPO].changed = 1;
     PieceBuilder piece;
     VoiceBuilder &v = piece.voice().note(4).tuplet(3, 8);
     EXPECT_EQ(durashn(v.last(), 1), 8191); // int(1.5 * 5461)
@@ -131,7 +131,7 @@ TEST_F(Durations, PolytempoMultiplierScalesDurations)
     duration_fraction(v.last(), &num, &den);
     EXPECT_EQ(den, 100);
     EXPECT_EQ(num, 100); // (8192 - 8191) * 100
-    param_array[POLYTEMPO_PARAM] = saved;
+    param_array[PARAM_POLYTEMPO] = saved;
 }
 
 TEST_F(Durations, CountIfMultiple)

@@ -34,6 +34,12 @@ uint32_t to_raw(float v)
 uint32_t to_raw(int32_t v) { return uint32_t(v); }
 uint32_t to_raw(uint32_t v) { return v; }
 
+// A node kind the accessors of a field's kind column accept.
+uint8_t kind_of_column(int column)
+{
+    return uint8_t(column == ANY_KIND ? NOTE : column == GE_LIST_KINDS ? GE_CHAR : column == VIEW_NODE_KINDS ? NTVIEW : column);
+}
+
 } // namespace
 
 // Setting any field leaves every byte outside it untouched and reads back
@@ -79,6 +85,7 @@ TEST_F(Fields, GeneratedAccessorsMatchTheTable)
         const FieldDesc *d = field_by_name(#name);                                             \
         ASSERT_NE(d, nullptr);                                                                 \
         std::memset(rec(n), 0, 24);                                                            \
+        rec(n)[0] = kind_of_column(knd);                                                       \
         for (int64_t v : probe_values(*d)) {                                                   \
             field_set(n, *d, v);                                                               \
             using T = decltype(name(n));                                                       \
@@ -97,6 +104,7 @@ TEST_F(Fields, GeneratedAccessorsMatchTheTable)
         ASSERT_NE(d, nullptr);                                                                 \
         ASSERT_EQ(name##_count, d->count);                                                     \
         std::memset(rec(n), 0, 24);                                                            \
+        rec(n)[0] = kind_of_column(knd);                                                       \
         set_##name(n, cnt - 1, 1);                                                           \
         ASSERT_EQ(field_get(n, *d, cnt - 1), 1) << #name;                                    \
         ASSERT_EQ(name##_bytes(n), rec(n) + byt);                                             \
@@ -195,4 +203,25 @@ TEST_F(Fields, FieldsOfOneKindDoNotOverlap)
             }
         }
     }
+}
+
+// Debug builds stop at a field used through a node of another kind: a NOTE
+// field read or written on an NTDATA would otherwise pass off layout bits as
+// the note's. Element flags fit every node of an element list.
+TEST_F(Fields, AFieldOfAnotherKindAbortsInDebugBuilds)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "the kind checks are compiled only into debug builds";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Node nt = newOrlan(NTDATA, 0);
+    EXPECT_DEATH(xmod7(nt), "field xmod7 used on a NTDATA node");
+    EXPECT_DEATH(set_xvoice(nt, 3), "field xvoice used on a NTDATA node");
+    EXPECT_DEATH(xpname_bytes(nt), "field xpname used on a NTDATA node");
+    for (int k : {NOTEPTR, GE_CHAR, GE_STRING, GE_LINE, GE_CURVE}) {
+        Node g = newOrlan(k, 0);
+        set_gremove(g, 1);
+        EXPECT_EQ(gremove(g), 1u) << kind_name_table[k];
+    }
+    EXPECT_DEATH(gremove(newOrlan(NOTE, 0)), "field gremove used on a NOTE node");
 }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "model/debug_log.h"
@@ -266,4 +267,18 @@ TEST_F(PoolBasics, MemoryUsageCountsOnlyNodesInUse)
     EXPECT_GT(total, int64_t(total_Orlan_count) * 32);
     EXPECT_GE(before, 0);
     EXPECT_LE(before, 100);
+}
+
+// The pool takes no lock, so debug builds stop at a node made or returned
+// off the thread that made the pool.
+TEST_F(PoolBasics, AnotherThreadMayNotTakeOrReturnNodes)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "the thread check is compiled only into debug builds";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Node n = newOrlan(NOTE, 0);
+    EXPECT_DEATH(std::thread([] { newOrlan(NOTE, 0); }).join(), "newOrlan called off the user-interface thread");
+    EXPECT_DEATH(std::thread([n] { destroyOrlan(n); }).join(), "destroyOrlan called off the user-interface thread");
+    destroyOrlan(n);
 }
