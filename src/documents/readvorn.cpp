@@ -20,7 +20,6 @@
 #include "model/pool.h"
 #include "model/report_error.h"
 #include "model/view_state.h"
-#include "model/voice_heads.h"
 #include "params/param_numbers.h"
 #include "shell/shell_services.h"
 #include "toolbox/files.h"
