@@ -37,7 +37,12 @@ uint32_t to_raw(uint32_t v) { return v; }
 // A node kind the accessors of a field's kind column accept.
 uint8_t kind_of_column(int column)
 {
-    return uint8_t(column == ANY_KIND ? NOTE : column == GE_LIST_KINDS ? GE_CHAR : column == VIEW_NODE_KINDS ? NTVIEW : column);
+    switch (column) {
+    case ANY_KIND: return NOTE;
+    case GE_LIST_KINDS: return GE_CHAR;
+    case VIEW_NODE_KINDS: return NTVIEW;
+    default: return uint8_t(column);
+    }
 }
 
 } // namespace

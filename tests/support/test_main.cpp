@@ -16,6 +16,14 @@ extern "C" const char *__lsan_default_suppressions()
     return "leak:libfontconfig\nleak:libQt6Gui\nleak:libQt6Core\nleak:libdbus\nleak:libglib\n";
 }
 
+// Qt is not built with ThreadSanitizer: its own worker threads (font and
+// platform services) look racy to an instrumented program. Races in our code
+// still show, as long as one of their frames is ours alone.
+extern "C" const char *__tsan_default_suppressions()
+{
+    return "race:libQt6Core\nrace:libQt6Gui\nrace:libQt6Widgets\nrace:libfontconfig\nrace:libglib\n";
+}
+
 // A test that ends the process (a quit command answered by mistake) would
 // otherwise end the run with exit code 0 and hide every later failure.
 namespace {
