@@ -1,8 +1,10 @@
 #include "model/alerts.h"
 
+#include "model/debug_log.h"
 #include "model/report_error.h"
 #include "shell/shell_services.h"
 #include "toolbox/globals.h"
+#include "toolbox/utility.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -10,8 +12,6 @@
 #include <cstdio>
 
 AlertHook alert_hook = nullptr;
-
-AlertAnswer run_alert_dialog(const AlertView &alert); // alert_dialog.cpp
 
 namespace {
 
@@ -116,6 +116,11 @@ AlertAnswer show_alert(AlertIcon icon, int16_t alert_id)
                    alert->cancel_item};
     if (alert_hook)
         return alert_hook(view);
+    if (!can_show_message_box()) {
+        // Nobody could answer: the alert is not drawn; keep its text.
+        debug_log("alert %d %s: %s", view.alert_id, view.title, view.text.c_str());
+        return {-1, false};
+    }
     return run_alert_dialog(view);
 }
 
