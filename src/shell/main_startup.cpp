@@ -7,6 +7,7 @@
 #include "shell/startup.h"
 #include "shell/views.h"
 
+#include "interchange/niff_reports.h"
 #include "model/neighbour_services.h"
 #include "model/pool.h"
 #include "model/report_error.h"
@@ -61,6 +62,7 @@ void check_system_version()
 void shell_main()
 {
     init_toolbox();
+    install_niff_reports();
     MODE = MUSIC_MODE;
     display_scale = 10;
     display_scale_half = 5;
