@@ -17,6 +17,7 @@ bool event_callback_enabled = false;
 bool events_started = false;
 EventProc event_proc = nullptr;
 uint32_t events_produced = 0;
+bool poll_running = false;
 // How many event handlers are running (handlers can wait for events themselves).
 int handler_depth = 0;
 InputContext input_context{};
@@ -146,6 +147,7 @@ Boolean GetNextEvent(int16_t mask, EventRecord *event)
     if (handler_depth == 0)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     uint32_t before = events_produced;
+    release_deferred_input();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     if (events_produced == before)
         return false;

@@ -22,6 +22,7 @@
 #include "params/param_table.h"
 #include "support/piece_builder.h"
 #include "support/pool_fixture.h"
+#include "toolbox/events.h"
 
 namespace {
 

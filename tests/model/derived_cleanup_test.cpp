@@ -20,6 +20,7 @@
 #include "shell/views.h"
 #include "support/piece_builder.h"
 #include "support/pool_fixture.h"
+#include "toolbox/events.h"
 
 namespace {
 

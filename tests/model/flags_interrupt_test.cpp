@@ -8,6 +8,7 @@
 
 #include "model/interrupt.h"
 #include "model/neighbour_services.h"
+#include "toolbox/events.h"
 #include "toolbox/globals.h"
 
 namespace {
