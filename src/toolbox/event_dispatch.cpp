@@ -122,11 +122,13 @@ void deliver(const ToolboxMsg &msg, const EventRecord &event)
     }
 }
 
-// The events that waited for a poll to end, in the order they were made. A
-// handler may poll again; what that poll keeps waits for the next round.
+// The events that waited for a poll to end, in the order they were made.
+// Only where no handler runs: the one whose operation polled may still be
+// at work. A handler may poll again; what that poll keeps waits for the
+// next round.
 void hand_out_waiting_events()
 {
-    if (waiting_events.empty() || !event_callback_enabled || !event_proc)
+    if (waiting_events.empty() || handler_depth > 0 || !event_callback_enabled || !event_proc)
         return;
     std::vector<WaitingEvent> waiting;
     waiting.swap(waiting_events);
@@ -196,8 +198,10 @@ Boolean GetNextEvent(int16_t mask, EventRecord *event)
     if (handler_depth == 0)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     uint32_t before = events_produced;
-    hand_out_waiting_events();
-    release_deferred_input();
+    if (handler_depth == 0) {
+        hand_out_waiting_events();
+        release_deferred_input();
+    }
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     if (events_produced == before)
         return false;
