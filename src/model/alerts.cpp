@@ -6,9 +6,6 @@
 #include "toolbox/globals.h"
 #include "toolbox/utility.h"
 
-#include <QCursor>
-#include <QGuiApplication>
-
 #include <cstdio>
 
 AlertHook alert_hook = nullptr;
@@ -69,18 +66,6 @@ struct ArrowWhileAsking {
 };
 
 } // namespace
-
-AlertCursor::AlertCursor(bool busy) : active(qGuiApp != nullptr)
-{
-    if (active)
-        QGuiApplication::setOverrideCursor(QCursor(busy ? Qt::BusyCursor : Qt::ArrowCursor));
-}
-
-AlertCursor::~AlertCursor()
-{
-    if (active)
-        QGuiApplication::restoreOverrideCursor();
-}
 
 // Kept where the toolbox's alerts read their parameter texts. Text made at
 // run time is copied as it is, never cut at a leading "p".

@@ -36,16 +36,6 @@ void set_alert_text(const char *message);
 // an answer.
 AlertAnswer show_alert(AlertIcon icon, int16_t alert_id);
 
-// Shows the program's busy cursor (while a reformat is pending) or the
-// arrow for as long as it lives, then puts the previous cursor back.
-struct AlertCursor {
-    explicit AlertCursor(bool busy);
-    ~AlertCursor();
-    AlertCursor(const AlertCursor &) = delete;
-    AlertCursor &operator=(const AlertCursor &) = delete;
-    bool active;
-};
-
 // Tests answer alerts through this instead of a person; null shows the real
 // dialog. Where no person can answer (no display), alerts are not shown.
 using AlertHook = AlertAnswer (*)(const AlertView &alert);

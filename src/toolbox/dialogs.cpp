@@ -1,9 +1,11 @@
-// The alert window: a modal dialog with the alert's icon, text and buttons.
+// The alert window: a modal dialog with the alert's icon, text and buttons,
+// and the cursor shown while it waits.
 #include "toolbox/dialogs.h"
 
 #include "toolbox/fonts.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -88,4 +90,16 @@ AlertAnswer run_alert_dialog(const AlertView &alert)
     AlertDialog dialog(alert);
     dialog.exec();
     return dialog.answer;
+}
+
+AlertCursor::AlertCursor(bool busy) : active(qGuiApp != nullptr)
+{
+    if (active)
+        QGuiApplication::setOverrideCursor(QCursor(busy ? Qt::BusyCursor : Qt::ArrowCursor));
+}
+
+AlertCursor::~AlertCursor()
+{
+    if (active)
+        QGuiApplication::restoreOverrideCursor();
 }

@@ -31,3 +31,13 @@ struct AlertView {
 // close box choose cancel_item where there is one). Only where a user can
 // answer (can_show_message_box).
 AlertAnswer run_alert_dialog(const AlertView &alert);
+
+// Shows the program's busy cursor (while a reformat is pending) or the
+// arrow for as long as it lives, then puts the previous cursor back.
+struct AlertCursor {
+    explicit AlertCursor(bool busy);
+    ~AlertCursor();
+    AlertCursor(const AlertCursor &) = delete;
+    AlertCursor &operator=(const AlertCursor &) = delete;
+    bool active;
+};
