@@ -15,6 +15,7 @@
 #include "model/fields.h"
 #include "model/interrupt.h"
 #include "model/layout_records.h"
+#include "model/report_error.h"
 #include "model/view_state.h"
 #include "params/font_codes.h"
 #include "params/param_table.h"
@@ -101,8 +102,33 @@ static int16_t format_systems()
     return 1;
 }
 
+// A format owns the page's records from its start to its end or interrupt.
+static bool format_running = false;
+static bool reentry_reported = false;
+
+namespace {
+struct RunningFormat {
+    RunningFormat()
+    {
+        format_running = true;
+        reentry_reported = false;
+    }
+    ~RunningFormat() { format_running = false; }
+};
+} // namespace
+
 int16_t format_page(int16_t page, int16_t keep)
 {
+    // One format at a time: another would rebuild the records this one is
+    // working on. Only a fault starts one from inside a format, so it is
+    // reported, once however often it happens.
+    if (format_running) {
+        if (!reentry_reported)
+            report_error(4, "format_page() called again while it runs");
+        reentry_reported = true;
+        return 0;
+    }
+    RunningFormat running;
     // Without a view there is no page to show; opening one formats it.
     if (!GE_head) {
         PARTIALLY_FORMATTED = 0;

@@ -2,19 +2,20 @@
 // four-character codes and the library-wide error channel.
 #include "files.nif/riffio.h"
 
-#include "model/report_error.h"
-
 #include <cassert>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
+// Until a program installs its own handler the library writes its
+// messages to standard error.
 void default_error_handler(const char *module, const char *format, va_list args)
 {
-    static char message[512];
-    std::vsnprintf(message, sizeof message, format, args);
-    report_error(4, "Error in %s:\r%s", module, message);
+    std::fprintf(stderr, "Error in %s: ", module);
+    std::vfprintf(stderr, format, args);
+    std::fputc('\n', stderr);
 }
 
 RIFFIOErrorHandler error_handler = default_error_handler;

@@ -1,17 +1,14 @@
 #include "model/alerts.h"
 
+#include "model/debug_log.h"
 #include "model/report_error.h"
 #include "shell/shell_services.h"
 #include "toolbox/globals.h"
-
-#include <QCursor>
-#include <QGuiApplication>
+#include "toolbox/utility.h"
 
 #include <cstdio>
 
 AlertHook alert_hook = nullptr;
-
-AlertAnswer run_alert_dialog(const AlertView &alert); // alert_dialog.cpp
 
 namespace {
 
@@ -70,18 +67,6 @@ struct ArrowWhileAsking {
 
 } // namespace
 
-AlertCursor::AlertCursor(bool busy) : active(qGuiApp != nullptr)
-{
-    if (active)
-        QGuiApplication::setOverrideCursor(QCursor(busy ? Qt::BusyCursor : Qt::ArrowCursor));
-}
-
-AlertCursor::~AlertCursor()
-{
-    if (active)
-        QGuiApplication::restoreOverrideCursor();
-}
-
 // Kept where the toolbox's alerts read their parameter texts. Text made at
 // run time is copied as it is, never cut at a leading "p".
 void set_alert_param_texts(const char *t0, const char *t1, const char *t2, const char *t3)
@@ -116,6 +101,11 @@ AlertAnswer show_alert(AlertIcon icon, int16_t alert_id)
                    alert->cancel_item};
     if (alert_hook)
         return alert_hook(view);
+    if (!can_show_message_box()) {
+        // Nobody could answer: the alert is not drawn; keep its text.
+        debug_log("alert %d %s: %s", view.alert_id, view.title, view.text.c_str());
+        return {-1, false};
+    }
     return run_alert_dialog(view);
 }
 

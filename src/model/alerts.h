@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "toolbox/dialogs.h"
 #include "toolbox/events.h"
 #include "toolbox/quickdra.h"
 
@@ -21,8 +22,6 @@ enum : int16_t {
     ABOUT_ALERT = 15462,          // "Continue" (1)
 };
 
-enum AlertIcon : int16_t { NO_ICON = 0, INFORMATION_ICON = 1, QUESTION_ICON = 2 };
-
 enum : int16_t { YES_ANSWER = 86, NO_ANSWER = 87, CANCEL_ANSWER = 88 };
 
 // The parameter texts ^0..^3 of the next alert.
@@ -33,39 +32,9 @@ const char *alert_param_text(int n);
 // its first 255 characters as ^0 and the rest as ^1; ^2 and ^3 are empty.
 void set_alert_text(const char *message);
 
-// What the user did with an alert. item is the button's number, or -1 when
-// the alert could not be shown. shift_held tells whether Shift was down when
-// the button was chosen (it opens the debug dump menu for reports).
-struct AlertAnswer {
-    int16_t item;
-    bool shift_held;
-};
-
-// An alert as it is put in front of the user, with ^0..^3 already replaced.
-struct AlertView {
-    int16_t alert_id;
-    AlertIcon icon;
-    const char *title; // "" when untitled
-    std::string text;  // the static texts, one per line
-    const char *const *buttons; // indexed by item number; null where an item is no button
-    int16_t button_items;       // highest item number + 1
-    int16_t default_item;
-    int16_t cancel_item;        // answered by Escape; 0 when Escape does nothing
-};
-
 // Shows alert `alert_id` (an unknown number cannot be shown) and waits for
 // an answer.
 AlertAnswer show_alert(AlertIcon icon, int16_t alert_id);
-
-// Shows the program's busy cursor (while a reformat is pending) or the
-// arrow for as long as it lives, then puts the previous cursor back.
-struct AlertCursor {
-    explicit AlertCursor(bool busy);
-    ~AlertCursor();
-    AlertCursor(const AlertCursor &) = delete;
-    AlertCursor &operator=(const AlertCursor &) = delete;
-    bool active;
-};
 
 // Tests answer alerts through this instead of a person; null shows the real
 // dialog. Where no person can answer (no display), alerts are not shown.

@@ -13,10 +13,3 @@ int16_t check_interrupt();
 void disable_interrupt();
 void enable_interrupt();
 int16_t interrupt_disabled();
-
-// A key press or mouse click arrived while a poll looked at the queue; it is
-// held back, with every input after it, until released.
-bool input_pending();
-// Hands the held-back input to the event loop in its original order. Runs
-// by itself when the event loop goes idle; the event loop may also call it.
-void release_deferred_input();

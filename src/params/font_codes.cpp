@@ -1,7 +1,7 @@
 #include "params/font_codes.h"
 
 #include "model/report_error.h"
-#include "params/font_codes_faces.h"
+#include "toolbox/fonts.h"
 
 PlatformFonts platform_fonts = {};
 

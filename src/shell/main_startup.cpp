@@ -7,6 +7,7 @@
 #include "shell/startup.h"
 #include "shell/views.h"
 
+#include "interchange/niff_reports.h"
 #include "model/neighbour_services.h"
 #include "model/pool.h"
 #include "model/report_error.h"
@@ -58,6 +59,7 @@ void check_system_version()
 void shell_main()
 {
     init_toolbox();
+    install_niff_reports();
     MODE = MUSIC_MODE;
     // 100 %; a view's own scale comes with the page its document asks for.
     screen_scale = 10;

@@ -9,14 +9,17 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QPointer>
 
 #include <chrono>
+#include <vector>
 
 ModalState modal_state{};
 bool event_callback_enabled = false;
 bool events_started = false;
 EventProc event_proc = nullptr;
 uint32_t events_produced = 0;
+bool poll_running = false;
 // How many event handlers are running (handlers can wait for events themselves).
 int handler_depth = 0;
 InputContext input_context{};
@@ -94,6 +97,56 @@ bool msg_to_event(const ToolboxMsg &msg, EventRecord *event)
     }
 }
 
+// An event made while a poll ran, kept for the next GetNextEvent. Its
+// window may be gone by then.
+struct WaitingEvent {
+    QPointer<QWidget> hwnd;
+    ToolboxMsg msg;
+    EventRecord event;
+};
+std::vector<WaitingEvent> waiting_events;
+
+void deliver(const ToolboxMsg &msg, const EventRecord &event)
+{
+    G->msg = msg;
+    G->event = event;
+    ++events_produced;
+    if (modal_state.modal && modal_state.hasMenuItem && msg.message == WM_COMMAND) {
+        modal_state.hit = 101;  // a menu command ends the dialog
+        return;
+    }
+    if (event_callback_enabled && event_proc) {
+        ++handler_depth;
+        G->eventResult = event_proc(G, G->eventArg);
+        --handler_depth;
+    }
+}
+
+// The events that waited for a poll to end, in the order they were made.
+// Only where no handler runs: the one whose operation polled may still be
+// at work. A handler may poll again; what that poll keeps waits for the
+// next round.
+void hand_out_waiting_events()
+{
+    if (waiting_events.empty() || handler_depth > 0 || !event_callback_enabled || !event_proc)
+        return;
+    std::vector<WaitingEvent> waiting;
+    waiting.swap(waiting_events);
+    for (WaitingEvent &w : waiting) {
+        if (!w.hwnd)
+            continue;
+        if (w.event.what != keyDown && w.event.what != keyUp) {
+            // The window's record as it is now; a window disposed meanwhile
+            // gets nothing.
+            GrafPtr record = record_for(w.hwnd);
+            if (!record)
+                continue;
+            w.event.message = reinterpret_cast<uintptr_t>(record);
+        }
+        deliver(w.msg, w.event);
+    }
+}
+
 }  // namespace
 
 void dispatch_event(QWidget *hwnd, uint32_t message, uintptr_t wParam, intptr_t lParam)
@@ -113,18 +166,17 @@ void dispatch_event(QWidget *hwnd, uint32_t message, uintptr_t wParam, intptr_t 
                           : modifiers_of(QGuiApplication::queryKeyboardModifiers(), QGuiApplication::mouseButtons());
     if (message == WM_MDIACTIVATE && lParam)
         event.modifiers |= activeFlag;
-    G->msg = msg;
-    G->event = event;
-    ++events_produced;
-    if (modal_state.modal && modal_state.hasMenuItem && message == WM_COMMAND) {
-        modal_state.hit = 101;  // a menu command ends the dialog
+    bool ends_dialog = modal_state.modal && modal_state.hasMenuItem && message == WM_COMMAND;
+    if (poll_running && event_callback_enabled && event_proc && !ends_dialog) {
+        // An operation polls for input: its handler is still running, and
+        // this event could change what it works on.
+        waiting_events.push_back({hwnd, msg, event});
         return;
     }
-    if (event_callback_enabled && event_proc) {
-        ++handler_depth;
-        G->eventResult = event_proc(G, G->eventArg);
-        --handler_depth;
-    }
+    // Events that waited for a poll come before any made after it.
+    if (!poll_running)
+        hand_out_waiting_events();
+    deliver(msg, event);
 }
 
 uint32_t TickCount()
@@ -146,6 +198,10 @@ Boolean GetNextEvent(int16_t mask, EventRecord *event)
     if (handler_depth == 0)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     uint32_t before = events_produced;
+    if (handler_depth == 0) {
+        hand_out_waiting_events();
+        release_deferred_input();
+    }
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     if (events_produced == before)
         return false;

@@ -130,8 +130,8 @@ class InputFilter : public QObject {
 public:
     bool eventFilter(QObject *obj, QEvent *ev) override;
 
-    // EventAvail: input that arrives while looking is kept for later.
-    bool deferring = false;
+    // EventAvail: input that arrives while a poll looks is held back, in
+    // order, until the next GetNextEvent.
     std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> deferred;
     // WaitMouseUp: a left-button release is taken, not delivered.
     bool swallowRelease = false;
@@ -166,10 +166,19 @@ void activate_modal_dialog()
     });
 }
 
-bool is_input(QEvent::Type t)
+// The event a piece of input stands for; nullEvent for what is no input.
+// A shortcut is a key press that Qt has already matched to its command.
+int16_t input_kind(QEvent::Type t)
 {
-    return t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease || t == QEvent::MouseButtonDblClick ||
-           t == QEvent::KeyPress || t == QEvent::KeyRelease;
+    switch (t) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: return mouseDown;
+    case QEvent::MouseButtonRelease: return mouseUp;
+    case QEvent::KeyPress:
+    case QEvent::Shortcut: return keyDown;
+    case QEvent::KeyRelease: return keyUp;
+    default: return nullEvent;
+    }
 }
 
 bool InputFilter::eventFilter(QObject *obj, QEvent *ev)
@@ -184,7 +193,9 @@ bool InputFilter::eventFilter(QObject *obj, QEvent *ev)
             return true;
         }
     }
-    if (deferring && is_input(type) && obj->isWidgetType()) {
+    // Input reaches a window first and then its widget: it is held at the
+    // widget, where EventAvail can tell which window it is for.
+    if (poll_running && input_kind(type) != nullEvent && !obj->isWindowType()) {
         deferred.emplace_back(obj, ev->clone());
         return true;
     }
@@ -258,10 +269,10 @@ bool InputFilter::eventFilter(QObject *obj, QEvent *ev)
 
 void install_event_filter()
 {
-    if (input_filter)
+    if (input_filter || !QCoreApplication::instance())
         return;
     input_filter = new InputFilter;
-    qApp->installEventFilter(input_filter);
+    QCoreApplication::instance()->installEventFilter(input_filter);
 }
 
 // Key and mouse input of a window that shows a port.
@@ -287,37 +298,43 @@ void port_window_mouse(QWidget *window, QMouseEvent *e, bool down)
     dispatch_event(window, down ? WM_LBUTTONDOWN : WM_LBUTTONUP, 0, intptr_t((local.y() << 16) | (local.x() & 0xFFFF)));
 }
 
-Boolean EventAvail(int16_t, EventRecord *event)
+Boolean EventAvail(int16_t mask, EventRecord *event)
 {
+    // Operations poll also where the layer's windows were never made.
+    install_event_filter();
     if (!input_filter)
         return false;
-    input_filter->deferring = true;
+    bool outer = !poll_running;
+    poll_running = true;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    input_filter->deferring = false;
-    Boolean found = false;
+    poll_running = !outer;
+
+    // A click on a window of the layer comes before keys and other clicks,
+    // and is the one described.
+    Boolean waiting = false;
     for (auto &[target, ev] : input_filter->deferred) {
-        if (!target)
+        int16_t what = input_kind(ev->type());
+        if (!target || !(mask & (1 << what)))
             continue;
-        QEvent::Type t = ev->type();
-        if (t == QEvent::MouseButtonPress || t == QEvent::MouseButtonRelease) {
-            auto *m = static_cast<QMouseEvent *>(ev.get());
-            QWidget *w = static_cast<QWidget *>(target.data());
-            GrafPtr window = record_of(w);
-            if (!window)
-                continue;
-            QPoint global = m->globalPosition().toPoint();
-            G->msg = {window->hwnd, uint32_t(t == QEvent::MouseButtonPress ? WM_LBUTTONDOWN : WM_LBUTTONUP), 0, 0,
-                      TickCount(), {global.x(), global.y()}};
-            G->event = {t == QEvent::MouseButtonPress ? mouseDown : mouseUp, reinterpret_cast<uintptr_t>(window),
-                        G->msg.time, G->msg.pt, modifiers_of(m->modifiers(), m->buttons())};
-            *event = G->event;
-            found = true;
-            break;
+        if (what == mouseDown || what == mouseUp) {
+            GrafPtr window = target->isWidgetType() ? record_of(static_cast<QWidget *>(target.data())) : nullptr;
+            if (window) {
+                auto *m = static_cast<QMouseEvent *>(ev.get());
+                QPoint global = m->globalPosition().toPoint();
+                *event = {what, reinterpret_cast<uintptr_t>(window), TickCount(), {global.x(), global.y()},
+                          modifiers_of(m->modifiers(), m->buttons())};
+                return true;
+            }
         }
-        found = true;  // a key is waiting; the record is not filled
+        waiting = true;  // a key, or a click elsewhere: the record is not filled
     }
-    input_filter->redeliver();
-    return found;
+    return waiting;
+}
+
+void release_deferred_input()
+{
+    if (input_filter)
+        input_filter->redeliver();
 }
 
 Boolean WaitMouseUp()

@@ -14,6 +14,9 @@ struct InputContext {
 extern InputContext input_context;
 extern EventProc event_proc;
 extern uint32_t events_produced;
+// Set while EventAvail lets the window system's queue run: input is held
+// back and the application's events wait for the next GetNextEvent.
+extern bool poll_running;
 
 uint16_t modifiers_of(Qt::KeyboardModifiers keys, Qt::MouseButtons buttons);
 

@@ -57,7 +57,9 @@ enum : int16_t {
     appDeactivateEvt = 24,
 };
 
-enum : int16_t { everyEvent = -1 };
+// Event masks: bit n stands for the event whose `what` is n.
+enum : int16_t { mDownMask = 1 << mouseDown, mUpMask = 1 << mouseUp, keyDownMask = 1 << keyDown,
+                 keyUpMask = 1 << keyUp, everyEvent = -1 };
 
 enum : uint16_t {
     activeFlag = 1,
@@ -73,10 +75,20 @@ enum : uint16_t {
 // application's event handler (the callback given to LibInit) from inside
 // GetNextEvent, which is true when at least one event was produced and then
 // copies the last one into *event; the handler's result is in G->eventResult.
+// Called where no handler runs (the event loop), it first hands out the
+// events that waited for a poll to end, then the input the poll held back.
 Boolean GetNextEvent(int16_t mask, EventRecord *event);
-// Whether a mouse click or key is waiting, without taking it: a waiting click
-// is also described in *event, G->event and G->msg.
+// The poll of long operations: whether a mouse click or key of the kinds in
+// mask is waiting, without taking it. A waiting click on one of the layer's
+// windows is described in *event; the event being handled (G->event, G->msg)
+// stays as it is. While the poll looks, input is held back until the event
+// loop's next GetNextEvent, and every other event the application would
+// receive (activation, closing, resizing, drawing of its windows) waits
+// there too, so no handler runs in the middle of the operation that polls.
 Boolean EventAvail(int16_t mask, EventRecord *event);
+// Hands input that a poll held back to its receivers again, in its original
+// order (GetNextEvent does this itself).
+void release_deferred_input();
 // Inside a drag: true while the left button stays down (takes the release).
 Boolean WaitMouseUp();
 // Ticks of 1/60 s since the system started.

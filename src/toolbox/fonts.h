@@ -4,6 +4,8 @@
 #include "toolbox/pascal.h"
 #include "toolbox/types.h"
 
+#include <QString>
+
 // Builds the table of installed faces.
 void InitFonts();
 // The number of an installed face; 0 when it is not installed.
@@ -19,3 +21,33 @@ const char *font_table_face(int index);
 // Whether the face has a fixed number; num receives the fixed or hashed number.
 bool font_name_to_number(const char *name, int16_t *num);
 int16_t hash_font_name(const char *name);
+
+// Faces the program asks for by name, and the family that stands in for
+// each on this system where the face itself is missing.
+// The platform number of a face; 0 when neither the face nor its stand-in
+// is installed.
+int16_t face_number(const char *face);
+
+// The installed family that draws a platform number (the face itself, or its
+// stand-in); empty when the number names no known face or it is not installed.
+QString face_family(int16_t number);
+
+// A byte of the Symbol font's encoding as Unicode, so that the stand-in face
+// (or any face that has the character) draws it; 0 where the encoding
+// defines no character.
+char16_t symbol_to_unicode(uint8_t code);
+
+// Text for the program's own fonts (Vosk, Pirn): each byte as U+F000 + byte.
+// The fonts map the Latin-1 code points too, but a shaper hides some of them
+// (U+00AD, the soft hyphen, is Vosk's cut time), so drawing goes through the
+// symbol-font code points.
+QString private_font_text(const char *bytes, int length);
+
+// Text in the Symbol font's encoding, as Unicode; bytes the encoding leaves
+// undefined are dropped.
+QString symbol_font_text(const char *bytes, int length);
+
+// Text in the Windows western code page, which the program keeps its text
+// in, as Unicode. It differs from Latin-1 only in 0x80 to 0x9F; the five
+// codes it leaves undefined there pass through unchanged.
+QString code_page_text(const char *bytes, qsizetype length);

@@ -1,6 +1,5 @@
 // QuickDraw text: the requested font, drawing and measuring strings.
 #include "params/font_codes.h"
-#include "params/font_codes_faces.h"
 #include "toolbox/fonts.h"
 #include "toolbox/globals.h"
 #include "toolbox/port_paint.h"
@@ -65,21 +64,13 @@ bool is_symbol_encoded(const QFont &font)
 // 0x80 to 0x9F.
 QString decode(const char *s, const QFont &font)
 {
-    static const char16_t cp1252_high[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
     if (is_family(font, "Vosk") || is_family(font, "Pirn"))
         return private_font_text(s, int(std::strlen(s)));
     if (is_symbol_encoded(font))
         return symbol_font_text(s, int(std::strlen(s)));
-    QString text = QString::fromLatin1(s);
     if (is_family(font, "Sonata"))
-        return text;
-    for (QChar &c : text)
-        if (c.unicode() >= 0x80 && c.unicode() < 0xA0)
-            c = QChar(cp1252_high[c.unicode() - 0x80]);
-    return text;
+        return QString::fromLatin1(s);
+    return code_page_text(s, qsizetype(std::strlen(s)));
 }
 
 void mark_font_change(bool changed)

@@ -22,6 +22,7 @@
 #include "params/param_table.h"
 #include "support/piece_builder.h"
 #include "support/pool_fixture.h"
+#include "toolbox/events.h"
 
 namespace {
 
@@ -266,6 +267,41 @@ TEST_F(FormatPageTest, InterruptedFormatKeepsThePreviousListAndContinuesLater)
     EXPECT_FALSE(old_GE_head);
     EXPECT_EQ(GE_LIST_AVAIL, 1);
     EXPECT_EQ(PARTIALLY_FORMATTED, 0);
+}
+
+// Only a fault starts a format from inside one: each such call gets 0 and
+// the fault is reported once, and the running format goes on as if nothing
+// had happened.
+std::vector<int16_t> reentered;
+int16_t reentering_pass()
+{
+    reentered.push_back(format_page(1, 0));
+    reentered.push_back(format_page(2, 1));
+    return recording_pass();
+}
+
+TEST_F(FormatPageTest, AFormatRefusesToStartInsideItself)
+{
+    two_staff_piece(piece);
+    count_pages();
+    reentered.clear();
+    format_pass_chain[1].run = reentering_pass;
+    ASSERT_EQ(format_page(1, 0), 1);
+    EXPECT_EQ(reentered, std::vector<int16_t>(6, 0));
+    int reported = 0;
+    for (const Report &r : reports.reports)
+        reported += r.message == "format_page() called again while it runs";
+    EXPECT_EQ(reported, 1);
+    ASSERT_EQ(seen.size(), 3u);
+    for (int s = 0; s < 3; ++s)
+        EXPECT_EQ(seen[s].first, 2 * s) << s;
+    EXPECT_EQ(oldpage, 1);
+    EXPECT_EQ(PARTIALLY_FORMATTED, 0);
+    EXPECT_EQ(GE_LIST_AVAIL, 1);
+
+    // Finished, it may run again.
+    format_pass_chain[1].run = recording_pass;
+    EXPECT_EQ(format_page(1, 0), 1);
 }
 
 TEST_F(FormatPageTest, OtherPageAndFirstFormatRunToTheEnd)

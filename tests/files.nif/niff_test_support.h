@@ -3,6 +3,8 @@
 // writer bound to an in-memory file.
 #include "files.nif/niffio_parser.h"
 #include "files.nif/niffio_writer.h"
+#include "files.nif/riffio.h"
+#include "interchange/niff_reports.h"
 #include "model/report_error.h"
 #include "niff_memfile.h"
 
@@ -11,19 +13,25 @@
 #include <string>
 #include <vector>
 
-// Collects every report made while it lives.
+// Collects every report made while it lives, through the handler the
+// program installs at start.
 class ErrorCapture {
 public:
     ErrorCapture()
     {
         messages().clear();
+        old_handler_ = RIFFIOInstallErrorHandler(niff_library_error);
         old_ = report_error_sink;
         report_error_sink = [](int16_t, const char *message) {
             messages().push_back(message);
             return 2; // "Continue" (the first button of a level 4 alert quits)
         };
     }
-    ~ErrorCapture() { report_error_sink = old_; }
+    ~ErrorCapture()
+    {
+        report_error_sink = old_;
+        RIFFIOInstallErrorHandler(old_handler_);
+    }
     static std::vector<std::string> &messages()
     {
         static std::vector<std::string> m;
@@ -46,6 +54,7 @@ public:
 
 private:
     ReportSink old_;
+    RIFFIOErrorHandler old_handler_;
 };
 
 // A NIFF file written into memory through the current storage.

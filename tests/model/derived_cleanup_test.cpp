@@ -20,6 +20,7 @@
 #include "params/param_lookup.h"
 #include "support/piece_builder.h"
 #include "support/pool_fixture.h"
+#include "toolbox/events.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "model/interrupt.h"
 #include "model/neighbour_services.h"
 #include "model/view_state.h"
+#include "toolbox/events.h"
 #include "toolbox/globals.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "font_test_fonts.h"
 #include "model/report_error.h"
 #include "params/font_codes.h"
-#include "params/font_codes_faces.h"
+#include "toolbox/fonts.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // parameters name has a glyph, the glyphs stand where the drawing code
 // anchors them, and U+F000 + byte reaches the same glyph as the byte.
 #include "font_test_fonts.h"
-#include "params/font_codes_faces.h"
+#include "toolbox/fonts.h"
 
 #include <gtest/gtest.h>
 

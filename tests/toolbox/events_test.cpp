@@ -3,6 +3,7 @@
 #include "toolbox/event_input.h"
 #include "toolbox/widgets.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMdiArea>
@@ -12,6 +13,7 @@
 #include <QTextEdit>
 
 #include <chrono>
+#include <ostream>
 #include <thread>
 
 namespace {
@@ -250,6 +252,62 @@ TEST_F(EventsTest, EventAvailLooksWithoutTaking)
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].event.what, mouseDown);
     EXPECT_FALSE(EventAvail(everyEvent, &e));
+}
+
+// An event as the handler saw it: kind, window (with the active flag of an
+// activation) or key, and the window-system message it was made from.
+struct Seen {
+    int16_t what;
+    uintptr_t message;
+    uint32_t msg;
+    bool operator==(const Seen &) const = default;
+    friend std::ostream &operator<<(std::ostream &out, const Seen &s)
+    {
+        return out << "{what " << s.what << ", " << std::hex << s.message << std::dec << ", msg " << s.msg << "}";
+    }
+};
+
+// What the user does while an operation polls: another window comes
+// forward, two are closed, keys are let go and pressed. Only a key press
+// counts for the poll, and no handler runs inside it; the loop's next
+// GetNextEvent hands everything out in the order it happened, the held keys
+// last, except what belongs to a window disposed in between.
+TEST_F(EventsTest, APollHoldsEveryEventUntilTheNextGetNextEvent)
+{
+    WindowPtr a = open_window("a");
+    WindowPtr b = open_window("b");
+    WindowPtr c = open_window("c");
+    auto *area = static_cast<QMdiArea *>(G->hwndMDIClient);
+    auto sub = [](WindowPtr w) { return qobject_cast<QMdiSubWindow *>(w->hwnd->parentWidget()); };
+    QMdiSubWindow *sub_a = sub(a);
+    QMetaObject::invokeMethod(area, [area, sub_a] { area->setActiveSubWindow(sub_a); }, Qt::QueuedConnection);
+    QCoreApplication::postEvent(sub(b), new QCloseEvent);
+    QCoreApplication::postEvent(sub(c), new QCloseEvent);
+    QCoreApplication::postEvent(a->hwnd, new QKeyEvent(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier));
+    EventRecord e{};
+    EXPECT_FALSE(EventAvail(mDownMask | keyDownMask, &e)) << "a key let go asks for no attention";
+    QCoreApplication::postEvent(a->hwnd, new QKeyEvent(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier));
+    EXPECT_TRUE(EventAvail(mDownMask | keyDownMask, &e));
+    EXPECT_TRUE(take().empty()) << "no handler ran inside the polls";
+    EXPECT_EQ(area->activeSubWindow(), sub_a) << "the window system went ahead";
+
+    DisposeWindow(c);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    GetNextEvent(everyEvent, &e);
+    std::vector<Seen> seen;
+    for (const ReceivedEvent &r : take())
+        if (r.event.what != updateEvt)
+            seen.push_back({r.event.what, r.event.what == activateEvt ? r.event.message | (r.event.modifiers & activeFlag)
+                                                                      : r.event.message,
+                            r.msg.message});
+    std::vector<Seen> expected = {
+        {activateEvt, address(a) | activeFlag, WM_MDIACTIVATE},
+        {mouseDown, address(b), WM_CLOSE},
+        {keyUp, 'A', WM_KEYUP},
+        {keyDown, 'B', WM_KEYDOWN},
+    };
+    EXPECT_EQ(seen, expected);
+    EXPECT_NE(area->subWindowList().indexOf(sub(b)), -1) << "the application closes windows itself";
 }
 
 }  // namespace

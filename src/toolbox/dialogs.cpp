@@ -1,11 +1,11 @@
-// The alert window, until the toolbox's dialog layer shows alerts from
-// their resources.
-#include "model/alerts.h"
+// The alert window: a modal dialog with the alert's icon, text and buttons,
+// and the cursor shown while it waits.
+#include "toolbox/dialogs.h"
 
-#include "documents/cp1252.h"
-#include "model/debug_log.h"
+#include "toolbox/fonts.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,7 +23,7 @@ QString message_to_qstring(const std::string &text)
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString s = utf8(QByteArrayView(text.data(), qsizetype(text.size())));
     if (utf8.hasError())
-        s = cp1252_to_qstring(text.data(), qsizetype(text.size()));
+        s = code_page_text(text.data(), qsizetype(text.size()));
     s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return s;
 }
@@ -83,24 +83,23 @@ private:
     int16_t cancel_item;
 };
 
-bool can_ask_user()
-{
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-        return false;
-    const QString platform = QGuiApplication::platformName();
-    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
-}
-
 } // namespace
 
 AlertAnswer run_alert_dialog(const AlertView &alert)
 {
-    if (!can_ask_user()) {
-        // Nobody could answer: the alert is not drawn; keep its text.
-        debug_log("alert %d %s: %s", alert.alert_id, alert.title, alert.text.c_str());
-        return {-1, false};
-    }
     AlertDialog dialog(alert);
     dialog.exec();
     return dialog.answer;
+}
+
+AlertCursor::AlertCursor(bool busy) : active(qGuiApp != nullptr)
+{
+    if (active)
+        QGuiApplication::setOverrideCursor(QCursor(busy ? Qt::BusyCursor : Qt::ArrowCursor));
+}
+
+AlertCursor::~AlertCursor()
+{
+    if (active)
+        QGuiApplication::restoreOverrideCursor();
 }

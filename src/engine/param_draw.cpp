@@ -1,6 +1,7 @@
-// Character parameters drawn and measured at the display scale. They sit
-// apart from the lookup because they need the screen mapping.
-#include "params/param_draw.h"
+// Character parameters drawn and measured at the display scale. They live
+// beside the screen mapping they need; the parameter lookup itself knows
+// nothing of the screen.
+#include "engine/param_draw.h"
 
 #include "engine/screen_map.h"
 #include "model/pool.h"

@@ -1,0 +1,27 @@
+// The NIFF library's messages and its fatal error function, as the program
+// shows them.
+#include "interchange/niff_reports.h"
+
+#include "files.nif/niffio_writer.h"
+#include "files.nif/riffio.h"
+#include "model/report_error.h"
+
+#include <cstdio>
+
+void niff_library_error(const char *module, const char *format, va_list args)
+{
+    static char message[512];
+    std::vsnprintf(message, sizeof message, format, args);
+    report_error(4, "Error in %s:\r%s", module, message);
+}
+
+void install_niff_reports()
+{
+    RIFFIOInstallErrorHandler(niff_library_error);
+}
+
+// The program-name text before ":ERROR:" has a slot that nothing fills.
+void niff_error(const char *message)
+{
+    report_error(3, "%s:ERROR:%s\n", "", message);
+}
