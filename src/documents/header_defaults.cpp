@@ -2,10 +2,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "documents/document_services.h"
 #include "documents/header.h"
 #include "model/node.h"
 #include "model/voice_heads.h"
+#include "shell/shell_services.h"
 
 int16_t saved_page = 0;
 int16_t context_count = 1;

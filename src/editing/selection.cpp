@@ -12,6 +12,7 @@ int16_t MODE = MUSIC_MODE;
 int16_t group_selected = 0;
 Node insertion_point;
 int16_t selected_voice = NO_VOICE;
+Rect marked_rect = {0, 0, 0, 0};
 
 void change_MODE(int16_t mode)
 {

@@ -6,9 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "documents/document_services.h"
 #include "documents/header.h"
-#include "engine/engine_services.h"
 #include "engine/format_page.h"
 #include "engine/layout_records.h"
 #include "engine/page_queries.h"
@@ -19,6 +17,7 @@
 #include "model/searches.h"
 #include "model/voice_heads.h"
 #include "params/param_lookup.h"
+#include "shell/shell_services.h"
 
 namespace {
 

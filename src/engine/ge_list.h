@@ -11,11 +11,11 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/engine_services.h"
 #include "model/node.h"
 
-// One set per view; the view code saves and restores the first three with
-// the view.
-extern Node GE_head;          // never plotted; its xnext is the first element
+// One set per view; the view code saves and restores GE_head (declared with
+// the engine services) and the next two with the view.
 extern int16_t GE_LIST_AVAIL; // 1 once the page's list is complete
 extern Node old_GE_head;      // the previous page's list while a new one is built
 extern Node GE_tail;          // the last element appended (GE_head when empty)
@@ -107,10 +107,6 @@ enum GePurpose : int16_t {
 // staff like the system-start symbols.
 constexpr int16_t BAR_CHAR_PARAM = 24;
 
-// Starts a new list. save_old 1 (the formatter): a complete list becomes
-// old_GE_head for hit tests until the new one completes. save_old 0 (a view
-// opens or closes, the piece closes): both lists are emptied.
-void GEinit(int16_t save_old);
 // A view's head node and its disposal.
 void GE_create_head();
 void GE_free_head();
@@ -134,11 +130,6 @@ Node GEcurve(int16_t drawmode, int16_t x1, int16_t y1, int16_t ps1, int16_t c1x,
              int16_t c1ps, int16_t c2x, int16_t c2y, int16_t c2ps, int16_t x2, int16_t y2,
              int16_t ps2, int16_t fat, int16_t dash, int16_t gap, int16_t colour, int16_t code,
              Node owner);
-
-// The clip box of a line: each coordinate GE_CLIP_MARGIN outward from the
-// other end.
-void GE_default_clip(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t *cx1, int16_t *cy1,
-                     int16_t *cx2, int16_t *cy2);
 
 // Appends the text at *position (a GE_CHAR: its one character; a GE_STRING:
 // the whole text, leaving *position on its trailer) to text. 1 when the

@@ -8,6 +8,7 @@
 #include "model/voice_heads.h"
 
 int16_t page_count = 1;
+int16_t current_page = 1;
 
 void count_pages()
 {

@@ -4,9 +4,10 @@
 // page that holds a bar.
 #include <cstdint>
 
+#include "engine/engine_services.h"
 #include "model/node.h"
 
-extern int16_t page_count;             // pages of the piece, at least 1
+// page_count and current_page are declared with the engine services.
 extern int16_t first_bar_of_page;      // bar number at the start of the shown page
 extern int16_t beat_warnings_wanted;   // the user still wants the voice timing warnings
 
@@ -36,3 +37,7 @@ Node findpage(int16_t voice, int16_t page, int64_t *bars, int64_t *beats);
 int16_t bar_number_at(Node node);
 Node find_bar_node(int16_t bar, int16_t voice);
 int16_t page_of_bar(int16_t bar);
+
+// Makes the ENDSYST nodes that close page system `system` end a page, with
+// undo; the page count grows by one.
+void split_page(int16_t system);

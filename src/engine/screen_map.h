@@ -9,6 +9,7 @@
 // is 1 and the half 0, and the printer's mapping does the rest.
 #include <cstdint>
 
+#include "engine/engine_services.h"
 #include "model/node.h"
 #include "toolbox/quickdra.h"
 
@@ -22,8 +23,8 @@ extern int16_t screen_scale_half; // screen_scale / 2, the rounding term; 0 whil
 extern double view_scale;         // the same scale as a floating value (rulers)
 extern PagePixels page_pixels;    // offscreen page in pixels; while printing in page units
 extern Point page_origin;         // window point where the page's top-left corner shows
-extern GrafPort offscreen_port;   // port of the offscreen page
-extern PixMap *offscreen_bits;    // its pixels; null while there is no offscreen page
+// offscreen_port and offscreen_bits, the offscreen page's port and pixels,
+// are declared with the engine services.
 extern int16_t saved_screen_scale; // screen_scale kept while printing
 extern RGBColor foreground_color; // colour of normal drawing (element colour 0)
 
@@ -59,7 +60,7 @@ bool set_element_color(int16_t colour);
 void restore_foreground_color();
 
 // --- offscreen page ---
-int16_t set_up_offscreen_grafport(int16_t divisor, int16_t width, int16_t height);
+// set_up_offscreen_grafport is declared with the engine services.
 // Pixels for a page of width x height tenths of an inch at a divisor; the
 // width rounded up to a multiple of 16.
 void offscreen_page_pixels(int16_t divisor, int16_t width, int16_t height, int32_t *out_width,

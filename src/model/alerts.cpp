@@ -11,8 +11,6 @@
 
 AlertHook alert_hook = nullptr;
 
-AlertAnswer run_alert_dialog(const AlertView &alert); // alert_dialog.cpp
-
 namespace {
 
 // One alert: its buttons by item number and its static texts, which name

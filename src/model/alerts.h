@@ -53,6 +53,9 @@ struct AlertView {
     int16_t cancel_item;        // answered by Escape; 0 when Escape does nothing
 };
 
+// The alert as a dialog on the screen, until a button is chosen.
+AlertAnswer run_alert_dialog(const AlertView &alert);
+
 // Shows alert `alert_id` (an unknown number cannot be shown) and waits for
 // an answer.
 AlertAnswer show_alert(AlertIcon icon, int16_t alert_id);

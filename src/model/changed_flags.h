@@ -4,15 +4,12 @@
 #include <cstdint>
 
 #include "model/node.h" // current_context
+#include "model/voice_heads.h" // voice_count
 
 extern int16_t OrlanDirty;          // the piece has unsaved changes
 extern int16_t PARTIALLY_FORMATTED; // the shown layout lags behind the nodes
 extern int16_t reformat_this_context;   // views in the current context must reformat
 extern int16_t reformat_other_contexts; // views in any context must reformat
-
-// Number of voices of the current piece; 0 when none is in memory. The
-// document header and piece lifecycle code set it.
-extern int16_t voice_count;
 
 enum : int16_t {
     LAYOUT_UNTOUCHED = 4, // scope of a change that does not touch the layout (playback data)

@@ -5,7 +5,7 @@
 #include "model/derived_cleanup.h"
 
 #include "engine/layout_records.h"
-#include "midi/param_anno.h"
+#include "midi/midi_services.h"
 #include "model/fields.h"
 #include "model/interrupt.h"
 #include "model/lists.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "editing/paste.h"
+#include "editing/editing_services.h"
 #include "model/debug_log.h"
 #include "model/fields.h"
 #include "model/report_error.h"

@@ -2,8 +2,8 @@
 // nodes they hold.
 #include "model/undo.h"
 
+#include "editing/editing_services.h"
 #include "model/fields.h"
-#include "model/neighbour_services.h"
 #include "model/pool.h"
 
 Node undo_list_head[2], undo_list_tail[2];

@@ -9,4 +9,6 @@ constexpr int MAX_VOICES = 64;
 
 extern Node piece_start[MAX_VOICES]; // the voice's first ENDSYST (xstartpiece)
 extern Node page_start[MAX_VOICES];  // the ENDSYST that starts the shown page
+// Number of voices of the current piece; 0 when none is in memory. The
+// document header and piece lifecycle code set it.
 extern int16_t voice_count;

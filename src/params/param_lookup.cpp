@@ -8,8 +8,8 @@
 
 #include "engine/layout_records.h"
 
+#include "editing/editing_services.h"
 #include "model/fields.h"
-#include "model/neighbour_services.h"
 #include "model/report_error.h"
 
 Node param_chain[MAX_VOICES];

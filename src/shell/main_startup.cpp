@@ -1,13 +1,17 @@
 // The shell's main: every subsystem is initialised in a fixed order (each
 // step relies on the ones before it), then the event loop runs until the
 // program ends inside quit_application.
+#include "engine/plot.h"
+#include "midi/midi_services.h"
+#include "model/cursors.h"
 #include "shell/event_loop.h"
-#include "shell/pending_services.h"
+#include "shell/menu_bar.h"
+#include "shell/preferences.h"
 #include "shell/shell_services.h"
 #include "shell/startup.h"
 #include "shell/views.h"
 
-#include "model/neighbour_services.h"
+#include "editing/editing_services.h"
 #include "model/pool.h"
 #include "model/report_error.h"
 #include "params/font_codes.h"
@@ -16,6 +20,7 @@
 #include "toolbox/globals.h"
 #include "toolbox/windows.h"
 
+const char *program_version_text = "7.25";
 int16_t display_scale = 10;
 int16_t display_scale_half = 5;
 float display_scale_real = 10.0f;

@@ -3,12 +3,11 @@
 // as it was left.
 #include "shell/views.h"
 
-#include "annotations/anno_services.h"
-#include "documents/document_services.h"
-#include "editing/selection.h"
+#include "annotations/annotations_services.h"
+#include "editing/editing_services.h"
+#include "engine/engine_services.h"
 #include "engine/ge_list.h"
 #include "engine/page_queries.h"
-#include "engine/plot_services.h"
 #include "engine/screen_map.h"
 #include "model/changed_flags.h"
 #include "model/node.h"

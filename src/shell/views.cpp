@@ -1,19 +1,19 @@
 #include "shell/views.h"
 
-#include "annotations/anno_services.h"
-#include "editing/selection.h"
-#include "documents/document_services.h"
+#include "annotations/annotations_services.h"
+#include "documents/piece_lifecycle.h"
+#include "editing/editing_services.h"
 #include "engine/engine_services.h"
+#include "engine/format_page.h"
 #include "engine/ge_list.h"
 #include "engine/layout_records.h"
+#include "engine/page_queries.h"
+#include "engine/screen_map.h"
 #include "model/changed_flags.h"
 #include "model/derived_cleanup.h"
 #include "model/pool.h"
 #include "model/report_error.h"
 #include "model/undo.h"
-#include "engine/format_page.h"
-#include "engine/page_queries.h"
-#include "engine/screen_map.h"
 #include "shell/shell_services.h"
 #include "toolbox/events.h"
 #include "toolbox/windows.h"
@@ -52,6 +52,8 @@ void check_pool_when_no_view()
 ViewSlot *view_array = view_slots;
 int16_t current_view_index = -1;
 WindowPtr MusicWindow = nullptr;
+int16_t voice_highlighting = 0;
+FSSpec document_spec = {};
 int32_t last_click_h = 0, last_click_v = 0;
 
 void clear_view_table()

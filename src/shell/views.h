@@ -13,6 +13,7 @@
 #include "engine/screen_map.h"
 #include "model/voice_heads.h"
 #include "params/param_table.h"
+#include "shell/shell_services.h"
 #include "toolbox/files.h"
 #include "toolbox/quickdra.h"
 
@@ -78,7 +79,6 @@ struct ViewSlot {
 
 extern ViewSlot *view_array;        // MAX_VIEWS slots
 extern int16_t current_view_index; // -1 when no view is current
-extern WindowPtr MusicWindow;       // the current view's window; null with none
 // Window point of the last click in the music window.
 extern int32_t last_click_h, last_click_v;
 
@@ -104,8 +104,6 @@ void indicate_no_current_view();
 
 void save_piece_globals(PieceState *record);
 void load_piece_globals(const PieceState *record);
-// What the document reader calls with another view's shared record.
-void restore_piece_globals(void *record);
 void save_view_globals(ViewState *record);
 void load_view_globals(const ViewState *record);
 
@@ -119,24 +117,8 @@ PieceState *find_view_of_same_file();
 int16_t most_recent_view();
 int16_t count_views();
 int16_t view_of_window(WindowPtr window);
-// A view's scroll origin, offscreen page and window, for copies into a view
-// that is not current; false when it has no view-state record.
-bool view_offscreen(int16_t view, Point *origin, GrafPtr *port, WindowPtr *window);
 
 // The document window.
 void new_piece_window(int16_t width, int16_t height);
-void erase_music_window();
-// Sets the music window's title: how 3 the extra text alone, how 2 without
-// the page words; extra is appended when given.
-void display_win_title(int16_t how, const char *extra);
 // The title display_win_title sets.
 std::string win_title(int16_t how, const char *extra);
-
-// What opening and closing a view call of the piece lifecycle (documents):
-// openpiece reads the file of document_spec (kind 0; with another view's
-// shared record only its header) or starts an untitled piece, and makes
-// the music window; closepiece frees the open piece's voices; save_if_dirty
-// asks to save a changed piece, 0 when the user cancels.
-int16_t openpiece(PieceState *shared, int16_t kind);
-void closepiece();
-int16_t save_if_dirty();
