@@ -1,0 +1,122 @@
+#!/usr/bin/env python3
+"""Checks the layering of src/: a file may reach (directly or through the
+headers it includes) any header of its own layer or of a lower one, but of a
+higher layer only that layer's services header, src/<folder>/<folder>_services.h.
+Each higher layer declares there the few calls a lower one makes upward; any
+other header of a higher layer would tie the lower layer to it.
+
+Prints every offending include chain and exits 1 when there is one, or when
+an entry of PENDING no longer occurs."""
+
+import os
+import re
+import sys
+
+# Lowest first. Folders on one line are one layer and may include each other.
+LAYERS = [
+    ["toolbox", "files.nif"],
+    ["model"],
+    ["documents"],
+    ["params"],
+    ["engine"],
+    ["shell"],
+    ["editing"],
+    ["annotations", "midi"],
+    ["interchange"],
+]
+
+# Includes that stay until their files move to the folders that own them:
+# the layout records and the view table go down to the model, the alert
+# dialog and the font faces to the toolbox, param_draw up to the engine, and
+# the NIFF library reports through a handler the application installs. Each
+# entry goes with its move; an entry that no longer occurs fails the check,
+# so the list only shrinks.
+PENDING = {
+    ("documents/piece_lifecycle.cpp", "engine/layout_records.h"),
+    ("documents/piece_lifecycle.cpp", "shell/views.h"),
+    ("engine/offscreen_page.cpp", "shell/views.h"),
+    ("files.nif/niffio_app.cpp", "model/report_error.h"),
+    ("files.nif/riffio_file.cpp", "model/report_error.h"),
+    ("model/alert_dialog.cpp", "documents/cp1252.h"),
+    ("model/changed_flags.cpp", "shell/views.h"),
+    ("model/chords.cpp", "engine/layout_records.h"),
+    ("model/derived_cleanup.cpp", "engine/layout_records.h"),
+    ("model/derived_cleanup.cpp", "shell/views.h"),
+    ("model/durations.cpp", "engine/layout_records.h"),
+    ("model/in_force.cpp", "engine/layout_records.h"),
+    ("model/navigation.cpp", "engine/layout_records.h"),
+    ("model/staff_chains.cpp", "engine/layout_records.h"),
+    ("params/param_draw.cpp", "engine/screen_map.h"),
+    ("params/param_lookup.cpp", "engine/layout_records.h"),
+    ("toolbox/qd_text.cpp", "params/font_codes.h"),
+    ("toolbox/qd_text.cpp", "params/font_codes_faces.h"),
+}
+
+RANK = {folder: rank for rank, folders in enumerate(LAYERS) for folder in folders}
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
+
+
+def folder_of(path):
+    return path.split("/", 1)[0] if "/" in path else None
+
+
+def is_services_header(path):
+    folder = folder_of(path)
+    return folder is not None and path == f"{folder}/{folder}_services.h"
+
+
+def main():
+    src = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src")
+    src = os.path.normpath(src)
+    includes = {}
+    for root, _, files in os.walk(src):
+        for name in files:
+            if name.endswith((".h", ".cpp", ".def")):
+                full = os.path.join(root, name)
+                rel = os.path.relpath(full, src)
+                with open(full, encoding="utf-8") as f:
+                    includes[rel] = INCLUDE.findall(f.read())
+
+    unknown = sorted({folder_of(p) for p in includes if folder_of(p) and folder_of(p) not in RANK})
+    if unknown:
+        print(f"check_includes: folders without a layer: {', '.join(unknown)}")
+        return 1
+
+    faults = []
+    pending_seen = set()
+    for path in sorted(includes):
+        folder = folder_of(path)
+        if folder is None:  # the program's entry sits above every layer
+            continue
+        rank = RANK[folder]
+        # Depth-first over what the file reaches; a chain stops at a header
+        # that is not in src/ (system and Qt headers).
+        seen = set()
+        stack = [(path, [path])]
+        while stack:
+            current, chain = stack.pop()
+            for header in includes.get(current, []):
+                if header in seen or header not in includes:
+                    continue
+                seen.add(header)
+                target = folder_of(header)
+                if target in RANK and RANK[target] > rank and not is_services_header(header):
+                    if (path, header) in PENDING:
+                        pending_seen.add((path, header))
+                    else:
+                        faults.append(" -> ".join(chain + [header]))
+                    continue
+                stack.append((header, chain + [header]))
+
+    for fault in faults:
+        print(f"upward include: {fault}")
+    if faults:
+        print(f"check_includes: {len(faults)} upward include(s); a lower layer may include only "
+              "the services header <folder>/<folder>_services.h of a higher one")
+    stale = sorted(PENDING - pending_seen)
+    for path, header in stale:
+        print(f"check_includes: {path} no longer reaches {header}; drop the pair from PENDING")
+    return 1 if faults or stale else 0
+
+if __name__ == "__main__":
+    sys.exit(main())
