@@ -5,8 +5,12 @@ higher layer only that layer's services header, src/<folder>/<folder>_services.h
 Each higher layer declares there the few calls a lower one makes upward; any
 other header of a higher layer would tie the lower layer to it.
 
-Prints every offending include chain and exits 1 when there is one, or when
-an entry of PENDING no longer occurs."""
+It also checks what each folder's CMakeLists.txt states: USES names exactly
+the folders of its own layer or below whose headers it includes, CALLS_UP
+exactly the higher ones.
+
+Prints every fault and exits 1 when there is one, or when an entry of
+PENDING no longer occurs."""
 
 import os
 import re
@@ -65,6 +69,45 @@ def is_services_header(path):
     return folder is not None and path == f"{folder}/{folder}_services.h"
 
 
+LIBRARY = re.compile(r"vorn_library\(\s*\S+(.*?)\)", re.DOTALL)
+KEYWORDS = ("USES", "CALLS_UP", "QT", "PUBLIC_QT")
+
+
+def stated_uses(src, folder):
+    """The USES and CALLS_UP lists of a folder's vorn_library call."""
+    lists = {key: set() for key in KEYWORDS}
+    with open(os.path.join(src, folder, "CMakeLists.txt"), encoding="utf-8") as f:
+        match = LIBRARY.search(re.sub(r"#.*", "", f.read()))
+    key = None
+    for word in (match.group(1).split() if match else []):
+        if word in KEYWORDS:
+            key = word
+        elif key:
+            lists[key].add(word)
+    return lists["USES"], lists["CALLS_UP"]
+
+
+def check_cmake(src, includes):
+    faults = []
+    reached = {folder: set() for folder in RANK}
+    for path, headers in includes.items():
+        folder = folder_of(path)
+        for header in headers:
+            target = folder_of(header)
+            if folder in RANK and target in RANK and target != folder and header in includes:
+                reached[folder].add(target)
+    for folder in sorted(RANK):
+        uses, calls_up = stated_uses(src, folder)
+        lower = {t for t in reached[folder] if RANK[t] <= RANK[folder]}
+        higher = reached[folder] - lower
+        for key, stated, actual in (("USES", uses, lower), ("CALLS_UP", calls_up, higher)):
+            if stated != actual:
+                faults.append(f"src/{folder}/CMakeLists.txt: {key} should be "
+                              f"{' '.join(sorted(actual)) or '(nothing)'}, not "
+                              f"{' '.join(sorted(stated)) or '(nothing)'}")
+    return faults
+
+
 def main():
     src = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src")
     src = os.path.normpath(src)
@@ -116,7 +159,10 @@ def main():
     stale = sorted(PENDING - pending_seen)
     for path, header in stale:
         print(f"check_includes: {path} no longer reaches {header}; drop the pair from PENDING")
-    return 1 if faults or stale else 0
+    cmake_faults = check_cmake(src, includes)
+    for fault in cmake_faults:
+        print(fault)
+    return 1 if faults or stale or cmake_faults else 0
 
 if __name__ == "__main__":
     sys.exit(main())
