@@ -33,6 +33,7 @@ void no_trace(NIFFIOPParser, int, const char *format, va_list args)
 
 } // namespace
 
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     RIFFIOInstallErrorHandler(quiet);

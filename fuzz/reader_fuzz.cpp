@@ -33,6 +33,7 @@ AlertAnswer first_button(const AlertView &) { return {1, false}; }
 
 } // namespace
 
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static int fd = [] {

@@ -1,5 +1,5 @@
 // The least behaviour of the annotation services the lower layers call.
-#include "annotations/anno_services.h"
+#include "annotations/annotations_services.h"
 
 #include "model/fields.h"
 #include "model/report_error.h"

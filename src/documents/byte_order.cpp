@@ -2,7 +2,7 @@
 
 #include "documents/record_layouts.h"
 #include "model/report_error.h"
-#include "params/param_table.h"
+#include "params/params_services.h"
 
 #include <utility>
 

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "documents/document_services.h"
 #include "documents/header.h"
 #include "documents/reader.h"
-#include "midi/playback_services.h"
+#include "engine/engine_services.h"
+#include "midi/midi_services.h"
 #include "model/fields.h"
 #include "model/lists.h"
 #include "model/pool.h"

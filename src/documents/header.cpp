@@ -6,8 +6,8 @@
 #include <string>
 
 #include "documents/byte_order.h"
-#include "documents/document_services.h"
 #include "documents/record_layouts.h"
+#include "engine/engine_services.h"
 #include "model/alerts.h"
 #include "model/changed_flags.h"
 #include "model/report_error.h"

@@ -2,10 +2,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "documents/document_services.h"
 #include "documents/header.h"
 #include "model/node.h"
 #include "model/view_state.h"
+#include "shell/shell_services.h"
 
 int16_t header_byte_count = 0;
 

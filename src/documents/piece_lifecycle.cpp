@@ -1,18 +1,15 @@
 // Opening a piece into the current view, closing it, and the question asked
 // before a changed piece is closed.
-#include "shell/views.h"
+#include "model/view_state.h"
 
-#include "documents/document_services.h"
 #include "documents/header.h"
 #include "documents/piece_lifecycle.h"
 #include "documents/reader.h"
-#include "editing/selection.h"
+#include "editing/editing_services.h"
 #include "engine/engine_services.h"
-#include "engine/format_page.h"
-#include "engine/ge_list.h"
-#include "engine/page_queries.h"
 #include "model/alerts.h"
 #include "model/changed_flags.h"
+#include "model/cursors.h"
 #include "model/fields.h"
 #include "model/kinds.h"
 #include "model/layout_records.h"
@@ -20,8 +17,7 @@
 #include "model/pool.h"
 #include "model/report_error.h"
 #include "model/undo.h"
-#include "params/param_table.h"
-#include "shell/pending_services.h"
+#include "params/params_services.h"
 #include "shell/shell_services.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 #pragma once
-// The piece lifecycle beyond what the views call (shell/views.h declares
-// openpiece, closepiece and save_if_dirty).
+// Opening a piece into the current view, closing it, and the question asked
+// before a changed piece is closed.
 #include <cstdint>
 
 #include "model/node.h"
@@ -11,6 +11,18 @@
 inline constexpr char UNTITLED_NAME[] = "New Piece";
 // Whether the open piece is untitled.
 bool untitled();
+
+struct EventRecord;
+struct PieceState;
+
+// Reads the file of document_spec (kind 0; with another view's shared
+// record only its header) or starts an untitled piece, and makes the music
+// window. 1 when a piece is open.
+int16_t openpiece(PieceState *shared, int16_t kind);
+// Frees the open piece's voices.
+void closepiece();
+// Asks to save a changed piece; 0 when the user cancels.
+int16_t save_if_dirty();
 
 // The untitled part of openpiece: kind 1 a new piece, 2 a NIFF import, other
 // a PostScript import. 1 when a piece is open.
@@ -23,3 +35,6 @@ int16_t call_writevorn(int16_t save_as, int16_t formatted);
 // for a voice added alone), PRINT on staff `voice`, CLEF, KEYSIG, ENDSYST;
 // made voice `voice`'s list. Returns its KEYSIG.
 Node new_unnamed_part(int16_t voice, int16_t new_piece);
+
+// A disk-inserted event.
+void do_disk_event(EventRecord *event);

@@ -10,8 +10,7 @@
 #include "model/alerts.h"
 #include "model/fields.h"
 #include "model/report_error.h"
-#include "params/font_codes.h"
-#include "params/param_table.h"
+#include "params/params_services.h"
 #include "shell/shell_services.h"
 
 namespace {

@@ -5,13 +5,13 @@
 #include <cstring>
 
 #include "documents/byte_order.h"
-#include "documents/document_services.h"
 #include "documents/header.h"
 #include "documents/piece_lifecycle.h"
 #include "documents/reader.h"
 #include "documents/record_layouts.h"
 #include "documents/text_charset.h"
-#include "midi/playback_services.h"
+#include "engine/engine_services.h"
+#include "midi/midi_services.h"
 #include "model/alerts.h"
 #include "model/changed_flags.h"
 #include "model/durations.h"

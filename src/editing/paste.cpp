@@ -1,4 +1,4 @@
-#include "editing/paste.h"
+#include "editing/editing_services.h"
 
 int16_t paste_type = NO_PASTE;
 Node paste_list;

@@ -1,26 +1,38 @@
 #pragma once
-// What the formatter and the element list call of the shell, the editing
-// code, the page breaking and the plotting. Where those are not built yet,
-// the weak stand-ins in engine_standins.cpp do the least the engine relies
-// on.
+// What the layers below the engine (the model, the documents and the
+// parameters) call of the engine: formatting the shown page, its
+// graphic-element list and offscreen page, and the page being shown. It is
+// the only engine header they include; what the engine has not built yet
+// is a stand-in in engine/standins.cpp.
 #include <cstdint>
 
 #include "model/node.h"
+// The page count, the shown page, the element list's head and the offscreen
+// page are the view's.
+#include "model/view_state.h"
+#include "toolbox/quickdra.h"
 
-struct GrafPort;
+// --- formatting ---
+// 1 when the page is complete, 0 when interrupted or a step failed (the
+// previous page's element list then stays for hit tests).
+int16_t format_page(int16_t page, int16_t keep);
+// Formats the page to show after a document is opened.
+void first_format();
+// The bar number around which the voices' playback lengths first disagree,
+// -1 when no such bar is found.
+int32_t first_inconsistent_playback_bar();
 
-// Colour index 0..15 a node is drawn in (shell).
-int16_t node_color(Node node);
-// Sets the cursor by identity: -10 arrow, 1 text, 4 watch, 17380 formatting.
-void set_cursor(int16_t identity);
-enum : int16_t { ARROW_CURSOR = -10, WATCH_CURSOR = 4, FORMAT_CURSOR = 17380 };
-// Empties the marked rectangle of the view (editing).
-void empty_marked_rect();
-// Plots the complete page to the offscreen page and the window (plotting).
-void redraw_music_window();
-// Makes the ENDSYST nodes that close page system `system` end a page, with
-// undo; the page count grows by one (system and page breaking).
-void split_page(int16_t system);
-// The port on which texts are measured as the screen shows them (the
-// offscreen page); null when none is open.
-GrafPort *text_measure_port();
+// --- the graphic-element list ---
+// Starts a new list. save_old 1 (the formatter): a complete list becomes
+// old_GE_head for hit tests until the new one completes. save_old 0 (a view
+// opens or closes, the piece closes): both lists are emptied.
+void GEinit(int16_t save_old);
+// The clip box of a line: each coordinate GE_CLIP_MARGIN (280 page units)
+// outward from the other end.
+void GE_default_clip(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t *cx1, int16_t *cy1,
+                     int16_t *cx2, int16_t *cy2);
+
+// --- the offscreen page ---
+// Allocates the current view's offscreen page for a page of width x height
+// tenths of an inch at the given display scale; 1 on success.
+int16_t set_up_offscreen_grafport(int16_t divisor, int16_t width, int16_t height);

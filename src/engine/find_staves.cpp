@@ -6,9 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "documents/document_services.h"
 #include "documents/header.h"
-#include "engine/engine_services.h"
 #include "engine/format_page.h"
 #include "engine/page_queries.h"
 #include "model/fields.h"
@@ -19,6 +17,7 @@
 #include "model/searches.h"
 #include "model/view_state.h"
 #include "params/param_lookup.h"
+#include "shell/shell_services.h"
 
 namespace {
 

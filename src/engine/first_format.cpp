@@ -1,8 +1,8 @@
 // The first format of a document: the page saved with it, formatted without
 // interruption so that the window never shows a half-formatted first page.
-#include "documents/document_services.h"
 #include "documents/header.h"
-#include "editing/selection.h"
+#include "editing/editing_services.h"
+#include "engine/engine_services.h"
 #include "engine/format_page.h"
 #include "engine/page_queries.h"
 #include "model/layout_records.h"

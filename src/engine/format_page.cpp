@@ -6,11 +6,13 @@
 #include "engine/format_page.h"
 
 #include "documents/header.h"
-#include "editing/selection.h"
+#include "editing/editing_services.h"
 #include "engine/engine_services.h"
 #include "engine/ge_list.h"
 #include "engine/page_queries.h"
+#include "engine/plot.h"
 #include "model/changed_flags.h"
+#include "model/cursors.h"
 #include "model/derived_cleanup.h"
 #include "model/fields.h"
 #include "model/interrupt.h"
@@ -19,7 +21,6 @@
 #include "model/view_state.h"
 #include "params/font_codes.h"
 #include "params/param_table.h"
-#include "shell/pending_services.h"
 
 int16_t first_format_flag = 0;
 void (*poll_observer)() = nullptr;

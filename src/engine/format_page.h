@@ -4,16 +4,13 @@
 // of passes, and can be interrupted by the user between steps.
 #include <cstdint>
 
+#include "engine/engine_services.h"
 #include "model/node.h"
 
 // 1 only while first_format runs.
 extern int16_t first_format_flag;
 
-// 1 when the page is complete, 0 when interrupted or a step failed (the
-// previous page's element list then stays for hit tests).
-int16_t format_page(int16_t page, int16_t keep);
-// Formats the page to show after a document is opened.
-void first_format();
+// format_page and first_format are declared with the engine services.
 
 // Staves of every system of the page and their vertical places; 0 when
 // interrupted or inconsistent.

@@ -11,6 +11,7 @@
 #include "model/report_error.h"
 #include "params/font_codes.h"
 #include "params/param_lookup.h"
+#include "shell/shell_services.h"
 
 static void note_owner(Node owner)
 {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/engine_services.h"
 #include "model/node.h"
 #include "model/view_state.h"
 
@@ -103,6 +104,10 @@ enum GePurpose : int16_t {
 // old_GE_head for hit tests until the new one completes. save_old 0 (a view
 // opens or closes, the piece closes): both lists are emptied.
 void GEinit(int16_t save_old);
+// The character parameter of bar-line characters, which scale with their
+// staff like the system-start symbols.
+constexpr int16_t BAR_CHAR_PARAM = 24;
+
 // A view's head node and its disposal.
 void GE_create_head();
 void GE_free_head();
@@ -177,10 +182,6 @@ Node GE_string(const GeString &s, Node owner);
 Node GE_line(const GeLine &l, Node owner);
 Node GE_curve(const GeCurve &c, Node owner);
 
-// The clip box of a line: each coordinate GE_CLIP_MARGIN outward from the
-// other end.
-void GE_default_clip(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t *cx1, int16_t *cy1,
-                     int16_t *cx2, int16_t *cy2);
 
 // Appends the text at *position (a GE_CHAR: its one character; a GE_STRING:
 // the whole text, leaving *position on its trailer) to text. 1 when the

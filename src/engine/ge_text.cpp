@@ -1,8 +1,8 @@
 // Reading texts back out of the element list: a text is one or more
 // GE_STRING chunks followed by a GE_CHAR trailer that holds its position and
 // font, and the next text may continue it from where it ended.
-#include "engine/engine_services.h"
 #include "engine/ge_list.h"
+#include "engine/plot.h"
 #include "model/fields.h"
 #include "model/report_error.h"
 #include "toolbox/quickdra.h"

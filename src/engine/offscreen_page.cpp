@@ -1,9 +1,12 @@
 // The offscreen page: one bitmap of the whole page at the view's scale, and
 // its copies into the music window.
-#include "engine/plot_services.h"
+#include "editing/editing_services.h"
+#include "engine/engine_services.h"
 #include "engine/screen_map.h"
 #include "model/interrupt.h"
 #include "model/report_error.h"
+#include "model/view_state.h"
+#include "shell/shell_services.h"
 #include "model/view_state.h"
 #include "toolbox/port_paint.h"
 #include "toolbox/widgets.h"

@@ -4,6 +4,7 @@
 // page that holds a bar.
 #include <cstdint>
 
+#include "engine/engine_services.h"
 #include "model/node.h"
 #include "model/view_state.h"
 
@@ -37,3 +38,7 @@ Node findpage(int16_t voice, int16_t page, int64_t *bars, int64_t *beats);
 int16_t bar_number_at(Node node);
 Node find_bar_node(int16_t bar, int16_t voice);
 int16_t page_of_bar(int16_t bar);
+
+// Makes the ENDSYST nodes that close page system `system` end a page, with
+// undo; the page count grows by one.
+void split_page(int16_t system);

@@ -21,6 +21,18 @@ bool check_GE_visible_in_rect(Node element, const Rect &r);
 void set_plot_scale(int16_t on, Rect *r, int16_t mode);
 // Plots the whole list into a fresh offscreen page and shows it.
 void redraw_music_window();
+// The port on which texts are measured as the screen shows them (the
+// offscreen page); null when none is open.
+GrafPort *text_measure_port();
+
+// Note highlighting on the offscreen page: dims the voices other than `now`
+// and copies the page to the window; highlights one selected note again
+// after the page was plotted.
+void highlight_voice(int16_t before, int16_t now);
+int16_t group_highlight_note(Node note);
+
+// Sets up printing at start.
+void Print_init();
 
 // The clipboard picture of a rectangle of the offscreen page (pixels): the
 // list plotted as SVG in page units, and the page's pixels as PNG.

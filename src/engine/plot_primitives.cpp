@@ -2,7 +2,6 @@
 // dashed) and Bezier curves (thin, thick-centre, dashed), in page units on
 // the current port.
 #include "engine/engine_services.h"
-#include "engine/plot_services.h"
 #include "engine/param_draw.h"
 #include "engine/screen_map.h"
 #include "model/fields.h"
@@ -11,6 +10,7 @@
 #include "model/report_error.h"
 #include "params/font_codes.h"
 #include "params/param_lookup.h"
+#include "shell/shell_services.h"
 #include "toolbox/globals.h"
 #include "toolbox/port_paint.h"
 

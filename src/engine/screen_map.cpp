@@ -1,7 +1,8 @@
 // The mapping from page units to pixels and the colours of the drawing.
 #include "engine/screen_map.h"
 
-#include "engine/plot_services.h"
+#include "engine/engine_services.h"
+#include "shell/shell_services.h"
 
 #include <algorithm>
 

@@ -9,6 +9,7 @@
 // is 1 and the half 0, and the printer's mapping does the rest.
 #include <cstdint>
 
+#include "engine/engine_services.h"
 #include "model/node.h"
 #include "model/view_state.h"
 #include "toolbox/quickdra.h"
@@ -50,7 +51,7 @@ bool set_element_color(int16_t colour);
 void restore_foreground_color();
 
 // --- offscreen page ---
-int16_t set_up_offscreen_grafport(int16_t divisor, int16_t width, int16_t height);
+// set_up_offscreen_grafport is declared with the engine services.
 // Pixels for a page of width x height tenths of an inch at a divisor; the
 // width rounded up to a multiple of 16.
 void offscreen_page_pixels(int16_t divisor, int16_t width, int16_t height, int32_t *out_width,

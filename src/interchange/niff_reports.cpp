@@ -1,6 +1,6 @@
 // The NIFF library's messages and its fatal error function, as the program
 // shows them.
-#include "interchange/niff_reports.h"
+#include "interchange/interchange_services.h"
 
 #include "files.nif/niffio_writer.h"
 #include "files.nif/riffio.h"

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "editing/selection.h"
+#include "editing/editing_services.h"
 #include "model/changed_flags.h"
 #include "model/durations.h"
 #include "model/fields.h"
@@ -12,7 +12,7 @@
 #include "model/report_error.h"
 #include "model/undo.h"
 #include "model/voice_edits.h"
-#include "params/param_table.h"
+#include "params/params_services.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 // marking of other windows on the same file for reformatting.
 #include <cstdint>
 
+#include "model/node.h" // current_context
 #include "model/view_state.h"
 
 extern int16_t reformat_this_context;   // views in the current context must reformat

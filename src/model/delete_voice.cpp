@@ -1,5 +1,5 @@
 // Deleting a voice and renumbering the voices above it.
-#include "editing/selection.h"
+#include "editing/editing_services.h"
 #include "model/fields.h"
 #include "model/lists.h"
 #include "model/part_names.h"

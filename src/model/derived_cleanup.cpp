@@ -4,7 +4,7 @@
 // the new one.
 #include "model/derived_cleanup.h"
 
-#include "midi/param_anno.h"
+#include "midi/midi_services.h"
 #include "model/fields.h"
 #include "model/interrupt.h"
 #include "model/layout_records.h"

@@ -12,7 +12,7 @@
 #include "model/report_error.h"
 #include "model/searches.h"
 #include "model/staff_chains.h"
-#include "params/param_lookup.h"
+#include "params/params_services.h"
 
 namespace {
 

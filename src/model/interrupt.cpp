@@ -1,6 +1,8 @@
 #include "model/interrupt.h"
 
-#include "model/neighbour_services.h"
+#include "annotations/annotations_services.h"
+#include "editing/editing_services.h"
+#include "midi/midi_services.h"
 #include "model/view_state.h"
 #include "shell/shell_services.h"
 #include "toolbox/globals.h"

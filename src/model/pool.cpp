@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "editing/paste.h"
+#include "editing/editing_services.h"
 #include "model/debug_log.h"
 #include "model/fields.h"
 #include "model/report_error.h"

@@ -2,8 +2,8 @@
 // nodes they hold.
 #include "model/undo.h"
 
+#include "editing/editing_services.h"
 #include "model/fields.h"
-#include "model/neighbour_services.h"
 #include "model/pool.h"
 #include "model/view_state.h"
 

@@ -2,7 +2,7 @@
 // inverse is recorded into the other.
 #include <cstring>
 
-#include "editing/selection.h"
+#include "editing/editing_services.h"
 #include "model/changed_flags.h"
 #include "model/fields.h"
 #include "model/pool.h"

@@ -4,7 +4,7 @@
 
 #include "model/changed_flags.h"
 #include "model/pool.h"
-#include "params/param_table.h"
+#include "params/params_services.h"
 
 #include <cstring>
 

@@ -5,6 +5,8 @@
 // program's own fonts are installed.
 #include <cstdint>
 
+#include "params/params_services.h"
+
 enum : int16_t {
     VOSK_FONT = -1,
     PIRN_FONT = -2,
@@ -14,17 +16,8 @@ enum : int16_t {
     SYMBOL_FONT = -6,
 };
 
-// Platform numbers of the faces, 0 for a face that is not installed.
-struct PlatformFonts {
-    int16_t vosk;
-    int16_t pirn;
-    int16_t sonata;
-    int16_t geneva;
-    int16_t times;
-    int16_t symbol;
-    int16_t simplified; // "Simplified Music Notation"
-};
-extern PlatformFonts platform_fonts;
+// The platform numbers of the faces (platform_fonts) are declared with the
+// parameter services.
 
 // Fills platform_fonts from the installed faces.
 void look_up_platform_fonts();
@@ -33,9 +26,7 @@ void look_up_platform_fonts();
 // the face; any other code is reported and gives the Times number.
 int16_t OrlanToMacFont(int16_t code);
 
-// Platform number to model code: the first of Vosk, Pirn, Sonata, Geneva,
-// Times and Symbol with that number gives -1 to -6; any other unchanged.
-int16_t MacFontToOrlan(int16_t number);
+// MacFontToOrlan is declared with the parameter services.
 
 // The parameter holding an accidental's symbol: 1-5 give 25-29, the special
 // accidentals 6-65 give 419-478, anything else 0.

@@ -8,8 +8,8 @@
 
 #include "model/layout_records.h"
 
+#include "editing/editing_services.h"
 #include "model/fields.h"
-#include "model/neighbour_services.h"
 #include "model/report_error.h"
 
 int32_t xval_staff_size = 50;

@@ -17,16 +17,12 @@ struct SDATA;
 // size of the value found.
 extern int32_t xval_staff_size, xval_ref_size;
 
-// The value record in force (in the table or in a PARAM node); read it
-// before the next lookup. `node` is a node of a voice list, a template or
-// clipboard node, or NIL; `sdata` the staff being formatted, or null.
-const ParamValue *xval(int16_t pindex, Node node, const SDATA *sdata);
+// xval, the value record in force, and xval_float are declared with the
+// parameter services.
 // The first 16-bit word; coordinate pairs scaled to the staff size.
 int16_t xval_int(int16_t pindex, Node node, const SDATA *sdata);
 // The character record with size and offsets scaled to the staff size.
 ParamChar xval_char(int16_t pindex, Node node, const SDATA *sdata);
-// The float value of a float parameter at node.
-inline float xval_float(int16_t pindex, Node node) { return param_float(*xval(pindex, node, nullptr)); }
 
 // value x staff size / reference size, truncated toward zero; unscaled when
 // either size is not positive.

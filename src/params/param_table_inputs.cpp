@@ -7,7 +7,7 @@
 
 #include "documents/header.h"
 #include "params/font_codes.h"
-#include "shell/pending_services.h"
+#include "shell/shell_services.h"
 
 ParamTableInputs current_param_table_inputs()
 {

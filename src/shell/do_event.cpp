@@ -3,8 +3,12 @@
 #include "shell/event_loop.h"
 #include "shell/menu_bar.h"
 
-#include "shell/pending_services.h"
+#include "annotations/annotations_services.h"
+#include "midi/midi_services.h"
+#include "shell/menu_dispatch.h"
+#include "shell/music_window.h"
 #include "shell/shell_services.h"
+#include "shell/views.h"
 
 #include "documents/header.h"
 #include "model/changed_flags.h"

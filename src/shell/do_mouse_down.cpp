@@ -2,8 +2,13 @@
 // events (update, disk, activate). The recording dialog's filter uses both.
 #include "shell/event_loop.h"
 
-#include "shell/pending_services.h"
+#include "documents/piece_lifecycle.h"
+#include "engine/screen_map.h"
+#include "midi/midi_services.h"
+#include "shell/menu_dispatch.h"
+#include "shell/music_window.h"
 #include "shell/shell_services.h"
+#include "shell/views.h"
 
 #include "toolbox/windows.h"
 

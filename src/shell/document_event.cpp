@@ -2,7 +2,6 @@
 // or handed over by a later start of the program.
 #include "shell/startup.h"
 
-#include "shell/pending_services.h"
 #include "shell/shell_services.h"
 #include "shell/views.h"
 
@@ -10,6 +9,8 @@
 #include "toolbox/globals.h"
 
 #include <cstring>
+
+int16_t print_on_open = 0;
 
 int16_t handle_document_event(int16_t, int16_t, OSType event_class)
 {

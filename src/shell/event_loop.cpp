@@ -6,13 +6,16 @@
 #include "shell/event_loop.h"
 #include "shell/menu_dispatch.h"
 
-#include "shell/pending_services.h"
+#include "annotations/annotations_services.h"
+#include "engine/engine_services.h"
+#include "midi/midi_services.h"
+#include "shell/menu_dispatch.h"
+#include "shell/music_window.h"
 #include "shell/shell_services.h"
 #include "shell/startup.h"
 
-#include "documents/document_services.h"
+#include "editing/editing_services.h"
 #include "model/changed_flags.h"
-#include "model/neighbour_services.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,7 +1,6 @@
 // The program's own fonts, VOSK.TTF and PIRN.TTF, are made available to the
 // drawing layer from the program's folder (or the installed data folder);
 // then the faces the engraving uses are looked up.
-#include "shell/pending_services.h"
 #include "shell/shell_services.h"
 #include "shell/startup.h"
 
@@ -14,6 +13,8 @@
 #include <QFontDatabase>
 #include <QStandardPaths>
 #include <QStringList>
+
+int16_t simplified_font_number = 0;
 
 namespace {
 

@@ -1,14 +1,18 @@
 // The shell's main: every subsystem is initialised in a fixed order (each
 // step relies on the ones before it), then the event loop runs until the
 // program ends inside quit_application.
+#include "engine/plot.h"
+#include "midi/midi_services.h"
+#include "model/cursors.h"
 #include "shell/event_loop.h"
-#include "shell/pending_services.h"
+#include "shell/menu_bar.h"
+#include "shell/preferences.h"
 #include "shell/shell_services.h"
 #include "shell/startup.h"
 #include "shell/views.h"
 
-#include "interchange/niff_reports.h"
-#include "model/neighbour_services.h"
+#include "editing/editing_services.h"
+#include "interchange/interchange_services.h"
 #include "model/pool.h"
 #include "model/report_error.h"
 #include "params/font_codes.h"
@@ -17,6 +21,7 @@
 #include "toolbox/globals.h"
 #include "toolbox/windows.h"
 
+const char *program_version_text = "7.25";
 MidiDriverFlags midi_driver_flags = {};
 int16_t braille_translator_present = 0;
 

@@ -3,7 +3,7 @@
 // labels of the user's Ctrl-letter bindings.
 #include "shell/menu_bar.h"
 
-#include "shell/pending_services.h"
+#include "shell/preferences.h"
 #include "shell/shell_services.h"
 #include "shell/startup.h"
 #include "toolbox/fonts.h"

@@ -12,7 +12,7 @@ constexpr int16_t LOOP_MODE = 'v';
 void do_menu_item(int16_t menu, int16_t item, int16_t mode);
 
 // The handlers, one per menu. Those whose commands are not built yet are
-// stand-ins (menu_standins.cpp).
+// stand-ins (shell/standins.cpp).
 void do_file_menu(int16_t item);
 void do_edit_menu(int16_t item, int16_t mode);
 void do_context_menu(int16_t item);

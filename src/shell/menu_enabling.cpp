@@ -4,24 +4,21 @@
 // Items whose commands are not built yet stay grey.
 #include "shell/menu_enabling.h"
 
+#include "model/cursors.h"
 #include "shell/event_loop.h"
 #include "shell/menu_bar.h"
 #include "shell/menu_dispatch.h"
-#include "shell/pending_services.h"
 #include "shell/shell_services.h"
 #include "shell/startup.h"
 #include "shell/views.h"
 
-#include "annotations/anno_services.h"
-#include "documents/document_services.h"
+#include "annotations/annotations_services.h"
 #include "documents/header.h"
 #include "documents/piece_lifecycle.h"
-#include "editing/paste.h"
-#include "editing/selection.h"
+#include "editing/editing_services.h"
 #include "engine/engine_services.h"
 #include "engine/format_page.h"
 #include "engine/page_queries.h"
-#include "engine/plot_services.h"
 #include "model/changed_flags.h"
 #include "model/kinds.h"
 #include "model/report_error.h"
@@ -30,6 +27,8 @@
 #include "toolbox/windows.h"
 
 #include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 
 #include <array>
 #include <map>
@@ -455,4 +454,26 @@ void clear_menu_marks()
                 CheckItem(handle, item, false);
         }
     }
+}
+
+namespace {
+
+// Submenus (Clear, Modify Playback ...) hang below their parent's item.
+int item_state(const QList<QAction *> &actions, int id)
+{
+    for (QAction *action : actions) {
+        if (menu_item_command(action) == id)
+            return action->isEnabled() ? 1 : 0;
+        if (action->menu())
+            if (int state = item_state(action->menu()->actions(), id); state >= 0)
+                return state;
+    }
+    return -1;
+}
+
+} // namespace
+
+bool menu_item_enabled(int16_t menu, int16_t item)
+{
+    return G->hMenuBar && item_state(G->hMenuBar->actions(), menu * 256 + item) == 1;
 }

@@ -14,3 +14,5 @@ extern int16_t menu_bar_state;
 void build_context_menu();
 // Removes the check marks of the Note, Stem, Symbol and Hear menus.
 void clear_menu_marks();
+// Whether the item can be chosen now; false when greyed or not built.
+bool menu_item_enabled(int16_t menu, int16_t item);

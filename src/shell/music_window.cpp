@@ -2,9 +2,8 @@
 // page, and redrawn by copying the page (never by plotting it again).
 #include "shell/views.h"
 
-#include "engine/plot_services.h"
 #include "engine/screen_map.h"
-#include "shell/pending_services.h"
+#include "shell/music_window.h"
 #include "shell/shell_services.h"
 #include "toolbox/widgets.h"
 #include "toolbox/windows.h"

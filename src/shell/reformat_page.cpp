@@ -2,12 +2,15 @@
 // is pending, and from commands that need the page formatted first.
 #include "shell/event_loop.h"
 
-#include "shell/pending_services.h"
+#include "engine/engine_services.h"
+#include "midi/midi_services.h"
 #include "shell/shell_services.h"
 
+#include "editing/editing_services.h"
 #include "model/kinds.h"
-#include "model/neighbour_services.h"
 #include "model/searches.h"
+
+int16_t shown_page_stale = 0;
 
 int16_t reformat_page(int16_t page, int16_t keep_derived)
 {

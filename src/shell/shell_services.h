@@ -1,11 +1,14 @@
 #pragma once
-// What the model, the engine and the toolbox call of the shell. Until the
-// shell proper exists these do the least their callers rely on: the menu
-// and window calls do nothing, the key queries ask the window system.
+// What the layers below the shell (the model, the documents, the
+// parameters, the engine and the toolbox) call of the shell. It is the only
+// shell header they include; what the shell has not built yet is a
+// stand-in in shell/standins.cpp.
 #include <cstdint>
 
+#include "model/node.h"
 #include "toolbox/files.h"
 #include "toolbox/pascal.h"
+#include "toolbox/quickdra.h"
 
 // Ends the program; never returns. With save_preferences the settings file
 // is written first and the exit status is 0 (File > Exit); without, nothing
@@ -20,9 +23,7 @@ bool option_key_down();
 void adjust_menus(int16_t mode);
 // Idle step while Ctrl and Alt are held over the music or palette window.
 void ctrl_alt_hover();
-void update_music_window();
 void end_group_select(int16_t unhighlight);
-void erase_music_window();
 void empty_refresh();
 
 // The shown page's graphic-element list was changed outside formatting.
@@ -32,6 +33,12 @@ extern int16_t print_on_open;
 extern const char *program_version_text;
 // Platform number of "Simplified Music Notation"; 0 when not installed.
 extern int16_t simplified_font_number;
+
+// Preferences the lower layers read: the Sonata glyph set is chosen, and
+// the 96 bytes of the preferences record (from its byte 182) that every
+// document carries a copy of.
+extern int16_t pref_use_sonata;
+extern uint8_t preference_playback_bytes[96];
 
 // Copies in up to the first delimiter (or its end) into out. Without a
 // delimiter returns 0 and leaves rest alone; otherwise skips the run of
@@ -43,3 +50,28 @@ int16_t has_event_gestalt();
 const char *file_name_part(const char *path);
 bool pstrings_equal(MacString a, MacString b);
 void copy_pstring(char *destination, MacString source);
+
+// --- the music window ---
+// Sets the music window's title: how 3 the extra text alone, how 2 without
+// the page words; extra is appended when given.
+void display_win_title(int16_t how, const char *extra);
+// Sizes (or first makes) the music window and its scroll bars for the page.
+void size_music_window(int16_t width, int16_t height);
+// Redraws the music window from its offscreen page (rulers, controls).
+void update_music_window();
+void erase_music_window();
+void draw_MusicWindow_controls(WindowPtr window);
+void draw_rulers(int16_t on);
+// XOR-draws the guide lines; called before and after each copy to the window.
+void draw_guides(int16_t on);
+// The window point where the page's top-left corner shows after a reset:
+// the content origin inside the rulers.
+Point music_content_origin(WindowPtr window);
+// Puts both scroll bars of the music window to 0.
+void reset_music_scroll_bars();
+
+// --- colours ---
+// The c-th colour of the preferences' colour table (1..15).
+RGBColor prefs_color(int16_t index);
+// Colour index 0..15 a node is drawn in.
+int16_t node_color(Node node);

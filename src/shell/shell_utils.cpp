@@ -35,5 +35,8 @@ void copy_pstring(char *destination, MacString source)
     ValidatePascalString(destination, source);
 }
 
+// Called after opening and formatting; there is nothing to refresh.
+void empty_refresh() {}
+
 // The platform always delivers the event services the program needs.
 int16_t has_event_gestalt() { return 1; }

@@ -57,3 +57,8 @@ struct MidiDriverFlags {
 };
 extern MidiDriverFlags midi_driver_flags;
 extern int16_t braille_translator_present;
+
+// Registers the document file types; 1 on success.
+int16_t register_file_types();
+// Looks for the outside braille translator; 1 when found.
+int16_t find_braille_translator();

@@ -3,7 +3,9 @@
 // reaches the key rules as a plain key.
 #include "shell/event_loop.h"
 
-#include "shell/pending_services.h"
+#include "shell/menu_bar.h"
+#include "shell/menu_enabling.h"
+#include "shell/preferences.h"
 #include "toolbox/startup.h"
 
 ShortcutOutcome shortcut_for_key(const ToolboxMsg &msg, uint16_t modifiers, bool (*enabled)(int16_t, int16_t),

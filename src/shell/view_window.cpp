@@ -1,10 +1,10 @@
 // The document window of a view: its creation and its title.
 #include "shell/views.h"
 
-#include "documents/document_services.h"
 #include "documents/header.h"
 #include "documents/piece_lifecycle.h"
-#include "editing/selection.h"
+#include "editing/editing_services.h"
+#include "engine/engine_services.h"
 #include "engine/page_queries.h"
 #include "model/part_names.h"
 #include "model/report_error.h"

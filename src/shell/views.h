@@ -32,18 +32,5 @@ void copy_from_VIEW_nodes(int16_t n);
 
 // The document window.
 void new_piece_window(int16_t width, int16_t height);
-void erase_music_window();
-// Sets the music window's title: how 3 the extra text alone, how 2 without
-// the page words; extra is appended when given.
-void display_win_title(int16_t how, const char *extra);
 // The title display_win_title sets.
 std::string win_title(int16_t how, const char *extra);
-
-// What opening and closing a view call of the piece lifecycle (documents):
-// openpiece reads the file of document_spec (kind 0; with another view's
-// shared record only its header) or starts an untitled piece, and makes
-// the music window; closepiece frees the open piece's voices; save_if_dirty
-// asks to save a changed piece, 0 when the user cancels.
-int16_t openpiece(PieceState *shared, int16_t kind);
-void closepiece();
-int16_t save_if_dirty();

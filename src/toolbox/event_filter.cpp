@@ -23,7 +23,6 @@
 
 int geometry_by_program = 0;
 
-void port_window_key(QWidget *window, QKeyEvent *e, bool down);
 
 int virtual_key(int key, bool keypad)
 {

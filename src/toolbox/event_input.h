@@ -5,6 +5,10 @@
 
 #include <QPoint>
 
+class QKeyEvent;
+class QMouseEvent;
+class QWidget;
+
 // Where and with which keys the input being translated happened.
 struct InputContext {
     bool valid;
@@ -19,6 +23,10 @@ extern uint32_t events_produced;
 extern bool poll_running;
 
 uint16_t modifiers_of(Qt::KeyboardModifiers keys, Qt::MouseButtons buttons);
+
+// Input in a window whose content the program draws (a port window).
+void port_window_key(QWidget *window, QKeyEvent *e, bool down);
+void port_window_mouse(QWidget *window, QMouseEvent *e, bool down);
 
 // Sets the input context for the duration of one translation.
 class InputScope {

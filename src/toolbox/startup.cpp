@@ -20,7 +20,6 @@
 #include <cstdlib>
 #include <string>
 
-void free_window_records();
 
 namespace {
 FrameWindow *frame = nullptr;

@@ -52,3 +52,5 @@ void frame_modal_end();
 GrafPtr record_of(QWidget *widget);
 // The record of exactly this window, without a report (none: NULL).
 GrafPtr record_for(const QWidget *hwnd);
+// Frees every window record when the layer shuts down.
+void free_window_records();

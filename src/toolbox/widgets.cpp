@@ -19,8 +19,6 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-void port_window_key(QWidget *window, QKeyEvent *e, bool down);
-void port_window_mouse(QWidget *window, QMouseEvent *e, bool down);
 
 
 FrameWindow::FrameWindow()

@@ -1,7 +1,7 @@
 // The annotation services the lower layers rely on before the annotation
 // editor exists: deleting an annotation, text size on cue notes, line
 // pieces.
-#include "annotations/anno_services.h"
+#include "annotations/annotations_services.h"
 
 #include "model/fields.h"
 #include "params/param_lookup.h"

@@ -4,9 +4,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "documents/document_services.h"
 #include "documents/header.h"
 #include "documents/reader.h"
+#include "engine/engine_services.h"
 #include "model/changed_flags.h"
 #include "model/view_state.h"
 #include "support/reader_fixture.h"

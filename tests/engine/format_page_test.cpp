@@ -8,15 +8,15 @@
 
 #include <vector>
 
-#include "documents/document_services.h"
 #include "documents/header.h"
+#include "editing/editing_services.h"
+#include "engine/engine_services.h"
 #include "engine/ge_list.h"
 #include "engine/page_queries.h"
 #include "model/changed_flags.h"
 #include "model/fields.h"
 #include "model/interrupt.h"
 #include "model/layout_records.h"
-#include "model/neighbour_services.h"
 #include "model/searches.h"
 #include "model/view_state.h"
 #include "params/param_table.h"

@@ -3,10 +3,12 @@
 // printer's mapping and the clipboard picture.
 #include "plot_fixture.h"
 
+#include "engine/engine_services.h"
 #include "engine/plot.h"
-#include "engine/plot_services.h"
+#include "engine/screen_map.h"
 #include "model/fields.h"
 #include "params/font_codes.h"
+#include "shell/shell_services.h"
 #include "toolbox/globals.h"
 #include "toolbox/port_paint.h"
 

@@ -2,8 +2,10 @@
 // copies from the offscreen page.
 #include "plot_fixture.h"
 
+#include "engine/engine_services.h"
 #include "engine/plot.h"
-#include "engine/plot_services.h"
+#include "engine/screen_map.h"
+#include "shell/shell_services.h"
 #include "toolbox/port_paint.h"
 
 #include <QImage>

@@ -4,7 +4,7 @@
 #include "files.nif/niffio_parser.h"
 #include "files.nif/niffio_writer.h"
 #include "files.nif/riffio.h"
-#include "interchange/niff_reports.h"
+#include "interchange/interchange_services.h"
 #include "model/report_error.h"
 #include "niff_memfile.h"
 

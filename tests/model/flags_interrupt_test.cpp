@@ -6,8 +6,8 @@
 
 #include <vector>
 
+#include "editing/editing_services.h"
 #include "model/interrupt.h"
-#include "model/neighbour_services.h"
 #include "model/view_state.h"
 #include "toolbox/events.h"
 #include "toolbox/globals.h"

@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "editing/editing_services.h"
 #include "model/changed_flags.h"
 #include "model/fields.h"
-#include "model/neighbour_services.h"
 #include "model/part_names.h"
 #include "model/voice_edits.h"
 #include "params/param_table.h"

@@ -3,10 +3,10 @@
 // scaling.
 #include "params/param_lookup.h"
 
+#include "editing/editing_services.h"
 #include "model/fields.h"
 #include "model/layout_records.h"
 #include "model/lists.h"
-#include "model/neighbour_services.h"
 #include "model/pool.h"
 #include "support/piece_builder.h"
 #include "support/pool_fixture.h"

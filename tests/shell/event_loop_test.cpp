@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "midi/playback_services.h"
+#include "midi/midi_services.h"
 #include "model/changed_flags.h"
 #include "shell/event_loop.h"
 #include "support/pool_fixture.h"

@@ -12,7 +12,7 @@
 #include <ostream>
 #include <vector>
 
-#include "documents/document_services.h"
+#include "engine/engine_services.h"
 #include "documents/header.h"
 #include "engine/format_page.h"
 #include "engine/ge_list.h"

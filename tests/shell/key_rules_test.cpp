@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/event_loop.h"
-#include "shell/pending_services.h"
+#include "shell/preferences.h"
 
 namespace {
 

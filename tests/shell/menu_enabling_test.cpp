@@ -8,13 +8,11 @@
 #include <string>
 #include <utility>
 
-#include "documents/document_services.h"
 #include "model/changed_flags.h"
 #include "shell/event_loop.h"
 #include "shell/menu_bar.h"
 #include "shell/menu_dispatch.h"
 #include "shell/menu_enabling.h"
-#include "shell/pending_services.h"
 #include "shell/shell_services.h"
 #include "shell/startup.h"
 #include "shell/views.h"

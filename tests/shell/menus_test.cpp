@@ -12,7 +12,7 @@
 
 #include "shell/menu_bar.h"
 #include "shell/menu_dispatch.h"
-#include "shell/pending_services.h"
+#include "shell/preferences.h"
 #include "shell/startup.h"
 #include "support/pool_fixture.h"
 #include "toolbox/fonts.h"

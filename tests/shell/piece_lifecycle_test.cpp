@@ -6,8 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "documents/document_services.h"
 #include "documents/header.h"
+#include "documents/piece_lifecycle.h"
+#include "engine/engine_services.h"
 #include "engine/format_page.h"
 #include "engine/page_queries.h"
 #include "engine/screen_map.h"

@@ -6,9 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "documents/document_services.h"
 #include "documents/header.h"
+#include "editing/editing_services.h"
 #include "editing/selection.h"
+#include "engine/engine_services.h"
 #include "engine/page_queries.h"
 #include "model/changed_flags.h"
 #include "model/fields.h"

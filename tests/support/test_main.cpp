@@ -8,7 +8,12 @@
 #include <cstring>
 
 // Sanitizer settings for every test program: leaks are reported, but not
-// the caches the platform libraries keep for the life of the process.
+// the caches the platform libraries keep for the life of the process. The
+// sanitizer runtimes look these up by name.
+extern "C" const char *__asan_default_options();
+extern "C" const char *__ubsan_default_options();
+extern "C" const char *__lsan_default_suppressions();
+extern "C" const char *__tsan_default_suppressions();
 extern "C" const char *__asan_default_options() { return "detect_leaks=1"; }
 extern "C" const char *__ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
 extern "C" const char *__lsan_default_suppressions()

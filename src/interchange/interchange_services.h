@@ -1,7 +1,8 @@
 #pragma once
-// How the NIFF library's messages reach the user. The library reports
-// through whatever error handler is installed; the program installs this
-// one at start, so that a failed read or write shows an alert.
+// What the layers below NIFF interchange call of it: how the NIFF library's
+// messages reach the user. The library reports through whatever error
+// handler is installed; the program installs this one at start, so that a
+// failed read or write shows an alert.
 #include <cstdarg>
 
 // The program's handler: "Error in <module>:" and the message, as an

@@ -1,11 +1,16 @@
 #pragma once
-// What the model, the parameter lookup and the engine use of the annotation
-// code. The annotation editor fills these in; until then each does the least
-// its callers rely on: annotations are drawn nowhere, have no duplicates
-// and no highlighting, and deleting one removes its nodes.
+// What the layers below the annotation code (the model, the parameter
+// lookup, the engine and the shell) call of it. It is the only annotation
+// header they include. The annotation editor fills these in; until then
+// each does the least its callers rely on (anno_services.cpp, and the
+// stand-ins in annotations/standins.cpp): annotations are drawn nowhere,
+// have no duplicates and no highlighting, and deleting one removes its
+// nodes.
 #include <cstdint>
 
 #include "model/node.h"
+
+struct EventRecord;
 
 // Deletes an annotation head with its PDATA and TEXT nodes, with undo;
 // returns the node a walk continues with.
@@ -35,3 +40,8 @@ void set_text_font_style(int16_t a, int16_t b, int16_t c, int16_t d);
 // The anchor of an annotation at its owner note, page units.
 void anno_refloc(Node owner, Node anno, int16_t *x, int16_t *y);
 void anno_draw(Node anno, int16_t mode, int16_t pstaff);
+
+// Idle step of the text editor while a text annotation is edited.
+void text_idle();
+// Events of the annotation palette and modes: 1 when the event was theirs.
+int16_t anno_dialog_event(EventRecord *event);

@@ -1,9 +1,10 @@
-// Weak stand-ins for the services of engine_services.h; the libraries that
-// own them replace these as soon as they define them.
-#include "documents/document_services.h"
+// Stand-ins for engine services whose code is not built yet: the system and
+// page breaking, note highlighting and printing. Each does the least its
+// callers rely on. The code that builds one deletes its stand-in here; a
+// real definition beside a stand-in fails the link.
 #include "engine/engine_services.h"
 #include "engine/page_queries.h"
-#include "engine/plot_services.h"
+#include "engine/plot.h"
 #include "model/changed_flags.h"
 #include "model/fields.h"
 #include "model/layout_records.h"
@@ -11,13 +12,12 @@
 #include "model/undo.h"
 #include "model/view_state.h"
 
-__attribute__((weak)) int16_t node_color(Node) { return 0; }
-__attribute__((weak)) void set_cursor(int16_t) {}
-__attribute__((weak)) void empty_marked_rect() { marked_rect = Rect{0, 0, 0, 0}; }
+// No bar is known to disagree until the breaking code measures the voices.
+int32_t first_inconsistent_playback_bar() { return -1; }
 
 // Only the page break itself: the duplicates at each page and the layout
 // nodes after the break are the breaking code's.
-__attribute__((weak)) void split_page(int16_t system)
+void split_page(int16_t system)
 {
     if (nodes_at_system(system, 1))
         return;
@@ -31,3 +31,9 @@ __attribute__((weak)) void split_page(int16_t system)
     ++page_count;
     set_OrlanDirty_and_PARTIALLY_FORMATTED(1, 3, current_context);
 }
+
+// Nothing is highlighted.
+void highlight_voice(int16_t, int16_t) {}
+int16_t group_highlight_note(Node) { return 0; }
+
+void Print_init() {}

@@ -1,0 +1,45 @@
+#pragma once
+// What the layers below the editing code (the model, the documents, the
+// parameters, the engine and the shell) call of it: the editing mode, the
+// insertion point and the selection, the blinking of the insertion point,
+// the music clipboard and the marked rectangle. It is the only editing
+// header they include; what the editing code has not built yet is a
+// stand-in in editing/standins.cpp.
+#include <cstdint>
+
+#include "model/node.h"
+// MODE, group_selected, insertion_point, selected_voice (NO_VOICE when
+// none) and marked_rect are the view's.
+#include "model/view_state.h"
+#include "toolbox/quickdra.h"
+
+// --- mode and selection ---
+enum : int16_t { MUSIC_MODE = 0, TEXT_MODE = 1, LINE_MODE = 2, CURVE_MODE = 3 };
+
+
+// The only way MODE changes: ends a range selection first.
+void change_MODE(int16_t mode);
+void set_selected_voice(int16_t voice);
+// Puts the insertion point at a measure (-1: the start of the page).
+void goto_measure(int16_t measure);
+// Hands every selected note to the callback (the insertion point when no
+// range is selected).
+void for_each_selected(int16_t (*callback)(Node));
+// Selects the visible note nearest to a point of the page (screen: window
+// coordinates; all_voices: not only the selected voice).
+void select_nearest_note(int32_t x, int32_t y, int16_t screen, int16_t all_voices);
+
+// --- blinking of the insertion point ---
+void start_flashing(Node note);
+void stop_flashing(Node note);
+void flash_tick();          // one blink step, from the idle work
+extern Node flashing_node;  // NIL when nothing blinks
+
+// --- the music clipboard: the list of copied nodes and what it holds ---
+enum PasteType : int16_t { NO_PASTE = 0 };
+extern int16_t paste_type;
+extern Node paste_list;
+extern int16_t paste_count;
+
+// --- the marked rectangle of the view ---
+void empty_marked_rect();

@@ -1,0 +1,6 @@
+// Stand-ins for editing services whose code is not built yet; each does the
+// least its callers rely on. The code that builds one deletes its stand-in
+// here; a real definition beside a stand-in fails the link.
+#include "editing/editing_services.h"
+
+void empty_marked_rect() { marked_rect = Rect{0, 0, 0, 0}; }

@@ -1,0 +1,74 @@
+#pragma once
+// What the layers below the MIDI and playback code (the model, the
+// documents, the engine, the toolbox and the shell) call of it. It is the
+// only MIDI header they include; what the playback library has not built
+// yet is a stand-in in midi/standins.cpp.
+#include <cstdint>
+
+#include "model/node.h"
+#include "toolbox/quickdra.h"
+
+struct EventRecord;
+
+// The PLAY nodes waiting to be sent; NIL when nothing plays.
+extern Node future_event_list;
+
+// --- annotations that carry data ---
+// The class of an annotation by the first characters of its text.
+enum : int16_t {
+    ANNO_PLAIN = 0,
+    ANNO_PARAM = 1,
+    ANNO_PROGRAM = 2,
+    ANNO_CONTROL = 3,
+    ANNO_PRESSURE = 4,
+    ANNO_MIDI = 5,
+    ANNO_CHANNEL = 6,
+    ANNO_NOTE = 7,
+};
+// The class of a TPARAM annotation; a continuation run (xadjacent) is plain.
+// With next_anno, also the next TPARAM after it that is not a continuation
+// run (NIL when none).
+int16_t is_param_anno(Node anno, Node *next_anno = nullptr);
+// Removes the PARAM nodes of the run before `note` and makes new ones, in
+// front of the note, from the run's parameter annotations.
+void parse_param_anno(Node note);
+// Rewrites the texts of the PARAM and MIDI annotations belonging to a note.
+void format_param_anno(Node note);
+void format_midi_anno(Node note);
+
+// --- performance data ---
+// Default playback data of the notes from first to last.
+void set_default_performance(Node first, Node last, int16_t set_pitch, int16_t set_volume, int16_t mode,
+                             int16_t unused);
+// The MIDI key nearest to a pitch word (semitone * 256 + fraction 0..199).
+inline int nearest_semitone(int16_t pitch) { return (pitch + 156) >> 8; }
+
+// --- playback ---
+void play_music(int16_t a, int16_t b); // one step of the playback engine
+void stop_hearing(int16_t how);
+// The future-event queue, each under the queue lock: whether it is empty,
+// and dropping every waiting event (the sounding notes are silenced).
+bool future_queue_empty();
+void flush_future_queue();
+
+// --- MIDI devices and input ---
+bool midi_driver2_open();
+bool midi_services_available();
+bool midi_device3_open();
+void midi_driver2_close();
+void midi_sign_out();
+void midi_device3_close();
+void install_midi_task();
+int16_t midi_input_poll(int16_t enter);
+// Takes a waiting MIDI input message; nonzero when a note was entered.
+int16_t process_midi_input(int16_t enter);
+
+// --- the piano window and recording ---
+extern WindowPtr PianoWindow;
+void create_piano_window();
+void piano_event(EventRecord *event);
+int16_t piano_key_down(EventRecord *event); // 1 when the key played
+void piano_key_up(EventRecord *event);
+void set_key_spelling(Node keysig);
+extern int16_t recording_running;
+void record_dialog_filter(EventRecord *event);

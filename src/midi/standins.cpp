@@ -1,0 +1,52 @@
+// Stand-ins for the playback library, which is not built yet: nothing
+// plays, no device opens, there is no piano window, and the annotation
+// texts stay as they are. Default playback data covers timing (a note's
+// length and time to the next note) from its notated duration, which is
+// what reading a piece needs for consistent voices. The code that builds a
+// service deletes its stand-in here; a real definition beside a stand-in
+// fails the link.
+#include "documents/header.h"
+#include "midi/midi_services.h"
+#include "model/durations.h"
+#include "model/fields.h"
+
+void format_param_anno(Node) {}
+void format_midi_anno(Node) {}
+int16_t process_midi_input(int16_t) { return 0; }
+
+void set_default_performance(Node first, Node last, int16_t, int16_t, int16_t, int16_t)
+{
+    const int32_t percent = perform_word(PERF_NORMAL_LENGTH);
+    for (Node n = first; n; n = next(n)) {
+        if (kind(n) == NOTE) {
+            int32_t duration = durashn(n, 0);
+            // Notes of one voice chord sound together: only the chord's
+            // last note moves time on.
+            set_xttn(n, xendvcd(n) ? duration : 0);
+            set_xlength(n, int32_t(int64_t(duration) * percent / 100));
+        }
+        if (n == last)
+            break;
+    }
+}
+
+void play_music(int16_t, int16_t) {}
+void stop_hearing(int16_t) {}
+bool future_queue_empty() { return future_event_list == NIL; }
+void flush_future_queue() {}
+
+bool midi_driver2_open() { return false; }
+bool midi_services_available() { return false; }
+bool midi_device3_open() { return false; }
+void midi_driver2_close() {}
+void midi_sign_out() {}
+void midi_device3_close() {}
+void install_midi_task() {}
+int16_t midi_input_poll(int16_t) { return 0; }
+
+void create_piano_window() {}
+void piano_event(EventRecord *) {}
+int16_t piano_key_down(EventRecord *) { return 0; }
+void piano_key_up(EventRecord *) {}
+void set_key_spelling(Node) {}
+void record_dialog_filter(EventRecord *) {}

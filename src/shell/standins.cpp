@@ -1,0 +1,102 @@
+// Stand-ins for shell services whose code is not built yet: the
+// preferences file, file-type registration and the braille translator, the
+// music window's clicks, scroll bars, rulers and guide lines, the colours,
+// and the handlers of the menus whose commands are not built. Each does the
+// least start-up, the event loop and the lower layers rely on. The code
+// that builds a service deletes its stand-in here; a real definition beside
+// a stand-in fails the link.
+#include "shell/menu_bar.h"
+#include "shell/menu_dispatch.h"
+#include "shell/music_window.h"
+#include "shell/preferences.h"
+#include "shell/settings_file.h"
+#include "shell/shell_services.h"
+#include "shell/startup.h"
+#include "toolbox/globals.h"
+
+#include <QWidget>
+
+#include <cstdio>
+
+// --- preferences ---
+void init_prefs() {}
+// Of the preferences only the frame's place is known here; it is what the
+// next start reads first.
+void write_prefs()
+{
+    if (!G->hwndFrame)
+        return;
+    QRect r = G->hwndFrame->geometry();
+    char text[64];
+    std::snprintf(text, sizeof text, "%d %d %d %d", r.x(), r.y(), r.width(), r.height());
+    write_profile_string("Windows", "frame_pos", text);
+}
+
+int16_t register_file_types() { return 1; }
+int16_t find_braille_translator() { return 0; }
+
+// --- the music window ---
+void content_click(EventRecord *) {}
+void music_window_max_size(Rect *limits) { *limits = {80, 80, 32767, 32767}; }
+void activate_scroll_bars(int16_t) {}
+void remember_mouse_up(uint32_t, EventRecord *) {}
+void remember_key_up(EventRecord *) {}
+void track_ruler_marks(const Point *) {}
+void ctrl_alt_hover() {}
+void end_group_select(int16_t) {}
+
+// There are no rulers, guide lines or scroll-bar controls to draw yet.
+void draw_MusicWindow_controls(WindowPtr) {}
+void draw_rulers(int16_t) {}
+void draw_guides(int16_t) {}
+void reset_music_scroll_bars() {}
+
+Point music_content_origin(WindowPtr window)
+{
+    return window ? Point{window->portRect.left, window->portRect.top} : Point{0, 0};
+}
+
+// --- colours ---
+// The preferences' default colour table.
+RGBColor prefs_color(int16_t index)
+{
+    static const RGBColor table[16] = {
+        {0, 0, 0},     {255, 0, 0},   {0, 160, 0},   {0, 0, 255},     {255, 128, 0},   {160, 0, 160},
+        {0, 160, 160}, {128, 64, 0},  {255, 0, 160}, {96, 96, 96},    {128, 0, 0},     {0, 96, 0},
+        {0, 0, 128},   {160, 160, 0}, {64, 64, 192}, {192, 192, 192},
+    };
+    return table[index & 15];
+}
+
+int16_t node_color(Node) { return 0; }
+
+// --- menu handlers ---
+// The edit, page and context commands; voice, note, stem and playback
+// commands; symbols, fonts, styles and brackets; the MIDI device menus.
+// Each accepts its item and does nothing, silently: the enabling pass greys
+// what cannot run, and a report per choice would only repeat that.
+void do_edit_menu(int16_t, int16_t) {}
+void do_context_menu(int16_t) {}
+void do_page_menu(int16_t) {}
+void do_voice_menu(int16_t) {}
+void do_note_menu(int16_t) {}
+void do_stem_menu(int16_t) {}
+void do_clef_menu(int16_t) {}
+void do_hear_menu(int16_t) {}
+void do_font_menu(int16_t, int16_t) {}
+void do_style_menu(int16_t, int16_t) {}
+void do_modify_menu(int16_t) {}
+void do_shift_menu(int16_t) {}
+void do_clear_menu(int16_t) {}
+void do_tabstring_menu(int16_t) {}
+void do_slur_menu(int16_t) {}
+void do_tie_menu(int16_t) {}
+void do_midi_input_menu(int16_t) {}
+void do_midi_output_menu(int16_t) {}
+void do_duplicate_menu(int16_t) {}
+void do_bracket_menu(int16_t) {}
+
+// The device lists come from the MIDI services of the toolbox; until they
+// exist there are no devices.
+std::vector<std::string> midi_input_device_names() { return {}; }
+std::vector<std::string> midi_output_device_names() { return {}; }
