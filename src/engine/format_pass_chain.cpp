@@ -2,6 +2,8 @@
 // when it is built; until then its step has no function and is skipped.
 #include "engine/format_page.h"
 
+#include "engine/chain_passes.h"
+#include "engine/print_geometry.h"
 #include "model/fields.h"
 #include "model/layout_records.h"
 #include "model/view_state.h"
@@ -10,17 +12,16 @@
 // PRINT in force of the voices printed on them.
 static int16_t staff_geometry()
 {
+    begin_system_reports();
     for (int v = 0; v < voice_count; ++v) {
         Node print = voice_data[v].print;
-        if (voice_inactive(v) || !print || xsstaff(print) < 0)
+        if (voice_inactive(v) || !print)
             continue;
-        int k = first_pstaff + xsstaff(print);
-        if (k < 0 || k >= MAX_STAVES)
+        int16_t k = print_pstaff(print);
+        if (k < 0)
             continue;
+        take_print_geometry(k, print);
         SDATA &sd = staff_data[k];
-        sd.nlines = xslines(print);
-        sd.yspace = xstaffsize(print);
-        sd.stype = int16_t(xtablature(print));
         // An eight-line piano tablature with half-space lines sits between
         // the page's 10-unit grid lines.
         if (sd.stype == 3 && sd.nlines == 8 && sd.yspace % 20 == 10)
@@ -31,16 +32,16 @@ static int16_t staff_geometry()
 
 FormatPass format_pass_chain[] = {
     {"staff geometry", staff_geometry},
-    {"print chains and voice alignment", nullptr},
-    {"staff chords and beams", nullptr},
-    {"vertical note positions", nullptr},
-    {"stem directions", nullptr},
-    {"prune staff chords", nullptr},
-    {"beam ends", nullptr},
+    {"print chains and voice alignment", link_print_chains},
+    {"staff chords and beams", sort_and_beam},
+    {"vertical note positions", compute_xhdy},
+    {"stem directions", setstdir},
+    {"prune staff chords", prune},
+    {"beam ends", fixbeam},
     {"spacing", nullptr},
     {"springs and rods", nullptr},
     {"system drawing", nullptr},
-    {"tuplet groups", nullptr},
+    {"tuplet groups", find_tup_groups},
     {"ties, slurs and marks", nullptr},
     {"annotations", nullptr},
     {"lyric hyphens", nullptr},

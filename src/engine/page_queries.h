@@ -17,7 +17,8 @@ extern int16_t beat_warnings_wanted;   // the user still wants the voice timing 
 enum : int {
     OPT_FIRST_PAGE_NUMBER = 26,
     OPT_FIRST_BAR_NUMBER = 28,
-    OPT_SYSTEM_SEPARATORS = 46,
+    OPT_GRACE_BEAM_ENDS = 46,   // grace notes end their beams
+    OPT_SYSTEM_SEPARATORS = 62,
     OPT_TOP_SPACE_FIRST = 40,
     OPT_BOTTOM_SPACE = 42,
     OPT_BOTTOM_SPACE_FIRST = 44,

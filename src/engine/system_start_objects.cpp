@@ -7,6 +7,7 @@
 #include "model/layout_records.h"
 #include "model/searches.h"
 #include "model/staff_chains.h"
+#include "model/staff_lookup.h"
 #include "model/view_state.h"
 
 namespace {
@@ -23,7 +24,7 @@ Node last_chained_note(const VDATA &vd)
 // The last note of layer 0 of the staff the note is printed on.
 Node last_on_staff(Node note)
 {
-    int k = first_pstaff + find_sstaff(note);
+    int k = find_pstaff(note, 1);
     if (k < 0 || k >= MAX_STAVES || !staff_data[k].ppnt[0])
         return note;
     Node last = staff_data[k].ppnt[0];

@@ -1,0 +1,65 @@
+#pragma once
+// Small walks the chain passes share: the staves and layers of the system
+// being formatted, and the run of symbols in front of a note.
+#include <cstdint>
+
+#include "model/fields.h"
+#include "model/layout_records.h"
+#include "model/searches.h"
+#include "model/staff_chains.h"
+#include "model/view_state.h"
+
+// The first note of a staff layer's chain, NIL when it is empty.
+inline Node chain_first(int16_t staff, int layer)
+{
+    Node head = staff_data[staff].ppnt[layer];
+    return head ? chain_next(head) : NIL;
+}
+
+// The last note of the staff chord that note is in.
+inline Node chord_last(Node note)
+{
+    while (!ends_staff_chord(note) && chain_next(note))
+        note = chain_next(note);
+    return note;
+}
+
+// The node of kind nearest in front of note within its run (the symbols
+// since the previous note or system start), NIL when there is none.
+inline Node in_run(int kind_sought, Node note)
+{
+    for (Node p = back(note); p; p = back(p)) {
+        int k = kind(p);
+        if (k == NOTE || k == ENDSYST)
+            break;
+        if (k == kind_sought)
+            return p;
+    }
+    return NIL;
+}
+
+// The chord record pair of a chain note, NIL when the chord has none.
+inline Node chord_cd2(Node note)
+{
+    Node last = chord_last(note);
+    Node d = ntdata_of(last);
+    Node cd = d ? next(d) : NIL;
+    if (!cd || kind(cd) != CDDATA)
+        return NIL;
+    Node cd2 = next(cd);
+    return cd2 && kind(cd2) == CDDATA2 ? cd2 : NIL;
+}
+inline Node chord_cd(Node note)
+{
+    Node cd2 = chord_cd2(note);
+    return cd2 ? back(cd2) : NIL;
+}
+inline int32_t chord_time(Node note)
+{
+    Node cd2 = chord_cd2(note);
+    return cd2 ? int32_t(xswholec(cd2)) : 0;
+}
+
+inline bool is_forced(Node note) { return xforced(ntdata_of(note)); }
+inline int stmdir(Node note) { return int(xstmdir(ntdata_of(note))); }
+inline bool has_end(Node note) { return xendbeam(ntdata_of(note)); }
