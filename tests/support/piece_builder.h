@@ -29,7 +29,8 @@
 
 #include "model/node.h"
 
-enum TestClef : uint8_t { TREBLE_CLEF = 1, BASS_CLEF = 2, ALTO_CLEF = 3 };
+// Clef types as CLEF nodes hold them.
+enum TestClef : uint8_t { TREBLE_CLEF = 0, BASS_CLEF = 1, ALTO_CLEF = 2 };
 
 class VoiceBuilder {
 public:

@@ -1,0 +1,28 @@
+#pragma once
+// Formats pieces built in code through the real pass chain and writes out
+// every chained note as one line, in chain order per staff and layer:
+//
+//   "<staff>.<layer> v<voice>:<note index> t<chord time>[|] <y> <stem> <beam>[ <tuplet>]"
+//
+// where | marks the last note of a staff chord; y is "y<head y - middle
+// line y>" (a rest on a normal staff, whose y the chord placement sets
+// later, shows "rest"); stem is "up" or "dn", with "!" when relink forced
+// it; beam is "B" for a final beam end, "b" for a candidate still open and
+// "-" for a note beamed on; tuplet lists "i" (in a tuplet group) and, at a
+// chord end, "S", "E" and "M<mark>" for a group's start, end and number.
+#include <string>
+#include <vector>
+
+#include "support/piece_builder.h"
+#include "support/pool_fixture.h"
+
+class ChainPassTest : public PoolTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Formats page 1 (expecting success) and dumps the chains.
+    std::vector<std::string> format();
+    std::vector<std::string> dump() const;
+
+    PieceBuilder piece;
+};
