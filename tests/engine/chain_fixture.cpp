@@ -36,7 +36,7 @@ void ChainPassTest::TearDown()
     PoolTest::TearDown();
 }
 
-std::vector<std::string> ChainPassTest::format()
+std::vector<std::string> ChainPassTest::format(int16_t page)
 {
     // A piece's last system ends its last page.
     for (int v = 0; v < voice_count; ++v)
@@ -45,7 +45,7 @@ std::vector<std::string> ChainPassTest::format()
                 set_xendpage(n, 1);
     count_pages();
     oldpage = -500;
-    EXPECT_EQ(format_page(1, 0), 1);
+    EXPECT_EQ(format_page(page, 0), 1);
     // Until the drawing passes exist, a page formatted again leaves an
     // empty element list, which the next format remarks on.
     std::erase_if(reports.reports,

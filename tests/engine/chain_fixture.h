@@ -20,8 +20,8 @@ class ChainPassTest : public PoolTest {
 protected:
     void SetUp() override;
     void TearDown() override;
-    // Formats page 1 (expecting success) and dumps the chains.
-    std::vector<std::string> format();
+    // Formats a page (expecting success) and dumps the chains.
+    std::vector<std::string> format(int16_t page = 1);
     std::vector<std::string> dump() const;
 
     PieceBuilder piece;

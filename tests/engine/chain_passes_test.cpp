@@ -274,3 +274,26 @@ TEST_F(ChainPassTest, GroupEquallyFarAboveAndBelowStemsDownUnlessHeadHeightIsNeg
             << c.head_height;
     }
 }
+
+TEST_F(ChainPassTest, VoicesOfOtherValuesMoveToFurtherLayers)
+{
+    // One chord of a half, a quarter, an eighth and two quarters with set
+    // directions (up, then down). Sorted by value, equal values in chain
+    // order: eighth, quarter, up, down, half; the first two stay on layer
+    // 0, the rest move to layer 1. There up, down, half: the up quarter
+    // stays (had the equal quarters swapped, the down one would), the down
+    // quarter and the half move to layer 2, and from there the half to 3.
+    piece.voice("A").note(2, 35);
+    piece.voice("B").note(3, 37);
+    piece.voice("C").note(4, 39);
+    piece.voice("D").note(3, 40).with([](Node n) { set_xdir(n, 2); });
+    piece.voice("E").note(3, 41).with([](Node n) { set_xdir(n, 1); });
+    EXPECT_EQ(format(), (Dump{
+                            "0.0 v1:0 t0 y-125 dn! B",
+                            "0.0 v2:0 t0| y-75 up! B",
+                            "0.1 v3:0 t0| y-50 up! B",
+                            "0.2 v4:0 t0| y-25 dn! B",
+                            "0.3 v0:0 t0| y-175 up B",
+                        }));
+    EXPECT_TRUE(reports.reports.empty()) << reports.reports.front().message;
+}
