@@ -12,16 +12,23 @@
 #include <string>
 
 #include "documents/reader.h"
+#include "engine/format_page.h"
+#include "engine/ge_list.h"
+#include "engine/page_queries.h"
+#include "model/fields.h"
 #include "model/kinds.h"
+#include "model/layout_records.h"
+#include "model/searches.h"
 #include "model/view_state.h"
+#include "params/param_table.h"
 #include "shell/shell_services.h"
+#include "support/piece_builder.h"
 #include "support/reader_fixture.h"
 
 namespace {
 
 // A note as the file holds it: ends its chord, stem direction unset, played
-// at 90 % of its length. mod7 counts staff steps up from the treble staff's
-// bottom line (E4).
+// at 90 % of its length. mod7 is the staff step (middle C is 35).
 FileRecord note(int mod7, int midi_key, int lgval)
 {
     const int ticks = 131072 >> lgval;
@@ -50,16 +57,16 @@ DocumentBytes example_piece()
     DocumentBytes doc;
     doc.voice("Flute", {
                            FileRecord(PRINT).u16(2, 0).u8(10, 5).u16(12, 50),
-                           FileRecord(CLEF).u8(2, 1).u16(6, -120).u16(8, 35),
+                           FileRecord(CLEF).u8(2, 0).u16(6, -120).u16(8, 35), // treble
                            FileRecord(KEYSIG),
                            FileRecord(TIMESIG).u16(2, 4).u16(4, 4).u16(6, 500),
-                           note(-2, 60, quarter), note(-1, 62, quarter), note(0, 64, quarter), note(1, 65, quarter),
+                           note(35, 60, quarter), note(36, 62, quarter), note(37, 64, quarter), note(38, 65, quarter),
                            bar_line(1),
-                           note(2, 67, quarter), note(3, 69, quarter), note(4, 71, quarter), note(5, 72, quarter),
+                           note(39, 67, quarter), note(40, 69, quarter), note(41, 71, quarter), note(42, 72, quarter),
                            bar_line(2),
-                           note(5, 72, half), note(2, 67, half),
+                           note(42, 72, half), note(39, 67, half),
                            bar_line(3),
-                           note(-2, 60, 1),
+                           note(35, 60, 1),
                            bar_line(4),
                        });
     return doc;
@@ -89,4 +96,25 @@ TEST_F(ExamplePiece, BundledPieceReadsCleanly)
     std::vector<int> kinds = kinds_of_voice(0);
     EXPECT_EQ(std::count(kinds.begin(), kinds.end(), NOTE), 11);
     EXPECT_EQ(std::count(kinds.begin(), kinds.end(), BAR), 4);
+
+    // Formatted, every head stands where the treble clef puts its step:
+    // 25 units a step, middle C 175 below the middle line.
+    param_table_init(ParamTableInputs{});
+    clear_layout_records();
+    GE_create_head();
+    count_pages();
+    oldpage = -500;
+    ASSERT_EQ(format_page(1, 0), 1);
+    int heads = 0;
+    for (Node n = piece_start[0]; n; n = next(n)) {
+        if (raw_kind(n) != NOTE)
+            continue;
+        ASSERT_TRUE(formatter_vis_noterest(n));
+        EXPECT_EQ(xhdy(next(n)), staff_data[0].ymid + 25 * xmod7(n) - 1050) << xmod7(n);
+        ++heads;
+    }
+    EXPECT_EQ(heads, 11);
+    EXPECT_TRUE(reports.reports.empty()) << reports.reports.front().message;
+    free_print_chain_heads();
+    GE_free_head();
 }
