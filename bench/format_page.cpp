@@ -1,14 +1,18 @@
 // Formatting a dense page with interrupts off (as a first format or another
 // page is formatted): 64 staves in 4 systems of 16 voices, 8 measures of 6
-// notes per voice and system, with staff lines and a character per note
-// drawn in place of the drawing passes. Besides the time per page it reports the
-// longest gap between two interrupt polls of the formatter, which bounds how
-// long the program may keep a user waiting once interrupts are on.
+// beamed eighths per voice and system, with staff lines and a character per
+// note drawn in place of the drawing passes. Besides the time per page it
+// reports the longest gap between two interrupt polls of the formatter,
+// which bounds how long the program may keep a user waiting once
+// interrupts are on. A second benchmark times only the passes that build
+// the chains, chords, head positions, stems, beam ends and tuplet groups
+// (target: under 2 ms per page).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <utility>
 
 #include "documents/header.h"
 #include "engine/format_page.h"
@@ -59,6 +63,11 @@ void build_page()
                     set_xlgval(tail, 4);
                     set_xendvcd(tail, 1);
                     set_xttn(tail, 8192);
+                    set_xtupl(tail, 1);
+                    set_xintimeof(tail, 4);
+                    set_xdir(tail, 3);
+                    set_xmod7(tail, 35 + (v + m + i) % 9);
+                    set_xvoice(tail, uint32_t(v));
                 }
                 if (m + 1 < MEASURES)
                     tail = append(tail, BAR);
@@ -145,5 +154,65 @@ void BM_FormatDensePage(benchmark::State &state)
     VornMemory_Shutdown();
 }
 BENCHMARK(BM_FormatDensePage)->Unit(benchmark::kMillisecond);
+
+// The chain passes, each wrapped so that the time spent in it is counted.
+const char *const CHAIN_PASSES[] = {
+    "staff geometry", "print chains and voice alignment", "staff chords and beams",
+    "vertical note positions", "stem directions", "prune staff chords", "beam ends", "tuplet groups",
+};
+constexpr int MOST_PASSES = 16;
+int16_t (*chain_original[MOST_PASSES])();
+Clock::duration chain_spent;
+
+template <int I> int16_t timed_pass()
+{
+    Clock::time_point start = Clock::now();
+    int16_t result = chain_original[I]();
+    chain_spent += Clock::now() - start;
+    return result;
+}
+
+template <int... I> void wrap_chain_passes(std::integer_sequence<int, I...>)
+{
+    int16_t (*wrappers[])() = {timed_pass<I>...};
+    for (int i = 0; i < format_pass_count && i < MOST_PASSES; ++i) {
+        chain_original[i] = format_pass_chain[i].run;
+        for (const char *name : CHAIN_PASSES)
+            if (format_pass_chain[i].run && format_pass_chain[i].name == std::string(name))
+                format_pass_chain[i].run = wrappers[i];
+    }
+}
+
+void BM_ChainPassesDensePage(benchmark::State &state)
+{
+    offscreen_app();
+    build_page();
+    FormatPass saved[MOST_PASSES];
+    for (int i = 0; i < format_pass_count && i < MOST_PASSES; ++i) {
+        saved[i] = format_pass_chain[i];
+        if (format_pass_chain[i].name == std::string("system drawing"))
+            format_pass_chain[i].run = draw_system;
+    }
+    wrap_chain_passes(std::make_integer_sequence<int, MOST_PASSES>{});
+    int64_t chained = 0;
+    for (auto _ : state) {
+        oldpage = -500;
+        chain_spent = {};
+        if (!format_page(1, 0))
+            state.SkipWithError("format_page failed");
+        state.SetIterationTime(std::chrono::duration<double>(chain_spent).count());
+    }
+    for (int k = 0; k < pstaves; ++k)
+        for (Node n = staff_data[k].ppnt[0] ? xpnext(next(staff_data[k].ppnt[0])) : NIL; n;
+             n = xpnext(next(n)))
+            ++chained;
+    for (int i = 0; i < format_pass_count && i < MOST_PASSES; ++i)
+        format_pass_chain[i] = saved[i];
+    state.counters["chained_notes"] = double(chained);
+    GE_free_head();
+    free_print_chain_heads();
+    VornMemory_Shutdown();
+}
+BENCHMARK(BM_ChainPassesDensePage)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace

@@ -3,6 +3,7 @@
 // sides, and its longer side reserves the layer's other side for what
 // follows until it ends; rests that another note of the chord covers are
 // taken out of the chain.
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -19,15 +20,17 @@
 namespace {
 
 // The notes of the chord being built, first to last: back from last to the
-// previous chord end.
-std::vector<Node> open_chord(Node last)
+// previous chord end. The buffer is reused from chord to chord.
+const std::vector<Node> &open_chord(Node last)
 {
-    std::vector<Node> notes;
+    static std::vector<Node> notes;
+    notes.clear();
     for (Node n = last; n && !startstf(n); n = chain_prev(n)) {
         if (n != last && ends_staff_chord(n))
             break;
-        notes.insert(notes.begin(), n);
+        notes.push_back(n);
     }
+    std::reverse(notes.begin(), notes.end());
     return notes;
 }
 
@@ -68,7 +71,7 @@ void close_chord(Node first, Node last, int32_t time, int32_t step, int16_t staf
         int own_dir = own.print ? int(xprintdir(own.print)) : STEM_UNSET;
         for (int v = 0; v < voice_count && !oppos; ++v) {
             const VDATA &vd = voice_data[v];
-            if (voice_inactive(v) || voice_system_empty(v) || !vd.print || xsstaff(vd.print) < 0)
+            if (!relink_voice[v] || voice_system_empty(v) || !vd.print || xsstaff(vd.print) < 0)
                 continue;
             oppos = first_pstaff + xsstaff(vd.print) == staff && int(xprintdir(vd.print)) != own_dir;
         }
@@ -84,6 +87,11 @@ void close_chord(Node first, Node last, int32_t time, int32_t step, int16_t staf
 
 void drop_covered_rests(Node *head)
 {
+    bool rests = false;
+    for (Node n : open_chord(*head))
+        rests = rests || xrest(n);
+    if (!rests)
+        return;
     std::vector<Node> notes = open_chord(*head);
     for (Node r : notes) {
         if (!xrest(r))
@@ -149,12 +157,14 @@ void hold_layer_side(Node first, Node last, int32_t time, int16_t staff, int16_t
 void build_chord_data(int32_t time, int32_t step)
 {
     for (int16_t k = first_pstaff; k <= last_pstaff; ++k) {
-        for (int16_t layer = 0; layer < CHAIN_LAYERS; ++layer) {
+        uint8_t linked = step_layers[k];
+        step_layers[k] = 0;
+        for (int16_t layer = 0; linked && layer < CHAIN_LAYERS; ++layer) {
             Node &cur = staff_data[k].pcur[layer];
-            if (!cur || ends_staff_chord(cur))
+            if (!(linked & (1u << layer)) || !cur || ends_staff_chord(cur))
                 continue;
             drop_covered_rests(&cur);
-            std::vector<Node> notes = open_chord(cur);
+            const std::vector<Node> &notes = open_chord(cur);
             Node first = notes.front(), last = cur;
             bool mixed = false, unequal = false, dirs = false;
             Node forced_note = NIL;

@@ -7,7 +7,12 @@
 
 #include "model/node.h"
 
-// Print chains (relink and its voice alignment).
+// Print chains (relink and its voice alignment). While relink runs,
+// relink_voice tells which voices take part in the context, and
+// step_layers has a bit per layer of each staff that the current step
+// linked notes into (the layers whose chords build_chord_data closes).
+extern bool relink_voice[];
+extern uint8_t step_layers[];
 int16_t relink();
 void relink_step(int32_t step);
 void get_notes_until_xend(int voice);

@@ -16,9 +16,12 @@
 #include "model/staff_lookup.h"
 #include "model/view_state.h"
 
+bool relink_voice[MAX_VOICES];
+uint8_t step_layers[MAX_STAVES];
+
 namespace {
 
-bool active(int v) { return !voice_inactive(v); }
+bool active(int v) { return relink_voice[v]; }
 
 void reset_chain_head(Node head)
 {
@@ -113,6 +116,7 @@ void get_notes_until_xend(int voice)
             else {
                 insertstf(note, cur);
                 cur = note;
+                step_layers[staff] = uint8_t(step_layers[staff] | (1u << layer));
             }
         }
         shortest = std::min<int64_t>(shortest, durashn(note, 0));
@@ -165,6 +169,10 @@ void relink_step(int32_t step)
 
 int16_t relink()
 {
+    for (int v = 0; v < MAX_VOICES; ++v)
+        relink_voice[v] = v < voice_count && !voice_inactive(v);
+    for (uint8_t &layers : step_layers)
+        layers = 0;
     for (int v = 0; v < voice_count; ++v) {
         VDATA &vd = voice_data[v];
         vd.rl_time = RL_TIME_DONE;

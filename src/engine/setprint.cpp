@@ -65,7 +65,7 @@ void switch_hands(int voice, Node print, int16_t switch_value)
     bool met = false;
     for (int u = 0; u < voice_count; ++u) {
         VDATA &other = voice_data[u];
-        if (u == voice || voice_inactive(u) || !printed_on(other, nw, nlayer))
+        if (u == voice || !relink_voice[u] || !printed_on(other, nw, nlayer))
             continue;
         met = true;
         if (other.lhrh_dir == STEM_UNSET) {
@@ -78,7 +78,7 @@ void switch_hands(int voice, Node print, int16_t switch_value)
     if (old_in_system) {
         for (int u = 0; u < voice_count; ++u) {
             VDATA &other = voice_data[u];
-            if (u == voice || voice_inactive(u) || !printed_on(other, old, olayer))
+            if (u == voice || !relink_voice[u] || !printed_on(other, old, olayer))
                 continue;
             other.lhrh_dir = int16_t(d);
             other.lhrh_passive = 1;

@@ -121,12 +121,6 @@ int16_t temp_node(Node node, int16_t subset)
 
 int16_t is_note(Node node) { return node && kind(node) == NOTE; }
 
-Node ntdata_of(Node note)
-{
-    Node d = next(note);
-    return d && kind(d) == NTDATA ? d : NIL;
-}
-
 int16_t formatter_vis_noterest(Node node)
 {
     if (!is_note(node))

@@ -39,5 +39,10 @@ int16_t formatter_vis_noterest(Node node);
 int16_t is_placed_note(Node node);
 void swap_shorts(int16_t *a, int16_t *b);
 
-// The NTDATA directly after a note, NIL when there is none.
-Node ntdata_of(Node note);
+// The NTDATA directly after a note, NIL when there is none. Inline: the
+// formatter's chain walks ask it for every step.
+inline Node ntdata_of(Node note)
+{
+    Node d = next(note);
+    return d && kind(d) == NTDATA ? d : NIL;
+}
