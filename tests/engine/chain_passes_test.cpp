@@ -6,7 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "chain_fixture.h"
+#include "engine/chord_extents.h"
+#include "model/changed_flags.h"
 #include "model/fields.h"
+#include "model/layout_records.h"
+#include "model/lists.h"
+#include "model/pool.h"
+#include "model/staff_lookup.h"
+#include "model/view_state.h"
 #include "params/param_table.h"
 
 #include <functional>
@@ -296,4 +303,62 @@ TEST_F(ChainPassTest, VoicesOfOtherValuesMoveToFurtherLayers)
                             "0.3 v0:0 t0| y-175 up B",
                         }));
     EXPECT_TRUE(reports.reports.empty()) << reports.reports.front().message;
+}
+
+TEST_F(ChainPassTest, BeamOpenFromThePreviousSystemKeepsItsSide)
+{
+    // The second system's first note would stem down (on the middle line);
+    // a beam left open upward by the first system keeps it up.
+    VoiceBuilder &a = piece.voice("A");
+    a.note(3, 35).system();
+    Node end_of_first = a.last();
+    a.note(3, 42);
+    set_xsys_beamup(end_of_first, 1);
+    Dump d = format();
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(d[1], "1.0 v0:1 t0| y0 up B");
+}
+
+TEST_F(ChainPassTest, PageStaffOfAChainedNote)
+{
+    VoiceBuilder &a = piece.voice("A", 1);
+    a.note(3, 35);
+    Node loose = newOrlan(NOTE, 0);
+    insertvc(newOrlan(NTDATA, 0), loose);
+    format();
+    EXPECT_EQ(find_pstaff(a.notes[0], 1), 1);
+    EXPECT_TRUE(reports.reports.empty());
+    EXPECT_EQ(find_pstaff(loose, 1), 0);
+    EXPECT_TRUE(reports.contains("Find_pstaff is unsuccessful."));
+    PARTIALLY_FORMATTED = 1;
+    EXPECT_EQ(find_pstaff(a.notes[0], 0), 1);
+    EXPECT_TRUE(reports.contains("Find_pstaff called while partially formatted!"));
+    PARTIALLY_FORMATTED = 0;
+    destroy_Orlan_list(loose);
+
+    int16_t y = staff_data[1].ymid;
+    shift_staff_y(1, 30);
+    EXPECT_EQ(staff_data[1].ymid, y - 30);
+    shift_staff_y(64, 30); // no such staff: nothing happens
+}
+
+TEST_F(ChainPassTest, ChordExtentsStartUnsetAndOnlyWiden)
+{
+    piece.voice("A").note(3, 35);
+    format();
+    Node cd = next(next(piece[0].notes[0]));
+    ASSERT_EQ(raw_kind(cd), CDDATA);
+    EXPECT_EQ(get_max_hiy(cd), -30000);
+    EXPECT_TRUE(reports.contains("get_max_hiy called with xuphiy and xdownhiy uninitialized"));
+    EXPECT_EQ(get_min_loy(cd), 30000);
+    EXPECT_TRUE(reports.contains("get_min_loy called with xuploy and xdownloy uninitialized"));
+    raise_hiy(cd, 2, 400);
+    raise_hiy(cd, 2, 300);
+    lower_loy(cd, 1, -200);
+    lower_loy(cd, 1, -100);
+    EXPECT_EQ(get_hiy(cd, 2), 400);
+    EXPECT_EQ(get_hiy(cd, 1), -30000);
+    EXPECT_EQ(get_loy(cd, 1), -200);
+    EXPECT_EQ(get_max_hiy(cd), 400);
+    EXPECT_EQ(get_min_loy(cd), -200);
 }
