@@ -111,8 +111,10 @@ void get_notes_until_xend(int voice)
             Node &cur = staff_data[staff].pcur[layer];
             if (!cur)
                 report_error(4, "logic error in relink: staff_data(%hd)->ppnt[%d] is NIL", staff, layer);
-            else if (!ntdata_of(note))
-                report_error(4, "relink: note %lx has no NTDATA", (unsigned long)node_number(note));
+            else if (!ntdata_of(note)) {
+                if (report_once_per_system("no ntdata"))
+                    report_error(4, "relink: note %lx has no NTDATA", (unsigned long)node_number(note));
+            }
             else {
                 insertstf(note, cur);
                 cur = note;
