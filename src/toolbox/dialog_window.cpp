@@ -6,6 +6,7 @@
 
 #include "toolbox/code_page.h"
 #include "toolbox/dialogs.h"
+#include "toolbox/event_input.h"
 #include "toolbox/events.h"
 #include "toolbox/globals.h"
 #include "toolbox/startup.h"
@@ -284,14 +285,17 @@ void DialogWindow::mousePressEvent(QMouseEvent *event)
     // In a dialog that runs modally, clicks belong to its items alone.
     if (windowKindLetter == 'D' && !modal_state.modal) {
         QPoint local = event->position().toPoint();
+        InputScope scope(event->globalPosition().toPoint(), modifiers_of(event->modifiers(), event->buttons()));
         dispatch_event(this, WM_LBUTTONDOWN, 0, intptr_t((local.y() << 16) | (local.x() & 0xFFFF)));
     }
 }
 
 void DialogWindow::palette_click(QMouseEvent *event)
 {
-    QPoint local = mapFromGlobal(event->globalPosition().toPoint());
+    QPoint global = event->globalPosition().toPoint();
+    QPoint local = mapFromGlobal(global);
     intptr_t where = intptr_t((local.y() << 16) | (local.x() & 0xFFFF));
+    InputScope scope(global, modifiers_of(event->modifiers(), event->buttons()));
     if (!modal_state.modal) {
         dispatch_event(this, WM_LBUTTONDOWN, 0, where);
         return;

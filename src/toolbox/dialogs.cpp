@@ -257,7 +257,6 @@ void DrawDialog(DialogPtr dialog)
         return;
     prepare_items(window);
     window->show();
-    window->raise();
     window->activateWindow();
     SetPort(dialog);
     PenPat(black);
@@ -321,7 +320,6 @@ int16_t __Alert(AlertIcon iconName, int16_t alertID, ModalFilterProc)
     DialogWindow *outer = running_alert;
     running_alert = &alert;
     alert.show();
-    alert.raise();
     alert.activateWindow();
     alert.setFocus();
 
