@@ -4,6 +4,7 @@
 
 #include "editing/editing_services.h"
 #include "model/changed_flags.h"
+#include "model/cursors.h"
 #include "model/durations.h"
 #include "model/fields.h"
 #include "model/lists.h"
@@ -167,6 +168,8 @@ int16_t add_voice(int16_t from, const char *name, int16_t voice_on_part, int16_t
     if (insertion_point)
         stop_flashing(insertion_point);
     insertion_point = NIL;
+    save_cursor();
+    set_cursor(WATCH_CURSOR);
     param_array[PARAM_POLYTEMPO].changed = 0;
 
     int16_t voice = voice_count++;
@@ -174,5 +177,6 @@ int16_t add_voice(int16_t from, const char *name, int16_t voice_on_part, int16_t
     piece_start[voice] = page_start[voice] = head;
     copy_voice_structure(from, next(piece_start[from]), NIL, voice, head, clef_flag, name, voice_on_part);
     set_OrlanDirty_and_PARTIALLY_FORMATTED(1, 2, 0);
+    restore_cursor();
     return 1;
 }

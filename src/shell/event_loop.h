@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "toolbox/events.h"
+#include "shell/shell_services.h"
 #include "toolbox/globals.h"
 
 // Runs the loop until the program ends inside quit_application.
@@ -45,9 +46,6 @@ struct KeyPermissions {
     bool close_box; // File > Close
 };
 extern KeyPermissions key_permissions;
-// Shift was held when the menu bar was clicked: the enabling pass shows the
-// items' alternate texts.
-extern int16_t menu_alternate_text;
 
 // What a key-down does under the key rules.
 enum KeyActionKind : int16_t { KEY_NOT_TAKEN, KEY_MENU, KEY_STOP_PLAYBACK, KEY_ENDED };

@@ -10,6 +10,7 @@
 #include "model/alerts.h"
 #include "model/changed_flags.h"
 #include "model/cursors.h"
+#include "model/dialog_items.h"
 #include "model/report_error.h"
 #include "model/undo.h"
 #include "shell/event_loop.h"
@@ -40,21 +41,6 @@ bool ask_to_close_current()
     }
 }
 
-// The open dialog for documents (all files when Shift was held as the menu
-// was chosen); the chosen file becomes the document's. 0 on Cancel.
-int16_t get_open_document()
-{
-    const OSType types[] = {four_cc("Vorn")};
-    SFReply reply{};
-    SFGetFile(Point{0, 0}, "Open", nullptr, menu_alternate_text ? int16_t(-1) : int16_t(1), types, nullptr,
-              &reply);
-    if (!reply.good || std::strlen(reply.fName) >= sizeof document_spec.name)
-        return 0;
-    std::strcpy(document_spec.name, reply.fName);
-    document_spec.vRefNum = document_spec.parID = 0;
-    return 1;
-}
-
 void new_piece()
 {
     if (!ask_to_close_current())
@@ -70,7 +56,7 @@ void open_document()
 {
     if (!ask_to_close_current())
         return;
-    if (!get_open_document() || !open_view(0))
+    if (!get_open_file(DOCUMENT_FILE) || !open_view(0))
         activate_view(most_recent_view());
 }
 

@@ -39,6 +39,9 @@ extern int16_t simplified_font_number;
 // document carries a copy of.
 extern int16_t pref_use_sonata;
 extern uint8_t preference_playback_bytes[96];
+// Shift was held when the menu bar was clicked: the enabling pass shows the
+// items' alternate texts, and the open dialog offers every file.
+extern int16_t menu_alternate_text;
 
 // Copies in up to the first delimiter (or its end) into out. Without a
 // delimiter returns 0 and leaves rest alone; otherwise skips the run of

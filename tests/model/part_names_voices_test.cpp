@@ -4,6 +4,7 @@
 
 #include "editing/editing_services.h"
 #include "model/changed_flags.h"
+#include "model/cursors.h"
 #include "model/fields.h"
 #include "model/part_names.h"
 #include "model/voice_edits.h"
@@ -40,9 +41,12 @@ TEST_F(AddDeleteVoice, NewVoiceCopiesTheStructureWithRests)
     insertion_point = v.notes[0];
     param_array[553].changed = 1;
     OrlanDirty = PARTIALLY_FORMATTED = 0;
+    set_cursor(TEXT_CURSOR);
 
     ASSERT_EQ(add_voice(0, "Piano", 1, 0), 1);
     EXPECT_TRUE(reports.reports.empty());
+    EXPECT_EQ(current_cursor, TEXT_CURSOR) << "the watch while it works, then the cursor in force before";
+    set_cursor(ARROW_CURSOR);
     ASSERT_EQ(voice_count, 2);
     EXPECT_EQ(kinds_of(v.head()), source_kinds);
     EXPECT_EQ(kinds_of(piece_start[1]),

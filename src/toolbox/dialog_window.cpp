@@ -1,0 +1,348 @@
+// Dialog windows: a template's items as widgets at their places. Check boxes
+// and radio buttons do not change themselves when clicked: the application
+// sets them when it hears of the click, as it does on every platform.
+#include "toolbox/dialog_window.h"
+#include "toolbox/fonts.h"
+
+#include "toolbox/code_page.h"
+#include "toolbox/dialogs.h"
+#include "toolbox/event_input.h"
+#include "toolbox/events.h"
+#include "toolbox/globals.h"
+#include "toolbox/startup.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+
+#include <map>
+
+DialogWindow *running_alert = nullptr;
+
+namespace {
+
+class ManualCheckBox : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    void nextCheckState() override {}
+};
+
+class ManualRadioButton : public QRadioButton {
+public:
+    using QRadioButton::QRadioButton;
+
+protected:
+    void nextCheckState() override {}
+};
+
+// Every live item widget by its address, so that a handle can be checked
+// before it is used as a widget.
+std::map<const void *, QPointer<QWidget>> &live_items()
+{
+    static std::map<const void *, QPointer<QWidget>> items;
+    return items;
+}
+
+}  // namespace
+
+QWidget *item_widget(const void *handle)
+{
+    auto &items = live_items();
+    auto it = items.find(handle);
+    if (it == items.end())
+        return nullptr;
+    if (!it->second) {
+        items.erase(it);
+        return nullptr;
+    }
+    return it->second;
+}
+
+QString item_qtext(QWidget *item)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(item))
+        return edit->text();
+    if (auto *edit = qobject_cast<QPlainTextEdit *>(item))
+        return edit->toPlainText();
+    if (auto *label = qobject_cast<QLabel *>(item))
+        return label->text();
+    if (auto *button = qobject_cast<QAbstractButton *>(item))
+        return button->text();
+    if (auto *box = qobject_cast<QGroupBox *>(item))
+        return box->title();
+    if (auto *combo = qobject_cast<QComboBox *>(item))
+        return combo->currentText();
+    return {};
+}
+
+DialogWindow::DialogWindow(const DialogTemplate &source, char kind, int16_t icon)
+    : QDialog(nullptr), tmpl(&source), windowKindLetter(kind)
+{
+    setWindowTitle(display_text(source.title));
+    setFixedSize(source.width, source.height);
+    setModal(false);
+    if (kind == 'P') {
+        setWindowFlags(Qt::Tool | Qt::WindowDoesNotAcceptFocus);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+    }
+    if (kind == 'A' && icon != 0) {
+        auto *label = new QLabel(this);
+        QStyle::StandardPixmap which = icon == 1 ? QStyle::SP_MessageBoxInformation : QStyle::SP_MessageBoxQuestion;
+        label->setPixmap(style()->standardIcon(which).pixmap(32, 32));
+        label->setGeometry(14, 14, 32, 32);
+    }
+    for (const DialogItemTemplate &t : source.items) {
+        QWidget *w = make_item(t);
+        w->setGeometry(t.box.x, t.box.y, t.box.w, t.box.h);
+        if (t.style & item_disabled)
+            w->setEnabled(false);
+        items_.push_back({t.number, t.kind, w});
+        live_items()[w] = w;
+        if (kind == 'P')
+            w->installEventFilter(this);
+    }
+    if (auto *def = qobject_cast<QPushButton *>(item(source.default_item)))
+        def->setDefault(true);
+}
+
+DialogWindow::~DialogWindow()
+{
+    for (const Slot &s : items_)
+        live_items().erase(s.widget);
+    if (running_alert == this)
+        running_alert = nullptr;
+}
+
+QWidget *DialogWindow::make_item(const DialogItemTemplate &t)
+{
+    const int16_t number = t.number;
+    QString text = display_text(t.text);
+    switch (t.kind) {
+    case ItemKind::push_button: {
+        auto *b = new QPushButton(text, this);
+        b->setAutoDefault(true);
+        connect(b, &QPushButton::clicked, this, [this, number] { command(number); });
+        return b;
+    }
+    case ItemKind::check_box: {
+        auto *b = new ManualCheckBox(text, this);
+        b->setTristate(t.style & item_three_state);
+        connect(b, &QAbstractButton::clicked, this, [this, number] { command(number); });
+        return b;
+    }
+    case ItemKind::radio_button: {
+        auto *b = new ManualRadioButton(text, this);
+        b->setAutoExclusive(false);
+        connect(b, &QAbstractButton::clicked, this, [this, number] { command(number); });
+        return b;
+    }
+    case ItemKind::group_box:
+        return new QGroupBox(text, this);
+    case ItemKind::static_text: {
+        auto *label = new QLabel(text, this);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        return label;
+    }
+    case ItemKind::edit_text:
+        if (t.style & item_multi_line) {
+            auto *edit = new QPlainTextEdit(code_page_text(t.text, -1), this);
+            connect(edit, &QPlainTextEdit::textChanged, this, [this, number, edit] {
+                if (!edit->property("vornSetByProgram").toBool())
+                    command(number);
+            });
+            return edit;
+        } else {
+            auto *edit = new QLineEdit(code_page_text(t.text, -1), this);
+            connect(edit, &QLineEdit::textEdited, this, [this, number] { command(number); });
+            return edit;
+        }
+    case ItemKind::list_box: {
+        auto *list = new QListWidget(this);
+        list->setSelectionMode((t.style & item_multiple_selection) ? QAbstractItemView::MultiSelection
+                                                                   : QAbstractItemView::SingleSelection);
+        connect(list, &QListWidget::itemClicked, this, [this, number] { command(number); });
+        connect(list, &QListWidget::itemSelectionChanged, this, [this, number, list] {
+            if (!list->property("vornSetByProgram").toBool())
+                command(number);
+        });
+        return list;
+    }
+    case ItemKind::combo_box: {
+        auto *combo = new QComboBox(this);
+        if (t.text && *t.text)
+            combo->addItems(code_page_text(t.text, -1).split('\n'));
+        connect(combo, &QComboBox::activated, this, [this, number] { command(number); });
+        return combo;
+    }
+    case ItemKind::user_item:
+        break;
+    }
+    return new QWidget(this);
+}
+
+QWidget *DialogWindow::item(int16_t number) const
+{
+    if (number == -1)
+        return nullptr;
+    for (const Slot &s : items_)
+        if (s.number == number)
+            return s.widget;
+    return nullptr;
+}
+
+ItemKind DialogWindow::item_kind(int16_t number) const
+{
+    for (const Slot &s : items_)
+        if (s.number == number)
+            return s.kind;
+    return ItemKind::user_item;
+}
+
+int16_t DialogWindow::number_of(const QWidget *widget) const
+{
+    for (; widget && widget != this; widget = widget->parentWidget())
+        for (const Slot &s : items_)
+            if (s.widget == widget)
+                return s.number == -1 ? 0 : s.number;
+    return 0;
+}
+
+int16_t DialogWindow::escape_item() const
+{
+    if (tmpl->cancel_item && item_kind(tmpl->cancel_item) == ItemKind::push_button && item(tmpl->cancel_item))
+        return tmpl->cancel_item;
+    return 0;
+}
+
+void DialogWindow::command(int16_t number)
+{
+    QWidget *control = item(number);
+    if (windowKindLetter != 'A')
+        dispatch_event(this, WM_COMMAND, uintptr_t(number), reinterpret_cast<intptr_t>(control));
+    if (windowKindLetter == 'P')
+        return;  // the palette's buttons are commands of their own
+    switch (item_kind(number)) {
+    case ItemKind::push_button:
+    case ItemKind::check_box:
+    case ItemKind::radio_button:
+        modal_state.alertHit = number;
+        modal_state.hit = number;
+        break;
+    case ItemKind::list_box:
+    case ItemKind::combo_box:
+        modal_state.hit = number;
+        break;
+    case ItemKind::edit_text:
+        if (modal_state.hasEditItem)
+            modal_state.hit = number;
+        break;
+    default:
+        break;
+    }
+}
+
+void DialogWindow::paintEvent(QPaintEvent *event)
+{
+    GrafPtr port = record_for(this);
+    if (!port || !port->image) {
+        QDialog::paintEvent(event);
+        return;
+    }
+    QPainter p(this);
+    p.drawImage(0, 0, *port->image);
+}
+
+void DialogWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (GrafPtr port = record_for(this))
+        port->updatePending = 1;
+}
+
+void DialogWindow::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (windowKindLetter == 'P') {
+        palette_click(event);
+        return;
+    }
+    // In a dialog that runs modally, clicks belong to its items alone.
+    if (windowKindLetter == 'D' && !modal_state.modal) {
+        QPoint local = event->position().toPoint();
+        InputScope scope(event->globalPosition().toPoint(), modifiers_of(event->modifiers(), event->buttons()));
+        dispatch_event(this, WM_LBUTTONDOWN, 0, intptr_t((local.y() << 16) | (local.x() & 0xFFFF)));
+    }
+}
+
+void DialogWindow::palette_click(QMouseEvent *event)
+{
+    QPoint global = event->globalPosition().toPoint();
+    QPoint local = mapFromGlobal(global);
+    intptr_t where = intptr_t((local.y() << 16) | (local.x() & 0xFFFF));
+    InputScope scope(global, modifiers_of(event->modifiers(), event->buttons()));
+    if (!modal_state.modal) {
+        dispatch_event(this, WM_LBUTTONDOWN, 0, where);
+        return;
+    }
+    // The click only becomes the current event, and ends the dialog.
+    bool enabled = event_callback_enabled;
+    event_callback_enabled = false;
+    dispatch_event(this, WM_LBUTTONDOWN, 0, where);
+    event_callback_enabled = enabled;
+    modal_state.hit = special_palette_item;
+}
+
+bool DialogWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // A click on one of the palette's buttons during a modal dialog is a
+    // click on the palette.
+    if (windowKindLetter == 'P' && modal_state.modal && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && watched->isWidgetType()) {
+        palette_click(static_cast<QMouseEvent *>(event));
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void DialogWindow::closeEvent(QCloseEvent *event)
+{
+    // The close box is Escape; the window goes only when the program disposes of it.
+    event->ignore();
+    reject();
+}
+
+void DialogWindow::reject()
+{
+    if (int16_t item = escape_item())
+        command(item);
+}
+
+DialogWindow *dialog_window_of(GrafPtr port)
+{
+    if (!port || (port->filler != 'D' && port->filler != 'P'))
+        return nullptr;
+    return dynamic_cast<DialogWindow *>(port->hwnd);
+}
+
+DialogWindow *front_dialog_window()
+{
+    if (running_alert)
+        return running_alert;
+    return dialog_window_of(find_dialog_record());
+}

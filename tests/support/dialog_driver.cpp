@@ -1,0 +1,115 @@
+#include "support/dialog_driver.h"
+
+#include "toolbox/code_page.h"
+#include "toolbox/dialog_window.h"
+#include "toolbox/dialogs.h"
+#include "toolbox/events.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+DialogDriver *active = nullptr;
+
+void press(QWidget *target, int key, const QString &text)
+{
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(target, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(target, &up);
+}
+} // namespace
+
+DialogDriver::DialogDriver() : saved_(modal_idle_hook)
+{
+    active = this;
+    modal_idle_hook = &DialogDriver::idle;
+}
+
+DialogDriver::~DialogDriver()
+{
+    modal_idle_hook = saved_;
+    active = nullptr;
+}
+
+DialogDriver &DialogDriver::then(Step step)
+{
+    steps_.push_back(std::move(step));
+    return *this;
+}
+
+DialogDriver &DialogDriver::type(int16_t number, const std::string &text)
+{
+    return then([number, text] {
+        QWidget *w = item(number);
+        ASSERT_NE(w, nullptr) << "no item " << number;
+        w->setFocus();
+        if (auto *edit = qobject_cast<QLineEdit *>(w))
+            edit->selectAll();
+        else if (auto *edit = qobject_cast<QPlainTextEdit *>(w))
+            edit->selectAll();
+        for (char c : text) {
+            if (c == '\n')
+                press(w, Qt::Key_Return, "\r");
+            else
+                press(w, QChar(c).toUpper().unicode(), QString(QChar(c)));
+        }
+    });
+}
+
+DialogDriver &DialogDriver::click(int16_t number)
+{
+    return then([number] {
+        auto *button = qobject_cast<QAbstractButton *>(item(number));
+        ASSERT_NE(button, nullptr) << "item " << number << " is no button";
+        button->click();
+    });
+}
+
+DialogDriver &DialogDriver::key(int qt_key, const std::string &text)
+{
+    return then([qt_key, text] {
+        DialogWindow *window = front();
+        ASSERT_NE(window, nullptr);
+        QWidget *target = window->focusWidget() ? window->focusWidget() : window;
+        press(target, qt_key, QString::fromLatin1(text.c_str()));
+    });
+}
+
+DialogWindow *DialogDriver::front()
+{
+    return front_dialog_window();
+}
+
+QWidget *DialogDriver::item(int16_t number)
+{
+    DialogWindow *window = front();
+    return window ? window->item(number) : nullptr;
+}
+
+std::string DialogDriver::text(int16_t number)
+{
+    QWidget *w = item(number);
+    return w ? qstring_to_code_page(item_qtext(w)).toStdString() : std::string();
+}
+
+void DialogDriver::idle()
+{
+    if (!active->steps_.empty()) {
+        Step step = std::move(active->steps_.front());
+        active->steps_.pop_front();
+        step();
+        return;
+    }
+    ADD_FAILURE() << "a dialog waits for an answer the test did not give";
+    // Dismiss it, so that the test ends.
+    DialogWindow *window = front();
+    int16_t item = window && window->escape_item() ? window->escape_item() : 1;
+    modal_state.hit = item;
+    modal_state.alertHit = item;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Answers the program's modal dialogs and alerts as a user would: whenever a
+// modal loop has nothing to do, the next queued step acts on the dialog in
+// front (the alert that runs, else the current dialog), by item number.
+// With no step left the test fails and the dialog is dismissed.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+
+class QWidget;
+class DialogWindow;
+
+class DialogDriver {
+public:
+    DialogDriver();
+    ~DialogDriver();
+    DialogDriver(const DialogDriver &) = delete;
+    DialogDriver &operator=(const DialogDriver &) = delete;
+
+    using Step = std::function<void()>;
+    DialogDriver &then(Step step);
+    // Selects the item's text and types text over it ('\n' is Return).
+    DialogDriver &type(int16_t item, const std::string &text);
+    DialogDriver &click(int16_t item);
+    // A key pressed and let go in the front dialog (Qt key code).
+    DialogDriver &key(int qt_key, const std::string &text = {});
+
+    size_t pending() const { return steps_.size(); }
+
+    static DialogWindow *front();
+    static QWidget *item(int16_t number);
+    // The item's text as shown (code page bytes).
+    static std::string text(int16_t number);
+
+private:
+    static void idle();
+    std::deque<Step> steps_;
+    void (*saved_)();
+};
