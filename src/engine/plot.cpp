@@ -209,6 +209,12 @@ void plot_GE_list(int32_t left, int32_t top, int32_t right, int32_t bottom, int1
         set_plot_scale(1, &plot_rect, mode);
     ClipRect(&plot_rect);
     const PageBox box = page_box(plot_rect);
+    // One painter on the page for the whole list: beginning and ending one
+    // for each element costs more than drawing most elements.
+    QPainter page_painter;
+    const bool own_painter = !port->painter && port->image && !port->image->isNull();
+    if (own_painter && page_painter.begin(port->image))
+        port->painter = &page_painter;
 
     for (Node e = next(GE_head); e; e = next(e)) {
         const int k = raw_kind(e);
@@ -255,6 +261,10 @@ void plot_GE_list(int32_t left, int32_t top, int32_t right, int32_t bottom, int1
             e = next(e);  // over the print twin
     }
 
+    if (port->painter == &page_painter) {
+        port->painter = nullptr;
+        page_painter.end();
+    }
     TextMode(srcOr);
     SetPenState(&pen);
     RGBForeColor(&foreground_color);

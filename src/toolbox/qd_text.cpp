@@ -6,6 +6,7 @@
 #include "toolbox/utility.h"
 
 #include <QFontMetrics>
+#include <QHash>
 
 #include <cstring>
 
@@ -148,6 +149,51 @@ void TextMode(int16_t mode)
     text_op = op;
 }
 
+namespace {
+
+// A text drawn into a cell in the port's colours: the same text in the same
+// font and colours always gives the same cell, so each is drawn once and
+// then only combined with the port (a music page repeats a few glyphs
+// thousands of times).
+struct TextCell {
+    QImage image;
+    int width = 0, ascent = 0;
+};
+
+const TextCell &text_cell(const QFont &font, const QString &text, const RGBColor &fg, const RGBColor &bg)
+{
+    static QHash<QString, TextCell> cells;
+    QString key = font.key();
+    key += QChar(0);
+    key += text;
+    for (uint16_t part : {fg.red, fg.green, fg.blue, bg.red, bg.green, bg.blue})
+        key += QChar(part & 0xFF);
+    auto found = cells.constFind(key);
+    if (found != cells.cend())
+        return *found;
+    if (cells.size() > 8192)
+        cells.clear(); // texts of many sizes and colours: start again rather than grow
+    TextCell cell;
+    QFontMetrics metrics(font);
+    cell.width = metrics.horizontalAdvance(text);
+    cell.ascent = metrics.ascent();
+    if (cell.width > 0) {
+        // The text is drawn into a white image in the port's colours and
+        // that image is combined with the port under the text mode, so that
+        // srcOr leaves the port unchanged where the image is white.
+        cell.image = QImage(cell.width, metrics.height(), QImage::Format_RGB32);
+        cell.image.fill(Qt::white);
+        QPainter cp(&cell.image);
+        cp.fillRect(cell.image.rect(), to_qcolor(bg));
+        cp.setFont(font);
+        cp.setPen(to_qcolor(fg));
+        cp.drawText(QPoint(0, metrics.ascent()), text);
+    }
+    return *cells.insert(key, cell);
+}
+
+} // namespace
+
 void DrawString(MacString s)
 {
     GrafPtr port = G->qd.thePort;
@@ -155,9 +201,8 @@ void DrawString(MacString s)
         return;
     QFont font = port_font(port);
     QString text = decode(s.text, font);
-    QFontMetrics metrics(font);
-    int width = metrics.horizontalAdvance(text);
     if (G->bDirectText || port == print_port || port->filler == 'R') {
+        int width = QFontMetrics(font).horizontalAdvance(text);
         PortPainter p(port);
         if (p.active()) {
             p->setFont(font);
@@ -168,28 +213,17 @@ void DrawString(MacString s)
         port->pnLoc.h += width;
         return;
     }
-    if (width <= 0)
+    const TextCell &cell = text_cell(font, text, port->rgbFgColor, port->rgbBkColor);
+    if (cell.width <= 0)
         return;
-    // The text is drawn into a white image in the port's colours and that
-    // image is combined with the port under the text mode, so that srcOr
-    // leaves the port unchanged where the image is white.
-    QImage cell(width, metrics.height(), QImage::Format_RGB32);
-    cell.fill(Qt::white);
-    {
-        QPainter cp(&cell);
-        cp.fillRect(cell.rect(), to_qcolor(port->rgbBkColor));
-        cp.setFont(font);
-        cp.setPen(to_qcolor(port->rgbFgColor));
-        cp.drawText(QPoint(0, metrics.ascent()), text);
-    }
     {
         PortPainter p(port);
         if (p.active()) {
             p->setCompositionMode(text_op);
-            p->drawImage(QPoint(port->pnLoc.h, port->pnLoc.v - metrics.ascent()), cell);
+            p->drawImage(QPoint(port->pnLoc.h, port->pnLoc.v - cell.ascent), cell.image);
         }
     }
-    port->pnLoc.h += width;
+    port->pnLoc.h += cell.width;
 }
 
 void DrawChar(char ch)

@@ -183,6 +183,39 @@ TEST(ByteOrderTest, EveryKindRoundTripsBothWays)
     }
 }
 
+// The record conversion runs plans compiled from the layouts; walking the
+// layout string itself is the reference. Every kind (and a PARAM of every
+// value type) in both directions, on random bytes.
+TEST(ByteOrderTest, CompiledPlansGiveTheBytesOfTheLayoutWalk)
+{
+    ScriptedAlerts alerts;
+    constexpr int16_t first_number = 300;
+    std::vector<std::unique_ptr<ParamTypeScope>> types;
+    for (uint16_t type = 2; type <= 11; ++type)
+        types.push_back(std::make_unique<ParamTypeScope>(int16_t(first_number + type), type));
+    uint32_t seed = 777;
+    for (int16_t direction : {MEMORY_TO_FILE, FILE_TO_MEMORY})
+        for (int kind = 0; kind < 256; ++kind)
+            for (int trial = 0; trial < (kind == 110 ? 40 : 8); ++trial) {
+                Record r;
+                for (uint8_t &b : r) {
+                    seed = seed * 1103515245u + 12345u;
+                    b = uint8_t(seed >> 16);
+                }
+                r[0] = uint8_t(kind);
+                if (kind == 110) {
+                    // The parameter number in the order the conversion reads it.
+                    const int16_t number = int16_t(first_number + 2 + trial % 10);
+                    const bool file_order_after = direction == MEMORY_TO_FILE;
+                    r[6] = uint8_t(file_order_after ? number : number >> 8);
+                    r[7] = uint8_t(file_order_after ? number >> 8 : number);
+                }
+                Record walked = r;
+                reorder_bytes_for_Windows(walked.data(), kind_layout(kind), 24, direction);
+                EXPECT_EQ(convert(r, direction), walked) << "kind " << kind << ", direction " << direction;
+            }
+}
+
 TEST(ByteOrderTest, MalformedBitGroupIsReportedAndConversionGoesOn)
 {
     for (const char *layout : {"(34)2", "(9)2", "(1111111111)2", "(8)2"}) {
