@@ -1,5 +1,6 @@
 // Records as a damaged or hostile file may hold them: every 24 bytes must
-// convert to memory order and back to the very same bytes, and no layout,
+// convert to memory order and back to the very same bytes, agree with the
+// layouts written out in the tests' support, and no layout,
 // however malformed, may reach outside the bytes it is given.
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "documents/text_charset.h"
 #include "model/debug_log.h"
 #include "params/param_table.h"
+#include "support/stored_layouts.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -26,6 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::memcpy(rec, data + at, 24);
         std::memcpy(before, rec, 24);
         reorder_node_record(rec, FILE_TO_MEMORY);
+        // A second, plain encoder must give back the file's bytes too, so a
+        // layout that is wrong both ways cannot pass as its own inverse.
+        uint8_t again[24];
+        std::memcpy(again, rec, 24);
+        record_to_file(again);
+        if (std::memcmp(again, before, 24) != 0)
+            std::abort();
         convert_text_charset(rec, FILE_TO_MEMORY);
         convert_text_charset(rec, MEMORY_TO_FILE);
         reorder_node_record(rec, MEMORY_TO_FILE);

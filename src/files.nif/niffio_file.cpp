@@ -119,10 +119,11 @@ long NIFFIOCLTCount(NIFFIOChunkLengthTable pclt)
 
 RIFFIOSuccess NIFFIOCLTVerifyDefaults(NIFFIOChunkLengthTable pclt)
 {
-    (void)pclt; // checked by assertions only
+    // A result, not an assertion, so release builds check it as well.
     for (const niffChklentabEntry &entry : _DefaultCLTEntries) {
-        [[maybe_unused]] niffChklentabEntry found{entry.chunkName, 0};
-        assert(NIFFIOCLTLookup(pclt, &found) && found.offsetOfFirstTag == entry.offsetOfFirstTag);
+        niffChklentabEntry found{entry.chunkName, 0};
+        if (!NIFFIOCLTLookup(pclt, &found) || found.offsetOfFirstTag != entry.offsetOfFirstTag)
+            return RIFFIO_FAIL;
     }
     return RIFFIO_OK;
 }

@@ -341,9 +341,11 @@ static int64_t available_memory()
     return 0;
 }
 
-int16_t memory_usage_percent(int64_t *total)
+int16_t memory_usage_percent(int64_t *total) { return memory_usage_percent_given(available_memory(), total); }
+
+int16_t memory_usage_percent_given(int64_t available, int64_t *total)
 {
-    int64_t all = available_memory() + int64_t(total_Orlan_count) * 32;
+    int64_t all = available + int64_t(total_Orlan_count) * 32;
     int64_t used = int64_t(total_Orlan_count - reclaimable_nodes()) * 32;
     if (total)
         *total = all;

@@ -39,6 +39,9 @@ void CheckfreeOrlan();
 void report_free_count(const char *label);
 int32_t reclaimable_nodes();
 int16_t memory_usage_percent(int64_t *total);
+// The same with the system's available bytes given, so the pool's own share
+// can be seen apart from whatever else the machine has free.
+int16_t memory_usage_percent_given(int64_t available, int64_t *total);
 void *VornMemory_alloc(size_t size);
 void VornMemory_free(void *block);
 void out_of_memory_alert();

@@ -9,6 +9,7 @@
 #include "documents/record_layouts.h"
 #include "params/param_table.h"
 #include "support/alert_answers.h"
+#include "support/stored_layouts.h"
 
 namespace {
 
@@ -173,6 +174,13 @@ TEST(ByteOrderTest, EveryKindRoundTripsBothWays)
         }
         Record file = convert(r, MEMORY_TO_FILE);
         EXPECT_EQ(convert(file, FILE_TO_MEMORY), r) << "kind " << kind;
+        // Against the layouts written out apart, and a second encoder: a
+        // width split or merged in the program's table shows here, where
+        // the round trip alone would pass.
+        EXPECT_STREQ(kind_layout(kind), stored_layout_of(kind)) << "kind " << kind;
+        Record expected = r;
+        record_to_file(expected.data());
+        EXPECT_EQ(file, expected) << "kind " << kind;
         if (*kind_layout(kind) == '\0') {
             EXPECT_EQ(file, r) << "kind " << kind << " is never stored and passes unchanged";
         }

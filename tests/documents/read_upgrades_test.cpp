@@ -61,6 +61,25 @@ TEST_P(UpgradeBandTest, EveryKindOpens)
     EXPECT_EQ(raw_kind(nth(0, 1)), VINFO);
     for (Node n = piece_start[0]; n && GetParam() < 333; n = next(n))
         EXPECT_NE(raw_kind(n), TEMPO);
+
+    // What each band's upgrades leave: before 340 a BARSEP for the bar line
+    // in the current context and one per PRINT of the voice; before 333 the
+    // tempo mark becomes a text; from 327 to 333 the small-staff byte (5
+    // here) gives the staff size 30, while before 327 only a byte of 30
+    // meant the small staff.
+    const int version = GetParam();
+    int barseps = 0, tempos = 0;
+    Node print = NIL;
+    for (Node n = piece_start[0]; n; n = next(n)) {
+        barseps += raw_kind(n) == BARSEP;
+        tempos += raw_kind(n) == TEMPO;
+        if (!print && raw_kind(n) == PRINT)
+            print = n;
+    }
+    EXPECT_EQ(barseps, version < 340 ? 2 : 0) << version;
+    EXPECT_EQ(tempos, version < 333 ? 0 : 1) << version;
+    ASSERT_TRUE(print);
+    EXPECT_EQ(xstaffsize(print), version >= 327 && version < 334 ? 30 : 50) << version;
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, UpgradeBandTest,

@@ -232,6 +232,39 @@ TEST_F(ReaderTest, FieldsUsedAsIndicesAreBroughtIntoRange)
     EXPECT_EQ(xtupl(note), 1u);
     EXPECT_EQ(xmidibytes(midi), 12u);
     EXPECT_EQ(xsys_voice(sys), 0u);
+
+    // At each edge of each range: the last legal value stays without a
+    // warning, the first illegal one is repaired with it.
+    struct Edge {
+        const char *field;
+        FileRecord (*record)(int value);
+        int (*read)(Node n);
+        int legal, illegal, repaired;
+    } edges[] = {
+        {"layer", [](int x) { return FileRecord(PRINT).u16(12, 50).u8(16, x); }, [](Node n) { return int(xlayer(n)); }, 7, 8, 0},
+        {"staff size high", [](int x) { return FileRecord(PRINT).u16(12, x); }, [](Node n) { return int(xstaffsize(n)); }, 255, 256, 50},
+        {"staff size low", [](int x) { return FileRecord(PRINT).u16(12, x); }, [](Node n) { return int(xstaffsize(n)); }, 1, 0, 50},
+        {"note value", [](int x) { return quarter(0, 60 * 256).bits(3, {{1, 0}, {1, 0}, {4, x}, {1, 0}, {1, 0}}); },
+         [](Node n) { return int(xlgval(n)); }, 9, 10, 9},
+        {"tuplet", [](int x) { return quarter(0, 60 * 256).u8(8, x); }, [](Node n) { return int(xtupl(n)); }, 1, 0, 1},
+        {"accidental count", [](int x) { return FileRecord(SPACC).u8(2, x); }, [](Node n) { return int(xnumspacc(n)); }, 15, 16, 15},
+        {"accidental", [](int x) { return FileRecord(SPACC).u8(2, 1).u8(3, x); }, [](Node n) { return int(xspacc(n, 0)); }, 65, 66, 0},
+        {"MIDI bytes", [](int x) { return FileRecord(MIDI).u8(19, x); }, [](Node n) { return int(xmidibytes(n)); }, 12, 13, 12},
+        {"key count", [](int x) { return FileRecord(KEYSIG).u8(2, uint8_t(x)); }, [](Node n) { return int(xkeycnt(n)); }, 0, -1, 0},
+        {"system voice", [](int x) { return FileRecord(ENDSYST).u8(20, x); }, [](Node n) { return int(xsys_voice(n)); }, 63, 64, 0},
+        {"beats", [](int x) { return FileRecord(TIMESIG).u16(2, x).u16(4, 4); }, [](Node n) { return int(xbpm(n)); }, 1, 0, 4},
+        {"beat value", [](int x) { return FileRecord(TIMESIG).u16(2, 4).u16(4, x); }, [](Node n) { return int(xbeat(n)); }, 64, 128, 4},
+    };
+    for (const Edge &e : edges)
+        for (bool legal : {true, false}) {
+            reports.reports.clear();
+            DocumentBytes one;
+            one.voice("P", {e.record(legal ? e.legal : e.illegal)});
+            ASSERT_EQ(open(one), 1) << e.field;
+            EXPECT_EQ(e.read(nth(0, 2)), legal ? e.legal : e.repaired) << e.field;
+            EXPECT_EQ(reported("Warning: voice 0 has fields out of their range; they have been set to usable values."), !legal)
+                << e.field << (legal ? " legal" : " illegal");
+        }
 }
 
 TEST_F(ReaderTest, ChordRepairsAndKeyLimit)

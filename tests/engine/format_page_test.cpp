@@ -237,6 +237,27 @@ TEST_F(FormatPageTest, StaffDistancesShrinkInProportionAndNeverOverflow)
         ASSERT_EQ(format_page(1, 0), 1);
         EXPECT_EQ(ymids(), c.expected) << c.distance << " " << c.top;
     }
+
+    // Below the last staff of a system that is not the page's last comes the
+    // gap between systems (parameter 560, or 667 with system separators on),
+    // not the staff distance; each of the three differs here.
+    b.system().note(3);
+    param_array[129].normal.i = 80;
+    param_array[560].normal.i = 120;
+    param_array[667].normal.i = 150;
+    set_page_height_units(900, 550);
+    struct Gap {
+        int16_t separators;
+        std::vector<int> expected;
+    } gaps[] = {
+        {0, {6370, 5570, 4770, 3570, 2770, 1970}},
+        {1, {6370, 5570, 4770, 3270, 2470, 1670}},
+    };
+    for (const Gap &g : gaps) {
+        set_option_word(current_context, OPT_SYSTEM_SEPARATORS, g.separators);
+        ASSERT_EQ(format_page(1, 0), 1);
+        EXPECT_EQ(ymids(), g.expected) << "separators " << g.separators;
+    }
 }
 
 TEST_F(FormatPageTest, InterruptedFormatKeepsThePreviousListAndContinuesLater)

@@ -55,6 +55,16 @@ TEST(NiffChunkLengthTable, DefaultTableIsWrittenSortedAndReadsBack)
     niffChklentabEntry midi{RIFFIOFOURCCOf("midi"), 0};
     ASSERT_TRUE(NIFFIOCLTLookup(r.nf->pclt, &midi));
     EXPECT_EQ(midi.offsetOfFirstTag, -1);
+
+    // A table missing a default entry, or holding one with another offset,
+    // fails the check.
+    NIFFIOChunkLengthTable partial = NIFFIOCLTNew();
+    EXPECT_FALSE(NIFFIOCLTVerifyDefaults(partial));
+    ASSERT_TRUE(NIFFIOCLTMakeDefaultEntries(partial));
+    EXPECT_TRUE(NIFFIOCLTVerifyDefaults(partial));
+    ASSERT_TRUE(NIFFIOCLTMakeEntry(partial, niffChklentabEntry{RIFFIOFOURCCOf("midi"), 7}));
+    EXPECT_FALSE(NIFFIOCLTVerifyDefaults(partial));
+    NIFFIOCLTDelete(partial);
 }
 
 TEST(NiffChunkLengthTable, EmptyTableLeavesEveryTaggedChunkWithoutTags)

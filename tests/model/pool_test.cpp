@@ -7,7 +7,10 @@
 
 #include "model/debug_log.h"
 #include "model/fields.h"
+#include "model/lists.h"
 #include "model/pool.h"
+#include "model/undo.h"
+#include "model/view_state.h"
 #include "support/pool_fixture.h"
 
 namespace {
@@ -267,6 +270,38 @@ TEST_F(PoolBasics, MemoryUsageCountsOnlyNodesInUse)
     EXPECT_GT(total, int64_t(total_Orlan_count) * 32);
     EXPECT_GE(before, 0);
     EXPECT_LE(before, 100);
+
+    // Nodes only the undo history holds can be taken back, so they are not
+    // used. With nothing else available the percent is the pool's own: a
+    // run of a fifth of the pool adds 20 while it is in a list, and nothing
+    // once it has been removed with undo.
+    undo_list_head[0] = undo_list_head[1] = undo_list_tail[0] = undo_list_tail[1] = NIL;
+    undo_list_index = 0;
+    undo_node_count = 0;
+    voice_count = 1;
+    Node head = newOrlan(ENDSYST, 0), tail = newOrlan(ENDSYST, 0);
+    set_xstartpiece(head, 1);
+    set_xendpiece(tail, 1);
+    insertvc(tail, head);
+    const int16_t idle = memory_usage_percent_given(0, &total);
+    EXPECT_EQ(total, int64_t(total_Orlan_count) * 32);
+    const int32_t run = total_Orlan_count / 5 + 1;
+    Node first = NIL, last = head;
+    for (int32_t i = 0; i < run; ++i) {
+        Node n = newOrlan(BAR, 0);
+        insertvc(n, last);
+        last = n;
+        if (!first)
+            first = n;
+    }
+    EXPECT_NEAR(memory_usage_percent_given(0, nullptr), idle + 20, 1);
+    start_undo_group(0);
+    removevc_list_with_undo(first, last);
+    ASSERT_GE(undo_node_count, run);
+    EXPECT_EQ(memory_usage_percent_given(0, nullptr), idle);
+    forget_undo(1);
+    destroy_Orlan_list(head);
+    voice_count = 0;
 }
 
 // The pool takes no lock, so debug builds stop at a node made or returned

@@ -95,25 +95,43 @@ TEST_F(QuickDrawTest, PenNormalIsAOnePixelBlackCopyPen)
 
 TEST_F(QuickDrawTest, PenModesOnWhiteAndBlack)
 {
-    // A black pen drawn in each mode over a white and a black pixel.
+    // Each mode drawn over a white and a black pixel, with a black pen and
+    // with a mid-grey one (0x80 in every channel, whose inverse is 0x7F). A
+    // black pen alone cannot tell several modes apart; with the grey column
+    // the eight modes give eight different results.
+    constexpr QRgb g80 = qRgb(0x80, 0x80, 0x80), g7F = qRgb(0x7F, 0x7F, 0x7F);
     struct Case {
         int16_t mode;
-        QRgb onWhite, onBlack;
+        QRgb onWhite, onBlack;  // black pen
+        QRgb greyOnWhite, greyOnBlack;
     } cases[] = {
-        {patCopy, kBlack, kBlack},    {patOr, kBlack, kBlack},     {patXor, kBlack, kWhite},
-        {patBic, kWhite, kWhite},     {notPatCopy, kWhite, kWhite}, {notPatOr, kWhite, kBlack},
-        {notPatXor, kWhite, kBlack},  {notPatBic, kWhite, kBlack},
+        {patCopy, kBlack, kBlack, g80, g80},        // pen
+        {patOr, kBlack, kBlack, g80, kBlack},       // pen and destination
+        {patXor, kBlack, kWhite, g80, g7F},         // not (pen xor destination)
+        {patBic, kWhite, kWhite, kWhite, g7F},      // not pen, or destination
+        {notPatCopy, kWhite, kWhite, g7F, g7F},     // not pen
+        {notPatOr, kWhite, kBlack, g7F, kBlack},    // not pen, and destination
+        {notPatXor, kWhite, kBlack, g7F, g80},      // pen xor destination
+        {notPatBic, kWhite, kBlack, kWhite, g80},   // pen or destination
     };
+    const RGBColor grey{0x80, 0x80, 0x80};
     for (const Case &c : cases) {
         image().fill(Qt::white);
         image().setPixel(10, 10, kBlack);
+        image().setPixel(10, 12, kBlack);
         PenNormal();
         PenMode(c.mode);
         MoveTo(9, 10);
         Line(2, 0);  // pixels 9 (white) and 10 (black)
         EXPECT_EQ(at(9, 10), c.onWhite) << "mode " << c.mode;
         EXPECT_EQ(at(10, 10), c.onBlack) << "mode " << c.mode;
+        RGBForeColor(&grey);
+        MoveTo(9, 12);
+        Line(2, 0);
+        EXPECT_EQ(at(9, 12), c.greyOnWhite) << "grey pen, mode " << c.mode;
+        EXPECT_EQ(at(10, 12), c.greyOnBlack) << "grey pen, mode " << c.mode;
     }
+    PenNormal();
     PenMode(99);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "PenMode():\nUnrecognized drawing mode: 99");
@@ -267,6 +285,31 @@ TEST_F(QuickDrawTest, CopyBitsModesAndClip)
     CopyBits(&source.portBits, &off.portBits, &src, &dst, notSrcXor, nullptr);
     CopyBits(&source.portBits, &off.portBits, &src, &dst, notSrcXor, nullptr);
     EXPECT_EQ(image(), before);
+
+    // A striped source over a striped destination meets all four pairs of
+    // source and destination: columns 10..13 get (black, white), (black,
+    // black), (white, white), (white, black). '#' is black in the result.
+    source.image->fill(Qt::white);
+    {
+        QPainter p(source.image);
+        p.fillRect(0, 0, 2, 10, Qt::black);
+    }
+    struct Case {
+        int16_t mode;
+        const char *result;
+    } cases[] = {
+        {srcCopy, "##.."},    {srcOr, "##.#"},     {srcXor, "#..#"},    {srcBic, "...#"},
+        {notSrcCopy, "..##"}, {notSrcOr, ".###"}, {notSrcXor, ".##."}, {notSrcBic, ".#.."},
+    };
+    for (const Case &c : cases) {
+        image().fill(Qt::white);
+        image().setPixel(11, 10, kBlack);
+        image().setPixel(13, 10, kBlack);
+        CopyBits(&source.portBits, &off.portBits, &src, &dst, c.mode, nullptr);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(at(10 + i, 10), c.result[i] == '#' ? kBlack : kWhite) << "mode " << c.mode << " column " << i;
+    }
+    source.image->fill(Qt::black);
 
     // Clipped copies leave the outside alone; GetClip/SetClip bracket a clip.
     image().fill(Qt::white);
