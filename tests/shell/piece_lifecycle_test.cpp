@@ -91,6 +91,7 @@ TEST_F(PieceLifecycleTest, OpeningReadsFormatsTheSavedPageAndForgetsTheHistory)
 TEST_F(PieceLifecycleTest, AFailedOpenLeavesNoPieceAndNoWindow)
 {
     EXPECT_EQ(open_file("/nonexistent/missing.vrn"), 0);
+    EXPECT_TRUE(reports.contains("The file \"/nonexistent/missing.vrn\" was not found")) << reports.reports[0].message;
     EXPECT_EQ(current_view_index, -1);
     EXPECT_EQ(count_views(), 0);
     EXPECT_EQ(MusicWindow, nullptr);
