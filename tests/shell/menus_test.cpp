@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "shell/event_loop.h"
 #include "shell/menu_bar.h"
 #include "shell/menu_dispatch.h"
 #include "shell/preferences.h"
@@ -137,6 +138,39 @@ TEST_F(MenuBarTest, TitlesItemsAndKeyLabels)
                 EXPECT_EQ(menu_item_command(a), command_id(m, i)) << m << "/" << i;
             }
         }
+}
+
+// With the bindings a first start has, a letter shown beside an item runs
+// that item, and every bound letter is shown.
+TEST_F(MenuBarTest, DefaultCtrlLettersAreShownAndRunTheirItems)
+{
+    build(false);
+    auto key = [](uintptr_t vk) { return ToolboxMsg{nullptr, WM_KEYDOWN, vk, 0, 0, {}}; };
+    const struct {
+        char letter;
+        int16_t menu, item;
+    } cases[] = {{'S', FILE_MENU, 7}, {'W', FILE_MENU, 5}, {'O', FILE_MENU, 2}, {'C', EDIT_MENU, 5}, {'Z', EDIT_MENU, 1}};
+    for (const auto &c : cases) {
+        int32_t id = 0;
+        EXPECT_EQ(shortcut_for_key(key(uintptr_t(c.letter)), cmdKey, nullptr, &id), SHORTCUT_COMMAND) << c.letter;
+        EXPECT_EQ(id, command_id(c.menu, c.item)) << c.letter;
+    }
+    int32_t id = 0;
+    EXPECT_EQ(shortcut_for_key(key('Q'), cmdKey, nullptr, &id), SHORTCUT_NONE);
+    for (int16_t m = 2; m <= MENU_COUNT; ++m)
+        for (int16_t i = 1; i <= menu_item_counts[m]; ++i) {
+            const std::string shown = text(m, i);
+            const size_t at = shown.find("\tCtrl+");
+            if (at == std::string::npos || shown.size() != at + 7 || shown[at + 6] < 'A' || shown[at + 6] > 'Z')
+                continue;
+            const CtrlLetterBinding &b = pref_ctrl_letters[shown[at + 6] - 'A'];
+            EXPECT_TRUE(b.menu == m && b.item == i) << shown << " is shown but runs " << b.menu << "/" << b.item;
+        }
+    for (int letter = 0; letter < 26; ++letter) {
+        const CtrlLetterBinding &b = pref_ctrl_letters[letter];
+        if (b.menu)
+            EXPECT_EQ(text(b.menu, b.item).substr(text(b.menu, b.item).size() - 6), std::string("Ctrl+") + char('A' + letter));
+    }
 }
 
 TEST_F(MenuBarTest, TheTranslatorMovesAboutAndExitDown)
