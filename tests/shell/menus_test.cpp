@@ -281,6 +281,25 @@ TEST_F(DispatchTest, EveryCommandReachesItsMenusHandler)
     EXPECT_TRUE(reports.contains("Logic error in do_menu_item: menu -1"));
 }
 
+// An item whose command is not built yet says so, naming the item as shown.
+TEST_F(MenuBarTest, ItemsNotBuiltYetSaySo)
+{
+    build(false);
+    ReportCapture reports;
+    const struct {
+        int16_t menu, item;
+        const char *name;
+    } cases[] = {{FILE_MENU, 13, "Layout"},          {FILE_MENU, 15, "Print"},         {EDIT_MENU, 19, "Options"},
+                 {EDIT_MENU, 17, "Control Keys"},    {PAGE_MENU, 4, "Go To Page"},     {SYMBOL_MENU, 10, "Hidden Text"},
+                 {MODIFY_MENU, 12, "Later"},         {FONT_MENU, 1, "10 point"}};
+    for (const auto &c : cases) {
+        reports.reports.clear();
+        do_menu_item(c.menu, c.item, LOOP_MODE);
+        EXPECT_TRUE(reports.contains((std::string("\"") + c.name + "\" is not available in this version of Vorn yet.").c_str()))
+            << c.menu << "/" << c.item << ": " << (reports.reports.empty() ? "silent" : reports.reports[0].message);
+    }
+}
+
 TEST_F(DispatchTest, BuiltInKeysReachTheirHandlers)
 {
     build(false);
