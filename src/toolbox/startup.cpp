@@ -104,9 +104,11 @@ int LibShow(const Rect *framePos, const Rect *)
             dispatch_event(frame, WM_ACTIVATEAPP, state == Qt::ApplicationActive, 0);
     });
 
-    frame->setAttribute(Qt::WA_ShowWithoutActivating);
+    // Keys and Alt+letter reach the menus at once, without a first click. A
+    // second start never gets here: the running editor raises itself.
     frame->show();
-    frame->setAttribute(Qt::WA_ShowWithoutActivating, false);
+    frame->raise();
+    frame->activateWindow();
     return 0;
 }
 

@@ -3,6 +3,7 @@
 // fatal error ends it with status 1 and writes nothing.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
@@ -80,6 +81,8 @@ TEST(StartupChild, RunsUntilItEnds)
             return;
         }
         watch->stop();
+        if (QApplication::activeWindow() == G->hwndFrame)
+            std::fprintf(stderr, "the frame is active\n");
         if (ending == "exit")
             G->hwndFrame->close(); // the frame's close box is File > Exit
         else
@@ -99,6 +102,7 @@ TEST(ProgramRun, ExitWritesTheSettingsFileAndEndsWithZero)
 {
     ChildRun run = run_child("exit");
     EXPECT_EQ(run.exit_code, 0) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains("the frame is active")) << "keys reach the program without a click";
     EXPECT_TRUE(run.settings.contains("[Windows]")) << run.settings.toStdString();
     EXPECT_TRUE(run.settings.contains("frame_pos=")) << run.settings.toStdString();
 }
