@@ -155,7 +155,7 @@ int16_t yesnocan_alert(const char *message)
 void about_vorn_alert()
 {
     ArrowWhileAsking arrow;
-    set_alert_param_texts(program_version_text, "", "Questions and reports: see the Help menu.",
+    set_alert_param_texts(program_version_text, "", "Questions and reports: see the README file that comes with Vorn.",
                           "Thank you for using Vorn.");
     AlertAnswer answer = show_alert(NO_ICON, ABOUT_ALERT);
     if (answer.item == -1)
