@@ -21,6 +21,8 @@ constexpr int OLD_PERFORM_SCRATCH = 576; // the largest playback block older fil
 constexpr int16_t FIRST_VERSION_PER_CONTEXT = 326; // options and print records per context
 constexpr int16_t FIRST_VERSION_TWO_OPTIONS = 320;
 constexpr int16_t FIRST_VERSION_FLOAT_TUNING = 331;
+// Header bytes after the length word up to and including the current context.
+constexpr int16_t HEADER_COUNTS_END = 8;
 
 // Files before the float tuning table hold the whole playback block as
 // 16-bit words; converting the table region as floats would scramble it.
@@ -83,18 +85,22 @@ int16_t check_voice_count()
 
 int16_t check_counts()
 {
-    if (context_count < 1 || context_count > MAX_CONTEXTS) {
-        report_error(2, "Your piece has %hd notation contexts; the range is 1..%hd.  It cannot be opened.",
-                     context_count, int16_t(MAX_CONTEXTS));
-        return 0;
-    }
     if (current_context > context_count || current_context < 1) {
         report_error(2, "Your piece has notation context %hd selected; but there are only %hd contexts!",
                      current_context, context_count);
         return 0;
     }
-    if (file_version == CURRENT_FILE_FORMAT_NUMBER && header_length != header_length_for(context_count))
-        return refuse_damaged("the header length", header_length, header_length_for(context_count));
+    if (context_count < 1 || context_count > MAX_CONTEXTS) {
+        report_error(2, "Your piece has %hd notation contexts; the range is 1..%hd.  It cannot be opened.",
+                     context_count, int16_t(MAX_CONTEXTS));
+        return 0;
+    }
+    // A shorter header leaves the blocks it does not hold at their defaults;
+    // a longer one, or one that ends before the counts just read, is not
+    // one we wrote.
+    const int16_t full = header_length_for(context_count);
+    if (file_version == CURRENT_FILE_FORMAT_NUMBER && (header_length > full || header_length < HEADER_COUNTS_END))
+        return refuse_damaged("the header length", header_length, full);
     return 1;
 }
 
@@ -102,7 +108,9 @@ int16_t check_counts()
 // bytes each: 1 when it can be read without going beyond the records.
 int16_t check_block_size(const char *what, int16_t size, int records, int record_max, int current_size)
 {
-    if (file_version == CURRENT_FILE_FORMAT_NUMBER && size != current_size)
+    // A block shorter than today's leaves the rest of its records at their
+    // defaults.
+    if (file_version == CURRENT_FILE_FORMAT_NUMBER && size > current_size)
         return refuse_damaged(what, size, current_size);
     if (size < 0 || size > records * record_max)
         return refuse_size(what, size, records * record_max);
@@ -227,7 +235,7 @@ int16_t do_perform(int16_t direction, int32_t file)
         return 0;
     if (!reading(direction))
         return do_io(perform_struct, PERFORM_SIZE, direction, file, perform_struct_sizes);
-    if (file_version == CURRENT_FILE_FORMAT_NUMBER && size != PERFORM_SIZE)
+    if (file_version == CURRENT_FILE_FORMAT_NUMBER && size > PERFORM_SIZE)
         return refuse_damaged("the playback size", size, PERFORM_SIZE);
     if (size < 0 || size > OLD_PERFORM_SCRATCH)
         return refuse_size("the playback size", size, OLD_PERFORM_SCRATCH);

@@ -1,6 +1,7 @@
 // Opening a document: the header, then each voice's node records linked
 // into its list, then the playback-consistency question and the repair pass.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -23,6 +24,8 @@
 #include "params/param_numbers.h"
 #include "shell/shell_services.h"
 #include "toolbox/files.h"
+
+#include <unistd.h>
 
 ReadState read_state;
 int16_t open_with_repair = 0;
@@ -239,6 +242,11 @@ int32_t open_document()
     if (FSpOpenDF(&document_spec, fsRdWrPerm, &file) == noErr)
         return file;
     OSErr err = FSpOpenDF(&document_spec, fsRdPerm, &file);
+    if (err != noErr && ::access(document_spec.name, F_OK) != 0 && errno == ENOENT) {
+        // A name typed on the command line or kept in a list: say which.
+        report_error(2, "The file \"%s\" was not found, so it was not opened.", document_spec.name);
+        return -1;
+    }
     if (!report_oserr(err))
         return -1;
     // A file we may only read is saved as a new one.

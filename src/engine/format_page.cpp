@@ -165,7 +165,9 @@ int16_t format_page(int16_t page, int16_t keep)
     if (!start_voice_systems())
         return 0;
     // Elements: a new list; the previous one serves hit tests until done.
-    GEinit(1);
+    // A finished page that drew nothing (no system drawing yet, or nothing
+    // on it to draw) has nothing to keep, and its empty list is no damage.
+    GEinit(GE_LIST_AVAIL && !next(GE_head) ? 0 : 1);
     // Systems: the pass chain over each.
     if (!format_systems())
         return 0;

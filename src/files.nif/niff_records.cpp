@@ -99,9 +99,9 @@ const char *NIFFIOTagName(unsigned tagid)
         "Ossia",            "PartDescOverride", "PartID",             "RefPtOverride",        "RehearsalOffset",
         "RestNumeral",      "Silent",           "SlashedStem",        "SmallSize",            "SpacingByPart",
         "SplitStem",        "StaffName",        "StaffStep",          "Thickness",            "TieDirection",
-        "TupletDesc",       "NumberStyle",      "VoiceID",            "Width",
+        "TupletDesc",       "NumberStyle",      "VoiceID",            "Width",                "UserDefined",
     };
-    // The user-defined tag is 255 and is traced by its user id; 49 and above
-    // are not defined by the format.
+    // A user-defined tag written with id 255 is traced by its user id; ids
+    // above 49 are not defined by the format.
     return tagid < sizeof names / sizeof names[0] ? names[tagid] : "BAD TAG";
 }

@@ -3,6 +3,7 @@
 #include "shell/startup.h"
 #include "shell/settings_file.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -85,4 +86,19 @@ void keep_command_line(int argc, char **argv)
 const char *started_with_argument()
 {
     return started_argument.c_str();
+}
+
+bool print_usage_if_asked(int argc, char **argv)
+{
+    if (argc < 2 || !argv[1] || (std::strcmp(argv[1], "--help") != 0 && std::strcmp(argv[1], "-h") != 0))
+        return false;
+    std::fputs("Usage: vorn [piece.vrn | settings.ini]\n"
+               "\n"
+               "Starts the Vorn music notation editor, opening the piece named (a .vrn\n"
+               "document) or using the settings file named (a .ini file) instead of the\n"
+               "usual one. When Vorn is already running on this display, the piece is\n"
+               "opened there.\n",
+               stdout);
+    std::fflush(stdout);
+    return true;
 }

@@ -126,10 +126,12 @@ void do_file_menu(int16_t item)
     case file_item::LAYOUT:
     case file_item::PRINT_SETUP:
     case file_item::PRINT:
-    case file_item::PRINT_MULTIPLE: break;
+    case file_item::PRINT_MULTIPLE: report_not_built(FILE_MENU, item); break;
     case file_item::LAUNCH:
-        if (braille_translator_present)
+        if (braille_translator_present) {
+            report_not_built(FILE_MENU, item);
             break;
+        }
         [[fallthrough]];
     default: report_error(4, "Item %hd in File menu unrecognized!", item);
     }

@@ -73,28 +73,28 @@ int16_t node_color(Node) { return 0; }
 // --- menu handlers ---
 // The edit, page and context commands; voice, note, stem and playback
 // commands; symbols, fonts, styles and brackets; the MIDI device menus.
-// Each accepts its item and does nothing, silently: the enabling pass greys
-// what cannot run, and a report per choice would only repeat that.
-void do_edit_menu(int16_t, int16_t) {}
-void do_context_menu(int16_t) {}
-void do_page_menu(int16_t) {}
-void do_voice_menu(int16_t) {}
-void do_note_menu(int16_t) {}
-void do_stem_menu(int16_t) {}
-void do_clef_menu(int16_t) {}
-void do_hear_menu(int16_t) {}
-void do_font_menu(int16_t, int16_t) {}
-void do_style_menu(int16_t, int16_t) {}
-void do_modify_menu(int16_t) {}
-void do_shift_menu(int16_t) {}
-void do_clear_menu(int16_t) {}
-void do_tabstring_menu(int16_t) {}
-void do_slur_menu(int16_t) {}
-void do_tie_menu(int16_t) {}
-void do_midi_input_menu(int16_t) {}
-void do_midi_output_menu(int16_t) {}
-void do_duplicate_menu(int16_t) {}
-void do_bracket_menu(int16_t) {}
+// Each tells the user that the item chosen is not built yet, rather than
+// doing nothing.
+void do_edit_menu(int16_t item, int16_t) { report_not_built(EDIT_MENU, item); }
+void do_context_menu(int16_t item) { report_not_built(CONTEXT_MENU, item); }
+void do_page_menu(int16_t item) { report_not_built(PAGE_MENU, item); }
+void do_voice_menu(int16_t item) { report_not_built(VOICE_MENU, item); }
+void do_note_menu(int16_t item) { report_not_built(NOTE_MENU, item); }
+void do_stem_menu(int16_t item) { report_not_built(STEM_MENU, item); }
+void do_clef_menu(int16_t item) { report_not_built(SYMBOL_MENU, item); }
+void do_hear_menu(int16_t item) { report_not_built(HEAR_MENU, item); }
+void do_font_menu(int16_t item, int16_t) { report_not_built(FONT_MENU, item); }
+void do_style_menu(int16_t item, int16_t) { report_not_built(STYLE_MENU, item); }
+void do_modify_menu(int16_t item) { report_not_built(MODIFY_MENU, item); }
+void do_shift_menu(int16_t item) { report_not_built(SHIFT_MENU, item); }
+void do_clear_menu(int16_t item) { report_not_built(CLEAR_MENU, item); }
+void do_tabstring_menu(int16_t item) { report_not_built(TABSTRING_MENU, item); }
+void do_slur_menu(int16_t item) { report_not_built(SLUR_MENU, item); }
+void do_tie_menu(int16_t item) { report_not_built(TIE_MENU, item); }
+void do_midi_input_menu(int16_t item) { report_not_built(MIDI_INPUT_MENU, item); }
+void do_midi_output_menu(int16_t item) { report_not_built(MIDI_OUTPUT_MENU, item); }
+void do_duplicate_menu(int16_t item) { report_not_built(DUPLICATE_MENU, item); }
+void do_bracket_menu(int16_t item) { report_not_built(BRACKET_MENU, item); }
 
 // The device lists come from the MIDI services of the toolbox; until they
 // exist there are no devices.

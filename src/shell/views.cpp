@@ -138,6 +138,17 @@ void activate_view(int16_t n)
         document_spec.name[0] = 0;
         return;
     }
+    // The window manager activates a window that a close or an open has
+    // already made current: its records are older than the globals, and
+    // its layout nodes are in the voices, not in view nodes.
+    if (n == current_view_index) {
+        view_array[n].last_use = int32_t(TickCount());
+        return;
+    }
+    // Another view's globals and layout nodes must be put away first, or
+    // they would be lost and their nodes taken for this view's.
+    if (current_view_index >= 0 && !deactivate_view())
+        return;
     current_view_index = n;
     view_array[n].last_use = int32_t(TickCount());
     load_view(n);

@@ -33,6 +33,8 @@ std::vector<char *> absolute_arguments(int argc, char **argv, std::string &stora
 
 int WinMain(int argc, char **argv)
 {
+    if (print_usage_if_asked(argc, argv))
+        return 0;
     std::string first;
     std::vector<char *> args = absolute_arguments(argc, argv, first);
     argv = args.data();

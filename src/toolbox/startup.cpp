@@ -8,6 +8,7 @@
 #include "toolbox/utility.h"
 #include "toolbox/widgets.h"
 
+#include <cstdio>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMdiArea>
@@ -48,8 +49,12 @@ FrameWindow *frame_window()
 
 LibGlobals *LibInit(EventProc eventProc, int argc, char **argv)
 {
-    if (!single_instance_start(join_command_line(argc, argv).c_str()))
+    if (!single_instance_start(join_command_line(argc, argv).c_str())) {
+        // Otherwise a start from a terminal would end without a word.
+        std::puts("Vorn is already running; this start was handed over to it.");
+        std::fflush(stdout);
         std::exit(0);
+    }
     event_proc = eventProc;
     return G;
 }
@@ -99,9 +104,11 @@ int LibShow(const Rect *framePos, const Rect *)
             dispatch_event(frame, WM_ACTIVATEAPP, state == Qt::ApplicationActive, 0);
     });
 
-    frame->setAttribute(Qt::WA_ShowWithoutActivating);
+    // Keys and Alt+letter reach the menus at once, without a first click. A
+    // second start never gets here: the running editor raises itself.
     frame->show();
-    frame->setAttribute(Qt::WA_ShowWithoutActivating, false);
+    frame->raise();
+    frame->activateWindow();
     return 0;
 }
 

@@ -44,7 +44,8 @@ const HeaderCase header_cases[] = {
     {"1 voice", [](FileHeader &h) { h.voices = 1; }, 1, true, nullptr},
     {"64 voices", [](FileHeader &h) { h.voices = 64; }, 64, true, nullptr},
     {"65 voices", [](FileHeader &h) { h.voices = 65; }, 65, false, "Your piece has 65 voices; this exceeds the maximum (64)!"},
-    {"0 contexts", [](FileHeader &h) { h = FileHeader(340, 1); h.contexts = 0; h.options_records = 1; h.print_records = 1; h.names_size = 0; }, 1, false, "Your piece has 0 notation contexts"},
+    {"0 contexts", [](FileHeader &h) { h = FileHeader(340, 1); h.contexts = 0; h.options_records = 1; h.print_records = 1; h.names_size = 0; }, 1, false, "notation context 1 selected; but there are only 0 contexts!"},
+    {"0 contexts, current context 0", [](FileHeader &h) { h = FileHeader(340, 1); h.contexts = 0; h.current = 0; h.options_records = 1; h.print_records = 1; h.names_size = 0; }, 1, false, "Your piece has notation context 0 selected; but there are only 0 contexts!"},
     {"65 contexts", [](FileHeader &h) { h = FileHeader(340, 65); h.current = 65; }, 1, true, nullptr},
     {"66 contexts", [](FileHeader &h) { h = FileHeader(340, 66); }, 1, false, "Your piece has 66 notation contexts"},
     {"current context 0", [](FileHeader &h) { h.current = 0; }, 1, false, "notation context 0 selected"},
@@ -54,8 +55,13 @@ const HeaderCase header_cases[] = {
     {"page height 400", [](FileHeader &h) { h.option(0, 2, 400); }, 1, true, nullptr},
     {"page height 401", [](FileHeader &h) { h.option(0, 2, 401); }, 1, false, "bad page size"},
     {"bad page size in context 2", [](FileHeader &h) { h = FileHeader(340, 2); h.option(1, 0, 5); }, 1, false, "bad page size"},
-    {"header length not 350 + 200n", [](FileHeader &h) { h.length = 549; }, 1, false, "damaged header (the header length is 549; 550 expected)"},
-    {"options size not 68n", [](FileHeader &h) { h.options_size = 66; }, 1, false, "damaged header (the options size"},
+    {"header length above 350 + 200n", [](FileHeader &h) { h.length = 551; }, 1, false, "damaged header (the header length is 551; 550 expected)"},
+    {"header length ending inside the counts", [](FileHeader &h) { h.length = 6; }, 1, false, "damaged header (the header length is 6; 550 expected)"},
+    {"header length below 350 + 200n", [](FileHeader &h) { h.length = 549; }, 1, true, nullptr},
+    {"340 header without context names", [](FileHeader &h) { h.names_size = 0; }, 1, true, nullptr},
+    {"340 header with a short playback block", [](FileHeader &h) { h.perform_size = 70; }, 1, true, nullptr},
+    {"options size above 68n", [](FileHeader &h) { h.options_size = 70; }, 1, false, "damaged header (the options size"},
+    {"options size not a whole number of records", [](FileHeader &h) { h = FileHeader(340, 2); h.options_size = 135; }, 1, false, "damaged header (the options size"},
     {"negative print size in an old file", [](FileHeader &h) { h.version = 330; h.print_size = -116; }, 1, false, "the print size is -116"},
     {"oversized old options record", [](FileHeader &h) { h.version = 330; h.options_size = 80; }, 1, false, "the options size is 80"},
     {"playback block above 576", [](FileHeader &h) { h.version = 330; h.perform_size = 578; }, 1, false, "the playback size is 578"},
@@ -82,7 +88,9 @@ TEST_P(HeaderTableTest, OpensOrRefusesWithItsMessage)
     if (c.opens) {
         EXPECT_EQ(voice_count, c.voices_written);
         EXPECT_EQ(perform_word(4), 77);
-        EXPECT_EQ(perform_word(300), h.perform_size > 334 ? 0 : 5) << c.what;
+        // Bytes beyond a block the file holds keep their defaults.
+        const bool word_300_read = h.perform_size < 0 || (h.perform_size > 300 && h.perform_size <= 334);
+        EXPECT_EQ(perform_word(300), word_300_read ? 5 : 0) << c.what;
     }
 }
 

@@ -191,6 +191,17 @@ TEST(NiffRecords, FixedPartsAndTagDataOnDisk)
     EXPECT_EQ(partial.duration.denominator, 4);
 }
 
+TEST(NiffTags, TraceNamesByIdWithTheLastDefinedIdAndBeyond)
+{
+    const struct {
+        unsigned id;
+        const char *name;
+    } cases[] = {{0, "UNDEFINED"}, {1, "AbsPlacement"}, {48, "Width"}, {49, "UserDefined"}, {50, "BAD TAG"},
+                 {200, "BAD TAG"}, {255, "BAD TAG"}};
+    for (const auto &c : cases)
+        EXPECT_STREQ(NIFFIOTagName(c.id), c.name) << c.id;
+}
+
 TEST(NiffStringTable, OffsetsCountFromTheDataStart)
 {
     NiffFile f;

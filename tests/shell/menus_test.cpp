@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "shell/event_loop.h"
 #include "shell/menu_bar.h"
 #include "shell/menu_dispatch.h"
 #include "shell/preferences.h"
@@ -139,6 +140,39 @@ TEST_F(MenuBarTest, TitlesItemsAndKeyLabels)
         }
 }
 
+// With the bindings a first start has, a letter shown beside an item runs
+// that item, and every bound letter is shown.
+TEST_F(MenuBarTest, DefaultCtrlLettersAreShownAndRunTheirItems)
+{
+    build(false);
+    auto key = [](uintptr_t vk) { return ToolboxMsg{nullptr, WM_KEYDOWN, vk, 0, 0, {}}; };
+    const struct {
+        char letter;
+        int16_t menu, item;
+    } cases[] = {{'S', FILE_MENU, 7}, {'W', FILE_MENU, 5}, {'O', FILE_MENU, 2}, {'C', EDIT_MENU, 5}, {'Z', EDIT_MENU, 1}};
+    for (const auto &c : cases) {
+        int32_t id = 0;
+        EXPECT_EQ(shortcut_for_key(key(uintptr_t(c.letter)), cmdKey, nullptr, &id), SHORTCUT_COMMAND) << c.letter;
+        EXPECT_EQ(id, command_id(c.menu, c.item)) << c.letter;
+    }
+    int32_t id = 0;
+    EXPECT_EQ(shortcut_for_key(key('Q'), cmdKey, nullptr, &id), SHORTCUT_NONE);
+    for (int16_t m = 2; m <= MENU_COUNT; ++m)
+        for (int16_t i = 1; i <= menu_item_counts[m]; ++i) {
+            const std::string shown = text(m, i);
+            const size_t at = shown.find("\tCtrl+");
+            if (at == std::string::npos || shown.size() != at + 7 || shown[at + 6] < 'A' || shown[at + 6] > 'Z')
+                continue;
+            const CtrlLetterBinding &b = pref_ctrl_letters[shown[at + 6] - 'A'];
+            EXPECT_TRUE(b.menu == m && b.item == i) << shown << " is shown but runs " << b.menu << "/" << b.item;
+        }
+    for (int letter = 0; letter < 26; ++letter) {
+        const CtrlLetterBinding &b = pref_ctrl_letters[letter];
+        if (b.menu)
+            EXPECT_EQ(text(b.menu, b.item).substr(text(b.menu, b.item).size() - 6), std::string("Ctrl+") + char('A' + letter));
+    }
+}
+
 TEST_F(MenuBarTest, TheTranslatorMovesAboutAndExitDown)
 {
     build(true);
@@ -245,6 +279,25 @@ TEST_F(DispatchTest, EveryCommandReachesItsMenusHandler)
     EXPECT_TRUE(reached.empty());
     EXPECT_TRUE(reports.contains("Logic error in do_menu_item: menu 23"));
     EXPECT_TRUE(reports.contains("Logic error in do_menu_item: menu -1"));
+}
+
+// An item whose command is not built yet says so, naming the item as shown.
+TEST_F(MenuBarTest, ItemsNotBuiltYetSaySo)
+{
+    build(false);
+    ReportCapture reports;
+    const struct {
+        int16_t menu, item;
+        const char *name;
+    } cases[] = {{FILE_MENU, 13, "Layout"},          {FILE_MENU, 15, "Print"},         {EDIT_MENU, 19, "Options"},
+                 {EDIT_MENU, 17, "Control Keys"},    {PAGE_MENU, 4, "Go To Page"},     {SYMBOL_MENU, 10, "Hidden Text"},
+                 {MODIFY_MENU, 12, "Later"},         {FONT_MENU, 1, "10 point"}};
+    for (const auto &c : cases) {
+        reports.reports.clear();
+        do_menu_item(c.menu, c.item, LOOP_MODE);
+        EXPECT_TRUE(reports.contains((std::string("\"") + c.name + "\" is not available in this version of Vorn yet.").c_str()))
+            << c.menu << "/" << c.item << ": " << (reports.reports.empty() ? "silent" : reports.reports[0].message);
+    }
 }
 
 TEST_F(DispatchTest, BuiltInKeysReachTheirHandlers)

@@ -3,6 +3,8 @@
 // save question while saving is not available.
 #include <gtest/gtest.h>
 
+#include <QString>
+
 #include <cstring>
 #include <string>
 
@@ -18,6 +20,8 @@
 #include "model/pool.h"
 #include "model/undo.h"
 #include "params/param_table.h"
+#include "shell/event_loop.h"
+#include "toolbox/events.h"
 #include "shell/shell_services.h"
 #include "shell/views.h"
 #include "support/reader_fixture.h"
@@ -87,6 +91,7 @@ TEST_F(PieceLifecycleTest, OpeningReadsFormatsTheSavedPageAndForgetsTheHistory)
 TEST_F(PieceLifecycleTest, AFailedOpenLeavesNoPieceAndNoWindow)
 {
     EXPECT_EQ(open_file("/nonexistent/missing.vrn"), 0);
+    EXPECT_TRUE(reports.contains("The file \"/nonexistent/missing.vrn\" was not found")) << reports.reports[0].message;
     EXPECT_EQ(current_view_index, -1);
     EXPECT_EQ(count_views(), 0);
     EXPECT_EQ(MusicWindow, nullptr);
@@ -174,6 +179,68 @@ TEST_F(PieceLifecycleTest, TheSaveQuestionNamesTheFileByItsPathOrByItsNameWhenTh
         }
         OrlanDirty = 0;
         EXPECT_EQ(close_view(1), 1);
+    }
+}
+
+// Both windows of one piece formatted, then either closed: the other window
+// takes its own layout back from the view nodes and formats its page, also
+// when the window manager then activates the window that is already current.
+TEST_F(PieceLifecycleTest, ClosingEitherOfTwoViewsOfAPieceLeavesTheOtherClean)
+{
+    const std::string path = qEnvironmentVariable("VORN_SOURCE_DIR").toStdString() + "/examples/example.vrn";
+    auto activate_event = [] {
+        EventRecord event{};
+        event.what = activateEvt;
+        event.message = reinterpret_cast<intptr_t>(MusicWindow);
+        event.modifiers = activeFlag;
+        do_window_event(&event, nullptr);
+    };
+    for (bool close_first : {false, true}) {
+        SCOPED_TRACE(close_first ? "closing the first view" : "closing the second view");
+        reports.reports.clear();
+        ASSERT_EQ(open_file(path), 1);
+        const int16_t first = current_view_index;
+        ASSERT_EQ(deactivate_view(), 1);
+        ASSERT_EQ(open_file(path), 1);
+        const int16_t second = current_view_index;
+        ASSERT_EQ(view_array[first].piece, view_array[second].piece);
+        activate_event();
+        // Back to the first window, formatted again as the event loop would.
+        ASSERT_EQ(deactivate_view(), 1);
+        activate_view(first);
+        ASSERT_EQ(reformat_page(current_page, 0), 1);
+        if (!close_first) {
+            ASSERT_EQ(deactivate_view(), 1);
+            activate_view(second);
+            ASSERT_EQ(reformat_page(current_page, 0), 1);
+        }
+        ASSERT_TRUE(reports.reports.empty()) << reports.reports[0].message;
+
+        ASSERT_EQ(close_view(0), 1);
+        const int16_t left = most_recent_view();
+        EXPECT_EQ(left, close_first ? second : first);
+        activate_view(left);
+        activate_event();
+        while (PARTIALLY_FORMATTED)
+            ASSERT_EQ(reformat_page(current_page, 0), 1);
+        ASSERT_EQ(reformat_page(current_page, 0), 1);
+        EXPECT_TRUE(reports.reports.empty()) << reports.reports.size() << " reports, the first: "
+                                             << reports.reports[0].message;
+        EXPECT_EQ(current_view_index, left);
+        EXPECT_EQ(voice_count, 1);
+        EXPECT_EQ(GE_LIST_AVAIL, 1) << "the page is formatted";
+        EXPECT_NE(offscreen_bits, nullptr) << "the window has its page";
+        int notes = 0;
+        for (Node n = piece_start[0]; n; n = next(n))
+            if (raw_kind(n) == NOTE) {
+                ++notes;
+                EXPECT_EQ(raw_kind(next(n)), NTDATA);
+                EXPECT_NE(raw_kind(next(next(n))), NTDATA);
+            } else {
+                EXPECT_NE(raw_kind(n), NTVIEW);
+            }
+        EXPECT_EQ(notes, 11);
+        close_all_views_unsaved();
     }
 }
 

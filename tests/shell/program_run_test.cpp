@@ -3,6 +3,7 @@
 // fatal error ends it with status 1 and writes nothing.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
@@ -31,6 +32,7 @@ struct ChildRun {
     int exit_code;
     QString settings; // the settings file afterwards, "" when none
     QString errors;
+    QString output;
 };
 
 ChildRun run_child(const char *ending)
@@ -48,7 +50,7 @@ ChildRun run_child(const char *ending)
     EXPECT_TRUE(child.waitForFinished(30000));
     QFile settings(config.path() + "/Vorn/VORN.INI");
     ChildRun run{child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1, "",
-                 QString::fromUtf8(child.readAllStandardError())};
+                 QString::fromUtf8(child.readAllStandardError()), QString::fromUtf8(child.readAllStandardOutput())};
     if (settings.open(QIODevice::ReadOnly))
         run.settings = QString::fromUtf8(settings.readAll());
     return run;
@@ -79,6 +81,8 @@ TEST(StartupChild, RunsUntilItEnds)
             return;
         }
         watch->stop();
+        if (QApplication::activeWindow() == G->hwndFrame)
+            std::fprintf(stderr, "the frame is active\n");
         if (ending == "exit")
             G->hwndFrame->close(); // the frame's close box is File > Exit
         else
@@ -86,7 +90,10 @@ TEST(StartupChild, RunsUntilItEnds)
     });
     watch->start(100);
     char program[] = "vorn";
-    char *argv[] = {program, nullptr};
+    char help[] = "--help";
+    char *argv[] = {program, ending == "help" ? help : nullptr, nullptr};
+    if (ending == "help")
+        std::_Exit(WinMain(2, argv)); // returns at once, without a window
     WinMain(1, argv);
     std::_Exit(6); // never reached: the program ends in quit_application
 }
@@ -95,6 +102,7 @@ TEST(ProgramRun, ExitWritesTheSettingsFileAndEndsWithZero)
 {
     ChildRun run = run_child("exit");
     EXPECT_EQ(run.exit_code, 0) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains("the frame is active")) << "keys reach the program without a click";
     EXPECT_TRUE(run.settings.contains("[Windows]")) << run.settings.toStdString();
     EXPECT_TRUE(run.settings.contains("frame_pos=")) << run.settings.toStdString();
 }
@@ -104,5 +112,13 @@ TEST(ProgramRun, FatalErrorEndsWithoutWritingTheSettingsFile)
     ChildRun run = run_child("fatal");
     EXPECT_EQ(run.exit_code, 1) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains("report 3: Failure to allocate tie_struct")) << run.errors.toStdString();
+    EXPECT_EQ(run.settings, "");
+}
+
+TEST(ProgramRun, HelpPrintsTheUsageAndEndsWithZero)
+{
+    ChildRun run = run_child("help");
+    EXPECT_EQ(run.exit_code, 0) << run.errors.toStdString();
+    EXPECT_TRUE(run.output.contains("Usage: vorn [piece.vrn | settings.ini]")) << run.output.toStdString();
     EXPECT_EQ(run.settings, "");
 }

@@ -231,6 +231,7 @@ TEST_F(WindowsTest, SecondStartHandsItsCommandLineOver)
         ASSERT_EQ(child.state(), QProcess::NotRunning);
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+        EXPECT_EQ(child.readAllStandardOutput().count("Vorn is already running; this start was handed over to it.\n"), 1);
         EXPECT_EQ(std::string(G->fileToOpen), c.expected);
         EXPECT_LT(std::strlen(G->fileToOpen), sizeof G->fileToOpen);
     }
