@@ -1,69 +1,53 @@
 #include "model/alerts.h"
 
+#include "model/cursors.h"
 #include "model/debug_log.h"
 #include "model/report_error.h"
 #include "shell/shell_services.h"
+#include "toolbox/dialog_templates.h"
+#include "toolbox/dialogs.h"
 #include "toolbox/globals.h"
 #include "toolbox/utility.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 AlertHook alert_hook = nullptr;
 
 namespace {
 
-// One alert: its buttons by item number and its static texts, which name
-// the parameter texts as ^0..^3.
-struct AlertSpec {
-    int16_t id;
-    const char *title;
-    const char *buttons[4];
-    int16_t default_item;
-    int16_t cancel_item;
-    const char *texts;
-};
-
-const AlertSpec alert_specs[] = {
-    {FATAL_ALERT, "Fatal Error", {nullptr, "Quit"}, 1, 0, "^0^1"},
-    {MESSAGE_ALERT, "Alert", {nullptr, nullptr, "Continue"}, 2, 2, "^0^1"},
-    // Continue is the default: quitting here loses every open document's
-    // unsaved work, so it must never be one keystroke away.
-    {LOGIC_ERROR_ALERT, "Alert", {nullptr, "Quit Vorn, No Save", "Continue"}, 2, 2, "^0^1"},
-    {REALLY_TITLED_ALERT, "Alert", {nullptr, "Continue", "Cancel"}, 1, 2, "^0^1"},
-    {REALLY_UNTITLED_ALERT, "", {nullptr, "Continue", "Cancel"}, 1, 2, "^0^1"},
-    {YESNO_FORM_ALERT, "", {nullptr, "Yes", "No"}, 1, 2, "^0^1"},
-    {YESNO_ALERT, "", {nullptr, "Yes", "No"}, 1, 2, "^0^1"},
-    {YESNOCAN_ALERT, "", {nullptr, "Yes", "Cancel", "No"}, 1, 2, "^0^1"},
-    {ABOUT_ALERT, "About Vorn", {nullptr, "Continue"}, 1, 1,
-     "Vorn ^0^1\nA music notation editor.\n^2\n^3"},
-};
-
-const AlertSpec *find_alert(int16_t id)
-{
-    for (const AlertSpec &alert : alert_specs)
-        if (alert.id == id)
-            return &alert;
-    return nullptr;
-}
-
-std::string expand_param_texts(const char *texts)
+// The alert's static texts, one per line, with the parameter texts in place.
+std::string alert_text(const DialogTemplate &alert)
 {
     std::string out;
-    for (const char *p = texts; *p; ++p) {
-        if (p[0] == '^' && p[1] >= '0' && p[1] <= '3') {
-            out += G->paramText[p[1] - '0'];
-            ++p;
-        } else {
-            out += *p;
+    for (const DialogItemTemplate &item : alert.items) {
+        if (item.kind != ItemKind::static_text)
+            continue;
+        if (!out.empty())
+            out += '\n';
+        for (const char *p = item.text; *p; ++p) {
+            if (p[0] == '^' && p[1] >= '0' && p[1] <= '3') {
+                out += G->paramText[p[1] - '0'];
+                ++p;
+            } else {
+                out += *p;
+            }
         }
     }
     return out;
 }
 
-// Puts the arrow up for the question alerts.
-struct ArrowWhileAsking {
-    AlertCursor cursor{false};
-};
+// A question is asked under the arrow; the cursor in force comes back
+// before anything else is reported.
+AlertAnswer ask_under_arrow(int16_t alert_id)
+{
+    save_cursor();
+    set_cursor(ARROW_CURSOR);
+    AlertAnswer answer = show_alert(NO_ICON, alert_id);
+    restore_cursor();
+    return answer;
+}
 
 } // namespace
 
@@ -93,20 +77,28 @@ void set_alert_text(const char *message)
 
 AlertAnswer show_alert(AlertIcon icon, int16_t alert_id)
 {
-    const AlertSpec *alert = find_alert(alert_id);
+    const DialogTemplate *alert = find_dialog_template(alert_id);
     if (!alert)
         return {-1, false};
-    AlertView view{alert_id, icon, alert->title, expand_param_texts(alert->texts), alert->buttons,
-                   int16_t(sizeof alert->buttons / sizeof alert->buttons[0]), alert->default_item,
-                   alert->cancel_item};
-    if (alert_hook)
+    if (alert_hook) {
+        int16_t items = 0;
+        for (const DialogItemTemplate &item : alert->items)
+            items = std::max<int16_t>(items, int16_t(item.number + 1));
+        std::vector<const char *> buttons(size_t(items), nullptr);
+        for (const DialogItemTemplate &item : alert->items)
+            if (item.kind == ItemKind::push_button)
+                buttons[size_t(item.number)] = item.text;
+        AlertView view{alert_id, icon, alert->title, alert_text(*alert), buttons.data(), items,
+                       alert->default_item, alert->cancel_item};
         return alert_hook(view);
-    if (!can_show_message_box()) {
+    }
+    if (!modal_idle_hook && !can_show_message_box()) {
         // Nobody could answer: the alert is not drawn; keep its text.
-        debug_log("alert %d %s: %s", view.alert_id, view.title, view.text.c_str());
+        debug_log("alert %d %s: %s", alert_id, alert->title, alert_text(*alert).c_str());
         return {-1, false};
     }
-    return run_alert_dialog(view);
+    int16_t item = __Alert(icon, alert_id, nullptr);
+    return {item, item != -1 && shift_key_down()};
 }
 
 namespace {
@@ -122,9 +114,8 @@ struct Question {
 
 int16_t ask(const char *message, int16_t alert_id, const Question &q)
 {
-    ArrowWhileAsking arrow;
     set_alert_text(message);
-    AlertAnswer answer = show_alert(NO_ICON, alert_id);
+    AlertAnswer answer = ask_under_arrow(alert_id);
     if (answer.item >= 1 && answer.item <= q.items)
         return q.results[answer.item - 1];
     report_error(4, "%s", answer.item == -1 ? q.not_drawn : q.unknown);
@@ -154,10 +145,9 @@ int16_t yesnocan_alert(const char *message)
 
 void about_vorn_alert()
 {
-    ArrowWhileAsking arrow;
     set_alert_param_texts(program_version_text, "", "Questions and reports: see the Help menu.",
                           "Thank you for using Vorn.");
-    AlertAnswer answer = show_alert(NO_ICON, ABOUT_ALERT);
+    AlertAnswer answer = ask_under_arrow(ABOUT_ALERT);
     if (answer.item == -1)
         report_error(4, "about_vorn_alert not drawn");
     else if (answer.item != 1)

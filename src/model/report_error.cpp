@@ -2,6 +2,7 @@
 
 #include "model/alerts.h"
 #include "model/changed_flags.h"
+#include "model/cursors.h"
 #include "shell/shell_services.h"
 #include "toolbox/quickdra.h"
 
@@ -45,8 +46,11 @@ void report_error(int16_t level, const char *format, ...)
         answer.item = int16_t(report_error_sink(level, buffer));
     } else {
         set_alert_text(buffer);
-        AlertCursor cursor(PARTIALLY_FORMATTED != 0);
+        // The program's own cursor says that the page is still being formatted.
+        save_cursor();
+        set_cursor(PARTIALLY_FORMATTED ? FORMAT_CURSOR : ARROW_CURSOR);
         answer = show_alert(level == 2 ? INFORMATION_ICON : QUESTION_ICON, alert_for_level(level));
+        restore_cursor();
     }
 
     if (answer.item != -1) {

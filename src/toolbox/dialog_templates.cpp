@@ -18,6 +18,8 @@ constexpr DialogItemTemplate message_items[] = {
     {1, K::static_text, {60, 14, 300, 96}, "^0^1", item_plain},
     {2, K::push_button, {280, 120, 80, 26}, "Continue", item_plain},
 };
+// Continue is the default: quitting here loses every open document's
+// unsaved work, so it must never be one keystroke away.
 constexpr DialogItemTemplate logic_error_items[] = {
     {3, K::static_text, {60, 14, 300, 96}, "^0^1", item_plain},
     {1, K::push_button, {60, 120, 150, 26}, "Quit Vorn, No Save", item_plain},

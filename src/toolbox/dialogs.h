@@ -37,7 +37,8 @@ struct AlertAnswer {
     bool shift_held;
 };
 
-// An alert as it is put in front of the user, with ^0..^3 already replaced.
+// An alert as the application's hook sees it (tests answer through one),
+// with ^0..^3 already replaced.
 struct AlertView {
     int16_t alert_id;
     AlertIcon icon;
@@ -47,21 +48,6 @@ struct AlertView {
     int16_t button_items;       // highest item number + 1
     int16_t default_item;
     int16_t cancel_item;        // answered by Escape; 0 when Escape does nothing
-};
-
-// Shows the alert as a modal window and waits for a button (Escape and the
-// close box choose cancel_item where there is one). Only where a user can
-// answer (can_show_message_box).
-AlertAnswer run_alert_dialog(const AlertView &alert);
-
-// Shows the program's busy cursor (while a reformat is pending) or the
-// arrow for as long as it lives, then puts the previous cursor back.
-struct AlertCursor {
-    explicit AlertCursor(bool busy);
-    ~AlertCursor();
-    AlertCursor(const AlertCursor &) = delete;
-    AlertCursor &operator=(const AlertCursor &) = delete;
-    bool active;
 };
 
 using ModalFilterProc = Boolean (*)(DialogPtr dialog, EventRecord *event, int16_t *itemHit);
