@@ -1,8 +1,8 @@
 #pragma once
-// Alerts: fixed dialogs identified by number, each with a title, texts in
-// which ^0..^3 stand for the parameter texts, and numbered buttons. The
-// question alerts turn the button into a fixed answer code that callers
-// everywhere rely on.
+// Alerts: dialog templates of the toolbox identified by number, each with a
+// title, texts in which ^0..^3 stand for the parameter texts, and numbered
+// buttons. The question alerts turn the button into a fixed answer code that
+// callers everywhere rely on.
 #include <cstdint>
 #include <string>
 

@@ -2,6 +2,7 @@
 #include "model/dialog_items.h"
 
 #include "model/report_error.h"
+#include "shell/shell_services.h"
 #include "toolbox/controls.h"
 #include "toolbox/globals.h"
 #include "toolbox/windows.h"
@@ -247,9 +248,13 @@ void show_item(DialogPtr dialog, int16_t item, bool show)
     GetDItem(dialog, item, &type, &handle, &rect);
     if (!handle || item_out_of_sight(handle) == !show)
         return;
-    int dv = show ? -hide_distance : hide_distance;
-    rect.top += dv;
-    rect.bottom += dv;
+    // The palette's items go back to the places its own table gives them.
+    bool palette_place = show && dialog->hwnd && dialog->hwnd == G->hwndPalette && palette_item_rect(item, &rect);
+    if (!palette_place) {
+        int dv = show ? -hide_distance : hide_distance;
+        rect.top += dv;
+        rect.bottom += dv;
+    }
     place_item(dialog, item, type, handle, rect);
     set_item_out_of_sight(handle, !show);
 }

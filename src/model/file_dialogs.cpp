@@ -6,8 +6,6 @@
 #include "shell/shell_services.h"
 #include "toolbox/globals.h"
 
-#include <QWidget>
-
 #include <cstring>
 
 FSSpec midi_file_spec = {};
@@ -21,10 +19,10 @@ constexpr OSErr file_not_found = -43;
 // Near the top of the program's window, about centred.
 Point dialog_place()
 {
-    if (!G->hwndFrame)
+    if (!G->desktopRgn || !*G->desktopRgn)
         return {0, 0};
-    QRect frame = G->hwndFrame->geometry();
-    return {frame.center().x() - 200, frame.top() + 60};
+    const Rect &desk = reinterpret_cast<const Region *>(*G->desktopRgn)->rgnBBox;
+    return {(desk.left + desk.right) / 2 - 200, desk.top + 40};
 }
 
 FSSpec &spec_of_open_kind(int16_t kind)

@@ -39,6 +39,9 @@ extern int16_t simplified_font_number;
 // document carries a copy of.
 extern int16_t pref_use_sonata;
 extern uint8_t preference_playback_bytes[96];
+// Where the floating palette shows item `item` (its fixed table of
+// places); false when the palette has no place for it.
+bool palette_item_rect(int16_t item, Rect *shown);
 // Shift was held when the menu bar was clicked: the enabling pass shows the
 // items' alternate texts, and the open dialog offers every file.
 extern int16_t menu_alternate_text;

@@ -35,6 +35,10 @@ void write_prefs()
 int16_t register_file_types() { return 1; }
 int16_t find_braille_translator() { return 0; }
 
+// --- the palette ---
+// There is no palette yet, so no place of its items is known.
+bool palette_item_rect(int16_t, Rect *) { return false; }
+
 // --- the music window ---
 void content_click(EventRecord *) {}
 void music_window_max_size(Rect *limits) { *limits = {80, 80, 32767, 32767}; }
