@@ -54,7 +54,7 @@ TEST_F(FileDialogsTest, OpenDialogsOfferTheirKindAndFillItsSpecification)
         bool shift;
         const char *filters;
         int preselected;
-        FSSpec *spec;
+        FSSpec *target;
     } cases[] = {
         {DOCUMENT_FILE, false, "Vorn Files (*.vrn);;All Files (*.*)", 1, &document_spec},
         {DOCUMENT_FILE, true, "Vorn Files (*.vrn);;All Files (*.*)", 2, &document_spec},
@@ -65,16 +65,16 @@ TEST_F(FileDialogsTest, OpenDialogsOfferTheirKindAndFillItsSpecification)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.filters);
         menu_alternate_text = c.shift;
-        std::strcpy(c.spec->name, "before");
+        std::strcpy(c.target->name, "before");
         answer = "";
         EXPECT_EQ(get_open_file(c.kind), 0) << "Cancel";
-        EXPECT_STREQ(c.spec->name, "before");
+        EXPECT_STREQ(c.target->name, "before");
         answer = "/music/chosen";
         EXPECT_EQ(get_open_file(c.kind), 1);
         EXPECT_FALSE(last.save);
         EXPECT_EQ(filters, c.filters);
         EXPECT_EQ(last.filterIndex, c.preselected);
-        EXPECT_STREQ(c.spec->name, "/music/chosen");
+        EXPECT_STREQ(c.target->name, "/music/chosen");
     }
 }
 
@@ -83,7 +83,7 @@ TEST_F(FileDialogsTest, SaveDialogsAskWithTheirPrompt)
     struct Case {
         int16_t kind, formatted;
         const char *prompt;
-        FSSpec *spec;
+        FSSpec *target;
         const char *saved_as;
     } cases[] = {
         {DOCUMENT_FILE, 0, "Save piece as:", &document_spec, "/music/chosen.vrn"},
@@ -97,7 +97,7 @@ TEST_F(FileDialogsTest, SaveDialogsAskWithTheirPrompt)
         EXPECT_TRUE(last.save);
         EXPECT_EQ(title, c.prompt);
         EXPECT_STREQ(last.initialName, "");
-        EXPECT_STREQ(c.spec->name, c.saved_as);
+        EXPECT_STREQ(c.target->name, c.saved_as);
     }
     answer = "";
     std::strcpy(midi_file_spec.name, "kept");
