@@ -11,25 +11,12 @@
 #include "model/fields.h"
 #include "model/pool.h"
 #include "params/param_table.h"
-#include "support/pool_fixture.h"
+#include "ge_fixture.h"
 
 namespace {
 
-class GeListTest : public PoolTest {
+class GeListTest : public GeListFixture {
 protected:
-    void SetUp() override
-    {
-        PoolTest::SetUp();
-        header_defaults();
-        param_table_init(ParamTableInputs{});
-        PARTIALLY_FORMATTED = 0;
-        GE_create_head();
-    }
-    void TearDown() override
-    {
-        GE_free_head();
-        PoolTest::TearDown();
-    }
     // Kinds of the elements in list order.
     static std::vector<int> kinds()
     {

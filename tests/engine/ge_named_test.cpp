@@ -11,26 +11,11 @@
 #include "model/changed_flags.h"
 #include "model/fields.h"
 #include "params/param_table.h"
-#include "support/pool_fixture.h"
+#include "ge_fixture.h"
 
 namespace {
 
-class GeNamedTest : public PoolTest {
-protected:
-    void SetUp() override
-    {
-        PoolTest::SetUp();
-        header_defaults();
-        param_table_init(ParamTableInputs{});
-        PARTIALLY_FORMATTED = 0;
-        GE_create_head();
-    }
-    void TearDown() override
-    {
-        GE_free_head();
-        PoolTest::TearDown();
-    }
-};
+using GeNamedTest = GeListFixture;
 
 std::string record_of(Node n) { return std::string(reinterpret_cast<const char *>(rec(n)), 24); }
 

@@ -91,13 +91,8 @@ protected:
     void SetUp() override
     {
         ReaderTest::SetUp();
-        ASSERT_TRUE(start_test_frame());
-        clear_view_table();
-        indicate_no_current_view();
-        menus_reset();
-        braille_translator_present = 0;
-        build_menus();
-        menu_bar_state = -1;
+        ASSERT_TRUE(start_frame_without_views());
+        rebuild_test_menus();
         reset_event_loop();
         G->fileToOpen[0] = '\0';
         saved_runner = sf_dialog_runner;

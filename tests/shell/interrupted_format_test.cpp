@@ -91,9 +91,7 @@ protected:
     void SetUp() override
     {
         ReaderTest::SetUp();
-        ASSERT_TRUE(start_test_frame());
-        clear_view_table();
-        indicate_no_current_view();
+        ASSERT_TRUE(start_frame_without_views());
         saved_proc = event_proc;
         saved_started = events_started;
         saved_pass = format_pass_chain[1].run;

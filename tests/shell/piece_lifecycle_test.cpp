@@ -35,9 +35,7 @@ protected:
     void SetUp() override
     {
         ReaderTest::SetUp();
-        ASSERT_TRUE(start_test_frame());
-        clear_view_table();
-        indicate_no_current_view();
+        ASSERT_TRUE(start_frame_without_views());
         reports.reports.clear();
         questions.clear();
         answers.clear();

@@ -4,6 +4,11 @@
 #include <unistd.h>
 
 #include "model/changed_flags.h"
+#include "model/view_state.h"
+#include "shell/menu_bar.h"
+#include "shell/menu_enabling.h"
+#include "shell/startup.h"
+#include "toolbox/menus.h"
 #include "shell/views.h"
 #include "toolbox/fonts.h"
 #include "toolbox/globals.h"
@@ -31,6 +36,23 @@ bool start_test_frame()
     InitWindows();
     InitFonts();
     return true;
+}
+
+bool start_frame_without_views()
+{
+    if (!start_test_frame())
+        return false;
+    clear_view_table();
+    indicate_no_current_view();
+    return true;
+}
+
+void rebuild_test_menus()
+{
+    menus_reset();
+    braille_translator_present = 0;
+    build_menus();
+    menu_bar_state = -1;
 }
 
 void close_all_views_unsaved()

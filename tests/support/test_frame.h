@@ -2,4 +2,10 @@
 // The frame window that document windows and menus live in, started once per
 // test program, and the views a test leaves open closed without questions.
 bool start_test_frame();
+// The frame started and the view table empty with no view current; false
+// when the frame could not start.
+bool start_frame_without_views();
+// The menu bar built afresh as start-up builds it (no braille translator),
+// with the enabling pass to run in full.
+void rebuild_test_menus();
 void close_all_views_unsaved();
