@@ -12,6 +12,8 @@
 #include "model/view_state.h"
 #include "toolbox/quickdra.h"
 
+struct ParamChar;
+
 // --- formatting ---
 // 1 when the page is complete, 0 when interrupted or a step failed (the
 // previous page's element list then stays for hit tests).
@@ -36,3 +38,12 @@ void GE_default_clip(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t *cx
 // Allocates the current view's offscreen page for a page of width x height
 // tenths of an inch at the given display scale; 1 on success.
 int16_t set_up_offscreen_grafport(int16_t divisor, int16_t width, int16_t height);
+
+// --- symbol sizes and spacing ---
+// The width in page units of text (the record's character when null) in the
+// record's font at the display size.
+int32_t char_param_width(const ParamChar &record, const char *text);
+// The horizontal extent of the lyrics of the staff chord that starts at
+// first: left and right (30000 and -30000 when it has none). pstaff and y
+// -30000 ask for every lyric of the chord.
+void lyrlth(Node first, int16_t pstaff, int16_t y, int16_t *left, int16_t *right);

@@ -37,3 +37,10 @@ void highlight_voice(int16_t, int16_t) {}
 int16_t group_highlight_note(Node) { return 0; }
 
 void Print_init() {}
+
+// No lyric has an extent until the special spacing measures lyrics.
+void lyrlth(Node, int16_t, int16_t, int16_t *left, int16_t *right)
+{
+    *left = 30000;
+    *right = -30000;
+}
