@@ -260,6 +260,11 @@ StaffChain::StaffChain(int staff, int layer)
 
 StaffChain &StaffChain::chord(std::initializer_list<Node> notes, int stmdir)
 {
+    return chord(std::vector<Node>(notes), stmdir);
+}
+
+StaffChain &StaffChain::chord(const std::vector<Node> &notes, int stmdir)
+{
     Node d = NIL;
     for (Node n : notes) {
         d = ensure_ntdata(n);

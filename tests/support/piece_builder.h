@@ -119,6 +119,7 @@ public:
     // (made when missing) with the given stem direction; the last gets
     // xendscd and the chord's CDDATA and CDDATA2 after its NTDATA.
     StaffChain &chord(std::initializer_list<Node> notes, int stmdir = 2);
+    StaffChain &chord(const std::vector<Node> &notes, int stmdir = 2);
     // Marks the last linked note as the end of its beam group.
     StaffChain &end_beam();
 
