@@ -61,6 +61,7 @@ protected:
         set_xaccplot(n, acc != 0);
         Node d = ensure_ntdata(n);
         set_xhdy(d, ymid(staff) + 25 * step);
+        set_xhdx(d, X);
         return n;
     }
     Node rest(int voice, int lgval, int staff = 1)

@@ -1,0 +1,174 @@
+// Accidental columns of chords built in code. Heads stand at X; an
+// accidental's offset is (X - its left x) / 5. With the defaults: line
+// distance 50, so sep = 3 x 50 = 150, full = 2.2 x 50 = 110, part = 1.6 x
+// 50 = 80.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include "engine/print_geometry.h"
+#include "params/param_numbers.h"
+#include "placement_fixture.h"
+
+namespace {
+
+using PlaceAccidentals = PlacementTest;
+
+constexpr int DFLAT = 1, FLAT = 2, NATURAL = 3, SHARP = 4, DSHARP = 5;
+
+int width(int code)
+{
+    static const int16_t p[] = {0, PARAM_DOUBLE_FLAT_WIDTH, PARAM_FLAT_WIDTH, PARAM_NATURAL_WIDTH, PARAM_SHARP_WIDTH,
+                                PARAM_DOUBLE_SHARP_WIDTH};
+    return param_array[p[code]].normal.i;
+}
+
+TEST_F(PlaceAccidentals, TwoAccidentalsShareAColumnOrNot)
+{
+    // The upper accidental takes column 0 at X - its width - 124; the lower
+    // one joins it, or goes to column 1, which clears column 0 by 123 and
+    // its own width, or by 123 + 10 less its width where a flat-like shape
+    // tucks under (dy >= part), or under a natural (dy >= full).
+    const int gap = P(PARAM_X_SPACE_LEFT_BETWEEN), room = P(PARAM_SPACE_LEFT_BETWEEN_ACC);
+    struct Case {
+        const char *name;
+        int steps, hi, lo; // lower note `steps` staff steps (25 each) below
+        bool same_column;
+        int tuck; // column 1 left of column 0 by: 0 its width + 123, 1 123 + 10, 2 123 + 10 - natural + its width
+    } cases[] = {
+        {"sharps three spaces apart", 6, SHARP, SHARP, true, 0},
+        {"sharps a sixth apart", 5, SHARP, SHARP, false, 0},
+        {"flat over sharp, a sixth (>= full)", 5, FLAT, SHARP, true, 0},
+        {"flat over sharp, a fifth (< full)", 4, FLAT, SHARP, false, 0},
+        {"flat over double sharp, a fifth (>= part)", 4, FLAT, DSHARP, true, 0},
+        {"double flat over double sharp, a fourth (< part)", 3, DFLAT, DSHARP, false, 0},
+        {"natural over natural, a sixth", 5, NATURAL, NATURAL, true, 0},
+        {"natural over sharp, a sixth", 5, NATURAL, SHARP, false, 0},
+        {"unison, same accidental", 0, SHARP, SHARP, true, 0},
+        {"unison, different accidentals", 0, FLAT, SHARP, false, 0},
+        {"flat over natural, a fifth: tucks", 4, FLAT, NATURAL, false, 1},
+        {"sharp over natural, a fifth: no tuck", 4, SHARP, NATURAL, false, 0},
+        {"natural over flat, a fifth (< full): tucks", 4, NATURAL, FLAT, false, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Node hi = note(0, 3, 0, c.hi), lo = note(0, 3, -c.steps, c.lo);
+        chord({}, {lo, hi});
+        EXPECT_EQ(place_accidentals(lo, hi, 1, 0, false, false, 0) <= X, true);
+        const int col0 = X - std::max(width(c.hi), c.same_column ? width(c.lo) : 0) - room;
+        EXPECT_EQ(accx(hi), (X - col0) / 5);
+        if (c.same_column) {
+            EXPECT_EQ(accx(lo), (X - col0) / 5);
+            continue;
+        }
+        const int col1 = c.tuck ? col0 - gap - 10 : col0 - gap - width(c.lo);
+        EXPECT_EQ(accx(lo), (X - col1) / 5);
+    }
+    EXPECT_TRUE(reports.reports.empty());
+}
+
+TEST_F(PlaceAccidentals, FifteenColumnsThenAnError)
+{
+    // Sixteen sharps, each within sep of every other: one per pass, so
+    // columns 0..14 fill and one accidental is left over. It is reported
+    // once and stays unplaced (255); every other gets its offset, column c
+    // at (sharp + 124 + c x (123 + sharp)) / 5.
+    std::vector<Node> notes;
+    for (int i = 0; i < 16; ++i) {
+        Node n = note(i, 3, 0, SHARP);
+        set_xhdy(next(n), MID + 9 * i);
+        set_xmod7(n, 30 + 3 * i); // never one step apart
+        notes.push_back(n);
+    }
+    StaffChain(1, 0).chord(notes, STEM_UP);
+    int16_t left = place_accidentals(notes.front(), notes.back(), 1, 0, false, false, 0);
+
+    const int w = width(SHARP), step = P(PARAM_X_SPACE_LEFT_BETWEEN) + w, room = P(PARAM_SPACE_LEFT_BETWEEN_ACC);
+    std::set<int> want, got;
+    for (int c = 0; c <= 14; ++c)
+        want.insert((w + room + c * step) / 5);
+    int unplaced = 0;
+    for (Node n : notes)
+        if (accx(n) == 255)
+            ++unplaced;
+        else
+            got.insert(accx(n));
+    EXPECT_EQ(unplaced, 1);
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(left, X - w - room - 14 * step);
+    int errors = int(std::count_if(reports.reports.begin(), reports.reports.end(),
+                                   [](const Report &r) { return r.message == "Accidental placement error."; }));
+    EXPECT_EQ(errors, 1);
+}
+
+TEST_F(PlaceAccidentals, AdjustmentsAndTheOffsetByte)
+{
+    // An AMOVE moves the accidental; layer_move pulls it the other way. The
+    // offset byte holds 0..254: outside it is pinned and reported.
+    const int base = P(PARAM_SHARP_WIDTH) + P(PARAM_SPACE_LEFT_BETWEEN_ACC); // X - column 0
+    struct Case {
+        const char *name;
+        int amove, offset;
+        bool reported;
+    } cases[] = {
+        {"none", 0, base / 5, false},
+        {"20 further left", -20, (base + 20) / 5, false},
+        {"right of its head", base + 40, 0, true},
+        {"far left", -2000, 254, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        reports.reports.clear();
+        begin_system_reports(); // reported once per system
+        int v = add_voice();
+        if (c.amove)
+            piece[v].node(AMOVE).with([&](Node m) { set_xaccmove(m, c.amove); });
+        Node n = note(v, 3, 0, SHARP);
+        chord({}, {n});
+        place_accidentals(n, n, 1, 0, false, false, 0);
+        EXPECT_EQ(accx(n), c.offset);
+        EXPECT_EQ(!reports.reports.empty(), c.reported);
+    }
+}
+
+TEST_F(PlaceAccidentals, ChordShapesMoveColumnZero)
+{
+    // Column 0 also clears a down-stem cluster (a head width) and half the
+    // shift of touching groups.
+    const int base = P(PARAM_SHARP_WIDTH) + P(PARAM_SPACE_LEFT_BETWEEN_ACC);
+    const int head = P(PARAM_HALF_QUARTER_NOTE_HEAD_WIDTH);
+    Node n = note(0, 3, 0, SHARP);
+    chord({n}, {});
+    place_accidentals(n, n, 1, 0, false, true, 0);
+    EXPECT_EQ(accx(n), (base + head) / 5);
+    place_accidentals(n, n, 1, 0, true, false, -80);
+    EXPECT_EQ(accx(n), (base + 40) / 5);
+
+    // A tablature staff places nothing.
+    Node t = note(1, 3, 0, SHARP);
+    chord({}, {t});
+    set_xtabtyp(next(t), 1);
+    set_xaccx(next(t), 7);
+    EXPECT_EQ(place_accidentals(t, t, 1, 0, false, false, 0), X);
+    EXPECT_EQ(accx(t), 7);
+}
+
+TEST_F(PlaceAccidentals, OffsetsCountFromEachHead)
+{
+    // A second in an up-stem cluster, both flats: the upper head stands
+    // right of the stem (+70). Column 0 (the upper flat) at X - flat - 124,
+    // column 1 (the lower one, 25 below: no overlap rule applies) a flat
+    // and 123 further left; each offset counts from its own head.
+    const int flat = P(PARAM_FLAT_WIDTH), room = P(PARAM_SPACE_LEFT_BETWEEN_ACC), gap = P(PARAM_X_SPACE_LEFT_BETWEEN);
+    Node lo = note(0, 3, 0, FLAT), hi = note(0, 3, 1, FLAT);
+    chord({}, {lo, hi});
+    set_xhdx(next(hi), X + 70);
+    set_xhdx(next(lo), X);
+    place_accidentals(lo, hi, 1, 0, false, false, 0);
+    EXPECT_EQ(accx(hi), (70 + flat + room) / 5);
+    EXPECT_EQ(accx(lo), (flat + room + gap + flat) / 5);
+}
+
+} // namespace
