@@ -218,4 +218,25 @@ TEST_F(Placecd, LeftEdgeWithAccidentals)
     param_array[PARAM_MULT_EXTRA_SPACE_BETWEEN].changed = 0;
 }
 
+TEST_F(Placecd, InconsistentChordsAreReportedAndStillPlaced)
+{
+    // A stem group mixing durations (a rest among them is exempt).
+    Node q = note(0, 3, 0), h = note(0, 2, 4), r = rest(1, 4);
+    chord({}, {r, q, h});
+    EXPECT_EQ(placecd(r, 1, 0), X);
+    EXPECT_TRUE(reports.contains("placecd note length error; noteptr"));
+    EXPECT_EQ(hdx(h), X);
+
+    // Up-stem notes before down-stem ones: reported; the groups are placed
+    // apart but never shifted.
+    reports.reports.clear();
+    Node u = note(2, 3, 0), d = note(3, 2, 0);
+    chord({}, {u, d});
+    set_xstmdir(next(d), STEM_DOWN);
+    EXPECT_EQ(placecd(u, 1, 0), X);
+    EXPECT_TRUE(reports.contains("bad chord stdirs in placecd"));
+    EXPECT_EQ(hdx(u), X);
+    EXPECT_EQ(hdx(d), X);
+}
+
 } // namespace
