@@ -320,9 +320,12 @@ TEST_F(PrintPieceTest, ContextsThatAgreeShareOneDialogAndItsPageRange)
 TEST_F(PrintPieceTest, SkipEveryOtherPagePrintsTheOddPages)
 {
     build_pages(6);
+    const QImage *page_image = offscreen_port.image;
     const uint8_t chosen[MAX_CONTEXTS + 1] = {0, 1};
     print_chosen_contexts(1, chosen, 1);
     EXPECT_EQ(pages_shown(render(script.pdf)), (std::vector<int>{1, 3, 5}));
+    // One context at full size: the offscreen page was not made anew.
+    EXPECT_EQ(offscreen_port.image, page_image);
 }
 
 TEST_F(PrintPieceTest, PrintingWithoutADialogOpensTheDefaultOutput)
