@@ -175,10 +175,10 @@ void close_eps(TPPrPort port)
     Job &j = job();
     if (!j.eps_pdf)
         return;
-    j.eps_painter.end();
+    const bool drawn = j.eps_painter.isActive() && j.eps_painter.end();
     j.eps_pdf.reset();
     j.port.gPort.painter = nullptr;
-    if (!eps_from_pdf(QFile::encodeName(j.eps_pdf_path).constData(), port->printFile, G->selectionRect, j.scale,
+    if (drawn && !eps_from_pdf(QFile::encodeName(j.eps_pdf_path).constData(), port->printFile, G->selectionRect, j.scale,
                       port->previewSource))
         j.error = true;
     QFile::remove(j.eps_pdf_path);
