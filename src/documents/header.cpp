@@ -14,6 +14,7 @@
 #include "model/view_state.h"
 #include "shell/shell_services.h"
 #include "toolbox/files.h"
+#include "toolbox/printing.h"
 
 namespace {
 
@@ -262,8 +263,15 @@ int16_t do_print_records(int16_t direction, int32_t file)
 {
     static_assert(sizeof(TPrint) == PRINT_SIZE);
     int records = file_version >= FIRST_VERSION_PER_CONTEXT ? context_count : 1;
-    return do_context_records(direction, file, reinterpret_cast<uint8_t *>(&print_record[1]), records, PRINT_SIZE,
-                              "the print size", print_struct_sizes) >= 0;
+    if (do_context_records(direction, file, reinterpret_cast<uint8_t *>(&print_record[1]), records, PRINT_SIZE,
+                           "the print size", print_struct_sizes) < 0)
+        return 0;
+    // A record from a file may hold any scale; printing divides by it.
+    for (int c = 1; reading(direction) && c <= context_count; ++c) {
+        TPrint *record = &print_record[c];
+        PrValidate(&record);
+    }
+    return 1;
 }
 
 int16_t do_names(int16_t direction, int32_t file)

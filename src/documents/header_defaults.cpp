@@ -6,6 +6,7 @@
 #include "model/node.h"
 #include "model/view_state.h"
 #include "shell/shell_services.h"
+#include "toolbox/printing.h"
 
 int16_t header_byte_count = 0;
 
@@ -79,24 +80,6 @@ void perform_defaults()
     std::memcpy(&perform_struct[PERF_PREFERENCES], preference_playback_bytes, 96);
 }
 
-// The printing manager's default setup: a US letter page in portrait at
-// 72 dots per inch, all pages, one copy, full size.
-void default_print_record(TPrint *p)
-{
-    std::memset(p, 0, sizeof *p);
-    p->iPrVersion = 3;
-    p->prInfo = {0, 72, 72, {0, 0, 756, 576}};
-    p->rPaper = {-18, -18, 774, 594};
-    p->prStl.wDev = 2;
-    p->prStl.iPageV = 1100;
-    p->prStl.iPageH = 850;
-    p->prInfoPT = p->prInfo;
-    p->prXInfo.iBandH = 100;
-    p->prJob.iFstPage = 1;
-    p->prJob.iLstPage = 9999;
-    p->prJob.iCopies = 1;
-}
-
 } // namespace
 
 void header_defaults()
@@ -112,8 +95,9 @@ void header_defaults()
     for (int c = 2; c <= MAX_CONTEXTS; ++c)
         std::memcpy(options_struct[c], options_struct[1], OPTIONS_SIZE);
     perform_defaults();
-    TPrint standard;
-    default_print_record(&standard);
+    TPrint standard{};
+    TPrint *record = &standard;
+    PrintDefault(&record);
     for (int c = 1; c <= MAX_CONTEXTS; ++c)
         print_record[c] = standard;
 }

@@ -138,8 +138,11 @@ QTransform device_mapping(QPaintDevice *device, const Rect &r, int16_t mode)
     const double kx = device->logicalDpiX() / 720.0 * percent / 100.0;
     const double ky = device->logicalDpiY() / 720.0 * percent / 100.0;
     double ox, oy;
-    if (r.left != 0) {
-        // The rectangle's corner lands on the device origin.
+    // (page_pixels is in page units here, like the rectangle.)
+    const bool whole_page = r.left == 0 && r.top == 0 && r.right == page_pixels.width && r.bottom == page_pixels.height;
+    if (!whole_page) {
+        // A part of the page (a selection, also one at the page's left
+        // edge): the rectangle's corner lands on the device origin.
         ox = -r.left;
         oy = -r.top;
     } else {

@@ -1,5 +1,5 @@
 // Stand-ins for engine services whose code is not built yet: the system and
-// page breaking, note highlighting and printing. Each does the least its
+// page breaking and note highlighting. Each does the least its
 // callers rely on. The code that builds one deletes its stand-in here; a
 // real definition beside a stand-in fails the link.
 #include "engine/engine_services.h"
@@ -35,8 +35,6 @@ void split_page(int16_t system)
 // Nothing is highlighted.
 void highlight_voice(int16_t, int16_t) {}
 int16_t group_highlight_note(Node) { return 0; }
-
-void Print_init() {}
 
 // No lyric has an extent until the special spacing measures lyrics.
 void lyrlth(Node, int16_t, int16_t, int16_t *left, int16_t *right)

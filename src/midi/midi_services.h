@@ -63,6 +63,11 @@ int16_t midi_input_poll(int16_t enter);
 // Takes a waiting MIDI input message; nonzero when a note was entered.
 int16_t process_midi_input(int16_t enter);
 
+// --- the Choose Notation Contexts dialog ---
+// Fills chosen (flags by context number from 1) and, when skip is given,
+// the "Skip Every Other Page" choice; false when cancelled.
+bool choose_contexts_dialog(const char *prompt, int16_t *skip, uint8_t *chosen);
+
 // --- the piano window and recording ---
 extern WindowPtr PianoWindow;
 void create_piano_window();

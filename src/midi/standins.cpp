@@ -10,6 +10,15 @@
 #include "model/durations.h"
 #include "model/fields.h"
 
+// The current context, every page.
+bool choose_contexts_dialog(const char *, int16_t *skip, uint8_t *chosen)
+{
+    if (skip)
+        *skip = 0;
+    chosen[current_context] = 1;
+    return true;
+}
+
 void format_param_anno(Node) {}
 void format_midi_anno(Node) {}
 int16_t process_midi_input(int16_t) { return 0; }

@@ -1,10 +1,11 @@
 // The File menu: opening and closing documents, saving, About and Exit.
 // Items whose commands are not built yet (imports and exports, Revert,
-// Layout, printing, the translator) do nothing; the enabling pass keeps most
+// Layout, the translator) do nothing; the enabling pass keeps most
 // of them grey.
 #include "shell/menu_dispatch.h"
 
 #include "documents/piece_lifecycle.h"
+#include "engine/print_piece.h"
 #include "editing/editing_services.h"
 #include "midi/midi_services.h"
 #include "model/alerts.h"
@@ -123,10 +124,10 @@ void do_file_menu(int16_t item)
     case file_item::EXPORT_NIFF:
     case file_item::EXPORT_MIDI:
     case file_item::REVERT:
-    case file_item::LAYOUT:
-    case file_item::PRINT_SETUP:
-    case file_item::PRINT:
-    case file_item::PRINT_MULTIPLE: report_not_built(FILE_MENU, item); break;
+    case file_item::LAYOUT: report_not_built(FILE_MENU, item); break;
+    case file_item::PRINT_SETUP: page_setup(nullptr); break;
+    case file_item::PRINT: print_piece(0); break;
+    case file_item::PRINT_MULTIPLE: print_piece(1); break;
     case file_item::LAUNCH:
         if (braille_translator_present) {
             report_not_built(FILE_MENU, item);

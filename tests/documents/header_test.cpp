@@ -165,6 +165,24 @@ TEST_F(ReaderTest, ADamagedFileLeavesNoLengthBehindForTheNext)
     EXPECT_TRUE(reports.reports.empty());
 }
 
+TEST_F(ReaderTest, PrintRecordsWithAnUnusableScaleAreReset)
+{
+    struct Case {
+        int scale, read_scale, read_copies;
+    } cases[] = {{10, 100, 1}, {20, 20, 7}, {500, 500, 7}, {501, 100, 1}};
+    for (const Case &c : cases) {
+        FileHeader h(340, 2);
+        h.print[50] = uint8_t(c.scale >> 8); // prXInfo.iBandH
+        h.print[51] = uint8_t(c.scale);
+        h.print[67] = 7; // prJob.iCopies
+        ASSERT_EQ(open(document(h)), 1);
+        for (int context = 1; context <= 2; ++context) {
+            EXPECT_EQ(print_record[context].prXInfo.iBandH, c.read_scale) << c.scale;
+            EXPECT_EQ(print_record[context].prJob.iCopies, c.read_copies) << c.scale;
+        }
+    }
+}
+
 TEST_F(ReaderTest, HeaderWrittenReadsBackTheSame)
 {
     header_defaults();

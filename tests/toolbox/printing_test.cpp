@@ -1,0 +1,192 @@
+// The print record's defaults and validation, and the job dialog's way
+// from the record into the printer and back.
+#include "toolbox/printing.h"
+
+#include <QPageLayout>
+#include <QPrinter>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "toolbox/globals.h"
+
+namespace {
+
+TEST(PrintRecord, DefaultsFillTheNamedFieldsAndKeepTheRest)
+{
+    TPrint record;
+    std::memset(&record, 0x5A, sizeof record);
+    TPrint *handle = &record;
+    PrintDefault(&handle);
+    struct Field {
+        const char *name;
+        int value, want;
+    } fields[] = {
+        {"iPrVersion", record.iPrVersion, 3},
+        {"prInfo.iVRes", record.prInfo.iVRes, 72},
+        {"prInfo.iHRes", record.prInfo.iHRes, 72},
+        {"prStl.wDev", record.prStl.wDev, 839},
+        {"prStl.iPageV", record.prStl.iPageV, 1320},
+        {"prStl.iPageH", record.prStl.iPageH, 1020},
+        {"prStl.bPort", record.prStl.bPort, 0},
+        {"prStl.feed", record.prStl.feed, 2},
+        {"prInfoPT.iVRes", record.prInfoPT.iVRes, 72},
+        {"prInfoPT.iHRes", record.prInfoPT.iHRes, 72},
+        {"prXInfo.iRowBytes", record.prXInfo.iRowBytes, 1},
+        {"prXInfo.iBandV", record.prXInfo.iBandV, 0},
+        {"prXInfo.iBandH", record.prXInfo.iBandH, 100},
+        {"prXInfo.iDevBytes", record.prXInfo.iDevBytes, 0},
+        {"prXInfo.iBands", record.prXInfo.iBands, 1},
+        {"prXInfo.bPatScale", record.prXInfo.bPatScale, 0},
+        {"prXInfo.bUlThick", record.prXInfo.bUlThick, 1},
+        {"prXInfo.bUlOffset", record.prXInfo.bUlOffset, 1},
+        {"prXInfo.bUlShadow", record.prXInfo.bUlShadow, 1},
+        {"prJob.iFstPage", record.prJob.iFstPage, 1},
+        {"prJob.iLstPage", record.prJob.iLstPage, 9999},
+        {"prJob.iCopies", record.prJob.iCopies, 1},
+        {"prJob.bJDocLoop", record.prJob.bJDocLoop, 0},
+        {"prJob.fFromUsr", record.prJob.fFromUsr, 1},
+        {"prJob.pIdleProc", int(record.prJob.pIdleProc), 0},
+        {"prJob.pFileName", int(record.prJob.pFileName), 0},
+        {"prJob.iFileVol", record.prJob.iFileVol, 0},
+        {"prJob.bFileVers", record.prJob.bFileVers, 0},
+        // Fields the defaults do not name keep their value.
+        {"prInfo.iDev", record.prInfo.iDev, 0x5A5A},
+        {"rPaper.top", record.rPaper.top, 0x5A5A},
+        {"prXInfo.scan", record.prXInfo.scan, 0x5A},
+        {"printX[0]", record.printX[0], 0x5A5A},
+    };
+    for (const Field &f : fields)
+        EXPECT_EQ(f.value, f.want) << f.name;
+    EXPECT_TRUE(record.prStl.wDev & 2); // portrait
+}
+
+TEST(PrintRecord, ValidateResetsAnUnusableScaleOrVersion)
+{
+    struct Case {
+        int16_t version, scale;
+        bool reset;
+    } cases[] = {{3, 10, true}, {3, 20, false}, {3, 500, false}, {3, 501, true}, {3, 0, true}, {0, 100, true}};
+    for (const Case &c : cases) {
+        TPrint record{};
+        record.iPrVersion = c.version;
+        record.prXInfo.iBandH = c.scale;
+        record.prJob.iCopies = 7;
+        TPrint *handle = &record;
+        EXPECT_EQ(PrValidate(&handle) != 0, c.reset) << c.version << " " << c.scale;
+        EXPECT_EQ(record.prXInfo.iBandH, c.reset ? 100 : c.scale);
+        EXPECT_EQ(record.prJob.iCopies, c.reset ? 1 : 7);
+    }
+}
+
+TEST(PrintRecord, DialogPageRangeIsTheRecordsWhenUsable)
+{
+    struct Case {
+        int16_t first, last, from, to;
+    } cases[] = {{1, 9999, 1, 9999}, {2, 5, 2, 5}, {3, 3, 3, 3},   {0, 5, 1, 9999},
+                 {5, 2, 1, 9999},    {1, 10000, 1, 9999}, {-1, -1, 1, 9999}};
+    for (const Case &c : cases) {
+        int16_t from, to;
+        dialog_page_range(c.first, c.last, &from, &to);
+        EXPECT_EQ(from, c.from) << c.first << ".." << c.last;
+        EXPECT_EQ(to, c.to) << c.first << ".." << c.last;
+    }
+}
+
+// The dialog's answers, and what it was shown.
+PrintDialogRequest seen;
+QPageLayout::Orientation seen_orientation;
+int seen_from, seen_to;
+
+bool answering_dialog(PrintDialogRequest &r)
+{
+    seen = r;
+    seen_orientation = r.printer->pageLayout().orientation();
+    seen_from = r.printer->fromPage();
+    seen_to = r.printer->toPage();
+    r.printer->setOutputFormat(QPrinter::PdfFormat);
+    r.printer->setPageOrientation(QPageLayout::Landscape);
+    r.printer->setPrintRange(QPrinter::PageRange);
+    r.printer->setFromTo(3, 7);
+    r.printer->setCopyCount(2);
+    r.scale = 150;
+    r.selection = true;
+    return true;
+}
+
+bool cancelling_dialog(PrintDialogRequest &)
+{
+    return false;
+}
+
+class JobDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved = print_dialog_runner;
+        PrintDefault(&handle);
+        G->qd.thePort = &port;
+    }
+    void TearDown() override
+    {
+        print_dialog_runner = saved;
+        G->selectionRect = {0, 0, 0, 0};
+        G->qd.thePort = nullptr;
+        PrHoldJob(false);
+    }
+    PrintDialogRunner saved = nullptr;
+    TPrint record{};
+    TPrint *handle = &record;
+    GrafPort port{};
+};
+
+TEST_F(JobDialog, TheRecordGoesIntoTheDialogAndTheAnswersComeBack)
+{
+    record.prJob.iFstPage = 2;
+    record.prJob.iLstPage = 4;
+    G->selectionRect = {10, 10, 50, 40};
+    print_dialog_runner = answering_dialog;
+    EXPECT_EQ(PrJobDialog(&handle), Boolean(0xFF)); // the Selection choice
+    EXPECT_FALSE(seen.setup);
+    EXPECT_TRUE(seen.offer_selection);
+    EXPECT_EQ(seen.scale, 100);
+    EXPECT_EQ(seen_orientation, QPageLayout::Portrait);
+    EXPECT_EQ(seen_from, 2);
+    EXPECT_EQ(seen_to, 4);
+
+    EXPECT_FALSE(record.prStl.wDev & 2);
+    EXPECT_EQ(record.prXInfo.iBandH, 150);
+    EXPECT_EQ(record.prJob.iFstPage, 3);
+    EXPECT_EQ(record.prJob.iLstPage, 7);
+    EXPECT_EQ(record.prJob.iCopies, 2);
+}
+
+TEST_F(JobDialog, SelectionIsOfferedOnlyWithASelection)
+{
+    print_dialog_runner = answering_dialog;
+    EXPECT_EQ(PrJobDialog(&handle), Boolean(1));
+    EXPECT_FALSE(seen.offer_selection);
+}
+
+TEST_F(JobDialog, CancellingLeavesTheRecordAlone)
+{
+    const TPrint before = record;
+    print_dialog_runner = cancelling_dialog;
+    EXPECT_EQ(PrJobDialog(&handle), Boolean(0));
+    EXPECT_EQ(PrStlDialog(&handle), Boolean(0));
+    EXPECT_EQ(std::memcmp(&before, &record, sizeof record), 0);
+}
+
+TEST_F(JobDialog, WithoutACurrentPortTheDialogFails)
+{
+    print_dialog_runner = answering_dialog;
+    PrOpen();
+    G->qd.thePort = nullptr;
+    EXPECT_EQ(PrJobDialog(&handle), Boolean(0));
+    EXPECT_EQ(PrError(), iPrAbort);
+    PrOpen();
+    EXPECT_EQ(PrError(), 0);
+}
+
+} // namespace
