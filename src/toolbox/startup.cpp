@@ -10,8 +10,10 @@
 #include "toolbox/widgets.h"
 
 #include <cstdio>
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -67,6 +69,9 @@ int LibShow(const Rect *framePos, const Rect *)
     // Placement as stored: x, y, width, height, each a 16-bit value.
     int x = int16_t(framePos ? framePos->left : 0), y = int16_t(framePos ? framePos->top : 0);
     int w = int16_t(framePos ? framePos->right : 0), h = int16_t(framePos ? framePos->bottom : 0);
+
+    // Every window shows the program's icon, not the toolkit's.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/vorn.svg")));
 
     G->desktopRgn = nullptr;
     G->wmgrPort = nullptr;
