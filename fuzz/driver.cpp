@@ -1,8 +1,10 @@
 // A small stand-in for libFuzzer's main when the compiler has no -fsanitize=fuzzer.
-// Usage: <target> [-seconds=N] [-runs=N] [-seed=N] [file-or-folder ...]
+// Usage: <target> [-seconds=N] [-runs=N] [-min_runs=N] [-seed=N] [file-or-folder ...]
 // Replays every file given (folders are walked), then mutates them at random
 // (byte flips, inserts, deletes, truncation, splices) until the time or run
-// budget is spent. A crash or sanitizer report ends the process as usual.
+// budget is spent; with -min_runs the time budget ends only after that many
+// inputs, so a slow machine still gives a smoke that matters. A crash or
+// sanitizer report ends the process as usual.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -73,13 +75,14 @@ void mutate(Bytes &b, std::mt19937_64 &rng, const std::vector<Bytes> &seeds)
 int main(int argc, char **argv)
 {
     double seconds = 0;
-    long runs = -1;
+    long runs = -1, min_runs = 0;
     uint64_t seed = 12345;
     std::vector<Bytes> seeds;
     for (int i = 1; i < argc; ++i) {
         if (!std::strncmp(argv[i], "-seconds=", 9)) seconds = std::atof(argv[i] + 9);
         else if (!std::strncmp(argv[i], "-max_total_time=", 16)) seconds = std::atof(argv[i] + 16);
         else if (!std::strncmp(argv[i], "-runs=", 6)) runs = std::atol(argv[i] + 6);
+        else if (!std::strncmp(argv[i], "-min_runs=", 10)) min_runs = std::atol(argv[i] + 10);
         else if (!std::strncmp(argv[i], "-seed=", 6)) seed = std::strtoull(argv[i] + 6, nullptr, 10);
         else if (argv[i][0] != '-') load(argv[i], seeds);
     }
@@ -93,7 +96,9 @@ int main(int argc, char **argv)
     long done = 0;
     for (;;) {
         if (runs >= 0 && done >= runs) break;
-        if (runs < 0 && std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= seconds) break;
+        if (runs < 0 && done >= min_runs &&
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() >= seconds)
+            break;
         Bytes b = seeds[size_t(rng() % seeds.size())];
         mutate(b, rng, seeds);
         LLVMFuzzerTestOneInput(b.data(), b.size());

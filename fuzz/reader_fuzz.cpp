@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "documents/reader.h"
+#include "engine/screen_map.h"
 #include "model/alerts.h"
 #include "model/debug_log.h"
 #include "model/pool.h"
@@ -41,6 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         report_error_sink = quiet_report;
         alert_hook = first_button;
         VornMemory_Init();
+        // Nothing is shown: the page bitmap would cost more than the read.
+        offscreen_page_without_bitmap = true;
         return memfd_create("reader_fuzz", 0);
     }();
     if (fd < 0 || ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != ssize_t(size))

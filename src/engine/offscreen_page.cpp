@@ -34,6 +34,8 @@ void scroll_bar_sizes(WindowPtr window, int32_t *vertical, int32_t *horizontal)
 
 }  // namespace
 
+bool offscreen_page_without_bitmap = false;
+
 int16_t set_up_offscreen_grafport(int16_t divisor, int16_t width, int16_t height)
 {
     // The scale divides every coordinate and the page size is the bitmap's:
@@ -54,6 +56,13 @@ int16_t set_up_offscreen_grafport(int16_t divisor, int16_t width, int16_t height
     int32_t row_bytes;
     int64_t size;
     bytes_needed_for_offscreen_bitmap(w, h, &row_bytes, &size);
+    if (offscreen_page_without_bitmap) {
+        screen_scale = divisor;
+        screen_scale_half = int16_t(divisor / 2);
+        view_scale = divisor;
+        page_pixels = {w, h};
+        return 1;
+    }
     // The new page is made before the old one goes, so a refusal leaves the
     // view as it was.
     QImage *image = size > MAX_OFFSCREEN_BYTES ? nullptr : new (std::nothrow) QImage(w, h, QImage::Format_RGB32);

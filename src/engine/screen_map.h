@@ -60,6 +60,9 @@ void offscreen_page_pixels(int16_t divisor, int16_t width, int16_t height, int32
 // out-parameter may be null.
 void bytes_needed_for_offscreen_bitmap(int32_t width, int32_t height, int32_t *row_bytes, int64_t *size);
 int16_t offscreen_changesize(int16_t divisor, int16_t width, int16_t height);
+// Set by programs that read documents without ever showing them: the page's
+// scale and size are still checked and kept, but no bitmap is made.
+extern bool offscreen_page_without_bitmap;
 void offscreen_dispose();
 void offscreen_erase();
 void offscreen_blit(WindowPtr window, GrafPtr source, int16_t mode);

@@ -12,6 +12,7 @@
 #include "shell/settings_file.h"
 #include "shell/shell_services.h"
 #include "shell/startup.h"
+#include "toolbox/frame_placement.h"
 #include "toolbox/globals.h"
 
 #include <QWidget>
@@ -26,10 +27,11 @@ void write_prefs()
 {
     if (!G->hwndFrame)
         return;
-    QRect r = G->hwndFrame->geometry();
+    QRect r = kept_frame_rect(G->hwndFrame);
     char text[64];
     std::snprintf(text, sizeof text, "%d %d %d %d", r.x(), r.y(), r.width(), r.height());
     write_profile_string("Windows", "frame_pos", text);
+    write_profile_string("Windows", "frame_maximized", G->hwndFrame->isMaximized() ? "1" : "0");
 }
 
 int16_t register_file_types() { return 1; }

@@ -36,6 +36,12 @@ void new_piece_window(int16_t width, int16_t height)
     MusicWindow = NewWindow(nullptr, &bounds, UNTITLED_NAME, true, 0, reinterpret_cast<WindowPtr>(-1), true, 0);
     if (!MusicWindow)
         return;
+    // The cascade counts from the window's title bar, which is only known
+    // now: placed by its content, the first windows' title bars would all be
+    // pushed to the top of the document area and lie on one another.
+    const int32_t title_left = -MusicWindow->portOffset.left, title_top = -MusicWindow->portOffset.top;
+    __MoveWindow(MusicWindow, int16_t(title_left), int16_t(title_top + CASCADE_STEP * (others > 0 ? others : 0)),
+                 false);
     // The window is painted from the offscreen page; a blank repaint queued
     // by its creation would only flash.
     BeginUpdate(MusicWindow);

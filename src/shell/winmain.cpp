@@ -5,12 +5,14 @@
 #include "shell/settings_file.h"
 #include "shell/startup.h"
 
+#include "toolbox/frame_placement.h"
 #include "toolbox/globals.h"
 #include "toolbox/startup.h"
 
 #include <QFileInfo>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,10 @@ int WinMain(int argc, char **argv)
     if (std::sscanf(text, "%d %d %d %d", &x, &y, &w, &h) != 4)
         x = y = w = h = 0;
     Rect frame{x, y, w, h};
+    // The place above is the one a maximized frame returns to.
+    get_profile_string("Windows", "frame_maximized", "0", text, sizeof text);
+    if (std::atoi(text) == 1)
+        G->nCmdShow = SHOW_MAXIMIZED;
     if (LibShow(&frame, nullptr) == -1)
         return 254;
     shell_main();

@@ -3,18 +3,20 @@
 #include "toolbox/startup.h"
 
 #include "toolbox/event_input.h"
+#include "toolbox/frame_placement.h"
 #include "toolbox/memory.h"
 #include "toolbox/menus.h"
 #include "toolbox/utility.h"
 #include "toolbox/widgets.h"
 
 #include <cstdio>
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QScreen>
 #include <QSettings>
 #include <QTextEdit>
 
@@ -67,20 +69,14 @@ int LibShow(const Rect *framePos, const Rect *)
     // Placement as stored: x, y, width, height, each a 16-bit value.
     int x = int16_t(framePos ? framePos->left : 0), y = int16_t(framePos ? framePos->top : 0);
     int w = int16_t(framePos ? framePos->right : 0), h = int16_t(framePos ? framePos->bottom : 0);
-    if (w <= 0 || h <= 0) {
-        constexpr int dialog_frame = 3;
-        QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
-                                                        : QRect(0, 0, 1024, 768);
-        x = 3 * dialog_frame;
-        y = 2 * dialog_frame;
-        w = screen.width() - 2 * x;
-        h = screen.height() - 11 * y;
-    }
+
+    // Every window shows the program's icon, not the toolkit's.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/vorn.svg")));
 
     G->desktopRgn = nullptr;
     G->wmgrPort = nullptr;
     frame = new FrameWindow;
-    frame->setGeometry(x, y, w, h);
+    place_frame(frame, QRect(x, y, w, h), G->nCmdShow == SHOW_MAXIMIZED);
     G->hwndFrame = frame;
     G->hwndMDIClient = frame->mdi();
     G->hMenuBar = frame->menuBar();

@@ -9,8 +9,10 @@
 #include "toolbox/utility.h"
 #include "toolbox/widgets.h"
 
+#include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QTimer>
 
 #include <algorithm>
@@ -76,6 +78,12 @@ WindowPtr NewWindow(void *, const Rect *bounds, MacString title, Boolean visible
     QMdiArea *area = frame->mdi();
     auto *content = new PortWindow(true);
     QMdiSubWindow *sub = area->addSubWindow(content);
+    // The window's own system menu binds Close to Ctrl+W, which would take
+    // the key from the application's bindings: the application's keys are
+    // the only ones in a document window.
+    if (QMenu *system = sub->systemMenu())
+        for (QAction *action : system->actions())
+            action->setShortcuts({});
     // Compared by address only: the widget is half destroyed by then.
     QObject::connect(content, &QObject::destroyed, [content] {
         if (record_for(content))

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -196,9 +197,11 @@ TEST_F(ReaderTest, HeaderWrittenReadsBackTheSame)
     set_tuning_cents(3, 2, -12.5f);
     print_record[2].prXInfo.iBandH = 75;
     std::strcpy(ncontext_name[3], "Violin");
-    std::string path = std::string(::testing::TempDir()) + "header.vrn";
-    int fd = ::open(path.c_str(), O_CREAT | O_TRUNC | O_RDWR, 0644);
+    // A name of its own, so that runs side by side do not share the file.
+    std::string path = std::string(::testing::TempDir()) + "header-XXXXXX";
+    int fd = mkstemp(path.data());
     ASSERT_GE(fd, 0);
+    ::unlink(path.c_str());
     ASSERT_EQ(write_header(fd), 1);
     EXPECT_EQ(lseek(fd, 0, SEEK_END), 354 + 200 * 3);
     lseek(fd, 0, SEEK_SET);

@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include <cstring>
 #include <set>
@@ -297,7 +298,10 @@ TEST_F(PlotTest, PictureIsSvgInPageUnitsAndPng)
     ASSERT_TRUE(plot_picture({50, 200, 350, 320}, &svg, &png));
     EXPECT_TRUE(svg.contains("<svg"));
     EXPECT_TRUE(svg.contains("viewBox=\"500 2000 3000 1200\""));
-    EXPECT_TRUE(svg.contains("Lento") || svg.contains("<path"));
+    // The text itself, at its place and size in page units, and the line.
+    const QRegularExpression text(R"(<text[^>]* x="1000" y="2720"[^>]* font-size="140"[^>]*>Lento</text>)");
+    EXPECT_TRUE(text.match(QString::fromUtf8(svg)).hasMatch()) << svg.constData();
+    EXPECT_TRUE(svg.contains(R"(d="M1000,2920 L3000,2920")")) << svg.constData();
     QImage shown = QImage::fromData(png, "PNG");
     ASSERT_EQ(shown.size(), QSize(300, 120));
     EXPECT_EQ(shown.pixel(100, page_py(5010) - 200), page().pixel(150, page_py(5010)));

@@ -103,6 +103,7 @@ TEST(NiffHostile, TableOfDamagedFiles)
         const char *name;
         std::vector<uint8_t> bytes;
         const char *message; // expected in the reports, or null for a clean walk
+        RIFFIOSuccess parses;
     };
     std::vector<uint8_t> wrapping = header("note", 0xFFFFFFF8u);
     std::vector<uint8_t> wrapping_list = header("LIST", 0xFFFFFFF8u, "staf");
@@ -118,17 +119,18 @@ TEST(NiffHostile, TableOfDamagedFiles)
     std::vector<uint8_t> nested_riff = header("RIFF", 4, "NIFF");
 
     std::vector<Case> cases = {
-        {"empty file", {}, "Failed to descend into form"},
-        {"wrapping chunk size", in_list("staf", wrapping), "Chunk extends past its parent, id <note>"},
-        {"wrapping list size", in_list("data", wrapping_list), "Chunk extends past its parent, id <LIST>"},
-        {"form claims more than the file", header("RIFX", 1000, "NIFF"), "Failed to descend into form item chunk"},
-        {"tag longer than its chunk", in_list("staf", tag_past_end), "Tag extends past its chunk, id <note>"},
-        {"fixed part longer than the chunk", in_list("staf", big_fixed), nullptr},
-        {"negative fixed part", in_list("staf", negative_fixed), nullptr},
-        {"chunk directly in the form", header("RIFX", 12, "NIFF"), "Form sub-chunk not a list"},
-        {"invalid chunk id", in_list("staf", header("n*te", 0)), "Found invalid FOURCC, id <n*te>"},
-        {"nested little-endian form", in_list("staf", nested_riff), nullptr},
-        {"user chunk without its id", in_list("staf", header("user", 0)), nullptr},
+        {"empty file", {}, "Failed to descend into form", RIFFIO_FAIL},
+        {"wrapping chunk size", in_list("staf", wrapping), "Chunk extends past its parent, id <note>", RIFFIO_FAIL},
+        {"wrapping list size", in_list("data", wrapping_list), "Chunk extends past its parent, id <LIST>", RIFFIO_FAIL},
+        {"form claims more than the file", header("RIFX", 1000, "NIFF"), "Failed to descend into form item chunk", RIFFIO_FAIL},
+        {"tag longer than its chunk", in_list("staf", tag_past_end), "Tag extends past its chunk, id <note>", RIFFIO_FAIL},
+        {"fixed part longer than the chunk", in_list("staf", big_fixed), nullptr, RIFFIO_OK},
+        {"negative fixed part", in_list("staf", negative_fixed), nullptr, RIFFIO_OK},
+        {"chunk directly in the form", header("RIFX", 12, "NIFF"), "Form sub-chunk not a list", RIFFIO_FAIL},
+        {"invalid chunk id", in_list("staf", header("n*te", 0)), "Found invalid FOURCC, id <n*te>", RIFFIO_FAIL},
+        {"nested little-endian form", in_list("staf", nested_riff), "Chunk extends past its parent, id <RIFF>",
+         RIFFIO_FAIL},
+        {"user chunk without its id", in_list("staf", header("user", 0)), "Failed to read user id", RIFFIO_FAIL},
     };
     // The form of "chunk directly in the form": a plain chunk where a list belongs.
     append(cases[7].bytes, header("note", 0));
@@ -136,10 +138,11 @@ TEST(NiffHostile, TableOfDamagedFiles)
         ErrorCapture errors;
         tags_seen = 0;
         RIFFIOSuccess result = parse(c.bytes);
-        if (c.message) {
-            EXPECT_FALSE(result) << c.name;
+        EXPECT_EQ(result, c.parses) << c.name << ":\n" << errors.all();
+        if (c.message)
             EXPECT_TRUE(errors.saw(c.message)) << c.name << ":\n" << errors.all();
-        }
+        else
+            EXPECT_EQ(errors.all(), "") << c.name;
         EXPECT_EQ(tags_seen, 0) << c.name;
     }
 }

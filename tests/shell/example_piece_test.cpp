@@ -88,6 +88,17 @@ TEST_F(ExamplePiece, BundledPieceReadsCleanly)
         out.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size()));
     }
     ASSERT_TRUE(QFile::exists(QString::fromStdString(path))) << path;
+    // The committed file must be what the builder below writes, or a change
+    // to either goes unseen by every test that formats the builder's piece.
+    {
+        QFile committed(QString::fromStdString(path));
+        ASSERT_TRUE(committed.open(QIODevice::ReadOnly));
+        const QByteArray stored = committed.readAll();
+        const DocumentBytes doc = example_piece();
+        const QByteArray built(reinterpret_cast<const char *>(doc.bytes().data()), qsizetype(doc.bytes().size()));
+        EXPECT_TRUE(stored == built) << "examples/example.vrn differs from the builder's piece: rewrite it with "
+                                        "VORN_WRITE_EXAMPLE=1";
+    }
     std::strncpy(document_spec.name, path.c_str(), sizeof document_spec.name - 1);
     ASSERT_EQ(readvorn(nullptr), 1);
     EXPECT_TRUE(reports.reports.empty()) << reports.reports.front().message;

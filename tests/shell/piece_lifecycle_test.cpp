@@ -3,10 +3,13 @@
 // save question while saving is not available.
 #include <gtest/gtest.h>
 
+#include <QRect>
 #include <QString>
+#include <QWidget>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "documents/header.h"
 #include "documents/piece_lifecycle.h"
@@ -239,6 +242,22 @@ TEST_F(PieceLifecycleTest, ClosingEitherOfTwoViewsOfAPieceLeavesTheOtherClean)
             }
         EXPECT_EQ(notes, 11);
         close_all_views_unsaved();
+    }
+}
+
+TEST_F(PieceLifecycleTest, EachFurtherWindowOpensLowerThanTheOneBefore)
+{
+    // New pieces and a second view of one file alike.
+    const std::string path = two_voice_piece("cascade.vrn");
+    std::vector<QRect> places;
+    for (bool same_file : {false, false, true, true}) {
+        ASSERT_EQ(same_file ? open_file(path) : open_new(), 1);
+        places.push_back(MusicWindow->hwnd->parentWidget()->geometry());
+        ASSERT_EQ(deactivate_view(), 1);
+    }
+    for (size_t i = 1; i < places.size(); ++i) {
+        EXPECT_EQ(places[i].left(), places[0].left()) << i;
+        EXPECT_EQ(places[i].top() - places[i - 1].top(), 22) << i;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 
@@ -142,11 +143,42 @@ DocumentBytes &DocumentBytes::voice(const char *name, std::initializer_list<File
     return add(voice_end());
 }
 
+namespace {
+
+// One folder of a unique name per test process, removed with what it holds
+// when the process ends, so runs side by side never share files and none
+// are left behind.
+class DocumentFolder {
+public:
+    DocumentFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vorn-docs-XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            path_ = pattern;
+    }
+    ~DocumentFolder()
+    {
+        std::error_code ignored;
+        if (!path_.empty())
+            std::filesystem::remove_all(path_, ignored);
+    }
+    const std::filesystem::path &path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+const std::filesystem::path &document_folder()
+{
+    static DocumentFolder folder;
+    return folder.path();
+}
+
+} // namespace
+
 std::string DocumentBytes::write(const char *name) const
 {
-    auto dir = std::filesystem::temp_directory_path() / ("vorn-docs-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    std::string path = (dir / name).string();
+    std::string path = (document_folder() / name).string();
     FILE *f = std::fopen(path.c_str(), "wb");
     std::fwrite(bytes_.data(), 1, bytes_.size(), f);
     std::fclose(f);

@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QIcon>
+#include <QImage>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QTimer>
@@ -125,6 +127,26 @@ TEST_F(FrameTest, PaletteFollowsTheMouseWhileDragged)
     EXPECT_EQ(palette->pos(), before + QPoint(40, 25));
     EXPECT_TRUE(messages.empty());
     drop(palette);
+}
+
+TEST_F(FrameTest, EveryWindowShowsTheProgramsIcon)
+{
+    const QIcon icon = QApplication::windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    // The drawing itself: a dark note head on a light tile with round,
+    // see-through corners.
+    const QImage drawn = icon.pixmap(64, 64).toImage();
+    ASSERT_EQ(drawn.size(), QSize(64, 64));
+    EXPECT_EQ(qAlpha(drawn.pixel(0, 0)), 0);
+    EXPECT_GT(qGray(drawn.pixel(10, 10)), 200);
+    EXPECT_LT(qGray(drawn.pixel(20, 48)), 60);
+
+    WindowPtr document = open_window("Icon");
+    QWidget *dialog = layer_window('D');
+    for (QWidget *w : {static_cast<QWidget *>(G->hwndFrame), document->hwnd->parentWidget(), dialog})
+        EXPECT_EQ(w->windowIcon().cacheKey(), icon.cacheKey()) << w->metaObject()->className();
+    drop(dialog);
+    DisposeWindow(document);
 }
 
 }  // namespace

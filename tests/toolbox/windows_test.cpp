@@ -3,6 +3,7 @@
 #include "toolbox/event_input.h"
 #include "toolbox/widgets.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -14,6 +15,11 @@
 
 #include <cstdlib>
 #include <cstring>
+
+// Key input as the platform delivers it, through the toolkit's shortcut
+// matching (the entry point the toolkit's own test library uses).
+Q_GUI_EXPORT bool qt_handleKeyEvent(QWindow *window, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers,
+                                    const QString &text, bool autorep, ushort count);
 
 namespace {
 
@@ -52,6 +58,34 @@ TEST_F(WindowsTest, NewWindowRecordTitleAndPlace)
     SizeWindow(w, 200, 150, true);
     EXPECT_EQ(w->hwnd->size(), QSize(200, 150));
     EXPECT_TRUE(take().empty()) << "the layer's own moves and resizes are not the user's";
+}
+
+// Ctrl+W typed in a document window is the application's key (bound to
+// Close by default, rebindable): the window's own system menu must not also
+// take it as its Close, which turned the key into a click in the close box.
+TEST_F(WindowsTest, CtrlKeysInADocumentWindowAreTheApplicationsOnly)
+{
+    WindowPtr a = open_window("Alpha");
+    WindowPtr b = open_window("Beta");
+    static_cast<QMdiArea *>(G->hwndMDIClient)->setActiveSubWindow(sub_of(b));
+    G->hwndFrame->activateWindow();
+    b->hwnd->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), b->hwnd);
+    received.clear();
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+        qt_handleKeyEvent(G->hwndFrame->windowHandle(), type, Qt::Key_W, Qt::ControlModifier, QString(QChar(23)), false, 1);
+    QCoreApplication::processEvents();
+    std::vector<ReceivedEvent> events = take();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].event.what, keyDown);
+    EXPECT_EQ(events[0].msg.message, WM_KEYDOWN);
+    EXPECT_EQ(events[0].msg.wParam, uintptr_t('W'));
+    EXPECT_EQ(events[0].msg.hwnd, b->hwnd);
+    EXPECT_EQ(events[1].event.what, keyUp);
+    EXPECT_TRUE(sub_of(a)->isVisible() && sub_of(b)->isVisible());
+    DisposeWindow(a);
+    DisposeWindow(b);
 }
 
 TEST_F(WindowsTest, RecordsAreRenumberedWhenOneGoes)
