@@ -12,6 +12,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <pthread.h>
+#include <sched.h>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -128,6 +130,12 @@ private:
 
     void run()
     {
+        // Deadlines of a few milliseconds need the processor promptly when
+        // the machine is busy; where the system refuses, the thread runs
+        // at normal priority.
+        sched_param param{};
+        param.sched_priority = 10;
+        pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
         std::unique_lock hold(lock);
         while (!stopping) {
             std::optional<Clock::time_point> next = next_deadline();
