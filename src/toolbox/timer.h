@@ -18,5 +18,6 @@ struct TMTask {
 // timer thread, with every argument 0. Sets qType to -1 when armed, 0 when
 // not. Called from the task's own procedure, the deadline counts from the
 // one that just fell due, so a task that re-arms itself keeps its beat.
-// MIDISignOut cancels armed tasks and sets their qType to 0.
+// MIDISignOut cancels armed tasks and sets their qType to 0. The timer
+// thread writes qType: other threads read it through std::atomic_ref.
 void PrimeTime(TMTask *task, int32_t ms);

@@ -307,6 +307,9 @@ void timer_task(uint32_t, uint32_t, uintptr_t, uintptr_t, uintptr_t)
     task_finished = true;
 }
 
+// The task's type word as the interface thread must read it.
+int16_t qtype() { return std::atomic_ref<int16_t>(task.qType).load(); }
+
 class TimeTaskTest : public MidiTest {
 protected:
     void SetUp() override
@@ -328,14 +331,14 @@ TEST_F(TimeTaskTest, PrimedTaskRunsOnceOffTheInterfaceThread)
     sign_in();
     rearm_until = 4;
     PrimeTime(&task, 5);
-    EXPECT_EQ(task.qType, -1);
+    EXPECT_EQ(qtype(), -1);
     auto deadline = std::chrono::steady_clock::now() + 2s;
     while (task_runs < 4 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(1ms);
     std::this_thread::sleep_for(30ms);
     EXPECT_EQ(task_runs, 4) << "each priming runs the task once";
     EXPECT_FALSE(task_on_interface_thread);
-    EXPECT_EQ(task.qType, -1) << "stays armed-looking until the procedure clears it";
+    EXPECT_EQ(qtype(), -1) << "stays armed-looking until the procedure clears it";
     EXPECT_EQ(devices.sent.size(), 4u);
 }
 
@@ -344,7 +347,7 @@ TEST_F(TimeTaskTest, SignOutCancelsAnArmedTaskAndWaitsForARunningOne)
     sign_in();
     PrimeTime(&task, 200);
     MIDISignOut(0);
-    EXPECT_EQ(task.qType, 0) << "cancelled: the application may prime it again";
+    EXPECT_EQ(qtype(), 0) << "cancelled: the application may prime it again";
     std::this_thread::sleep_for(250ms);
     EXPECT_EQ(task_runs, 0);
 
@@ -358,7 +361,7 @@ TEST_F(TimeTaskTest, SignOutCancelsAnArmedTaskAndWaitsForARunningOne)
         std::this_thread::sleep_for(1ms);
     MIDISignOut(0);
     EXPECT_TRUE(task_finished);
-    EXPECT_EQ(task.qType, 0);
+    EXPECT_EQ(qtype(), 0);
     size_t sent = devices.sent.size();
     int runs = task_runs;
     std::this_thread::sleep_for(60ms);
@@ -370,7 +373,7 @@ TEST_F(TimeTaskTest, SignOutCancelsAnArmedTaskAndWaitsForARunningOne)
     rearm_until = 0;
     task_work = 0ms;
     PrimeTime(&task, 1);
-    EXPECT_EQ(task.qType, -1);
+    EXPECT_EQ(qtype(), -1);
     while (task_runs == runs)
         std::this_thread::sleep_for(1ms);
 }
