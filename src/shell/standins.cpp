@@ -101,8 +101,3 @@ void do_midi_input_menu(int16_t item) { report_not_built(MIDI_INPUT_MENU, item);
 void do_midi_output_menu(int16_t item) { report_not_built(MIDI_OUTPUT_MENU, item); }
 void do_duplicate_menu(int16_t item) { report_not_built(DUPLICATE_MENU, item); }
 void do_bracket_menu(int16_t item) { report_not_built(BRACKET_MENU, item); }
-
-// The device lists come from the MIDI services of the toolbox; until they
-// exist there are no devices.
-std::vector<std::string> midi_input_device_names() { return {}; }
-std::vector<std::string> midi_output_device_names() { return {}; }

@@ -2,6 +2,7 @@
 // dispatch_event, which makes the application's event record from it and
 // calls the application's event handler.
 #include "toolbox/event_input.h"
+#include "toolbox/midi_devices.h"
 #include "toolbox/startup.h"
 #include "toolbox/utility.h"
 #include "toolbox/widgets.h"
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMetaObject>
 #include <QPointer>
 
 #include <chrono>
@@ -230,4 +232,38 @@ void GetMouse(Point *pt)
     QPoint local = port && port->hwnd ? port->hwnd->mapFromGlobal(global) : global;
     pt->h = local.x();
     pt->v = local.y();
+}
+
+void frame_midi_message(uint32_t message, intptr_t lParam)
+{
+    switch (message) {
+    case USER_MIM_DATA: {
+        // Note entry reads notes and controllers (the sustain pedal) only.
+        uint8_t status = uint8_t(lParam) & 0xF0;
+        if (status != 0x90 && status != 0x80 && status != 0xB0)
+            return;
+        MIDIPacket &slot = G->midiInPacket;
+        bool lost = slot.len != 0;
+        slot.tStamp = MIDIGetCurTime(0);
+        slot.len = 3;
+        for (int i = 0; i < 3; ++i)
+            slot.data[i] = uint8_t(uintptr_t(lParam) >> (8 * i));
+        if (lost && toolbox_debug && !modal_state.modal)
+            OutputMsg(nullptr, "FrameWndProc():\nLost some MIDI input.");
+        return;
+    }
+    case USER_METRONOME:
+        if (G->timeProc)
+            G->timeProc(uint32_t(lParam), 0);
+        return;
+    default:
+        return;
+    }
+}
+
+void post_frame_message(uint32_t message, intptr_t lParam)
+{
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, [message, lParam] { frame_midi_message(message, lParam); },
+                                  Qt::QueuedConnection);
 }

@@ -13,3 +13,11 @@ struct TMTask {
     int32_t tmWakeUp;
     int32_t tmReserved;
 };
+
+// Arms a one-shot task: after ms milliseconds task->tmAddr runs once on the
+// timer thread, with every argument 0. Sets qType to -1 when armed, 0 when
+// not. Called from the task's own procedure, the deadline counts from the
+// one that just fell due, so a task that re-arms itself keeps its beat.
+// MIDISignOut cancels armed tasks and sets their qType to 0. The timer
+// thread writes qType: other threads read it through std::atomic_ref.
+void PrimeTime(TMTask *task, int32_t ms);

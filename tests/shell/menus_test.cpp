@@ -18,12 +18,26 @@
 #include "support/pool_fixture.h"
 #include "toolbox/fonts.h"
 #include "toolbox/globals.h"
+#include "toolbox/midi_devices.h"
 #include "toolbox/startup.h"
 #include "toolbox/windows.h"
 
 namespace {
 
 int16_t ignore_events(LibGlobals *, int16_t) { return 0; }
+
+// The devices the MIDI menus list; none unless a test names some.
+struct ListedDevices : MidiDevices {
+    std::vector<std::string> outputs, inputs;
+    std::vector<std::string> output_names() override { return outputs; }
+    std::vector<std::string> input_names() override { return inputs; }
+    std::unique_ptr<MidiOutputDevice> open_output(int) override { return nullptr; }
+    std::unique_ptr<MidiInputDevice> open_input(int, MidiInputOpen *result, int *) override
+    {
+        *result = MidiInputOpen::no_device;
+        return nullptr;
+    }
+};
 
 class MenuBarTest : public ::testing::Test {
 protected:
@@ -41,6 +55,7 @@ protected:
             InitWindows();
             InitFonts();
         }
+        use_midi_devices(&devices);
         saved_translator = braille_translator_present;
         for (int i = 0; i < 26; ++i)
             saved_bindings[i] = pref_ctrl_letters[i];
@@ -48,10 +63,12 @@ protected:
     void TearDown() override
     {
         menus_reset();
+        use_midi_devices(nullptr);
         braille_translator_present = saved_translator;
         for (int i = 0; i < 26; ++i)
             pref_ctrl_letters[i] = saved_bindings[i];
     }
+    ListedDevices devices;
     void build(bool translator)
     {
         menus_reset();
@@ -209,6 +226,19 @@ TEST_F(MenuBarTest, BindingsOfMissingItemsAreClearedAtStartUp)
     EXPECT_EQ(text(HEAR_MENU, 1), "&Hear...\tCtrl+J");
     EXPECT_EQ(set_menu_item_key_text(HEAR_MENU, 1, 0), 'J');
     EXPECT_EQ(text(HEAR_MENU, 1), "&Hear...");
+}
+
+TEST_F(MenuBarTest, TheDeviceMenusListTheToolboxDevices)
+{
+    devices.inputs = {"Keys In"};
+    devices.outputs = {"Built-in Synthesizer", "Port (2)"};
+    build(false);
+    EXPECT_EQ(midi_input_count, 1);
+    EXPECT_EQ(text(MIDI_INPUT_MENU, 1), "Keys In");
+    EXPECT_EQ(midi_output_count, 3);
+    EXPECT_EQ(text(MIDI_OUTPUT_MENU, 1), "MIDI MAPPER");
+    EXPECT_EQ(text(MIDI_OUTPUT_MENU, 2), "Built-in Synthesizer");
+    EXPECT_EQ(text(MIDI_OUTPUT_MENU, 3), "Port (2)");
 }
 
 TEST_F(MenuBarTest, DeviceAndFontNamesAreTakenLiterally)

@@ -23,10 +23,12 @@ extern "C" const char *__lsan_default_suppressions()
 
 // Qt is not built with ThreadSanitizer: its own worker threads (font and
 // platform services) look racy to an instrumented program. Races in our code
-// still show, as long as one of their frames is ours alone.
+// still show, as long as one of their frames is ours alone. The same holds
+// for the synthesizer library and its OpenMP worker threads.
 extern "C" const char *__tsan_default_suppressions()
 {
-    return "race:libQt6Core\nrace:libQt6Gui\nrace:libQt6Widgets\nrace:libfontconfig\nrace:libglib\n";
+    return "race:libQt6Core\nrace:libQt6Gui\nrace:libQt6Widgets\nrace:libfontconfig\nrace:libglib\n"
+           "race:libgomp\nrace:libfluidsynth\n";
 }
 
 // A test that ends the process (a quit command answered by mistake) would
