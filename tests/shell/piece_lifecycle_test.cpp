@@ -1,6 +1,6 @@
 // Opening a piece into a view (read, parameter table, first format, window),
-// a failed open leaving nothing behind, new pieces, and closing with the
-// save question while saving is not available.
+// a failed open leaving nothing behind, new pieces, closing with the save
+// question, and saves that fail without touching the file on disk.
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -25,10 +25,24 @@
 #include "shell/shell_services.h"
 #include "shell/views.h"
 #include "support/reader_fixture.h"
+#include "support/round_trip.h"
 #include "support/test_frame.h"
+#include "toolbox/files.h"
+
+#include <filesystem>
 
 
 namespace {
+
+// The save dialog answers with this path; empty: Cancel.
+std::string chosen_path;
+bool choose_path(const SFDialogRequest &, char *path, size_t size)
+{
+    if (chosen_path.empty() || chosen_path.size() >= size)
+        return false;
+    std::memcpy(path, chosen_path.c_str(), chosen_path.size() + 1);
+    return true;
+}
 
 class PieceLifecycleTest : public ReaderTest {
 protected:
@@ -39,12 +53,18 @@ protected:
         reports.reports.clear();
         questions.clear();
         answers.clear();
+        saved_runner_ = sf_dialog_runner;
+        sf_dialog_runner = choose_path;
+        chosen_path.clear();
     }
     void TearDown() override
     {
+        file_faults = FileFaults{};
+        sf_dialog_runner = saved_runner_;
         close_all_views_unsaved();
         ReaderTest::TearDown();
     }
+    SFDialogRunner saved_runner_ = nullptr;
     int16_t open_file(const std::string &path)
     {
         std::snprintf(document_spec.name, sizeof document_spec.name, "%s", path.c_str());
@@ -139,11 +159,9 @@ TEST_F(PieceLifecycleTest, ClosingAsksOnlyForChangedPiecesAndNeverDropsChangesUn
     EXPECT_EQ(current_view_index, 0);
     EXPECT_EQ(voice_count, 2);
 
-    // Yes: saving is not available yet, so the window stays, still changed.
+    // Yes, then Cancel in the save dialog: nothing saved, the window stays.
     answers = {YES_BUTTON};
-    reports.reports.clear();
     EXPECT_EQ(close_view(1), 0);
-    EXPECT_TRUE(reports.contains("Saving is not available in this version of Vorn yet"));
     EXPECT_EQ(OrlanDirty, 1);
     EXPECT_EQ(current_view_index, 0);
 
@@ -152,6 +170,75 @@ TEST_F(PieceLifecycleTest, ClosingAsksOnlyForChangedPiecesAndNeverDropsChangesUn
     EXPECT_EQ(close_view(1), 1);
     EXPECT_EQ(count_views(), 0);
     EXPECT_EQ(voice_count, 0);
+    EXPECT_EQ(OrlanDirty, 0);
+
+    // Yes with a file chosen: saved (".vrn" added to the bare name), then
+    // closed; the file opens as the piece.
+    ASSERT_EQ(open_new(), 1);
+    const std::string saved = scratch_path("new-piece");
+    std::filesystem::remove(saved + ".vrn");
+    chosen_path = saved;
+    answers = {YES_BUTTON};
+    EXPECT_EQ(close_view(1), 1);
+    EXPECT_EQ(count_views(), 0);
+    ASSERT_EQ(open_file(saved + ".vrn"), 1);
+    EXPECT_EQ(voice_count, 2);
+    EXPECT_EQ(OrlanDirty, 0);
+    EXPECT_TRUE(reports.reports.empty()) << reports.reports[0].message;
+}
+
+// Whatever step of a save fails, the file on disk stays as it was, the
+// failure is reported, and the piece stays changed so it can be saved again.
+TEST_F(PieceLifecycleTest, AFailedSaveLeavesTheOldFileAndThePieceChanged)
+{
+    struct Case {
+        const char *what;
+        FileFaults faults;
+    };
+    const std::string path = two_voice_piece("kept.vrn");
+    // How many writes a whole save takes: the last one writes the records.
+    ASSERT_EQ(open_file(path), 1);
+    file_faults.failing_write = 1000;
+    ASSERT_EQ(call_writevorn(0, 0), 1);
+    const int writes = 1000 - file_faults.failing_write;
+    file_faults = FileFaults{};
+    ASSERT_EQ(close_view(1), 1);
+    ASSERT_GT(writes, 2);
+
+    const Case cases[] = {
+        {"open for writing", {.open_for_writing = true}},
+        {"the header's first write", {.failing_write = 1}},
+        {"the records' write", {.failing_write = writes}},
+        {"a full disk", {.failing_write = writes, .disk_full = true}},
+        {"flushing to disk", {.sync = true}},
+        {"closing", {.close = true}},
+        {"the rename", {.rename = true}},
+    };
+    const std::vector<uint8_t> original = file_bytes(path);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(open_file(path), 1);
+        OrlanDirty = 1;
+        reports.reports.clear();
+        file_faults = c.faults;
+        EXPECT_EQ(call_writevorn(0, 0), 0);
+        file_faults = FileFaults{};
+        EXPECT_EQ(OrlanDirty, 1);
+        EXPECT_TRUE(reports.contains("Error in program.  OsErr = ")) << reports.reports.size();
+        EXPECT_TRUE(reports.contains("Unexpected error in writing the Vorn piece."));
+        EXPECT_EQ(file_bytes(path), original);
+        std::vector<std::string> leftovers;
+        for (const auto &e : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+            if (e.path().filename().string().find(".saving") != std::string::npos)
+                leftovers.push_back(e.path().string());
+        EXPECT_TRUE(leftovers.empty()) << leftovers.front();
+        OrlanDirty = 0;
+        ASSERT_EQ(close_view(1), 1);
+    }
+    // And without a fault the same save goes through, keeping no side file.
+    ASSERT_EQ(open_file(path), 1);
+    OrlanDirty = 1;
+    EXPECT_EQ(call_writevorn(0, 0), 1);
     EXPECT_EQ(OrlanDirty, 0);
 }
 
