@@ -217,17 +217,18 @@ Node gather_page_ge_lists()
     insertion_point = NIL;
     set_selected_voice(NO_VOICE);
     const int16_t remembered = current_page;
-    const bool stale = shown_page_stale != 0;
     const bool was_disabled = interrupt_disabled() != 0;
-    bool formatted_other = false;
+    // The list in hand holds the shown page until another page is formatted
+    // into it; from then on the shown page must be formatted again too.
+    bool list_is_remembered = shown_page_stale == 0;
     Node chain = NIL, tail = NIL;
     for (int16_t page = 1; page <= page_count; ++page) {
         bool complete = true;
-        if (page != remembered || shown_page_stale) {
+        if (page != remembered || !list_is_remembered) {
             disable_interrupt();
             current_page = page;
             complete = reformat_page(page, 0) != 0;
-            formatted_other = formatted_other || page != remembered;
+            list_is_remembered = page == remembered && complete;
         }
         if (page > 1)
             append(chain, tail, newOrlan(NA, 0));
@@ -239,7 +240,7 @@ Node gather_page_ge_lists()
     // The remembered page comes back even when another page's format
     // failed: the window must show the page it says it shows.
     current_page = remembered;
-    if (formatted_other || stale) {
+    if (!list_is_remembered) {
         disable_interrupt();
         reformat_page(remembered, 0);
     }

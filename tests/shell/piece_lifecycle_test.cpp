@@ -24,6 +24,10 @@
 #include "toolbox/events.h"
 #include "shell/shell_services.h"
 #include "shell/views.h"
+#include "model/searches.h"
+#include "documents/record_layouts.h"
+#include "engine/ge_list.h"
+#include "support/piece_builder.h"
 #include "support/reader_fixture.h"
 #include "support/round_trip.h"
 #include "support/test_frame.h"
@@ -327,6 +331,96 @@ TEST_F(PieceLifecycleTest, ClosingEitherOfTwoViewsOfAPieceLeavesTheOtherClean)
         EXPECT_EQ(notes, 11);
         close_all_views_unsaved();
     }
+}
+
+// A formatted save formats every page, stores the voices with their layout
+// nodes and then the three pages' elements with one NA between pages, and
+// leaves the page that was shown current. Read back, it is the plain piece.
+// Until the drawing passes exist, each system draws one line, so that every
+// page has elements of its own.
+int16_t one_line_per_system()
+{
+    GEline(0, 0, 0, 0, 0, int16_t(100 + current_page), 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, GP_STAFF_LINES, NIL);
+    return 1;
+}
+
+TEST_F(PieceLifecycleTest, AFormattedSaveStoresEveryPageAndReadsBackAsThePlainPiece)
+{
+    FormatPass *drawing = nullptr;
+    for (int i = 0; i < format_pass_count; ++i)
+        if (std::strcmp(format_pass_chain[i].name, "system drawing") == 0)
+            drawing = &format_pass_chain[i];
+    ASSERT_TRUE(drawing);
+    const auto saved_pass = drawing->run;
+    drawing->run = one_line_per_system;
+    struct Restore {
+        FormatPass *p;
+        int16_t (*run)();
+        ~Restore() { p->run = run; }
+    } restore{drawing, saved_pass};
+    header_defaults();
+    {
+        PieceBuilder piece;
+        for (int v = 0; v < 2; ++v)
+            piece.voice("Part", v).clef(TREBLE_CLEF).time(4, 4).note(3).note(3).bar().page().note(2).note(2).bar().page().note(1).bar();
+        voice_count = 2;
+    }
+    const std::string plain_path = scratch_path("three-pages.vrn");
+    ASSERT_EQ(save_piece_to(plain_path), 1);
+    free_piece();
+    ASSERT_EQ(open_file(plain_path), 1);
+    ASSERT_EQ(page_count, 3);
+    current_page = 2;
+    ASSERT_EQ(reformat_page(2, 0), 1);
+
+    const std::string formatted_path = scratch_path("three-pages-formatted.vrn");
+    chosen_path = formatted_path;
+    reports.reports.clear();
+    ASSERT_EQ(call_writevorn(1, 1), 1);
+    EXPECT_TRUE(reports.reports.empty()) << reports.reports[0].message;
+    EXPECT_EQ(current_page, 2);
+    EXPECT_EQ(oldpage, 2) << "the shown page was formatted last";
+    EXPECT_STREQ(document_spec.name, formatted_path.c_str());
+
+    // The voices as the save found them, then the chain.
+    size_t voice_records = 0;
+    int layout_nodes = 0;
+    for (int v = 0; v < voice_count; ++v)
+        for (Node n = piece_start[v]; n; n = next(n)) {
+            int raw = raw_kind(n);
+            if (raw == NTDATA)
+                ++layout_nodes;
+            if (!temp_node(n, VIEW_KINDS) && (raw == NA || kind_layout(raw)[0]))
+                ++voice_records;
+        }
+    EXPECT_GT(layout_nodes, 0);
+    const std::vector<uint8_t> bytes = file_bytes(formatted_path);
+    const size_t chain_at = size_t(4 + header_length_for(context_count)) + 24 * voice_records;
+    ASSERT_LT(chain_at, bytes.size());
+    // Each page's line names its page in its second x.
+    std::vector<std::vector<int>> pages{{}};
+    for (size_t at = chain_at; at < bytes.size(); at += 24) {
+        if (bytes[at] == NA) {
+            pages.emplace_back();
+        } else {
+            EXPECT_EQ(bytes[at], GE_LINE);
+            pages.back().push_back((bytes[at + 8] << 8 | bytes[at + 9]) - 100);
+        }
+    }
+    ASSERT_EQ(pages.size(), 3u);
+    for (int p = 0; p < 3; ++p) {
+        ASSERT_FALSE(pages[size_t(p)].empty()) << "page " << p + 1;
+        for (int page : pages[size_t(p)])
+            EXPECT_EQ(page, p + 1) << ::testing::PrintToString(pages);
+    }
+
+    const std::string plain_path_now = scratch_path("three-pages-plain.vrn");
+    ASSERT_EQ(save_piece_to(plain_path_now), 1);
+    close_all_views_unsaved();
+    ASSERT_EQ(read_piece_from(plain_path_now), 1);
+    const auto plain = stored_voices();
+    ASSERT_EQ(read_piece_from(formatted_path), 1);
+    EXPECT_EQ(stored_voices(), plain);
 }
 
 } // namespace
