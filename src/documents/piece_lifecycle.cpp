@@ -23,6 +23,7 @@
 #include "params/params_services.h"
 #include "shell/shell_services.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -126,9 +127,11 @@ int16_t start_untitled_piece(int16_t kind)
         insertvc(copy, keysigs[v]);
         if (default_beaming_node)
             insertvc(copyOrlan(default_beaming_node), copy);
-        if (part_name[0])
-            std::strncpy(reinterpret_cast<char *>(xpname_bytes(next(piece_start[v]))), part_name,
-                         xpname_count - 1);
+        if (part_name[0]) {
+            uint8_t *name = xpname_bytes(next(piece_start[v]));
+            std::memset(name, 0, xpname_count);
+            std::memcpy(name, part_name, std::min(std::strlen(part_name), size_t(xpname_count - 1)));
+        }
     }
     destroyOrlan(time);
     OrlanDirty = 1;

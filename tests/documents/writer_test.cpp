@@ -189,6 +189,24 @@ TEST_F(WriterTest, AFormattedSaveKeepsLayoutNamesFontsOnceAndReadsBackAsThePlain
     ASSERT_EQ(read[0].size(), plain[0].size() + 2) << "the plain piece and the two new FNAMEs";
 }
 
+// A view node of another notation context looks like NA to the save's
+// context test; stored, the reader would refuse the whole document.
+TEST_F(WriterTest, WorkingNodesOfOtherContextsStayOutOfTheFile)
+{
+    header_defaults();
+    context_count = 2;
+    PieceBuilder piece;
+    piece.voice("Ctx").note(3).node(NTVIEW).context(2).node(NOTEPTR).context(2).note(3);
+    current_context = 1;
+    const std::string path = scratch_path("contexts.vrn");
+    ASSERT_EQ(save_piece_to(path), 1);
+    ASSERT_EQ(read_piece_from(path), 1) << (reports.reports.empty() ? "" : reports.reports[0].message);
+    for (Node n = piece_start[0]; n; n = next(n)) {
+        EXPECT_NE(raw_kind(n), NTVIEW);
+        EXPECT_NE(raw_kind(n), NOTEPTR);
+    }
+}
+
 TEST_F(WriterTest, ADocumentWeMayNotWriteOpensAsANewPiece)
 {
     FileHeader h;
