@@ -5,11 +5,14 @@
 #include "documents/header.h"
 #include "documents/piece_lifecycle.h"
 #include "documents/reader.h"
+#include "documents/writer.h"
 #include "editing/editing_services.h"
 #include "engine/engine_services.h"
+#include "interchange/interchange_services.h"
 #include "model/alerts.h"
 #include "model/changed_flags.h"
 #include "model/cursors.h"
+#include "model/dialog_items.h"
 #include "model/fields.h"
 #include "model/kinds.h"
 #include "model/layout_records.h"
@@ -20,6 +23,7 @@
 #include "params/params_services.h"
 #include "shell/shell_services.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -95,27 +99,41 @@ int16_t start_untitled_piece(int16_t kind)
     if (!read_header(NO_FILE))
         report_error(4, "logic error in calling read_header (piece)");
     if (kind != 1) {
-        // The NIFF and PostScript importers do not exist yet.
-        report_error(2, kind == 2 ? "This version of Vorn cannot import NIFF files yet."
-                                  : "This version of Vorn cannot import PostScript files.");
+        if (!(kind == 2 ? import_niff() : import_postscript_file())) {
+            closepiece();
+            return 0;
+        }
+        OrlanDirty = 1;
+        return 1;
+    }
+    voice_count = 2;
+    Node keysigs[2];
+    for (int16_t v = 0; v < voice_count; ++v)
+        keysigs[v] = new_unnamed_part(v, 1);
+    page_count = 1;
+    insertion_point = NIL;
+    // The first measures are offered in 4/4.
+    Node time = newOrlan(TIMESIG, 0);
+    set_xbpm(time, 4);
+    set_xbeat(time, 4);
+    char part_name[xpname_count + 1] = {};
+    if (!insert_measures(time, 1, part_name)) {
+        destroyOrlan(time);
         closepiece();
         return 0;
     }
-    // The Insert Measures dialog that offers the first measures does not
-    // exist yet: the piece starts in 4/4 with no measures, as if the dialog
-    // had been confirmed with none.
-    voice_count = 2;
     for (int16_t v = 0; v < voice_count; ++v) {
-        Node keysig = new_unnamed_part(v, 1);
-        Node time = newOrlan(TIMESIG, 0);
-        set_xbpm(time, 4);
-        set_xbeat(time, 4);
-        insertvc(time, keysig);
+        Node copy = copyOrlan(time);
+        insertvc(copy, keysigs[v]);
         if (default_beaming_node)
-            insertvc(copyOrlan(default_beaming_node), time);
+            insertvc(copyOrlan(default_beaming_node), copy);
+        if (part_name[0]) {
+            uint8_t *name = xpname_bytes(next(piece_start[v]));
+            std::memset(name, 0, xpname_count);
+            std::memcpy(name, part_name, std::min(std::strlen(part_name), size_t(xpname_count - 1)));
+        }
     }
-    page_count = 1;
-    insertion_point = NIL;
+    destroyOrlan(time);
     OrlanDirty = 1;
     return 1;
 }
@@ -176,14 +194,26 @@ void closepiece()
         GEinit(0);
 }
 
-// The document writer does not exist yet: a save reports that, and the
-// piece stays open and changed so that nothing is lost without the user
-// knowing.
-int16_t call_writevorn(int16_t, int16_t)
+int16_t call_writevorn(int16_t save_as, int16_t formatted)
 {
-    report_error(2, "Saving is not available in this version of Vorn yet, so \"%s\" was not saved.",
-                 untitled() ? UNTITLED_NAME : file_name_part(document_spec.name));
-    return 0;
+    set_cursor(WATCH_CURSOR);
+    if (untitled() || save_as) {
+        if (!get_save_file(DOCUMENT_FILE, formatted))
+            return 0;
+        display_win_title(1, nullptr);
+    }
+    if (group_selected)
+        end_group_select(0);
+    goto_measure(-1);
+    Node chain = formatted ? gather_page_ge_lists() : NIL;
+    int16_t saved = writevorn(formatted, chain);
+    if (chain)
+        destroy_Orlan_list(chain);
+    if (saved)
+        OrlanDirty = 0;
+    else
+        report_error(2, "Unexpected error in writing the Vorn piece.");
+    return saved;
 }
 
 int16_t save_if_dirty()

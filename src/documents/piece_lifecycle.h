@@ -27,9 +27,9 @@ int16_t save_if_dirty();
 // The untitled part of openpiece: kind 1 a new piece, 2 a NIFF import, other
 // a PostScript import. 1 when a piece is open.
 int16_t start_untitled_piece(int16_t kind);
-// Saves the open piece (asking for a file when untitled or save_as); 1 when
-// saved. Until the document writer exists it reports that saving is not
-// available and returns 0, leaving the piece changed.
+// Saves the open piece (asking for a file when untitled or save_as; a
+// formatted save also stores the engraved pages); 1 when saved. A failed
+// save leaves the piece changed and its file as it was.
 int16_t call_writevorn(int16_t save_as, int16_t formatted);
 // One default voice: ENDSYST, VINFO (part "UnnamedPart", or "UnnamedPart%d"
 // for a voice added alone), PRINT on staff `voice`, CLEF, KEYSIG, ENDSYST;

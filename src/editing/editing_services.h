@@ -43,3 +43,9 @@ extern int16_t paste_count;
 
 // --- the marked rectangle of the view ---
 void empty_marked_rect();
+
+// --- measures ---
+// The Insert Measures dialog (new_piece 1: the New Piece form) offered the
+// time signature `timesig`; 0 when cancelled. part_name (17 bytes) receives
+// the part name the user gave, or an empty string.
+int16_t insert_measures(Node timesig, int16_t new_piece, char *part_name);

@@ -4,3 +4,12 @@
 #include "editing/editing_services.h"
 
 void empty_marked_rect() { marked_rect = Rect{0, 0, 0, 0}; }
+
+// Until the Insert Measures dialog exists a new piece starts with no
+// measures under the offered time signature, as if the dialog had been
+// confirmed with none and no part name.
+int16_t insert_measures(Node, int16_t, char *part_name)
+{
+    part_name[0] = '\0';
+    return 1;
+}

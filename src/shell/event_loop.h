@@ -31,9 +31,7 @@ int16_t do_event(LibGlobals *g, int16_t arg);
 int16_t do_mouse_down(EventRecord *event, WindowPtr own_window);
 // Update, disk and activate events: 1 when handled.
 int16_t do_window_event(EventRecord *event, WindowPtr own_window);
-// Brings a page of the current view up to date: 0 when a user event
-// interrupted formatting (the reformat stays pending), 1 when done.
-int16_t reformat_page(int16_t page, int16_t keep_derived);
+// reformat_page is declared in shell_services.h.
 
 // Which built-in keys may act, set by the menu enabling pass exactly when
 // the item behind each is enabled.

@@ -28,6 +28,9 @@ void empty_refresh();
 
 // The shown page's graphic-element list was changed outside formatting.
 extern int16_t shown_page_stale;
+// Brings a page of the current view up to date: 0 when a user event
+// interrupted formatting (the reformat stays pending), 1 when done.
+int16_t reformat_page(int16_t page, int16_t keep_derived);
 // The document named on the command line is opened only to be printed.
 extern int16_t print_on_open;
 extern const char *program_version_text;

@@ -2,9 +2,14 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 // File calls over POSIX descriptors. Every failure is ioErr without a
 // message: the callers know what the file was for and report it themselves.
@@ -17,7 +22,53 @@ void copy_path(char *dst, const char *src)
     dst[SFNAME_SIZE - 1] = '\0';
 }
 
+bool opens_for_writing(int flags) { return (flags & O_ACCMODE) != O_RDONLY; }
+
+// Takes one write off the count of an injected failure; true when this is
+// the write that fails.
+bool write_fails_now()
+{
+    return file_faults.failing_write > 0 && --file_faults.failing_write == 0;
+}
+
+struct SideFile {
+    int32_t refNum;
+    std::string path;   // the side file
+    std::string target; // the file it replaces
+};
+std::vector<SideFile> side_files;
+
+SideFile take_side_file(int32_t refNum)
+{
+    for (size_t i = 0; i < side_files.size(); ++i)
+        if (side_files[i].refNum == refNum) {
+            SideFile found = side_files[i];
+            side_files.erase(side_files.begin() + long(i));
+            return found;
+        }
+    return {-1, {}, {}};
+}
+
+std::string folder_of(const std::string &path)
+{
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The folder is flushed so that the rename itself survives a crash. The
+// new file is in place by then, so a failure here is not the save's.
+void sync_folder(const std::string &path)
+{
+    int dir = ::open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return;
+    ::fsync(dir);
+    ::close(dir);
+}
+
 }  // namespace
+
+FileFaults file_faults;
 
 OSErr FSMakeFSSpec(int32_t vRefNum, int32_t dirID, MacString name, FSSpec *file_spec)
 {
@@ -29,6 +80,8 @@ OSErr FSMakeFSSpec(int32_t vRefNum, int32_t dirID, MacString name, FSSpec *file_
 
 OSErr FSpCreate(const FSSpec *file_spec, OSType, OSType, int16_t)
 {
+    if (file_faults.open_for_writing)
+        return ioErr;
     int fd = ::open(file_spec->name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         return ioErr;
@@ -39,6 +92,8 @@ OSErr FSpCreate(const FSSpec *file_spec, OSType, OSType, int16_t)
 OSErr FSpOpenDF(const FSSpec *file_spec, int8_t permission, int32_t *refNum)
 {
     int flags = permission == fsRdPerm ? O_RDONLY : permission == fsWrPerm ? O_WRONLY : O_RDWR;
+    if (opens_for_writing(flags) && file_faults.open_for_writing)
+        return ioErr;
     int fd = ::open(file_spec->name, flags | O_CLOEXEC);
     if (fd < 0)
         return ioErr;
@@ -81,10 +136,20 @@ OSErr FSWrite(int32_t refNum, int32_t *count, const void *buffer)
         return ioErr;
     const char *p = static_cast<const char *>(buffer);
     int32_t done = 0;
+    if (write_fails_now()) {
+        if (!file_faults.disk_full)
+            return ioErr;
+        // A full disk takes what fits and refuses the rest.
+        if (::write(refNum, p, size_t(*count / 2)) < 0)
+            return ioErr;
+        return dskFulErr;
+    }
     while (done < *count) {
         ssize_t n = ::write(refNum, p + done, size_t(*count - done));
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0 && errno == ENOSPC)
+            return dskFulErr;
         if (n <= 0)
             return ioErr;
         done += int32_t(n);
@@ -125,8 +190,69 @@ OSErr SetFPos(int32_t refNum, int16_t posMode, int32_t offset)
     return ::lseek(refNum, offset, whence) < 0 ? ioErr : noErr;
 }
 
+// A failed close can mean the data never reached the disk (a network
+// folder, a full disk found late), so it is reported.
 OSErr FSClose(int32_t refNum)
 {
-    ::close(refNum);
+    return ::close(refNum) == 0 ? noErr : ioErr;
+}
+
+OSErr FSpCreateSideFile(const FSSpec *target, int32_t *refNum)
+{
+    if (file_faults.open_for_writing)
+        return ioErr;
+    // A link is replaced by way of the file it names, not turned into a file.
+    std::string path = target->name;
+    if (char *real = ::realpath(target->name, nullptr)) {
+        path = real;
+        std::free(real);
+    }
+    struct stat old_file {};
+    const bool exists = ::stat(path.c_str(), &old_file) == 0;
+    std::string folder = folder_of(path);
+    std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    static unsigned serial = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[64];
+        std::snprintf(name, sizeof name, ".%ld.%u.saving", long(::getpid()), serial++);
+        std::string side = folder + "/." + base + name;
+        int fd = ::open(side.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return errno == ENOSPC ? dskFulErr : ioErr;
+        if (exists && ::fchmod(fd, old_file.st_mode & 07777) != 0) {
+            ::close(fd);
+            ::unlink(side.c_str());
+            return ioErr;
+        }
+        side_files.push_back({fd, side, path});
+        *refNum = fd;
+        return noErr;
+    }
+    return ioErr;
+}
+
+OSErr FSCommitSideFile(int32_t refNum)
+{
+    SideFile side = take_side_file(refNum);
+    if (side.refNum < 0)
+        return ioErr;
+    bool synced = !file_faults.sync && ::fsync(refNum) == 0;
+    bool closed = ::close(refNum) == 0 && !file_faults.close;
+    if (!synced || !closed || file_faults.rename || ::rename(side.path.c_str(), side.target.c_str()) != 0) {
+        ::unlink(side.path.c_str());
+        return ioErr;
+    }
+    sync_folder(side.target);
     return noErr;
+}
+
+void FSDiscardSideFile(int32_t refNum)
+{
+    SideFile side = take_side_file(refNum);
+    if (side.refNum < 0)
+        return;
+    ::close(refNum);
+    ::unlink(side.path.c_str());
 }

@@ -50,6 +50,31 @@ OSErr GetFPos(int32_t refNum, int32_t *pos);
 OSErr SetFPos(int32_t refNum, int16_t posMode, int32_t offset);
 OSErr FSClose(int32_t refNum);
 
+// Replacing a file without ever losing it: everything goes to a side file in
+// the target's folder, which takes the target's place in one rename once it
+// is safely on disk. Until then the target stays as it was.
+// Creates the side file of target (with the target's permissions when it
+// exists) and opens it for writing.
+OSErr FSpCreateSideFile(const FSSpec *target, int32_t *refNum);
+// Flushes the side file to disk, closes it, renames it over its target and
+// flushes the folder. On failure the side file is removed and the target is
+// untouched.
+OSErr FSCommitSideFile(int32_t refNum);
+// Closes and removes a side file whose writing failed.
+void FSDiscardSideFile(int32_t refNum);
+
+// Failures tests inject into the file calls, as a read-only file, a broken
+// device or a full disk would cause them.
+struct FileFaults {
+    bool open_for_writing = false; // every open with write permission, side files too
+    int failing_write = 0;         // the n-th FSWrite from now fails (1 the next); 0 none
+    bool disk_full = false;        // that write stores part of its bytes, then finds the disk full
+    bool sync = false;             // flushing a side file to disk
+    bool close = false;            // closing a side file
+    bool rename = false;           // putting a side file in its target's place
+};
+extern FileFaults file_faults;
+
 // Standard File. The Open dialog's filter is chosen by typeList[0] (all files
 // when the list is empty); numTypes -1 preselects "All Files (*.*)".
 void SFGetFile(Point where, MacString prompt, void *fileFilter, int16_t numTypes,

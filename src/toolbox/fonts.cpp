@@ -65,22 +65,29 @@ bool font_name_to_number(const char *name, int16_t *num)
     return false;
 }
 
-void InitFonts()
+void fill_font_table(const QStringList &families)
 {
+    // Past 980 faces only the faces documents name by number are added, so
+    // a machine with thousands of faces cannot push out the program's own.
+    constexpr size_t open_entries = 980;
     font_table.clear();
-    for (const QString &family : QFontDatabase::families()) {
-        if (font_table.size() >= font_table_size)
-            break;
+    for (const QString &family : families) {
         std::string face = family.toStdString().substr(0, 31);
         int16_t number;
-        font_name_to_number(face.c_str(), &number);
-        font_table.push_back({face, number});
+        bool known = font_name_to_number(face.c_str(), &number);
+        if (font_table.size() < open_entries || (known && font_table.size() < font_table_size))
+            font_table.push_back({face, number});
     }
     std::sort(font_table.begin(), font_table.end(),
               [](const FontEntry &a, const FontEntry &b) { return a.face < b.face; });
     font_table.erase(std::unique(font_table.begin(), font_table.end(),
                                  [](const FontEntry &a, const FontEntry &b) { return a.face == b.face; }),
                      font_table.end());
+}
+
+void InitFonts()
+{
+    fill_font_table(QFontDatabase::families());
 }
 
 void GetFNum(MacString name, int16_t *num)

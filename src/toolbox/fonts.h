@@ -5,9 +5,12 @@
 #include "toolbox/types.h"
 
 #include <QString>
+#include <QStringList>
 
 // Builds the table of installed faces.
 void InitFonts();
+// Builds it from these families, in the order the system reports them.
+void fill_font_table(const QStringList &families);
 // The number of an installed face; 0 when it is not installed.
 void GetFNum(MacString name, int16_t *num);
 // The face of a number (either column of the fixed numbers, then the table),

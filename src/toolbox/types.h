@@ -13,6 +13,7 @@ using Handle = char **;  // address of a slot in the allocation array
 
 enum : OSErr {
     noErr = 0,
+    dskFulErr = -34,
     ioErr = -36,
     eofErr = -39,
     memFullErr = -108,

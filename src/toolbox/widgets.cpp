@@ -1,6 +1,7 @@
 // The layer's windows over Qt widgets.
 #include "toolbox/widgets.h"
 
+#include "toolbox/console.h"
 #include "toolbox/event_input.h"
 #include "toolbox/startup.h"
 #include "toolbox/utility.h"
@@ -233,8 +234,15 @@ ConsoleWindow::ConsoleWindow()
     view = new QTextEdit(this);
     view->setReadOnly(true);
     view->setLineWrapMode(QTextEdit::NoWrap);
+    InitializeFont(view);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    auto *menus = new QMenuBar(this);
+    menus->addAction("&Font...", this, [this] {
+        if (ChangeFont(this))
+            SetFont(view);
+    });
+    layout->setMenuBar(menus);
     layout->addWidget(view);
     resize(500, 300);
 }

@@ -8,6 +8,7 @@
 #include "model/fields.h"
 #include "model/view_state.h"
 #include "support/reader_fixture.h"
+#include "support/round_trip.h"
 
 namespace {
 
@@ -80,6 +81,10 @@ TEST_P(UpgradeBandTest, EveryKindOpens)
     EXPECT_EQ(tempos, version < 333 ? 0 : 1) << version;
     ASSERT_TRUE(print);
     EXPECT_EQ(xstaffsize(print), version >= 327 && version < 334 ? 30 : 50) << version;
+
+    // Written back in the current version, the upgraded piece reads as it is.
+    expect_round_trip("version " + std::to_string(version));
+    free_piece();
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, UpgradeBandTest,

@@ -1,6 +1,6 @@
 // Opening a piece into a view (read, parameter table, first format, window),
-// a failed open leaving nothing behind, new pieces, and closing with the
-// save question while saving is not available.
+// a failed open leaving nothing behind, new pieces, closing with the save
+// question, and saves that fail without touching the file on disk.
 #include <gtest/gtest.h>
 
 #include <QRect>
@@ -27,11 +27,29 @@
 #include "toolbox/events.h"
 #include "shell/shell_services.h"
 #include "shell/views.h"
+#include "model/searches.h"
+#include "documents/record_layouts.h"
+#include "engine/ge_list.h"
+#include "support/piece_builder.h"
 #include "support/reader_fixture.h"
+#include "support/round_trip.h"
 #include "support/test_frame.h"
+#include "toolbox/files.h"
+
+#include <filesystem>
 
 
 namespace {
+
+// The save dialog answers with this path; empty: Cancel.
+std::string chosen_path;
+bool choose_path(const SFDialogRequest &, char *path, size_t size)
+{
+    if (chosen_path.empty() || chosen_path.size() >= size)
+        return false;
+    std::memcpy(path, chosen_path.c_str(), chosen_path.size() + 1);
+    return true;
+}
 
 class PieceLifecycleTest : public ReaderTest {
 protected:
@@ -42,12 +60,18 @@ protected:
         reports.reports.clear();
         questions.clear();
         answers.clear();
+        saved_runner_ = sf_dialog_runner;
+        sf_dialog_runner = choose_path;
+        chosen_path.clear();
     }
     void TearDown() override
     {
+        file_faults = FileFaults{};
+        sf_dialog_runner = saved_runner_;
         close_all_views_unsaved();
         ReaderTest::TearDown();
     }
+    SFDialogRunner saved_runner_ = nullptr;
     int16_t open_file(const std::string &path)
     {
         std::snprintf(document_spec.name, sizeof document_spec.name, "%s", path.c_str());
@@ -142,11 +166,9 @@ TEST_F(PieceLifecycleTest, ClosingAsksOnlyForChangedPiecesAndNeverDropsChangesUn
     EXPECT_EQ(current_view_index, 0);
     EXPECT_EQ(voice_count, 2);
 
-    // Yes: saving is not available yet, so the window stays, still changed.
+    // Yes, then Cancel in the save dialog: nothing saved, the window stays.
     answers = {YES_BUTTON};
-    reports.reports.clear();
     EXPECT_EQ(close_view(1), 0);
-    EXPECT_TRUE(reports.contains("Saving is not available in this version of Vorn yet"));
     EXPECT_EQ(OrlanDirty, 1);
     EXPECT_EQ(current_view_index, 0);
 
@@ -155,6 +177,75 @@ TEST_F(PieceLifecycleTest, ClosingAsksOnlyForChangedPiecesAndNeverDropsChangesUn
     EXPECT_EQ(close_view(1), 1);
     EXPECT_EQ(count_views(), 0);
     EXPECT_EQ(voice_count, 0);
+    EXPECT_EQ(OrlanDirty, 0);
+
+    // Yes with a file chosen: saved (".vrn" added to the bare name), then
+    // closed; the file opens as the piece.
+    ASSERT_EQ(open_new(), 1);
+    const std::string saved = scratch_path("new-piece");
+    std::filesystem::remove(saved + ".vrn");
+    chosen_path = saved;
+    answers = {YES_BUTTON};
+    EXPECT_EQ(close_view(1), 1);
+    EXPECT_EQ(count_views(), 0);
+    ASSERT_EQ(open_file(saved + ".vrn"), 1);
+    EXPECT_EQ(voice_count, 2);
+    EXPECT_EQ(OrlanDirty, 0);
+    EXPECT_TRUE(reports.reports.empty()) << reports.reports[0].message;
+}
+
+// Whatever step of a save fails, the file on disk stays as it was, the
+// failure is reported, and the piece stays changed so it can be saved again.
+TEST_F(PieceLifecycleTest, AFailedSaveLeavesTheOldFileAndThePieceChanged)
+{
+    struct Case {
+        const char *what;
+        FileFaults faults;
+    };
+    const std::string path = two_voice_piece("kept.vrn");
+    // How many writes a whole save takes: the last one writes the records.
+    ASSERT_EQ(open_file(path), 1);
+    file_faults.failing_write = 1000;
+    ASSERT_EQ(call_writevorn(0, 0), 1);
+    const int writes = 1000 - file_faults.failing_write;
+    file_faults = FileFaults{};
+    ASSERT_EQ(close_view(1), 1);
+    ASSERT_GT(writes, 2);
+
+    const Case cases[] = {
+        {"open for writing", {.open_for_writing = true}},
+        {"the header's first write", {.failing_write = 1}},
+        {"the records' write", {.failing_write = writes}},
+        {"a full disk", {.failing_write = writes, .disk_full = true}},
+        {"flushing to disk", {.sync = true}},
+        {"closing", {.close = true}},
+        {"the rename", {.rename = true}},
+    };
+    const std::vector<uint8_t> original = file_bytes(path);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(open_file(path), 1);
+        OrlanDirty = 1;
+        reports.reports.clear();
+        file_faults = c.faults;
+        EXPECT_EQ(call_writevorn(0, 0), 0);
+        file_faults = FileFaults{};
+        EXPECT_EQ(OrlanDirty, 1);
+        EXPECT_TRUE(reports.contains("Error in program.  OsErr = ")) << reports.reports.size();
+        EXPECT_TRUE(reports.contains("Unexpected error in writing the Vorn piece."));
+        EXPECT_EQ(file_bytes(path), original);
+        std::vector<std::string> leftovers;
+        for (const auto &e : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+            if (e.path().filename().string().find(".saving") != std::string::npos)
+                leftovers.push_back(e.path().string());
+        EXPECT_TRUE(leftovers.empty()) << leftovers.front();
+        OrlanDirty = 0;
+        ASSERT_EQ(close_view(1), 1);
+    }
+    // And without a fault the same save goes through, keeping no side file.
+    ASSERT_EQ(open_file(path), 1);
+    OrlanDirty = 1;
+    EXPECT_EQ(call_writevorn(0, 0), 1);
     EXPECT_EQ(OrlanDirty, 0);
 }
 
@@ -259,6 +350,96 @@ TEST_F(PieceLifecycleTest, EachFurtherWindowOpensLowerThanTheOneBefore)
         EXPECT_EQ(places[i].left(), places[0].left()) << i;
         EXPECT_EQ(places[i].top() - places[i - 1].top(), 22) << i;
     }
+}
+
+// A formatted save formats every page, stores the voices with their layout
+// nodes and then the three pages' elements with one NA between pages, and
+// leaves the page that was shown current. Read back, it is the plain piece.
+// Until the drawing passes exist, each system draws one line, so that every
+// page has elements of its own.
+int16_t one_line_per_system()
+{
+    GEline(0, 0, 0, 0, 0, int16_t(100 + current_page), 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, GP_STAFF_LINES, NIL);
+    return 1;
+}
+
+TEST_F(PieceLifecycleTest, AFormattedSaveStoresEveryPageAndReadsBackAsThePlainPiece)
+{
+    FormatPass *drawing = nullptr;
+    for (int i = 0; i < format_pass_count; ++i)
+        if (std::strcmp(format_pass_chain[i].name, "system drawing") == 0)
+            drawing = &format_pass_chain[i];
+    ASSERT_TRUE(drawing);
+    const auto saved_pass = drawing->run;
+    drawing->run = one_line_per_system;
+    struct Restore {
+        FormatPass *p;
+        int16_t (*run)();
+        ~Restore() { p->run = run; }
+    } restore{drawing, saved_pass};
+    header_defaults();
+    {
+        PieceBuilder piece;
+        for (int v = 0; v < 2; ++v)
+            piece.voice("Part", v).clef(TREBLE_CLEF).time(4, 4).note(3).note(3).bar().page().note(2).note(2).bar().page().note(1).bar();
+        voice_count = 2;
+    }
+    const std::string plain_path = scratch_path("three-pages.vrn");
+    ASSERT_EQ(save_piece_to(plain_path), 1);
+    free_piece();
+    ASSERT_EQ(open_file(plain_path), 1);
+    ASSERT_EQ(page_count, 3);
+    current_page = 2;
+    ASSERT_EQ(reformat_page(2, 0), 1);
+
+    const std::string formatted_path = scratch_path("three-pages-formatted.vrn");
+    chosen_path = formatted_path;
+    reports.reports.clear();
+    ASSERT_EQ(call_writevorn(1, 1), 1);
+    EXPECT_TRUE(reports.reports.empty()) << reports.reports[0].message;
+    EXPECT_EQ(current_page, 2);
+    EXPECT_EQ(oldpage, 2) << "the shown page was formatted last";
+    EXPECT_STREQ(document_spec.name, formatted_path.c_str());
+
+    // The voices as the save found them, then the chain.
+    size_t voice_records = 0;
+    int layout_nodes = 0;
+    for (int v = 0; v < voice_count; ++v)
+        for (Node n = piece_start[v]; n; n = next(n)) {
+            int raw = raw_kind(n);
+            if (raw == NTDATA)
+                ++layout_nodes;
+            if (!temp_node(n, VIEW_KINDS) && (raw == NA || kind_layout(raw)[0]))
+                ++voice_records;
+        }
+    EXPECT_GT(layout_nodes, 0);
+    const std::vector<uint8_t> bytes = file_bytes(formatted_path);
+    const size_t chain_at = size_t(4 + header_length_for(context_count)) + 24 * voice_records;
+    ASSERT_LT(chain_at, bytes.size());
+    // Each page's line names its page in its second x.
+    std::vector<std::vector<int>> pages{{}};
+    for (size_t at = chain_at; at < bytes.size(); at += 24) {
+        if (bytes[at] == NA) {
+            pages.emplace_back();
+        } else {
+            EXPECT_EQ(bytes[at], GE_LINE);
+            pages.back().push_back((bytes[at + 8] << 8 | bytes[at + 9]) - 100);
+        }
+    }
+    ASSERT_EQ(pages.size(), 3u);
+    for (int p = 0; p < 3; ++p) {
+        ASSERT_FALSE(pages[size_t(p)].empty()) << "page " << p + 1;
+        for (int page : pages[size_t(p)])
+            EXPECT_EQ(page, p + 1) << ::testing::PrintToString(pages);
+    }
+
+    const std::string plain_path_now = scratch_path("three-pages-plain.vrn");
+    ASSERT_EQ(save_piece_to(plain_path_now), 1);
+    close_all_views_unsaved();
+    ASSERT_EQ(read_piece_from(plain_path_now), 1);
+    const auto plain = stored_voices();
+    ASSERT_EQ(read_piece_from(formatted_path), 1);
+    EXPECT_EQ(stored_voices(), plain);
 }
 
 } // namespace

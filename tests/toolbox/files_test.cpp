@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -118,6 +123,46 @@ TEST_F(FilesTest, CreateReplacesAndInfoIsEmpty)
     EXPECT_EQ(FSpGetFInfo(&file_spec, &info), noErr);
     EXPECT_EQ(info.fdType, 0u);
     EXPECT_EQ(info.fdCreator, 0u);
+}
+
+// A side file replaces its target whole, keeping the target's permissions,
+// and writes through a link to the file it names; a discarded one leaves
+// nothing behind.
+TEST_F(FilesTest, SideFilesReplaceTheirTargetOnlyWhenCommitted)
+{
+    FSClose(open_with("old contents"));
+    ASSERT_EQ(::chmod(file_spec.name, 0640), 0);
+    const std::string link = dir.path().toStdString() + "/link.vrn";
+    ASSERT_EQ(::symlink(file_spec.name, link.c_str()), 0);
+    FSSpec through_link{};
+    FSMakeFSSpec(0, 0, link.c_str(), &through_link);
+
+    auto contents = [this] {
+        std::ifstream in(file_spec.name);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    auto entries = [this] { return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(); };
+
+    int32_t ref = -1;
+    ASSERT_EQ(FSpCreateSideFile(&through_link, &ref), noErr);
+    int32_t count = 3;
+    ASSERT_EQ(FSWrite(ref, &count, "new"), noErr);
+    EXPECT_EQ(contents(), "old contents") << "nothing changes before the commit";
+    FSDiscardSideFile(ref);
+    EXPECT_EQ(contents(), "old contents");
+    EXPECT_EQ(entries(), 2);
+
+    ASSERT_EQ(FSpCreateSideFile(&through_link, &ref), noErr);
+    ASSERT_EQ(FSWrite(ref, &count, "new"), noErr);
+    ASSERT_EQ(FSCommitSideFile(ref), noErr);
+    EXPECT_EQ(contents(), "new");
+    struct stat st {};
+    ASSERT_EQ(::stat(file_spec.name, &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link still names the file";
+    EXPECT_EQ(entries(), 2);
+    EXPECT_EQ(FSCommitSideFile(ref), ioErr) << "a side file is committed once";
 }
 
 // The dialog is replaced by one that answers with a fixed path and records

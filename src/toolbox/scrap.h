@@ -1,0 +1,21 @@
+#pragma once
+// Scrap Manager: what the application asks of the clipboard.
+#include <cstdint>
+
+// Music and annotations copied within the program travel under this type;
+// pictures of the selection as SVG and PNG.
+inline constexpr char VORN_SCRAP_MIME[] = "application/x-vorn-music";
+
+constexpr int16_t noScrapErr = -100;
+
+struct ScrapStuff {
+    int32_t scrapSize; // 1 when the clipboard holds text or copied music, else 0
+    void *scrapHandle;
+    int16_t scrapCount;
+    int16_t scrapState;
+    const char *scrapName;
+};
+
+ScrapStuff *InfoScrap();
+// Empties the clipboard: 0, or noScrapErr when there is no clipboard.
+int16_t ZeroScrap();
