@@ -2,6 +2,7 @@
 // page breaking, note highlighting and printing. Each does the least its
 // callers rely on. The code that builds one deletes its stand-in here; a
 // real definition beside a stand-in fails the link.
+#include "engine/chord_drawing.h"
 #include "engine/engine_services.h"
 #include "engine/page_queries.h"
 #include "engine/plot.h"
@@ -44,3 +45,7 @@ void lyrlth(Node, int16_t, int16_t, int16_t *left, int16_t *right)
     *left = 30000;
     *right = -30000;
 }
+
+// Chords and beams are not drawn until the chord drawing lands.
+void printcd(Node, Node, int16_t, int16_t) {}
+void printbeam(Node, Node, int16_t, int16_t) {}
