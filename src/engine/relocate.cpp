@@ -45,7 +45,11 @@ template <typename F> void each_chain(F f)
             f(p, i);
 }
 
-Node pending(int p, int i) { return chain_next(staff_data[p].pcur[i]); }
+Node pending(int p, int i)
+{
+    Node cur = staff_data[p].pcur[i];
+    return cur ? chain_next(cur) : NIL; // a layer without a chain
+}
 
 // A spring that is its ideal width at full force; a gap without width
 // (two ideal x equal after saturation) gets the stiffness of one unit.

@@ -32,7 +32,11 @@ constexpr int32_t NEAR = 50; // ticks within which two times are one
 int16_t column_x[MAX_STAVES][CHAIN_LAYERS];
 
 // The first note of the layer's next chord, NIL when the chain is done.
-Node pending(int p, int i) { return chain_next(staff_data[p].pcur[i]); }
+Node pending(int p, int i)
+{
+    Node cur = staff_data[p].pcur[i];
+    return cur ? chain_next(cur) : NIL; // a layer without a chain
+}
 
 template <typename F> void each_chain(F f)
 {

@@ -360,6 +360,43 @@ TEST_F(JustifyTest, VeryLongSystemKeepsEveryChordOnTheLine)
     EXPECT_TRUE(reports.reports.empty()) << reports.reports[0].message;
 }
 
+TEST_F(JustifyTest, RodIntoATupletStartsOneSpringEarlierWhileTheChordBeforeSounds)
+{
+    // Four staff chords at ideal x 0, 100, 200, 300: quarters, the second
+    // stem up a sixth above the third, which asks for 500 units. When the
+    // third is in a tuplet and the second still sounds at it, its rod also
+    // spans the gap in front of the second.
+    for (int tupl : {3, 1}) {
+        piece = PieceBuilder();
+        clear_layout_records();
+        VoiceBuilder &v = piece.voice();
+        v.note(3, 30).note(3, 40).note(3, 30).note(3, 30).layout();
+        set_xtupl(v.notes[2], uint32_t(tupl));
+        StaffChain chain(0, 0);
+        for (int i = 0; i < 4; ++i)
+            chain.chord({v.notes[size_t(i)]}, STEM_UP);
+        for (int i = 0; i < 4; ++i) {
+            Node cd2 = chord_cd2(v.notes[size_t(i)]);
+            set_xidealx(cd2, int16_t(100 * i));
+            set_xswholec(cd2, uint32_t(16384 * i));
+            set_xmwholec(cd2, uint32_t(i == 2 ? 8192 : 16384 * i));
+        }
+        set_xmindist(chord_cd2(v.notes[2]), 500);
+        first_pstaff = last_pstaff = 0;
+        staff_data[0].notes_x = 100;
+        syswc = 65536;
+        curxloc = 200;
+        ideal_curxloc = 400;
+        build_relocation_zones();
+        bool early = false;
+        for (Node r = rod_list; r; r = next(r))
+            early = early || (xrodleft(r) == 0 && xrodright(r) == 1 && xrodlength(r) == 500);
+        EXPECT_EQ(early, tupl == 3);
+        EXPECT_EQ(xminforce(find_spring(1)), tupl == 3 ? 0.0f : 500.0f * xspringk(find_spring(1)));
+        free_springs_and_rods();
+    }
+}
+
 TEST_F(JustifyTest, AtMostFortyNineZonesPerSystem)
 {
     VoiceBuilder &v = piece.voice();
