@@ -4,6 +4,8 @@
 
 #include "engine/chain_passes.h"
 #include "engine/print_geometry.h"
+#include "engine/relocate.h"
+#include "engine/spacing.h"
 #include "model/fields.h"
 #include "model/layout_records.h"
 #include "model/view_state.h"
@@ -38,8 +40,8 @@ FormatPass format_pass_chain[] = {
     {"stem directions", setstdir},
     {"prune staff chords", prune},
     {"beam ends", fixbeam},
-    {"spacing", nullptr},
-    {"springs and rods", nullptr},
+    {"spacing", spacing},
+    {"springs and rods", relocate},
     {"system drawing", nullptr},
     {"tuplet groups", find_tup_groups},
     {"ties, slurs and marks", nullptr},

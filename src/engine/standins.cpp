@@ -2,15 +2,19 @@
 // page breaking and note highlighting. Each does the least its
 // callers rely on. The code that builds one deletes its stand-in here; a
 // real definition beside a stand-in fails the link.
+#include "engine/chord_drawing.h"
 #include "engine/engine_services.h"
 #include "engine/page_queries.h"
 #include "engine/plot.h"
+#include "engine/special_spacing.h"
 #include "model/changed_flags.h"
 #include "model/fields.h"
 #include "model/layout_records.h"
 #include "model/navigation.h"
+#include "model/staff_chains.h"
 #include "model/undo.h"
 #include "model/view_state.h"
+#include "params/symbol_metrics.h"
 
 // No bar is known to disagree until the breaking code measures the voices.
 int32_t first_inconsistent_playback_bar() { return -1; }
@@ -41,4 +45,18 @@ void lyrlth(Node, int16_t, int16_t, int16_t *left, int16_t *right)
 {
     *left = 30000;
     *right = -30000;
+}
+
+// Chords and beams are not drawn until the chord drawing lands.
+void printcd(Node, Node, int16_t, int16_t) {}
+void printbeam(Node, Node, int16_t, int16_t) {}
+
+// Until the special spacing measures the items between columns, they take
+// no room: xmindist and spcx stay 0.
+int16_t specspace(int16_t[MAX_STAVES][CHAIN_LAYERS], int32_t, int16_t, int16_t, int16_t) { return 0; }
+// A chord reaches one note head past its origin.
+int16_t findmaxx(Node last)
+{
+    Node cd = cddatptr(last);
+    return cd ? int16_t(xorigin(cd) + hdw(last, false)) : int16_t(0);
 }

@@ -16,7 +16,7 @@ int32_t rl_now = 0;
 int32_t syswc = 0;
 int32_t measure_start[MAX_STAVES];
 Node first_note_on_page;
-int16_t curxloc = 0;
+int32_t curxloc = 0;
 
 bool voice_inactive(int voice)
 {

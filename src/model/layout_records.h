@@ -77,7 +77,7 @@ extern int32_t rl_now;                    // relink time
 extern int32_t syswc;                     // latest end time of a printed voice in the system
 extern int32_t measure_start[MAX_STAVES]; // per staff the relink time of the last bar line
 extern Node first_note_on_page;
-extern int16_t curxloc;                   // current x of the spacing pass
+extern int32_t curxloc;                   // current packed x of the spacing pass
 
 // True when the voice takes no part in the current notation context.
 bool voice_inactive(int voice);

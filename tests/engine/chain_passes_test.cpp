@@ -185,7 +185,8 @@ TEST_F(ChainPassTest, TablatureStringsAndPianoTablaturePitches)
     // Strings are searched upward from string 1 (the chord's first note
     // lies below string 1 and above string 6); G4 of voice B takes string
     // 1, E4 string 2, voice A's G4 shares string 1, E3 fits first on
-    // string 4; a rest stands on string 8.
+    // string 4; a rest, first put on string 8, ends on the middle line
+    // where the chord placement puts a lone rest.
     {
         VoiceBuilder &a = piece.voice("A");
         staff_type(a, 1, 6);
@@ -198,7 +199,7 @@ TEST_F(ChainPassTest, TablatureStringsAndPianoTablaturePitches)
                                 "0.0 v0:1 t0 y125 dn -",
                                 "0.0 v0:2 t0 y75 dn -",
                                 "0.0 v1:0 t0| y125 dn B",
-                                "0.0 v0:3 t16384| y-225 dn B",
+                                "0.0 v0:3 t16384| y0 dn B",
                             }));
     }
     // Piano tablature: half a space below the pitch's place, which is 68

@@ -1,0 +1,69 @@
+// Finding and making the user's chord adjustments of justification.
+#include "engine/zones.h"
+
+#include "engine/page_units.h"
+#include "model/chords.h"
+#include "model/fields.h"
+#include "model/navigation.h"
+#include "model/pool.h"
+#include "model/report_error.h"
+#include "model/searches.h"
+#include "model/staff_chains.h"
+#include "model/staff_lookup.h"
+#include "model/undo.h"
+#include "model/view_state.h"
+#include "params/symbol_metrics.h"
+
+// Searches the runs in front of every voice chord of note's staff chord,
+// from its last note back to its first.
+static Node find_adjustment(int kind_sought, Node note, const char *name)
+{
+    if (!note || kind(note) != NOTE) {
+        report_error(4, "Bad parameter for %s.", name);
+        return NIL;
+    }
+    Node n = note;
+    while (!xendscd(ntdata_of(n))) {
+        n = chain_next(n);
+        if (!n || !ntdata_of(n)) {
+            report_error(4, "%s: no xendscd note found!", name);
+            return NIL;
+        }
+    }
+    for (;;) {
+        if (Node found = findfirst(kind_sought, voice_chord_first(n), ENDSYST))
+            return found;
+        Node p = chain_prev(n);
+        if (!p || ends_staff_chord(p))
+            return NIL;
+        n = p;
+    }
+}
+
+Node find_zone(Node note) { return find_adjustment(ZONE, note, "find_zone"); }
+Node find_cmove(Node note) { return find_adjustment(CMOVE, note, "find_cmove"); }
+
+int16_t chord_move(Node note)
+{
+    Node c = find_cmove(note);
+    return c ? xchordmove(c) : int16_t(0);
+}
+
+void make_zone(Node note, int16_t x)
+{
+    Node first = voice_chord_first(note);
+    if (Node old = findfirst(ZONE, first, ENDSYST))
+        removevc_with_undo(old);
+    int16_t staff = find_pstaff(note, 1);
+    int32_t left = system_left_x(staff), right = system_right_x(staff);
+    Node z = newOrlan(ZONE, current_context);
+    // A line without width pins every chord at its start.
+    set_xzone_xpermil(z, right != left ? sat16(int64_t(x - left) * 1000 / (right - left)) : int16_t(0));
+    set_xzone_bar(z, 0);
+    set_xzone_wholec(z, find_time(note, ENDSYST));
+    Node end = note;
+    while (next(end) && raw_kind(end) != ENDSYST)
+        end = next(end);
+    set_xzone_sys_wholec(z, find_time(end, ENDSYST));
+    insertvc_with_undo(z, back(first));
+}

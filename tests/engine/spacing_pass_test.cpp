@@ -1,0 +1,415 @@
+// The spacing and justification passes on pieces built in code: the ideal
+// x of each column, the justified x of chords across staves, and the end of
+// every system at the right edge of its line.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "chain_fixture.h"
+#include "documents/header.h"
+#include "engine/chain_walk.h"
+#include "engine/format_page.h"
+#include "engine/relocate.h"
+#include "engine/springs_rods.h"
+#include "engine/zones.h"
+#include "model/searches.h"
+#include "model/undo.h"
+#include "engine/spacing.h"
+#include "model/chords.h"
+#include "model/fields.h"
+#include "model/layout_records.h"
+#include "model/staff_chains.h"
+#include "model/view_state.h"
+#include "params/param_table.h"
+#include "params/symbol_metrics.h"
+
+namespace {
+
+struct Chord {
+    int staff, layer;
+    int32_t time;
+    int ideal, origin, x; // xidealx, xorigin, first head's xhdx
+};
+
+class SpacingPassTest : public ChainPassTest {
+protected:
+    void SetUp() override
+    {
+        ChainPassTest::SetUp();
+        // A page 6240 units wide.
+        screen_scale = 10;
+        page_pixels.width = 624;
+    }
+    void TearDown() override
+    {
+        page_pixels = {};
+        ChainPassTest::TearDown();
+    }
+    // The width the piece's spacing curve gives a duration.
+    static int width(int32_t duration)
+    {
+        spacing_init(NIL);
+        return deltax(duration);
+    }
+    // Every staff chord of the formatted page, per staff and layer in time
+    // order.
+    static std::vector<Chord> chords()
+    {
+        std::vector<Chord> out;
+        for (int k = 0; k < pstaves; ++k)
+            for (int layer = 0; layer < CHAIN_LAYERS; ++layer) {
+                Node head = staff_data[k].ppnt[layer];
+                for (Node n = head ? chain_next(head) : NIL; n; n = chain_next(n)) {
+                    Node first = n;
+                    while (!ends_staff_chord(n))
+                        n = chain_next(n);
+                    Node cd = next(ntdata_of(n));
+                    out.push_back({k, layer, int32_t(xswholec(next(cd))), int(xidealx(next(cd))),
+                                   int(xorigin(cd)), int(xhdx(ntdata_of(first)))});
+                }
+            }
+        return out;
+    }
+    static std::vector<int> ideals(int staff = 0)
+    {
+        std::vector<int> out;
+        for (const Chord &c : chords())
+            if (c.staff == staff)
+                out.push_back(c.ideal);
+        return out;
+    }
+};
+
+TEST_F(SpacingPassTest, IdealXFollowsTheCurvePlusOnePerColumn)
+{
+    piece.voice().note(3).note(3).note(4).note(4).note(2);
+    format();
+    int q = width(16384), e = width(8192);
+    EXPECT_EQ(e, 120);
+    EXPECT_EQ(ideals(), (std::vector<int>{0, q + 1, 2 * q + 2, 2 * q + e + 3, 2 * q + 2 * e + 4}));
+    // The last chord's own width up to the system end.
+    EXPECT_EQ(ideal_curxloc, 2 * q + 2 * e + 4 + width(32768));
+}
+
+TEST_F(SpacingPassTest, OddDeltaIsTheFastestNotesShareAndWholeBarRestsTakeTheirMeasure)
+{
+    // Triplet quarters against eighths: the column at 10922 comes 2730
+    // ticks after the eighth at 8192, a third of that sounding eighth.
+    piece.voice("A", 0).note(3).tuplet(3, 8).note(3).tuplet(3, 8).note(3).tuplet(3, 8);
+    piece.voice("B", 1).note(4).note(4).note(4).note(4);
+    format();
+    std::map<int32_t, int> at;
+    for (const Chord &c : chords())
+        at[c.time] = c.ideal;
+    EXPECT_EQ(at[8192], 121);
+    EXPECT_EQ(at[10923], 121 + int(120 * (2731 / 8192.0)) + 1);
+}
+
+Node measure_rest_note;
+int16_t spacing_with_measure_rest()
+{
+    // The rest is drawn as a whole-measure rest from here on; its chain
+    // time stays that of a half rest.
+    set_xrestchar(ntdata_of(measure_rest_note), 1);
+    return spacing();
+}
+
+TEST_F(SpacingPassTest, WholeMeasureRestEarnsTheWidthOfItsMeasure)
+{
+    VoiceBuilder &v = piece.voice().time(4, 4).rest(2);
+    v.bar().note(3);
+    measure_rest_note = v.notes[0];
+    FormatPass *step = nullptr;
+    for (int i = 0; i < format_pass_count; ++i)
+        if (format_pass_chain[i].run == spacing)
+            step = &format_pass_chain[i];
+    ASSERT_NE(step, nullptr);
+    step->run = spacing_with_measure_rest;
+    format();
+    step->run = spacing;
+    EXPECT_EQ(ideals(), (std::vector<int>{0, width(65536) + 1}));
+}
+
+TEST_F(SpacingPassTest, OneColumnSystemGetsTheRoomOfItsDuration)
+{
+    piece.voice().note(1);
+    format();
+    EXPECT_EQ(ideals(), (std::vector<int>{0}));
+    EXPECT_EQ(ideal_curxloc, width(65536));
+}
+
+TEST_F(SpacingPassTest, ChordsOfOneTimeShareOneXAcrossStavesAndXGrowsWithTime)
+{
+    piece.voice("A", 0).note(3, 30).note(4, 31).note(4, 32).bar().note(2, 33);
+    piece.voice("B", 1).note(4, 20).note(4, 21).note(3, 22).bar().note(3, 23).note(3, 24);
+    piece.voice("C", 2).note(2, 25).bar().note(1, 26);
+    format();
+    std::map<int32_t, int> origin_at;
+    std::map<std::pair<int, int>, int> last_x;
+    for (const Chord &c : chords()) {
+        auto [it, fresh] = origin_at.emplace(c.time, c.x);
+        if (!fresh) {
+            EXPECT_EQ(c.x, it->second) << "staff " << c.staff << " time " << c.time;
+        }
+        auto key = std::make_pair(c.staff, c.layer);
+        if (last_x.count(key))
+            EXPECT_GT(c.x, last_x[key]) << "staff " << c.staff << " time " << c.time;
+        last_x[key] = c.x;
+    }
+    EXPECT_EQ(origin_at.size(), 6u);
+    EXPECT_TRUE(reports.reports.empty()) << reports.reports[0].message;
+}
+
+// What justification made of the system, captured between its steps.
+struct Justified {
+    std::vector<float> k, preload; // per spring number, before the rods act
+    std::vector<std::vector<int>> rods; // left, right, length
+    int zones = 0;
+    int16_t mindist = 0; // given to the chords before the springs are made
+    int mindist_staff = -1; // of this staff only, or of every staff
+    std::vector<int> accx;  // xaccx of staff 0's notes before justification
+} justified;
+
+int16_t inspected_relocate()
+{
+    justified = {{}, {}, {}, 0, justified.mindist, justified.mindist_staff, {}};
+    for (Node n = chain_first(first_pstaff, 0); n; n = chain_next(n))
+        justified.accx.push_back(xaccx(ntdata_of(n)));
+    for (int p = first_pstaff; p <= last_pstaff; ++p)
+        if (justified.mindist_staff < 0 || justified.mindist_staff == p)
+        for (int i = 0; i < CHAIN_LAYERS; ++i)
+            for (Node n = staff_data[p].ppnt[i]; n; n = chain_next(n))
+                if (Node cd2 = n == staff_data[p].ppnt[i] ? NIL : chord_cd2(n))
+                    set_xmindist(cd2, justified.mindist);
+    build_relocation_zones();
+    for (int16_t s = 0; s < spring_count; ++s) {
+        justified.k.push_back(xspringk(find_spring(s)));
+        justified.preload.push_back(xminforce(find_spring(s)));
+    }
+    for (Node r = rod_list; r; r = next(r))
+        justified.rods.push_back({xrodleft(r), xrodright(r), xrodlength(r)});
+    justified.zones = zone_count;
+    apply_rods();
+    relocate_note();
+    free_springs_and_rods();
+    return 1;
+}
+
+class JustifyTest : public SpacingPassTest {
+protected:
+    void SetUp() override
+    {
+        SpacingPassTest::SetUp();
+        for (int i = 0; i < format_pass_count; ++i)
+            if (format_pass_chain[i].run == relocate)
+                step = &format_pass_chain[i];
+        ASSERT_NE(step, nullptr);
+        step->run = inspected_relocate;
+        justified.mindist = 0;
+        justified.mindist_staff = -1;
+    }
+    void TearDown() override
+    {
+        step->run = relocate;
+        set_option_word(current_context, OPT_LINEAR_SPACING, 0);
+        SpacingPassTest::TearDown();
+    }
+    FormatPass *step = nullptr;
+};
+
+TEST_F(JustifyTest, SpringsAreIdealAtFullForceAndTheLineIsFilled)
+{
+    VoiceBuilder &v = piece.voice();
+    v.note(3).note(4).note(4).note(2).note(3);
+    format();
+    std::vector<int> x = ideals();
+    ASSERT_EQ(x.size(), 5u);
+    // One spring per gap after the first column, and one to the end.
+    ASSERT_EQ(justified.k.size(), 5u);
+    for (size_t i = 0; i + 1 < x.size(); ++i)
+        EXPECT_EQ(justified.k[i], float(30000 / (x[i + 1] - x[i]))) << i;
+    EXPECT_EQ(justified.k[4], float(30000 / (ideal_curxloc - x[4])));
+    // With nothing but the line's rod every gap keeps its share of the
+    // ideal width, and the last spring ends at the right edge.
+    int left = get_reloc_startx(), right = system_right_x(0);
+    std::vector<Chord> c = chords();
+    for (size_t i = 0; i < c.size(); ++i)
+        EXPECT_NEAR(c[i].x, left + double(x[i]) * (right - left) / ideal_curxloc, 6) << i; // k is whole
+}
+
+TEST_F(JustifyTest, ChordRodsRaiseSpringsUnlessSpacingIsLinear)
+{
+    // Two voices in different rhythms: staff 1's quarter spans two
+    // springs, so its rod is stored; its next chords raise one spring each.
+    piece.voice("A", 0).note(4).note(4).note(3).note(3);
+    piece.voice("B", 1).note(3).note(3).note(2);
+    justified.mindist = 400;
+    justified.mindist_staff = 1;
+    format();
+    bool raised = false;
+    for (float p : justified.preload)
+        raised = raised || p > 0;
+    EXPECT_TRUE(raised);
+    bool two_spring_rod = false;
+    for (const auto &r : justified.rods)
+        two_spring_rod = two_spring_rod || (r[0] == 0 && r[1] == 1 && r[2] == 400);
+    EXPECT_TRUE(two_spring_rod);
+
+    set_option_word(current_context, OPT_LINEAR_SPACING, 1);
+    format();
+    for (float p : justified.preload)
+        EXPECT_EQ(p, 0.0f);
+    // Only the rod of the line (a zone rod) remains.
+    ASSERT_EQ(justified.rods.size(), 1u);
+    EXPECT_EQ(justified.rods[0][0], 0);
+    EXPECT_EQ(justified.rods[0][1], int(justified.k.size()) - 1);
+}
+
+TEST_F(JustifyTest, ZonePinsItsChordAtItsFractionOfTheLine)
+{
+    VoiceBuilder &v = piece.voice();
+    v.note(3).note(3).note(3).note(3);
+    format();
+    int left = system_left_x(0), right = system_right_x(0);
+    int16_t target = int16_t(left + (right - left) / 4);
+    make_zone(v.notes[2], target);
+    Node zone = findfirst(ZONE, v.notes[2], ENDSYST);
+    ASSERT_TRUE(zone);
+    EXPECT_EQ(xzone_wholec(zone), 32768);
+    EXPECT_EQ(xzone_sys_wholec(zone), 65536);
+    format();
+    EXPECT_EQ(justified.zones, 2);
+    EXPECT_NEAR(chords()[2].x, target, 1);
+    EXPECT_TRUE(reports.reports.empty());
+
+    // Made again: replaced, not doubled.
+    make_zone(v.notes[2], int16_t(target + 100));
+    int zones = 0;
+    for (Node n = v.head(); n; n = next(n))
+        zones += raw_kind(n) == ZONE;
+    EXPECT_EQ(zones, 1);
+}
+
+TEST_F(JustifyTest, StaleZoneLeavesWithUndo)
+{
+    VoiceBuilder &v = piece.voice();
+    v.note(3).note(3).node(ZONE).with([](Node z) {
+        set_xzone_xpermil(z, 500);
+        set_xzone_wholec(z, 32768);
+        set_xzone_sys_wholec(z, 98304); // made when the system was longer
+    });
+    v.note(3).note(3);
+    Node zone = findfirst(ZONE, v.notes[2], ENDSYST);
+    ASSERT_TRUE(zone);
+    undo_list_head[0] = undo_list_head[1] = undo_list_tail[0] = undo_list_tail[1] = NIL;
+    undo_list_index = 0;
+    undo_node_count = 0;
+    start_undo_group(1);
+    format();
+    EXPECT_FALSE(findfirst(ZONE, v.notes[2], ENDSYST));
+    EXPECT_EQ(justified.zones, 1);
+    start_undo_group(0);
+    undo_redo(1);
+    EXPECT_EQ(findfirst(ZONE, v.notes[2], ENDSYST), zone);
+    forget_undo(1);
+}
+
+TEST_F(JustifyTest, CompressedSystemPullsAccidentalsTowardTheirNotes)
+{
+    VoiceBuilder &v = piece.voice();
+    for (int i = 0; i < 48; ++i)
+        v.note(5, 30 + i % 5).with([](Node n) {
+            set_xacc(n, 4);
+            set_xaccplot(n, 1);
+        });
+    justified.mindist = 200; // 47 gaps of 200 do not fit the line
+    format();
+    std::vector<int> after;
+    for (Node n = chain_first(0, 0); n; n = chain_next(n))
+        after.push_back(xaccx(ntdata_of(n)));
+    ASSERT_EQ(after.size(), justified.accx.size());
+    std::vector<Chord> c = chords();
+    ASSERT_LT(c.back().x - c.front().x, 47 * 200) << "not compressed";
+    for (size_t i = 0; i < after.size(); ++i) {
+        ASSERT_NE(justified.accx[i], 255) << i;
+        EXPECT_LT(after[i], justified.accx[i]) << i;
+    }
+}
+
+TEST_F(JustifyTest, VeryLongSystemKeepsEveryChordOnTheLine)
+{
+    // 700 columns: more springs than a byte counts, and ideal x past 16
+    // bits, which saturate (equal ideal x give stiff springs, not a
+    // division by zero).
+    VoiceBuilder &v = piece.voice();
+    for (int i = 0; i < 700; ++i)
+        v.note(7, 30 + i % 7);
+    format();
+    EXPECT_GT(ideal_curxloc, 32767);
+    EXPECT_GT(justified.k.size(), 256u);
+    int left = get_reloc_startx(), right = system_right_x(0);
+    std::vector<Chord> c = chords();
+    ASSERT_EQ(c.size(), 700u);
+    for (size_t i = 1; i < c.size(); ++i) {
+        EXPECT_GE(c[i].x, c[i - 1].x) << i;
+        EXPECT_LE(c[i].x, right) << i;
+    }
+    EXPECT_GT(c[300].x, c[255].x);
+    EXPECT_GE(c.front().x, left);
+    EXPECT_TRUE(reports.reports.empty()) << reports.reports[0].message;
+}
+
+TEST_F(JustifyTest, RodIntoATupletStartsOneSpringEarlierWhileTheChordBeforeSounds)
+{
+    // Four staff chords at ideal x 0, 100, 200, 300: quarters, the second
+    // stem up a sixth above the third, which asks for 500 units. When the
+    // third is in a tuplet and the second still sounds at it, its rod also
+    // spans the gap in front of the second.
+    for (int tupl : {3, 1}) {
+        piece = PieceBuilder();
+        clear_layout_records();
+        VoiceBuilder &v = piece.voice();
+        v.note(3, 30).note(3, 40).note(3, 30).note(3, 30).layout();
+        set_xtupl(v.notes[2], uint32_t(tupl));
+        StaffChain chain(0, 0);
+        for (int i = 0; i < 4; ++i)
+            chain.chord({v.notes[size_t(i)]}, STEM_UP);
+        for (int i = 0; i < 4; ++i) {
+            Node cd2 = chord_cd2(v.notes[size_t(i)]);
+            set_xidealx(cd2, int16_t(100 * i));
+            set_xswholec(cd2, uint32_t(16384 * i));
+            set_xmwholec(cd2, uint32_t(i == 2 ? 8192 : 16384 * i));
+        }
+        set_xmindist(chord_cd2(v.notes[2]), 500);
+        first_pstaff = last_pstaff = 0;
+        staff_data[0].notes_x = 100;
+        syswc = 65536;
+        curxloc = 200;
+        ideal_curxloc = 400;
+        build_relocation_zones();
+        bool early = false;
+        for (Node r = rod_list; r; r = next(r))
+            early = early || (xrodleft(r) == 0 && xrodright(r) == 1 && xrodlength(r) == 500);
+        EXPECT_EQ(early, tupl == 3);
+        EXPECT_EQ(xminforce(find_spring(1)), tupl == 3 ? 0.0f : 500.0f * xspringk(find_spring(1)));
+        free_springs_and_rods();
+    }
+}
+
+TEST_F(JustifyTest, AtMostFortyNineZonesPerSystem)
+{
+    VoiceBuilder &v = piece.voice();
+    for (int i = 0; i < 52; ++i)
+        v.note(5).node(ZONE).with([i](Node z) {
+            set_xzone_xpermil(z, int16_t(10 + 19 * i));
+            set_xzone_wholec(z, (i + 1) * 4096);
+            set_xzone_sys_wholec(z, 53 * 4096);
+        });
+    v.note(5);
+    format();
+    EXPECT_EQ(justified.zones, MAX_RELOCATION_ZONES);
+    EXPECT_TRUE(reports.contains("Too many relocation zones on one system!"));
+}
+
+} // namespace
