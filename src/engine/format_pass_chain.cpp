@@ -4,6 +4,7 @@
 
 #include "engine/chain_passes.h"
 #include "engine/print_geometry.h"
+#include "engine/system_drawing.h"
 #include "model/fields.h"
 #include "model/layout_records.h"
 #include "model/view_state.h"
@@ -40,7 +41,7 @@ FormatPass format_pass_chain[] = {
     {"beam ends", fixbeam},
     {"spacing", nullptr},
     {"springs and rods", nullptr},
-    {"system drawing", nullptr},
+    {"system drawing", plotnotes},
     {"tuplet groups", find_tup_groups},
     {"ties, slurs and marks", nullptr},
     {"annotations", nullptr},

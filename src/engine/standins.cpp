@@ -2,9 +2,11 @@
 // page breaking, note highlighting and printing. Each does the least its
 // callers rely on. The code that builds one deletes its stand-in here; a
 // real definition beside a stand-in fails the link.
+#include "engine/chord_drawing.h"
 #include "engine/engine_services.h"
 #include "engine/page_queries.h"
 #include "engine/plot.h"
+#include "engine/system_drawing.h"
 #include "model/changed_flags.h"
 #include "model/fields.h"
 #include "model/layout_records.h"
@@ -44,3 +46,17 @@ void lyrlth(Node, int16_t, int16_t, int16_t *left, int16_t *right)
     *left = 30000;
     *right = -30000;
 }
+
+// --- stand-ins until the special spacing and the beams land ---
+
+// No clefs, signatures or bar lines are placed yet, so none are drawn.
+void specplot(int32_t, int16_t, int16_t, int16_t) {}
+
+// Without the beam buffer every stem group is drawn as a chord of its own.
+void clear_beam_buffer() {}
+void beam_buffer_endchord(Node first, Node last, int16_t staff, int layer) { printcd(first, last, staff, layer); }
+void fix_beam_buffer() {}
+void check_beams_terminated() {}
+
+// No chord is moved sideways until the springs and rods land.
+int16_t chord_move(Node) { return 0; }

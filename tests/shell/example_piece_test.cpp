@@ -54,7 +54,16 @@ FileRecord bar_line(int number)
 DocumentBytes example_piece()
 {
     constexpr int quarter = 3, half = 2;
-    DocumentBytes doc;
+    // The page margins of a new piece, so that the staff stands on the page
+    // below its top margin.
+    FileHeader header;
+    for (int offset : {18, 20, 22, 24})
+        header.option(0, offset, 200);
+    for (int offset : {38, 40})
+        header.option(0, offset, 900);
+    for (int offset : {42, 44})
+        header.option(0, offset, 550);
+    DocumentBytes doc(header);
     doc.voice("Flute", {
                            FileRecord(PRINT).u16(2, 0).u8(10, 5).u16(12, 50),
                            FileRecord(CLEF).u8(2, 0).u16(6, -120).u16(8, 35), // treble
