@@ -268,7 +268,9 @@ TEST_F(ChordDrawingTest, AccidentalsAndASpecialAccidentalRun)
     // A sharp (p28, code 102, y offset -20) xaccx 12 x 5 = 60 left of the
     // head; a SPACC of a flat and a sharp draws both from there, the sharp
     // after the flat's width p255 = 42. An unplaced accidental (xaccx 255)
-    // and a SPACC count of 0 draw nothing.
+    // and a SPACC count of 0 draw nothing. A SPACC dresses only the note
+    // right after it: the last note, after one that had a SPACC, draws its
+    // own sharp.
     VoiceBuilder &v = piece.voice("A");
     v.note(3)
         .node(SPACC)
@@ -280,6 +282,7 @@ TEST_F(ChordDrawingTest, AccidentalsAndASpecialAccidentalRun)
         .note(3)
         .note(3)
         .node(SPACC)
+        .note(3)
         .note(3);
     StaffChain chain(0, 0);
     for (Node n : v.notes)
@@ -297,6 +300,7 @@ TEST_F(ChordDrawingTest, AccidentalsAndASpecialAccidentalRun)
                                      "char p48 o0:0 ps0 x940 y4905 f-1 c102 s12",
                                      "char p48 o0:1 ps0 x1140 y4905 f-1 c115 s12",
                                      "char p48 o0:1 ps0 x1182 y4905 f-1 c102 s12",
+                                     "char p48 o0:4 ps0 x1740 y4905 f-1 c102 s12",
                                  }));
     EXPECT_TRUE(reports.contains("drawacc finds xnumspacc"));
 }
@@ -351,6 +355,29 @@ TEST_F(ChordDrawingTest, RestsOfEveryDurationAndAHiddenRest)
     EXPECT_TRUE(ge_dump().empty());
     EXPECT_EQ(get_loy(cddatptr(r), 2), 5000 - 80);
     EXPECT_EQ(get_hiy(cddatptr(r), 2), 5000 + 80);
+}
+
+TEST_F(ChordDrawingTest, RestValuesNoRuleDefinesAreReportedOncePerFormat)
+{
+    // A rest of mode 3 is drawn by its duration (a quarter: p53, code 69);
+    // duration code 9 has no character and draws nothing.
+    VoiceBuilder &v = piece.voice("A");
+    v.rest(3).rest(3);
+    StaffChain chain(0, 0);
+    for (Node r : v.notes) {
+        chain.chord({r}, 2);
+        at(r, 1000, 5000);
+    }
+    set_xrestchar(ntdata_of(v.notes[0]), 3);
+    set_xlgval(v.notes[1], 9);
+    for (int twice = 0; twice < 2; ++twice)
+        for (Node r : v.notes)
+            drawrest(r, 0);
+    EXPECT_EQ(of(GP_REST), (Dump{
+                               "char p46 o0:0 ps0 x1000 y4910 f-1 c69 s12",
+                               "char p46 o0:0 ps0 x1000 y4910 f-1 c69 s12",
+                           }));
+    EXPECT_EQ(reports.reports.size(), 1u);
 }
 
 TEST_F(ChordDrawingTest, TremoloOnAWholeNoteAndOnAQuarter)
