@@ -15,10 +15,10 @@ int16_t tab_string_offset(Node note, int string);
 
 // One staff chord, or one stem group of it, from first to last along the
 // staff chain, on staff s and chain (layer) l.
-void printcd(Node first, Node last, int16_t s, int l);
+void printcd(Node first, Node last, int16_t s, int16_t l);
 // A beam group from first to last; each chord is drawn with its flags until
 // beams are drawn.
-void printbeam(Node first, Node last, int16_t s, int l);
+void printbeam(Node first, Node last, int16_t s, int16_t l);
 
 // The parts of one note, on drawing staff ps.
 void drawnote(Node n, int16_t ps);

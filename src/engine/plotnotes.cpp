@@ -58,7 +58,7 @@ void take_beamings(Node first, Node last)
 
 // A staff chord with both stem directions goes to the beam buffer as two
 // chords: its stem-down notes, lowest first, then the stem-up ones.
-void hand_on(Node n, Node last, int16_t s, int l)
+void hand_on(Node n, Node last, int16_t s, int16_t l)
 {
     if (stem_dir_of(n) == stem_dir_of(last)) {
         beam_buffer_endchord(n, last, s, l);
@@ -107,7 +107,7 @@ int16_t plot_column(int r, int32_t time, int16_t *mode, int16_t same)
                 continue;
             Node last = chord_last(n);
             take_beamings(n, last);
-            hand_on(n, last, s, l);
+            hand_on(n, last, s, int16_t(l));
             staff_data[s].pcur[l] = last;
             if (Node after = chain_next(last))
                 staff_data[s].spcnext[l] = chord_time(after);

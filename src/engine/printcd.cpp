@@ -190,7 +190,7 @@ void begin_drawing_reports() { reported.clear(); }
 
 bool drawing_report_once(const char *key) { return reported.insert(key).second; }
 
-void printcd(Node first, Node last, int16_t s, int l)
+void printcd(Node first, Node last, int16_t s, int16_t l)
 {
     if (xlgval(first) >= 4) {
         int16_t open = 0, over = 0;
@@ -205,7 +205,7 @@ void printcd(Node first, Node last, int16_t s, int l)
 
 // Each chord of the group with its own flag: the stem group of each staff
 // chord the group passes, following the group across staves.
-void printbeam(Node first, Node last, int16_t s, int l)
+void printbeam(Node first, Node last, int16_t s, int16_t l)
 {
     Node n = first;
     for (int guard = 0; n && guard < 10000; ++guard) {

@@ -54,7 +54,7 @@ void specplot(int32_t, int16_t, int16_t, int16_t) {}
 
 // Without the beam buffer every stem group is drawn as a chord of its own.
 void clear_beam_buffer() {}
-void beam_buffer_endchord(Node first, Node last, int16_t staff, int layer) { printcd(first, last, staff, layer); }
+void beam_buffer_endchord(Node first, Node last, int16_t pstaff, int16_t layer) { printcd(first, last, pstaff, layer); }
 void fix_beam_buffer() {}
 void check_beams_terminated() {}
 

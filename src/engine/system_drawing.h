@@ -32,7 +32,7 @@ void specplot(int32_t wc, int16_t code, int16_t grace, int16_t sametime);
 // The beam buffer the system's chords pass through: a chord's stem group
 // goes in, an ended beam group comes out drawn.
 void clear_beam_buffer();
-void beam_buffer_endchord(Node first, Node last, int16_t staff, int layer);
+void beam_buffer_endchord(Node first, Node last, int16_t pstaff, int16_t layer);
 void fix_beam_buffer();
 void check_beams_terminated();
 
