@@ -39,17 +39,16 @@ int stem_attach(Node n, int direction) { return P(stem_offset_param(n, direction
 int16_t clamp16(int v) { return int16_t(std::clamp(v, -32768, 32767)); }
 
 // The staff a note is drawn on: a cross-staff note sits on the staff its
-// stem points to.
+// stem points to. At the system's edge there is no such staff, and the
+// note stays on its own rather than reading a staff record that is not
+// there.
 int16_t drawing_staff(Node p, int16_t s)
 {
     Node d = ntdata_of(p);
     if (!xother_staff(d))
         return s;
-    if (xstmdir(d) == STEM_UP)
-        return int16_t(s - 1);
-    if (xstmdir(d) == STEM_DOWN)
-        return int16_t(s + 1);
-    return s;
+    int other = xstmdir(d) == STEM_UP ? s - 1 : xstmdir(d) == STEM_DOWN ? s + 1 : s;
+    return other >= first_pstaff && other <= last_pstaff ? int16_t(other) : s;
 }
 
 void stem_down(Node first, Node last, Node cd, int16_t s, int l, int x)

@@ -263,6 +263,29 @@ TEST_F(ChordDrawingTest, AStemDownDotOnALineMovesASpaceLowerUnlessAStemUpNoteCar
     }
 }
 
+TEST_F(ChordDrawingTest, ACrossStaffHeadStandsOnTheStaffItsStemPointsTo)
+{
+    // Staves 0 and 1 form the system. A stem-up note of staff 1 drawn on
+    // the other staff goes to staff 0; one of staff 0 has no staff above
+    // and stays.
+    for (int s : {1, 0}) {
+        SCOPED_TRACE(s);
+        fresh();
+        staff_data[1] = staff_data[0];
+        staff_data[1].ymid = 4400;
+        last_pstaff = 1;
+        VoiceBuilder &v = piece.voice("A", s);
+        v.note(1);
+        StaffChain(s, 0).chord({v.notes[0]}, 2);
+        Node n = at(v.notes[0], 1000, 4925);
+        set_xother_staff(ntdata_of(n), 1);
+        printcd(n, n, int16_t(s), 0);
+        Dump head = of(GP_NOTE_HEAD);
+        ASSERT_EQ(head.size(), 1u);
+        EXPECT_EQ(head[0].rfind("char p45 o0:0 ps0 ", 0), 0u) << head[0];
+    }
+}
+
 TEST_F(ChordDrawingTest, AccidentalsAndASpecialAccidentalRun)
 {
     // A sharp (p28, code 102, y offset -20) xaccx 12 x 5 = 60 left of the

@@ -9,8 +9,9 @@
 //
 // p is the purpose code, o the owner as voice:note index (the note's rank
 // among the NOTE nodes of its voice list) or "-", ps the page staves, f the
-// model font code, c the character code and s the point size. An element
-// drawn in erase mode ends with " bic".
+// model font code (read back from the platform face, so a test that dumps
+// fonts looks the faces up first), c the character code and s the point
+// size. An element drawn in erase mode ends with " bic".
 #include <initializer_list>
 #include <string>
 #include <vector>
