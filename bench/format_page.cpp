@@ -1,10 +1,9 @@
 // Formatting a dense page with interrupts off (as a first format or another
 // page is formatted): 64 staves in 4 systems of 16 voices, 8 measures of 6
-// beamed eighths per voice and system, with staff lines and a character per
-// note drawn in place of the drawing passes. Besides the time per page it
-// reports the longest gap between two interrupt polls of the formatter,
-// which bounds how long the program may keep a user waiting once
-// interrupts are on. A second benchmark times only the passes that build
+// beamed eighths per voice and system, drawn by the real drawing passes.
+// Besides the time per page it reports the longest gap between two
+// interrupt polls of the formatter, which bounds how long the program may
+// keep a user waiting once interrupts are on. A second benchmark times only the passes that build
 // the chains, chords, head positions, stems, beam ends and tuplet groups
 // (target: under 2 ms per page).
 #include <benchmark/benchmark.h>
@@ -83,28 +82,6 @@ void build_page()
     count_pages();
 }
 
-// Stands in for the drawing passes: staff lines and one character per note,
-// so the element list grows as on a real page.
-int16_t draw_system()
-{
-    for (int k = first_pstaff; k <= last_pstaff; ++k)
-        for (int line = -2; line <= 2; ++line) {
-            int16_t y = int16_t(staff_data[k].ymid + line * staff_data[k].yspace);
-            GEline(0, 200, y, int16_t(k), 0, 5600, y, int16_t(k), 0, 8, 0, 0, 0, 0, 0, 0, 0,
-                   GP_STAFF_LINES, NIL);
-        }
-    for (int v = 0; v < voice_count; ++v) {
-        const VDATA &vd = voice_data[v];
-        if (!vd.sys_start || voice_system_empty(v))
-            continue;
-        int16_t k = int16_t(first_pstaff + v), x = 300;
-        for (Node n = next(vd.sys_start); n && n != vd.sys_end; n = next(n))
-            if (kind(n) == NOTE)
-                GEcharacter(0, x += 100, staff_data[k].ymid, k, 59, 0, GP_NOTE_HEAD, n);
-    }
-    return 1;
-}
-
 using Clock = std::chrono::steady_clock;
 Clock::time_point last_poll;
 Clock::duration longest_gap;
@@ -122,9 +99,6 @@ void BM_FormatDensePage(benchmark::State &state)
 {
     offscreen_app();
     build_page();
-    for (int i = 0; i < format_pass_count; ++i)
-        if (format_pass_chain[i].name == std::string("system drawing"))
-            format_pass_chain[i].run = draw_system;
     poll_observer = observe_poll;
     longest_gap = {};
     polls = 0;
@@ -188,11 +162,8 @@ void BM_ChainPassesDensePage(benchmark::State &state)
     offscreen_app();
     build_page();
     FormatPass saved[MOST_PASSES];
-    for (int i = 0; i < format_pass_count && i < MOST_PASSES; ++i) {
+    for (int i = 0; i < format_pass_count && i < MOST_PASSES; ++i)
         saved[i] = format_pass_chain[i];
-        if (format_pass_chain[i].name == std::string("system drawing"))
-            format_pass_chain[i].run = draw_system;
-    }
     wrap_chain_passes(std::make_integer_sequence<int, MOST_PASSES>{});
     int64_t chained = 0;
     for (auto _ : state) {

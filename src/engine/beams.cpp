@@ -1,5 +1,6 @@
 #include "engine/beams.h"
 
+#include "engine/chain_walk.h"
 #include "model/fields.h"
 #include "model/layout_records.h"
 #include "model/view_state.h"
@@ -44,4 +45,15 @@ int16_t sysbeam_get(int voice, int direction)
     if (!usable(start))
         return 0;
     return int16_t(direction == STEM_UP ? xsys_beamup(start) : xsys_beamdown(start));
+}
+
+void beam_over_system_check(Node first, Node last, int16_t *open, int16_t *over)
+{
+    Node ld = ntdata_of(last);
+    *over = int16_t(xcbeam(last) && !chain_next(last) && xlgval(last) >= 4);
+    if (*over && ld)
+        sysbeam_set(int(xvoice(last)), int(xstmdir(ld)), 1);
+    Node fd = ntdata_of(first);
+    Node cd2 = chord_cd2(first);
+    *open = int16_t(cd2 && xswholec(cd2) == 0 && fd && sysbeam_get(int(xvoice(first)), int(xstmdir(fd))));
 }

@@ -6,6 +6,7 @@
 #include "engine/print_geometry.h"
 #include "engine/relocate.h"
 #include "engine/spacing.h"
+#include "engine/system_drawing.h"
 #include "model/fields.h"
 #include "model/layout_records.h"
 #include "model/view_state.h"
@@ -42,7 +43,7 @@ FormatPass format_pass_chain[] = {
     {"beam ends", fixbeam},
     {"spacing", spacing},
     {"springs and rods", relocate},
-    {"system drawing", nullptr},
+    {"system drawing", plotnotes},
     {"tuplet groups", find_tup_groups},
     {"ties, slurs and marks", nullptr},
     {"annotations", nullptr},

@@ -7,6 +7,7 @@
 #include "engine/page_queries.h"
 #include "engine/plot.h"
 #include "engine/special_spacing.h"
+#include "engine/system_drawing.h"
 #include "model/changed_flags.h"
 #include "model/fields.h"
 #include "model/layout_records.h"
@@ -47,10 +48,6 @@ void lyrlth(Node, int16_t, int16_t, int16_t *left, int16_t *right)
     *right = -30000;
 }
 
-// Chords and beams are not drawn until the chord drawing lands.
-void printcd(Node, Node, int16_t, int16_t) {}
-void printbeam(Node, Node, int16_t, int16_t) {}
-
 // Until the special spacing measures the items between columns, they take
 // no room: xmindist and spcx stay 0.
 int16_t specspace(int16_t[MAX_STAVES][CHAIN_LAYERS], int32_t, int16_t, int16_t, int16_t) { return 0; }
@@ -60,3 +57,6 @@ int16_t findmaxx(Node last)
     Node cd = cddatptr(last);
     return cd ? int16_t(xorigin(cd) + hdw(last, false)) : int16_t(0);
 }
+
+// No clefs, signatures or bar lines are placed yet, so none are drawn.
+void specplot(int32_t, int16_t, int16_t, int16_t) {}

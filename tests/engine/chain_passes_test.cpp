@@ -309,12 +309,12 @@ TEST_F(ChainPassTest, VoicesOfOtherValuesMoveToFurtherLayers)
 TEST_F(ChainPassTest, BeamOpenFromThePreviousSystemKeepsItsSide)
 {
     // The second system's first note would stem down (on the middle line);
-    // a beam left open upward by the first system keeps it up.
+    // a beam left open upward by the first system keeps it up. The first
+    // system's last eighth continues its beam, so drawing that system
+    // leaves the beam open.
     VoiceBuilder &a = piece.voice("A");
-    a.note(3, 35).system();
-    Node end_of_first = a.last();
+    a.note(4, 35).with([](Node n) { set_xcbeam(n, 1); }).system();
     a.note(3, 42);
-    set_xsys_beamup(end_of_first, 1);
     Dump d = format();
     ASSERT_EQ(d.size(), 2u);
     EXPECT_EQ(d[1], "1.0 v0:1 t0| y0 up B");
@@ -349,6 +349,8 @@ TEST_F(ChainPassTest, ChordExtentsStartUnsetAndOnlyWiden)
     format();
     Node cd = next(next(piece[0].notes[0]));
     ASSERT_EQ(raw_kind(cd), CDDATA);
+    // Drawing the chord has widened its extents; start from a fresh record.
+    reset_chord_extents(cd);
     EXPECT_EQ(get_max_hiy(cd), -30000);
     EXPECT_TRUE(reports.contains("get_max_hiy called with xuphiy and xdownhiy uninitialized"));
     EXPECT_EQ(get_min_loy(cd), 30000);

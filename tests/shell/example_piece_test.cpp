@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 
 #include <algorithm>
 #include <cstring>
@@ -14,6 +15,8 @@
 #include "documents/reader.h"
 #include "engine/format_page.h"
 #include "engine/ge_list.h"
+#include "engine/plot.h"
+#include "engine/screen_map.h"
 #include "engine/page_queries.h"
 #include "model/fields.h"
 #include "model/kinds.h"
@@ -21,7 +24,9 @@
 #include "model/searches.h"
 #include "model/view_state.h"
 #include "params/param_table.h"
+#include "params/symbol_metrics.h"
 #include "shell/shell_services.h"
+#include "support/ge_dump.h"
 #include "support/piece_builder.h"
 #include "support/reader_fixture.h"
 
@@ -54,7 +59,16 @@ FileRecord bar_line(int number)
 DocumentBytes example_piece()
 {
     constexpr int quarter = 3, half = 2;
-    DocumentBytes doc;
+    // The page margins of a new piece, so that the staff stands on the page
+    // below its top margin.
+    FileHeader header;
+    for (int offset : {18, 20, 22, 24})
+        header.option(0, offset, 200);
+    for (int offset : {38, 40})
+        header.option(0, offset, 900);
+    for (int offset : {42, 44})
+        header.option(0, offset, 550);
+    DocumentBytes doc(header);
     doc.voice("Flute", {
                            FileRecord(PRINT).u16(2, 0).u8(10, 5).u16(12, 50),
                            FileRecord(CLEF).u8(2, 0).u16(6, -120).u16(8, 35), // treble
@@ -126,6 +140,45 @@ TEST_F(ExamplePiece, BundledPieceReadsCleanly)
     }
     EXPECT_EQ(heads, 11);
     EXPECT_TRUE(reports.reports.empty()) << reports.reports.front().message;
+    free_print_chain_heads();
+    GE_free_head();
+}
+
+// The example's first page, formatted and plotted into the offscreen page
+// the reader made, kept as a PNG; each staff line is inked at its row.
+TEST_F(ExamplePiece, FirstPageIsDrawnAndPlotted)
+{
+    const std::string path = qEnvironmentVariable("VORN_SOURCE_DIR").toStdString() + "/examples/example.vrn";
+    std::strncpy(document_spec.name, path.c_str(), sizeof document_spec.name - 1);
+    ASSERT_EQ(readvorn(nullptr), 1);
+    param_table_init(ParamTableInputs{});
+    clear_layout_records();
+    GE_create_head();
+    count_pages();
+    oldpage = -500;
+    ASSERT_EQ(format_page(1, 0), 1);
+    ASSERT_TRUE(offscreen_port.image);
+    // One staff: five lines, one head per note, a closing bracket of its own.
+    EXPECT_EQ(ge_dump_codes({GP_STAFF_LINES}).size(), 5u);
+    EXPECT_EQ(ge_dump_codes({GP_NOTE_HEAD}).size(), 11u);
+
+    SetPort(&offscreen_port);
+    offscreen_port.image->fill(Qt::white);
+    plot_GE_list(0, 0, page_pixels.width, page_pixels.height, PLOT_SCREEN);
+    const QString out = qEnvironmentVariable("VORN_TEST_OUTPUT");
+    QDir().mkpath(out);
+    EXPECT_TRUE(offscreen_port.image->save(out + "/example_page.png"));
+    const QImage &page = *offscreen_port.image;
+    int x = page_px(system_left_x(0) + 300);
+    for (int i = -2; i <= 2; ++i) {
+        int row = page_py(staff_data[0].ymid + i * staff_data[0].yspace);
+        SCOPED_TRACE(row);
+        bool inked = false;
+        for (int r = row - 1; r <= row + 1; ++r)
+            inked = inked || qGray(page.pixel(x, r)) < 128;
+        EXPECT_TRUE(inked);
+    }
+    SetPort(nullptr);
     free_print_chain_heads();
     GE_free_head();
 }

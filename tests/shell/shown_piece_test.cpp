@@ -165,8 +165,7 @@ TEST(ShownPiece, FirstPageShowsItsStaffLinesInTheDocumentWindow)
               window_image.copy(block));
 
     // A staff is five long lines at one spacing.
-    if (drawn[1].toInt() == 0)
-        GTEST_SKIP() << "the formatter's system drawing pass is not built yet: the page has no elements to show";
+    EXPECT_GT(drawn[1].toInt(), 0) << "the page has no elements to show";
     std::vector<int> rows = long_dark_rows(shot, window);
     std::vector<int> lines_at;
     for (int y : rows)

@@ -1,0 +1,131 @@
+// A piece built in code formatted and plotted end to end through the
+// offscreen page: a flute on a bracket of its own and a piano on a brace,
+// the right hand with two voices, over two systems. The page is kept as a
+// PNG for a person to look at; the test checks its element dump and finds
+// every staff line at its pixel row.
+#include "plot_fixture.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "documents/header.h"
+#include "engine/format_page.h"
+#include "engine/page_queries.h"
+#include "model/changed_flags.h"
+#include "model/fields.h"
+#include "model/interrupt.h"
+#include "model/layout_records.h"
+#include "model/view_state.h"
+#include "params/symbol_metrics.h"
+#include "support/ge_dump.h"
+#include "support/piece_builder.h"
+
+namespace {
+
+class DrawnPageTest : public PlotTest {
+protected:
+    void SetUp() override
+    {
+        PlotTest::SetUp();
+        header_defaults();
+        clear_layout_records();
+        oldpage = -500;
+        page_count = 1;
+        current_page = 1;
+        insertion_point = NIL;
+        PARTIALLY_FORMATTED = 0;
+        disable_interrupt();
+    }
+    void TearDown() override
+    {
+        enable_interrupt();
+        free_print_chain_heads();
+        PlotTest::TearDown();
+    }
+
+    PieceBuilder piece;
+};
+
+// Notes within their staff, so that nothing reaches off the page while
+// every chord still stands where spacing will move it from.
+int build_piece(PieceBuilder &piece)
+{
+    VoiceBuilder &flute = piece.voice("Flute", 0);
+    VoiceBuilder &upper = piece.voice("Piano", 1, 0);
+    VoiceBuilder &lower = piece.voice("Piano", 1, 1);
+    VoiceBuilder &bass = piece.voice("Piano", 2);
+    // Flute alone on a bracket that ends at its staff; the piano's two
+    // staves on a brace without a bracket. The piece's start and the
+    // second system's start each say so.
+    struct Group {
+        VoiceBuilder *v;
+        int bracket, brace;
+    } groups[] = {{&flute, 1, 0}, {&upper, 2, 1}, {&lower, 2, 1}, {&bass, 2, 0}};
+    auto group = [](const Group &g) {
+        return [g](Node n) {
+            if (kind(n) == PRINT) {
+                set_xfirst_bracket(n, uint32_t(g.bracket));
+                set_xfirst_brace(n, uint32_t(g.brace));
+            } else {
+                set_xbracket(n, uint32_t(g.bracket));
+                set_xbrace(n, uint32_t(g.brace));
+            }
+        };
+    };
+    for (const Group &g : groups)
+        group(g)(next(next(g.v->head())));
+    flute.clef(TREBLE_CLEF).time(4, 4).note(3, 39).note(3, 40).note(2, 41).bar().system().with(group(groups[0]));
+    upper.clef(TREBLE_CLEF).time(4, 4).note(2, 42).note(2, 41).bar().system().with(group(groups[1]));
+    lower.clef(TREBLE_CLEF).time(4, 4).note(2, 37).note(2, 38).bar().system().with(group(groups[2]));
+    bass.clef(BASS_CLEF).time(4, 4).note(1, 28).bar().system().with(group(groups[3]));
+    flute.note(1, 42).bar();
+    upper.note(1, 40).bar();
+    lower.note(1, 37).bar();
+    bass.note(1, 29).bar();
+    // The page ends with the piece.
+    for (const Group &g : groups)
+        set_xendpage(g.v->end(), 1);
+    int notes = 0;
+    for (int v = 0; v < voice_count; ++v)
+        notes += int(piece[v].notes.size());
+    return notes;
+}
+
+TEST_F(DrawnPageTest, MultiStaffPieceIsDrawnAndPlotted)
+{
+    const int notes = build_piece(piece);
+    count_pages();
+    ASSERT_EQ(format_page(1, 0), 1);
+    ASSERT_EQ(pstaves, 6); // three staves in each of two systems
+    plot_page();
+    EXPECT_TRUE(page().save(QString::fromStdString(test_output_path("drawn_multi_staff.png"))));
+
+    std::vector<std::string> dump = ge_dump();
+    EXPECT_EQ(ge_dump_codes({GP_NOTE_HEAD}).size(), size_t(notes));
+    EXPECT_EQ(ge_dump_codes({GP_STAFF_LINES}).size(), 30u);
+    // The flute's bracket closes at once; the piano's brace has its parts.
+    EXPECT_EQ(ge_dump_codes({13, 16}).size(), 4u);
+    EXPECT_EQ(ge_dump_codes({GP_BRACE_TOP}).size(), 2u);
+    for (const std::string &l : dump) {
+        int x = std::atoi(l.c_str() + l.find(" x") + 2), y = std::atoi(l.c_str() + l.find(" y") + 2);
+        EXPECT_GE(x, 0) << l;
+        EXPECT_LE(x, option_word(current_context, OPT_PAGE_WIDTH) * 72) << l;
+        EXPECT_GE(y, 0) << l;
+        EXPECT_LE(y, option_word(current_context, OPT_PAGE_HEIGHT) * 72) << l;
+    }
+    EXPECT_TRUE(reports.reports.empty()) << reports.reports.front().message;
+
+    // Every staff line inked at its row, a little way into the staff.
+    for (int k = 0; k < pstaves; ++k) {
+        const SDATA &sd = staff_data[k];
+        int x = page_px(system_left_x(int16_t(k)) + 300);
+        for (int i = -2; i <= 2; ++i) {
+            int row = page_py(sd.ymid + i * sd.yspace);
+            SCOPED_TRACE(testing::Message() << "staff " << k << " line " << i << " row " << row);
+            EXPECT_TRUE(ink(x, row) || ink(x, row - 1) || ink(x, row + 1));
+        }
+    }
+}
+
+} // namespace
