@@ -78,7 +78,12 @@ TEST_F(BeamBufferTest, CallsWithoutASlotAreReportedAndDrawnUnbeamed)
     beam_buffer_endchord(n, n, 0, 8);
     set_xstmdir(ntdata_of(n), STEM_UNSET);
     beam_buffer_endchord(n, n, 0, 0);
-    EXPECT_EQ(reports.reports.size(), 4u);
+    // Each call is reported by the buffer; the chords on staves outside the
+    // table are refused once more by the chord drawing itself.
+    size_t from_buffer = 0;
+    for (const Report &r : reports.reports)
+        from_buffer += r.message.find("endchord") != std::string::npos;
+    EXPECT_EQ(from_buffer, 4u);
     // None of them opened a beam.
     reports.reports.clear();
     check_beams_terminated();

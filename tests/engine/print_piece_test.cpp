@@ -163,6 +163,13 @@ protected:
         enable_interrupt();
         saved_pass = format_pass_chain[1].run;
         format_pass_chain[1].run = marking_pass;
+        // The page shows only the known drawing.
+        for (int i = 0; i < format_pass_count; ++i)
+            if (std::strcmp(format_pass_chain[i].name, "system drawing") == 0)
+                drawing = &format_pass_chain[i];
+        ASSERT_TRUE(drawing);
+        saved_drawing = drawing->run;
+        drawing->run = nullptr;
         saved_runner = print_dialog_runner;
         print_dialog_runner = scripted_print_dialog;
         saved_files = sf_dialog_runner;
@@ -175,6 +182,8 @@ protected:
     void TearDown() override
     {
         format_pass_chain[1].run = saved_pass;
+        if (drawing)
+            drawing->run = saved_drawing;
         print_dialog_runner = saved_runner;
         sf_dialog_runner = saved_files;
         G->selectionRect = {0, 0, 0, 0};
@@ -212,6 +221,8 @@ protected:
     QTemporaryDir dir;
     PieceBuilder piece;
     int16_t (*saved_pass)() = nullptr;
+    FormatPass *drawing = nullptr;
+    int16_t (*saved_drawing)() = nullptr;
     PrintDialogRunner saved_runner = nullptr;
     SFDialogRunner saved_files = nullptr;
 };

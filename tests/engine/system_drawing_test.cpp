@@ -316,6 +316,7 @@ TEST_F(SystemDrawingTest, PlotnotesDrawsEveryChordOfTheSystemInTimeOrder)
             set_xhdx(d, int16_t(x));
             set_xhdy(d, int16_t(staff_data[c.staff].ymid - 25 + 50 * int(i)));
             set_xstemxoff(d, c.dir == 2 ? 58 : 0);
+            set_xendbeam(d, 1); // unbeamed, as the print chains leave it
             ++notes;
         }
         // The bass's first chord has both stem directions: down, then up.
