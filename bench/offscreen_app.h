@@ -9,6 +9,8 @@ inline QApplication &offscreen_app()
     static char name[] = "bench";
     static char *argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication instance(argc, argv);
-    return instance;
+    // Never destroyed: destroyed among the static objects at exit, it
+    // crashed removing the application fonts after Qt's own statics had gone.
+    static QApplication *instance = new QApplication(argc, argv);
+    return *instance;
 }

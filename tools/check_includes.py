@@ -29,12 +29,9 @@ LAYERS = [
     ["interchange"],
 ]
 
-# Includes that stay until their owners take them: the text drawing reads
-# the platform font numbers of the parameters. An entry that no longer occurs fails the
-# check, so the list only shrinks.
-PENDING = {
-    ("toolbox/qd_text.cpp", "params/font_codes.h"),
-}
+# Includes that stay until their owners take them. An entry that no longer
+# occurs fails the check, so the list only shrinks.
+PENDING: set = set()
 
 RANK = {folder: rank for rank, folders in enumerate(LAYERS) for folder in folders}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)

@@ -22,6 +22,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace {
@@ -102,6 +103,21 @@ void plot_text_of(Node trailer, const std::string &text, int16_t x, int16_t y)
                 int16_t(gcharcolor(trailer)), text.c_str());
 }
 
+// Whether a line's clip box leaves its stroke whole (the box is its ends
+// with a wide margin unless the formatter set one): such a line is drawn
+// under the plot rectangle's clip alone, so a run of lines keeps one clip.
+bool clip_leaves_line_whole(Node e, const Rect &clip)
+{
+    // The stroke's width, the shift of a wide line to its middle and the
+    // screen's one-pixel drop, with room to spare.
+    const int32_t m = glinewidth(e) + 2 * screen_scale;
+    const int32_t left = page_px(std::min(glinex1(e), glinex2(e)) - m) - 1;
+    const int32_t right = page_px(std::max(glinex1(e), glinex2(e)) + m) + 1;
+    const int32_t top = page_py(std::max(gliney1(e), gliney2(e)) + m) - 1;
+    const int32_t bottom = page_py(std::min(gliney1(e), gliney2(e)) - m) + 1;
+    return clip.left <= left && right < clip.right && clip.top <= top && bottom < clip.bottom;
+}
+
 // A line clipped to its own clip box met with the plot rectangle.
 void plot_line_element(Node e, const Rect &plot_rect, int16_t mode)
 {
@@ -113,17 +129,22 @@ void plot_line_element(Node e, const Rect &plot_rect, int16_t mode)
             std::min(clip.right, plot_rect.right), std::min(clip.bottom, plot_rect.bottom)};
     if (clip.right <= clip.left || clip.bottom <= clip.top)
         return;
-    ClipRect(&clip);
     if (gmode(e) == BICMODE && ganno(e) == GE_SCREEN_ONLY && mode == PLOT_SCREEN) {
+        ClipRect(&clip);
         Rect box;
         Pt2Rect({conv(glinex1(e)), h - conv(gliney1(e))}, {conv(glinex2(e)), h - conv(gliney2(e) + glinewidth(e))},
                 &box);
         EraseRect(&box);
-    } else {
-        plot_line(glinex1(e), gliney1(e), glinex2(e), gliney2(e), glinewidth(e), int16_t(glinedash(e)),
-                  int16_t(glinegap(e)), 0.0, int16_t(glinecolor(e)));
+        ClipRect(&plot_rect);
+        return;
     }
-    ClipRect(&plot_rect);
+    const bool whole = clip_leaves_line_whole(e, clip);
+    if (!whole)
+        ClipRect(&clip);
+    plot_line(glinex1(e), gliney1(e), glinex2(e), gliney2(e), glinewidth(e), int16_t(glinedash(e)),
+              int16_t(glinegap(e)), 0.0, int16_t(glinecolor(e)));
+    if (!whole)
+        ClipRect(&plot_rect);
 }
 
 // The device's mapping for printer (1) and picture (2): 720 page units to
@@ -212,12 +233,9 @@ void plot_GE_list(int32_t left, int32_t top, int32_t right, int32_t bottom, int1
         set_plot_scale(1, &plot_rect, mode);
     ClipRect(&plot_rect);
     const PageBox box = page_box(plot_rect);
-    // One painter on the page for the whole list: beginning and ending one
-    // for each element costs more than drawing most elements.
-    QPainter page_painter;
-    const bool own_painter = !port->painter && port->image && !port->image->isNull();
-    if (own_painter && page_painter.begin(port->image))
-        port->painter = &page_painter;
+    // One painter on the page for the whole list.
+    std::optional<PortBatch> one_painter;
+    one_painter.emplace(port);
 
     for (Node e = next(GE_head); e; e = next(e)) {
         const int k = raw_kind(e);
@@ -264,10 +282,7 @@ void plot_GE_list(int32_t left, int32_t top, int32_t right, int32_t bottom, int1
             e = next(e);  // over the print twin
     }
 
-    if (port->painter == &page_painter) {
-        port->painter = nullptr;
-        page_painter.end();
-    }
+    one_painter.reset();
     TextMode(srcOr);
     SetPenState(&pen);
     RGBForeColor(&foreground_color);

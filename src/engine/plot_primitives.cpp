@@ -36,6 +36,33 @@ struct TextMemory {
 
 constexpr int16_t CONTINUE_TEXT = -1111;
 
+// The pen and brush of the last stroke or fill, kept while the ink and
+// width stay the same, so that a page of lines of a few kinds does not
+// make a pen for each.
+const QPen &stroke_pen(const QColor &ink, int32_t width)
+{
+    static QPen pen = [] {
+        QPen made;
+        made.setCapStyle(Qt::FlatCap);
+        made.setJoinStyle(Qt::MiterJoin);
+        made.setWidth(1);
+        return made;
+    }();
+    if (pen.color() != ink)
+        pen.setColor(ink);
+    if (pen.width() != width)
+        pen.setWidth(width); // 0: one pixel whatever the mapping
+    return pen;
+}
+
+const QBrush &fill_brush(const QColor &ink)
+{
+    static QBrush brush(Qt::black);
+    if (brush.color() != ink)
+        brush = QBrush(ink);
+    return brush;
+}
+
 // Strokes (or fills) a path with the port's pen colour and pen mode.
 void draw_path(const QPainterPath &path, int32_t pen_width, bool fill)
 {
@@ -43,22 +70,60 @@ void draw_path(const QPainterPath &path, int32_t pen_width, bool fill)
     PortPainter p(port);
     if (!p.active())
         return;
-    QColor ink = to_qcolor(port->penColor);
+    const QColor ink = to_qcolor(port->penColor);
     p->setCompositionMode(pen_composition(port->pnMode));
     if (fill) {
         p->setPen(Qt::NoPen);
-        p->setBrush(ink);
+        p->setBrush(fill_brush(ink));
         p->drawPath(path);
         p->setBrush(Qt::NoBrush);
     }
     if (pen_width >= 0) {
-        QPen pen(ink);
-        pen.setWidth(pen_width);  // 0: one pixel whatever the mapping
-        pen.setCapStyle(Qt::FlatCap);
-        pen.setJoinStyle(Qt::MiterJoin);
-        p->setPen(pen);
+        p->setPen(stroke_pen(ink, pen_width));
         p->drawPath(path);
     }
+}
+
+// The pixels the stroke of a level or upright segment covers, filled
+// instead of stroked (stroking builds and rasterises an outline): from the
+// start up to, not including, the end along it, and across it the pen's
+// width, centred with the odd pixel after the line. Only where that is
+// exactly what the stroke covers: one pixel or an even number wide (an odd
+// width puts the edges on pixel centres, where the stroker may take a row
+// more), with no mapping, and well inside the page.
+bool segment_box(const QPainter &p, QPoint from, QPoint to, int32_t width, QRect *box)
+{
+    if ((from.x() != to.x() && from.y() != to.y()) || (width != 1 && width % 2 != 0) ||
+        !p.worldTransform().isIdentity() || p.testRenderHint(QPainter::Antialiasing) || !p.device())
+        return false;
+    if (from.x() == to.x())
+        *box = QRect(from.x() - width / 2, std::min(from.y(), to.y()), width, std::abs(to.y() - from.y()));
+    else
+        *box = QRect(std::min(from.x(), to.x()), from.y() - width / 2, std::abs(to.x() - from.x()), width);
+    const QRect page(0, 0, p.device()->width(), p.device()->height());
+    return page.adjusted(1, 1, -1, -1).contains(box->adjusted(-1, -1, 1, 1));
+}
+
+// Strokes one straight segment with the port's pen colour and pen mode.
+void draw_segment(QPoint from, QPoint to, int32_t pen_width)
+{
+    if (from == to)
+        return; // a stroke of no length leaves nothing (a dash may end where it starts)
+    GrafPtr port = G->qd.thePort;
+    {
+        PortPainter p(port);
+        if (!p.active())
+            return;
+        QRect box;
+        if (segment_box(*p, from, to, pen_width, &box)) {
+            p->setCompositionMode(pen_composition(port->pnMode));
+            p->fillRect(box, to_qcolor(port->penColor));
+            return;
+        }
+    }
+    QPainterPath path(from);
+    path.lineTo(to);
+    draw_path(path, pen_width, false);
 }
 
 QPointF device_point(int32_t x, int32_t y)
@@ -187,9 +252,8 @@ void plot_thick_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t wid
         (flat ? y1 : x1) += width / 2;
         (flat ? y2 : x2) += width / 2;
     }
-    QPainterPath path(device_point(x1, y1));
-    path.lineTo(device_point(x2, y2));
-    draw_path(path, std::max<int32_t>(1, conv(width)), false);
+    draw_segment(QPoint(page_px(x1), page_py(y1)), QPoint(page_px(x2), page_py(y2)),
+                 std::max<int32_t>(1, conv(width)));
 }
 
 double plot_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int16_t dash, int16_t gap,

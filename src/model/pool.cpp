@@ -1,4 +1,5 @@
 #include "model/pool.h"
+#include "model/pool_arena.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,9 +42,8 @@ static void check_pool_thread([[maybe_unused]] const char *operation)
 #endif
 }
 
-static void *heap_block(size_t bytes) { return std::malloc(bytes); }
-void *(*pool_block_allocator)(size_t bytes) = heap_block;
-void (*pool_block_release)(void *block) = std::free;
+void *(*pool_block_allocator)(size_t bytes) = pool_arena_block;
+void (*pool_block_release)(void *block) = pool_arena_release;
 
 bool node_in_pool(Node n)
 {

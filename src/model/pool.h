@@ -15,7 +15,7 @@ constexpr int32_t POOL_GROWTH_NODES = 32764;
 constexpr int32_t POOL_LOW_WATER = 10;
 
 // Where pool blocks come from. Tests replace it to see misaligned blocks or
-// a failing request; the default is the C heap.
+// a failing request; the default is the pool's own arena (pool_arena.h).
 extern void *(*pool_block_allocator)(size_t bytes);
 extern void (*pool_block_release)(void *block);
 

@@ -29,6 +29,25 @@ private:
     GrafPtr port;
     QPainter own;
     QPainter *painter = nullptr;
+    bool batched = false;
+};
+
+// One painter kept open on a port's image for a run of drawings, such as a
+// whole element list: beginning a painter, or saving and restoring one, for
+// each element costs more than drawing most elements. Inside the run each
+// drawing starts with no brush and sets the composition and pen it draws
+// with (elements in a row mostly share them, so the painter keeps its
+// state), and the port's clip is applied only when it changed.
+class PortBatch {
+public:
+    explicit PortBatch(GrafPtr port);
+    ~PortBatch();
+    PortBatch(const PortBatch &) = delete;
+    PortBatch &operator=(const PortBatch &) = delete;
+
+private:
+    GrafPtr port;
+    QPainter painter;
 };
 
 // The port's text settings as the layer's requested font.

@@ -195,6 +195,7 @@ void PaintRect(const Rect *r)
     if (!p.active() || r->right <= r->left || r->bottom <= r->top)
         return;
     if (port->pnMode != patXor) {
+        p->setCompositionMode(QPainter::CompositionMode_SourceOver);
         p->fillRect(to_qrect(r), pattern_brush(port->brushPat));
         return;
     }
@@ -221,6 +222,7 @@ void __FrameRect(const Rect *r)
         return;
     int l = r->left, t = r->top, rr = r->right - 1, b = r->bottom - 1;
     if (port->pnMode != patXor) {
+        p->setCompositionMode(QPainter::CompositionMode_SourceOver);
         QBrush brush = pattern_brush(port->brushPat);
         p->fillRect(QRect(l, t, rr - l + 1, 1), brush);
         p->fillRect(QRect(l, b, rr - l + 1, 1), brush);
@@ -263,5 +265,6 @@ void EraseRect(const Rect *r)
     QColor paper = Qt::white;
     if (port->windowKind == dialogKind && port->hwnd)
         paper = port->hwnd->palette().color(QPalette::Window);
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
     p->fillRect(to_qrect(r), paper);
 }

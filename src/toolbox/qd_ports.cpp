@@ -47,10 +47,53 @@ QColor to_qcolor(const RGBColor &c)
     return QColor(c.red & 0xFF, c.green & 0xFF, c.blue & 0xFF);
 }
 
+namespace {
+
+// The run of drawings in progress, and the clip its painter has now.
+struct Batch {
+    GrafPtr port = nullptr;
+    QPainter *painter = nullptr;
+    bool clipped = false;
+    Rect clip{};
+} batch;
+
+void set_port_clip(QPainter &painter, GrafPtr port)
+{
+    painter.setClipRect(QRect(port->clip.left, port->clip.top, port->clip.right - port->clip.left,
+                              port->clip.bottom - port->clip.top));
+}
+
+void set_port_hints(QPainter &painter)
+{
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+}
+
+bool same_rect(const Rect &a, const Rect &b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+} // namespace
+
 PortPainter::PortPainter(GrafPtr p) : port(p)
 {
     if (!port)
         return;
+    if (port->painter && port->painter == batch.painter && port == batch.port) {
+        painter = port->painter;
+        batched = true;
+        painter->setBrush(Qt::NoBrush);
+        if (port->clipOn && !(batch.clipped && same_rect(batch.clip, port->clip))) {
+            set_port_clip(*painter, port);
+            batch.clipped = true;
+            batch.clip = port->clip;
+        } else if (!port->clipOn && batch.clipped) {
+            painter->setClipping(false);
+            batch.clipped = false;
+        }
+        return;
+    }
     if (port->painter) {
         painter = port->painter;
         painter->save();
@@ -60,22 +103,38 @@ PortPainter::PortPainter(GrafPtr p) : port(p)
     } else {
         return;
     }
-    painter->setRenderHint(QPainter::Antialiasing, false);
-    painter->setRenderHint(QPainter::TextAntialiasing, true);
+    set_port_hints(*painter);
     if (port->clipOn)
-        painter->setClipRect(QRect(port->clip.left, port->clip.top, port->clip.right - port->clip.left,
-                                   port->clip.bottom - port->clip.top));
+        set_port_clip(*painter, port);
 }
 
 PortPainter::~PortPainter()
 {
     if (!painter)
         return;
-    if (painter == port->painter)
-        painter->restore();
-    else
+    if (painter == &own)
         own.end();
+    else if (!batched)
+        painter->restore();
     port_changed(port);
+}
+
+PortBatch::PortBatch(GrafPtr p) : port(p)
+{
+    if (!port || port->painter || batch.port || !port->image || port->image->isNull() || !painter.begin(port->image))
+        return;
+    set_port_hints(painter);
+    port->painter = &painter;
+    batch = {port, &painter, false, {}};
+}
+
+PortBatch::~PortBatch()
+{
+    if (batch.port != port || batch.painter != &painter)
+        return;
+    port->painter = nullptr;
+    batch = {};
+    painter.end();
 }
 
 void port_changed(GrafPtr port)
@@ -117,7 +176,6 @@ void dispose_port_objects(GrafPtr port)
 {
     if (!port)
         return;
-    delete port->hFont;
     port->hFont = nullptr;
     if (port->image && port->filler != 'R') {
         delete port->image;

@@ -1,77 +1,37 @@
 // QuickDraw text: the requested font, drawing and measuring strings.
-#include "params/font_codes.h"
 #include "toolbox/fonts.h"
 #include "toolbox/globals.h"
 #include "toolbox/port_paint.h"
+#include "toolbox/text_faces.h"
 #include "toolbox/utility.h"
 
-#include <QFontMetrics>
-#include <QHash>
 
 #include <cstring>
 
 namespace {
 
 // One requested font for the whole layer: the text calls change it, and a
-// port makes a font from it only when it measures or draws text.
-struct RequestedFont {
-    char face[32] = "Vosk";
-    int size = 12;
-    bool bold = false, italic = false, underline = false, strikeOut = false;
+// port takes its face only when it measures or draws text.
+struct RequestedFont : FaceRequest {
     uint8_t charset = 1;
 };
 RequestedFont requested;
 
 QPainter::CompositionMode text_op = QPainter::CompositionMode_Source;
 
-QFont make_font(const RequestedFont &r)
+// Whether the mode leaves the port as it is where the source is white.
+bool white_keeps_port(QPainter::CompositionMode op)
 {
-    QFont font(QString::fromLatin1(r.face));
-    font.setPixelSize(r.size > 0 ? r.size : 12);
-    font.setWeight(r.bold ? QFont::Bold : QFont::Normal);
-    font.setItalic(r.italic);
-    font.setUnderline(r.underline);
-    font.setStrikeOut(r.strikeOut);
-    return font;
+    return op == QPainter::RasterOp_SourceAndDestination || op == QPainter::RasterOp_NotSourceOrDestination ||
+           op == QPainter::RasterOp_NotSourceXorDestination;
 }
 
-QFont port_font(GrafPtr port)
+FontFace &port_face(GrafPtr port)
 {
     select_requested_font();
     if (port && port->hFont)
-        return *port->hFont;
-    return make_font(RequestedFont{});
-}
-
-bool is_family(const QFont &font, const char *family)
-{
-    return font.family() == QLatin1String(family);
-}
-
-// The face that stands in for Symbol, which may carry another family name.
-bool is_symbol_encoded(const QFont &font)
-{
-    if (is_family(font, "Symbol"))
-        return true;
-    QString standin = face_family(platform_fonts.symbol);
-    return !standin.isEmpty() && font.family() == standin;
-}
-
-// Text is one byte per character. The program's own faces take the byte as
-// the glyph code through their symbol-font code points (a shaper would hide
-// some Latin-1 ones, such as the soft hyphen that is cut time); the Symbol
-// face reads its own encoding; Sonata takes the byte as it is; text faces
-// read the Windows western code page, which differs from Latin-1 only in
-// 0x80 to 0x9F.
-QString decode(const char *s, const QFont &font)
-{
-    if (is_family(font, "Vosk") || is_family(font, "Pirn"))
-        return private_font_text(s, int(std::strlen(s)));
-    if (is_symbol_encoded(font))
-        return symbol_font_text(s, int(std::strlen(s)));
-    if (is_family(font, "Sonata"))
-        return QString::fromLatin1(s);
-    return code_page_text(s, qsizetype(std::strlen(s)));
+        return fresh_face(*port->hFont);
+    return text_face(FaceRequest{});
 }
 
 void mark_font_change(bool changed)
@@ -87,9 +47,7 @@ void select_requested_font()
     GrafPtr port = G->qd.thePort;
     if (!port || !port->bNewFontPending)
         return;
-    QFont *font = new QFont(make_font(requested));
-    delete port->hFont;
-    port->hFont = font;
+    port->hFont = &text_face(requested);
     port->bNewFontPending = 0;
 }
 
@@ -149,63 +107,19 @@ void TextMode(int16_t mode)
     text_op = op;
 }
 
-namespace {
-
-// A text drawn into a cell in the port's colours: the same text in the same
-// font and colours always gives the same cell, so each is drawn once and
-// then only combined with the port (a music page repeats a few glyphs
-// thousands of times).
-struct TextCell {
-    QImage image;
-    int width = 0, ascent = 0;
-};
-
-const TextCell &text_cell(const QFont &font, const QString &text, const RGBColor &fg, const RGBColor &bg)
-{
-    static QHash<QString, TextCell> cells;
-    QString key = font.key();
-    key += QChar(0);
-    key += text;
-    for (uint16_t part : {fg.red, fg.green, fg.blue, bg.red, bg.green, bg.blue})
-        key += QChar(part & 0xFF);
-    auto found = cells.constFind(key);
-    if (found != cells.cend())
-        return *found;
-    if (cells.size() > 8192)
-        cells.clear(); // texts of many sizes and colours: start again rather than grow
-    TextCell cell;
-    QFontMetrics metrics(font);
-    cell.width = metrics.horizontalAdvance(text);
-    cell.ascent = metrics.ascent();
-    if (cell.width > 0) {
-        // The text is drawn into a white image in the port's colours and
-        // that image is combined with the port under the text mode, so that
-        // srcOr leaves the port unchanged where the image is white.
-        cell.image = QImage(cell.width, metrics.height(), QImage::Format_RGB32);
-        cell.image.fill(Qt::white);
-        QPainter cp(&cell.image);
-        cp.fillRect(cell.image.rect(), to_qcolor(bg));
-        cp.setFont(font);
-        cp.setPen(to_qcolor(fg));
-        cp.drawText(QPoint(0, metrics.ascent()), text);
-    }
-    return *cells.insert(key, cell);
-}
-
-} // namespace
-
 void DrawString(MacString s)
 {
     GrafPtr port = G->qd.thePort;
     if (!port)
         return;
-    QFont font = port_font(port);
-    QString text = decode(s.text, font);
+    FontFace &face = port_face(port);
     if (G->bDirectText || port == print_port || port->filler == 'R') {
-        int width = QFontMetrics(font).horizontalAdvance(text);
+        const QString text = face.decode(s.text);
+        const int width = face.metrics.horizontalAdvance(text);
         PortPainter p(port);
         if (p.active()) {
-            p->setFont(font);
+            p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+            p->setFont(face.font);
             p->setPen(to_qcolor(port->rgbFgColor));
             p->setBackgroundMode(Qt::TransparentMode);
             p->drawText(QPoint(port->pnLoc.h, port->pnLoc.v), text);
@@ -213,14 +127,23 @@ void DrawString(MacString s)
         port->pnLoc.h += width;
         return;
     }
-    const TextCell &cell = text_cell(font, text, port->rgbFgColor, port->rgbBkColor);
+    // The same text in the same face and colours is drawn once into a cell
+    // and then only combined with the port.
+    const TextCell &cell = face.cell(s.text, port->rgbFgColor, port->rgbBkColor);
     if (cell.width <= 0)
         return;
-    {
+    const QPoint corner(port->pnLoc.h, port->pnLoc.v - cell.ascent);
+    if (!white_keeps_port(text_op)) {
         PortPainter p(port);
         if (p.active()) {
             p->setCompositionMode(text_op);
-            p->drawImage(QPoint(port->pnLoc.h, port->pnLoc.v - cell.ascent), cell.image);
+            p->drawImage(corner, cell.image);
+        }
+    } else if (!cell.ink.isEmpty()) {
+        PortPainter p(port);
+        if (p.active()) {
+            p->setCompositionMode(text_op);
+            p->drawImage(corner + cell.ink.topLeft(), cell.image, cell.ink);
         }
     }
     port->pnLoc.h += cell.width;
@@ -235,8 +158,8 @@ void DrawChar(char ch)
 int16_t StringWidth(MacString s)
 {
     GrafPtr port = G->qd.thePort;
-    QFont font = port_font(port);
-    int width = QFontMetrics(font).horizontalAdvance(decode(s.text, font));
+    const FontFace &face = port_face(port);
+    int width = face.metrics.horizontalAdvance(face.decode(s.text));
     if (width == 0 && port && (port == print_port || port->filler == 'R'))
         return port->txSize;
     return int16_t(width);
@@ -250,15 +173,14 @@ int16_t CharWidth(char ch)
 
 void GetFontInfo(FontInfo *info)
 {
-    QFont font = port_font(G->qd.thePort);
-    QFontMetrics m(font);
+    const FontFace &face = port_face(G->qd.thePort);
     // The ascent counts the internal leading once more, as the layout code
     // that places text lines expects.
-    int internalLeading = std::max(0, m.height() - font.pixelSize());
-    info->ascent = int16_t(m.ascent() + internalLeading);
-    info->descent = int16_t(m.descent());
-    info->widMax = int16_t(m.maxWidth());
-    info->leading = int16_t(m.leading());
+    int internalLeading = std::max(0, face.height - face.font.pixelSize());
+    info->ascent = int16_t(face.ascent + internalLeading);
+    info->descent = int16_t(face.descent);
+    info->widMax = int16_t(face.max_width);
+    info->leading = int16_t(face.leading);
 }
 
 // For tests and the font chooser: the face and size the next text will use.

@@ -7,6 +7,7 @@
 
 class QCursor;
 class QFont;
+struct FontFace;
 class QImage;
 class QPainter;
 class QWidget;
@@ -73,7 +74,7 @@ struct GrafPort {
     QImage *image;       // the pixels (owned by the port)
     QPainter *painter;   // kept open on a device that is not an image (print port)
     Boolean bNewFontPending;
-    QFont *hFont;        // the font made from the request (owned)
+    FontFace *hFont;     // the face made from the request (kept for the run, not owned)
     GrafPtr offscreenPort;
     PixMap portBits;
     Rect portRect;

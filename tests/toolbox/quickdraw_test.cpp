@@ -2,6 +2,7 @@
 
 #include "params/font_codes.h"
 #include "toolbox/globals.h"
+#include "toolbox/port_paint.h"
 #include "toolbox/quickdra.h"
 
 #include <QFontDatabase>
@@ -249,6 +250,81 @@ TEST_F(QuickDrawTest, DrawStringInSrcOrNeverLightensTheDestination)
     TextMode(42);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "TextMode():\nUnrecognized drawing mode: 42");
+}
+
+// A text is drawn from a cell that is white around its ink. Only the modes
+// that leave the port as it is under white may skip that white: in the
+// others it paints the port.
+TEST_F(QuickDrawTest, TextCellWhiteCountsOnlyInModesWhereWhiteChangesThePort)
+{
+    struct ModeCase {
+        int16_t mode;
+        QRgb under_white; // on black paper
+    };
+    const ModeCase cases[] = {
+        {srcCopy, kWhite},    {srcOr, kBlack},    {srcXor, kBlack},    {srcBic, kBlack},
+        {notSrcCopy, kBlack}, {notSrcOr, kBlack}, {notSrcXor, kWhite}, {notSrcBic, kWhite},
+    };
+    TextFont(-5);
+    TextSize(14);
+    for (const ModeCase &c : cases) {
+        image().fill(Qt::black);
+        TextMode(c.mode);
+        MoveTo(2, 20);
+        DrawString(" "); // a cell all white
+        EXPECT_GT(off.pnLoc.h, 2);
+        EXPECT_EQ(at(2, 18), c.under_white) << "mode " << c.mode;
+    }
+}
+
+// Drawings made through one painter kept open on the port (as a whole
+// element list is plotted) come out as drawn one by one: each sets the
+// composition, pen and clip it needs, and none leaks into the next.
+TEST_F(QuickDrawTest, DrawingsThroughOneKeptPainterMatchDrawingsOneByOne)
+{
+    auto draw_all = [this] {
+        const Rect inverted{1, 1, 12, 9}, painted{8, 4, 30, 14}, erased{20, 18, 26, 24}, framed{4, 16, 18, 28};
+        const Rect clip{2, 2, 34, 26};
+        PenNormal();
+        off.clipOn = 0;
+        PenMode(patXor);
+        PaintRect(&inverted);
+        ClipRect(&clip);
+        PenMode(patCopy);
+        PenPat(gray);
+        PaintRect(&painted);
+        TextFont(-5);
+        TextSize(14);
+        TextMode(srcOr);
+        MoveTo(3, 20);
+        DrawString("Wig");
+        PenNormal();
+        PenMode(patXor);
+        MoveTo(0, 0);
+        LineTo(39, 29);
+        off.clipOn = 0;
+        TextMode(srcCopy);
+        MoveTo(26, 12);
+        DrawString("a");
+        EraseRect(&erased);
+        PenMode(patCopy);
+        __FrameRect(&framed);
+        TextMode(srcOr);
+        PenNormal();
+    };
+    image().fill(Qt::white);
+    draw_stripes();
+    draw_all();
+    const QImage one_by_one = image().copy();
+    image().fill(Qt::white);
+    draw_stripes();
+    {
+        PortBatch batch(&off);
+        ASSERT_NE(off.painter, nullptr);
+        draw_all();
+    }
+    EXPECT_EQ(off.painter, nullptr);
+    EXPECT_EQ(image(), one_by_one);
 }
 
 TEST_F(QuickDrawTest, StringWidthOfNothing)
