@@ -35,6 +35,7 @@ void split_page(int16_t system)
 // Nothing is highlighted.
 void highlight_voice(int16_t, int16_t) {}
 int16_t group_highlight_note(Node) { return 0; }
+int16_t group_unhighlight_note(Node) { return 0; }
 
 void Print_init() {}
 
