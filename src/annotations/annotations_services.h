@@ -35,6 +35,12 @@ void remove_page_duplicates(Node node, int16_t flag);
 
 void highlight_anno(Node anno, int16_t on);
 void group_highlight_anno(Node anno);
+// The other piece of a line annotation cut at a system or page end; NIL
+// when it has none.
+Node line_partner(Node line);
+// Sets a check box of the annotation palette: 0, 1, or 2 for a mixed
+// selection.
+void set_palette_check(int16_t item, int16_t value);
 void set_text_font_style(int16_t a, int16_t b, int16_t c, int16_t d);
 
 // The anchor of an annotation at its owner note, page units.

@@ -33,11 +33,3 @@ void goto_measure(int16_t)
         stop_flashing(insertion_point);
     insertion_point = NIL;
 }
-
-void for_each_selected(int16_t (*callback)(Node))
-{
-    if (MODE == MUSIC_MODE && group_selected)
-        return; // the range walk comes with the shown page's voices
-    if (insertion_point)
-        callback(insertion_point);
-}

@@ -30,6 +30,7 @@ GrafPort *text_measure_port();
 // after the page was plotted.
 void highlight_voice(int16_t before, int16_t now);
 int16_t group_highlight_note(Node note);
+int16_t group_unhighlight_note(Node note);
 
 // Sets up printing at start.
 void Print_init();

@@ -40,6 +40,7 @@ void split_page(int16_t system)
 // Nothing is highlighted.
 void highlight_voice(int16_t, int16_t) {}
 int16_t group_highlight_note(Node) { return 0; }
+int16_t group_unhighlight_note(Node) { return 0; }
 
 // No lyric has an extent until the special spacing measures lyrics.
 void lyrlth(Node, int16_t, int16_t, int16_t *left, int16_t *right)

@@ -6,6 +6,7 @@
 
 #define F(name, kind, byte, bit, width, sign) {#name, kind, byte, bit, width, 1, #sign[0], 0},
 #define A(name, kind, byte, count, width, sign) {#name, kind, byte, 0, width, count, #sign[0], 0},
+#define C(name, kind) {#name, kind, 0, 0, 0, 1, 'U', 3},
 const FieldDesc field_table[] = {
     {"xnext", 0, 0, 0, 32, 1, 'L', 1},
     {"xback", 0, 0, 0, 32, 1, 'L', 2},
@@ -13,11 +14,13 @@ const FieldDesc field_table[] = {
 };
 #undef F
 #undef A
+#undef C
 
 const int field_count = int(sizeof field_table / sizeof field_table[0]);
 
 #define F(name, kind, byte, bit, width, sign) #name,
 #define A(name, kind, byte, count, width, sign) #name,
+#define C(name, kind) #name,
 const char *const field_name_table[] = {
     "xnext",
     "xback",
@@ -25,6 +28,7 @@ const char *const field_name_table[] = {
 };
 #undef F
 #undef A
+#undef C
 static_assert(sizeof field_name_table / sizeof field_name_table[0] ==
               sizeof field_table / sizeof field_table[0]);
 
@@ -33,6 +37,12 @@ const FieldDesc *field_by_name_entry(const char *const *entry)
     if (entry < field_name_table || entry >= field_name_table + field_count)
         return nullptr;
     return &field_table[entry - field_name_table];
+}
+
+const char *const *field_name_entry(const char *name)
+{
+    const FieldDesc *f = field_by_name(name);
+    return f ? &field_name_table[f - field_table] : nullptr;
 }
 
 const FieldDesc *field_by_name(const char *name)
@@ -49,6 +59,8 @@ int64_t field_get(Node n, const FieldDesc &f, int index)
         return node_addr(n)->xnext;
     if (f.link == 2)
         return node_addr(n)->xback;
+    if (f.link == 3)
+        return 0;
     int byte = f.byte + (f.count > 1 ? index * (f.width / 8) : 0);
     uint32_t v = fields_detail::get_bits(rec(n), byte, f.bit, f.width);
     if (f.sign == 'S')
@@ -66,6 +78,8 @@ void field_set(Node n, const FieldDesc &f, int64_t value, int index)
         node_addr(n)->xback = uint32_t(value);
         return;
     }
+    if (f.link == 3)
+        return;
     int byte = f.byte + (f.count > 1 ? index * (f.width / 8) : 0);
     fields_detail::set_bits(rec(n), byte, f.bit, f.width, uint32_t(value));
 }

@@ -137,9 +137,11 @@ template <char Sign> inline uint32_t encode(typename value_type<Sign>::type v)
         return rec(n) + (byte);                                                                  \
     }                                                                                            \
     constexpr int name##_count = (count);
+#define C(name, kind)
 #include "model/fields.def"
 #undef F
 #undef A
+#undef C
 
 // The field table itself, for code that names a field at run time (field
 // assignment over a selection, dumps): one entry per field, xnext and xback
@@ -152,7 +154,7 @@ struct FieldDesc {
     uint8_t width;  // bits of one element
     uint8_t count;  // elements; 1 for a plain field
     char sign;      // 'U', 'S', 'L' or 'R'
-    uint8_t link;   // 1 xnext, 2 xback, 0 a record field
+    uint8_t link;   // 1 xnext, 2 xback, 3 check-only (no bits), 0 a record field
 };
 extern const FieldDesc field_table[];
 extern const int field_count;
@@ -161,6 +163,8 @@ extern const char *const field_name_table[];
 
 // The descriptor whose name is the given table entry, or null.
 const FieldDesc *field_by_name_entry(const char *const *entry);
+// The table entry of a name, or null: the handle a command passes.
+const char *const *field_name_entry(const char *name);
 // The descriptor with this name (for dialogs and dumps), or null.
 const FieldDesc *field_by_name(const char *name);
 // Generic access by descriptor; links and floats as their raw 32 bits.

@@ -115,10 +115,13 @@ TEST_F(Fields, GeneratedAccessorsMatchTheTable)
         ASSERT_EQ(name##_bytes(n), rec(n) + byt);                                             \
         ++checked;                                                                             \
     }
+#define C(name, knd) ++check_only;
+    int check_only = 0;
 #include "model/fields.def"
 #undef F
 #undef A
-    EXPECT_EQ(checked + 2, field_count);
+#undef C
+    EXPECT_EQ(checked + check_only + 2, field_count);
 }
 
 // Hand-placed bytes: each field lands where a document expects it.
@@ -184,6 +187,20 @@ TEST_F(Fields, TheNameTableStartsWithTheLinksAndEndsWithTheOwnerField)
     ASSERT_NE(d, nullptr);
     EXPECT_STREQ(d->name, field_name_table[5]);
     EXPECT_EQ(field_by_name_entry(nullptr), nullptr);
+    // The check-only names have entries but no bits: reading one gives 0 and
+    // writing one changes nothing.
+    Node n = newOrlan(NOTE, 0);
+    std::memset(rec(n), 0xA5, 24);
+    for (const char *name : {"slash", "defbeam"}) {
+        const char *const *e = field_name_entry(name);
+        ASSERT_NE(e, nullptr) << name;
+        const FieldDesc *c = field_by_name_entry(e);
+        EXPECT_EQ(c->link, 3) << name;
+        EXPECT_EQ(field_get(n, *c), 0) << name;
+        field_set(n, *c, 1);
+    }
+    for (int b = 0; b < 24; ++b)
+        EXPECT_EQ(rec(n)[b], 0xA5);
 }
 
 // Fields of one kind never share bits, except where one kind deliberately
