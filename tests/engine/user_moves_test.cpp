@@ -34,9 +34,9 @@ TEST_F(LayerMove, CollidingLayersOfTheSameColumn)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Node made[2];
-        const Note *spec[2] = {&c.other, &c.mine};
+        const Note *notes_of[2] = {&c.other, &c.mine};
         for (int layer = 0; layer < 2; ++layer) {
-            const Note &s = *spec[layer];
+            const Note &s = *notes_of[layer];
             Node n = s.rest ? rest(add_voice(), s.lgval) : note(add_voice(), s.lgval, s.step);
             set_xmod7(n, 30 + s.step);
             set_xnostem(n, s.nostem);
