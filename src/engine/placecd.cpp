@@ -7,6 +7,7 @@
 #include "engine/chain_passes.h"
 #include "engine/chain_walk.h"
 #include "engine/engine_services.h"
+#include "engine/page_units.h"
 #include "engine/placement.h"
 #include "model/durations.h"
 #include "model/pool.h"
@@ -141,7 +142,9 @@ void shift_heads(const Group &g, int32_t by)
 int16_t placecd(Node first, int16_t staff, int16_t layer)
 {
     const SDATA &sd = staff_data[staff];
-    const int16_t x = curxloc;
+    // A packed system wider than 16 bits saturates rather than wrapping to
+    // the far left; justification compresses it back onto the line.
+    const int16_t x = sat16(int64_t(curxloc));
     Node last = chord_last(first);
     const int32_t time = chord_time(first);
 

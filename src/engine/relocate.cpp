@@ -52,8 +52,17 @@ Node pending(int p, int i)
 }
 
 // A spring that is its ideal width at full force; a gap without width
-// (two ideal x equal after saturation) gets the stiffness of one unit.
-double spring_constant(int32_t gap) { return gap > 0 ? double(int32_t(FULL_FORCE) / gap) : FULL_FORCE; }
+// (two ideal x equal after saturation) gets the stiffness of one unit. A
+// gap wider than the full force keeps its fraction: a whole quotient of 0
+// would be a spring that never gives, and the line's rod would stretch the
+// other gaps alone.
+double spring_constant(int32_t gap)
+{
+    if (gap <= 0)
+        return FULL_FORCE;
+    int32_t k = int32_t(FULL_FORCE) / gap;
+    return k > 0 ? double(k) : FULL_FORCE / gap;
+}
 
 // 1 when a rod from the previous chord prev (note at the cursor) to the
 // next chord must also span the gap in front of prev: the two differ in

@@ -19,6 +19,7 @@
 #include "model/view_state.h"
 #include "params/symbol_metrics.h"
 #include "support/ge_dump.h"
+#include "support/head_positions.h"
 #include "support/piece_builder.h"
 
 namespace {
@@ -115,6 +116,7 @@ TEST_F(DrawnPageTest, MultiStaffPieceIsDrawnAndPlotted)
         EXPECT_LE(y, option_word(current_context, OPT_PAGE_HEIGHT) * 72) << l;
     }
     EXPECT_TRUE(reports.reports.empty()) << reports.reports.front().message;
+    EXPECT_EQ(head_position_faults(), std::vector<std::string>{});
 
     // Every staff line inked at its row, a little way into the staff.
     for (int k = 0; k < pstaves; ++k) {

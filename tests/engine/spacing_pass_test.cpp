@@ -238,6 +238,33 @@ TEST_F(JustifyTest, SpringsAreIdealAtFullForceAndTheLineIsFilled)
         EXPECT_NEAR(c[i].x, left + double(x[i]) * (right - left) / ideal_curxloc, 6) << i; // k is whole
 }
 
+TEST_F(JustifyTest, GapWiderThanFullForceStillStretches)
+{
+    // A breve after a quarter on the steepest curve: the gap to the system
+    // end is wider than the force that makes gaps ideal. Its spring must
+    // still give, or the line's rod stretches the first gap alone and the
+    // breve lands on the right edge.
+    ParamTableInputs steep;
+    steep.min_linewidth = option_word(current_context, OPT_MIN_LINE_WIDTH); // kept by the format
+    steep.note_spacing = 0.01f;
+    param_table_init(steep);
+    VoiceBuilder &v = piece.voice();
+    v.note(3).note(0);
+    format();
+    std::vector<int> x = ideals();
+    ASSERT_EQ(x.size(), 2u);
+    ASSERT_GT(ideal_curxloc - x[1], 30000);
+    for (size_t i = 0; i < justified.k.size(); ++i)
+        EXPECT_GT(justified.k[i], 0.0f) << i;
+    int left = get_reloc_startx(), right = system_right_x(0);
+    std::vector<Chord> c = chords();
+    // The line's rod shares itself out as the springs give: inversely to k.
+    ASSERT_EQ(justified.k.size(), 2u);
+    double share = (1 / justified.k[0]) / (1 / justified.k[0] + 1 / justified.k[1]);
+    EXPECT_NEAR(c[1].x, left + share * (right - left), 2);
+    EXPECT_LT(c[1].x, right - 1000);
+}
+
 TEST_F(JustifyTest, ChordRodsRaiseSpringsUnlessSpacingIsLinear)
 {
     // Two voices in different rhythms: staff 1's quarter spans two

@@ -27,6 +27,7 @@
 #include "params/symbol_metrics.h"
 #include "shell/shell_services.h"
 #include "support/ge_dump.h"
+#include "support/head_positions.h"
 #include "support/piece_builder.h"
 #include "support/reader_fixture.h"
 
@@ -161,6 +162,7 @@ TEST_F(ExamplePiece, FirstPageIsDrawnAndPlotted)
     // One staff: five lines, one head per note, a closing bracket of its own.
     EXPECT_EQ(ge_dump_codes({GP_STAFF_LINES}).size(), 5u);
     EXPECT_EQ(ge_dump_codes({GP_NOTE_HEAD}).size(), 11u);
+    EXPECT_EQ(head_position_faults(), std::vector<std::string>{});
 
     SetPort(&offscreen_port);
     offscreen_port.image->fill(Qt::white);
