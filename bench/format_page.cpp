@@ -25,18 +25,12 @@
 #include "model/view_state.h"
 #include "params/param_table.h"
 
+#include "bench_voice.h"
 #include "offscreen_app.h"
 
 namespace {
 
 constexpr int VOICES = 16, SYSTEMS = 4, MEASURES = 8;
-
-Node append(Node tail, int kind)
-{
-    Node n = newOrlan(kind, 0);
-    insertvc(n, tail);
-    return n;
-}
 
 void build_page()
 {
@@ -46,15 +40,7 @@ void build_page()
     param_table_init(ParamTableInputs{});
     voice_count = VOICES;
     for (int v = 0; v < VOICES; ++v) {
-        Node head = newOrlan(ENDSYST, 0);
-        set_xstartpiece(head, 1);
-        set_xendpage(head, 1);
-        piece_start[v] = page_start[v] = head;
-        Node tail = append(head, VINFO);
-        tail = append(tail, PRINT);
-        set_xsstaff(tail, v);
-        set_xslines(tail, 5);
-        set_xstaffsize(tail, 50);
+        Node tail = start_bench_voice(v);
         for (int s = 0; s < SYSTEMS; ++s) {
             for (int m = 0; m < MEASURES; ++m) {
                 for (int i = 0; i < 6; ++i) {

@@ -20,29 +20,15 @@
 #include "model/view_state.h"
 #include "params/param_table.h"
 
+#include "bench_voice.h"
 #include "offscreen_app.h"
 
 namespace {
 
-Node append(Node tail, int kind)
-{
-    Node n = newOrlan(kind, 0);
-    insertvc(n, tail);
-    return n;
-}
-
 // Voice v: count notes of value lgval (dots 0 or 1) on staff v.
 void build_voice(int v, int count, int lgval, int dots)
 {
-    Node head = newOrlan(ENDSYST, 0);
-    set_xstartpiece(head, 1);
-    set_xendpage(head, 1);
-    piece_start[v] = page_start[v] = head;
-    Node tail = append(head, VINFO);
-    tail = append(tail, PRINT);
-    set_xsstaff(tail, v);
-    set_xslines(tail, 5);
-    set_xstaffsize(tail, 50);
+    Node tail = start_bench_voice(v);
     for (int i = 0; i < count; ++i) {
         tail = append(tail, NOTE);
         set_xlgval(tail, uint32_t(lgval));

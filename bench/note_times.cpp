@@ -2,6 +2,8 @@
 // per voice against asking find_time note by note.
 #include <benchmark/benchmark.h>
 
+#include "bench_voice.h"
+
 #include "model/fields.h"
 #include "model/lists.h"
 #include "model/navigation.h"
@@ -9,13 +11,6 @@
 #include "model/view_state.h"
 
 namespace {
-
-Node append(Node tail, int kind)
-{
-    Node n = newOrlan(kind, 0);
-    insertvc(n, tail);
-    return n;
-}
 
 Node append_note(Node tail, int lgval, int tupl)
 {

@@ -1,0 +1,31 @@
+#pragma once
+// Voices built node by node for the benchmarks: a node appended after the
+// tail, and a voice's head (piece and page start) with its VINFO and a
+// five-line PRINT on its own staff.
+#include "model/fields.h"
+#include "model/kinds.h"
+#include "model/lists.h"
+#include "model/pool.h"
+#include "model/view_state.h"
+
+inline Node append(Node tail, int kind)
+{
+    Node n = newOrlan(kind, 0);
+    insertvc(n, tail);
+    return n;
+}
+
+// Returns the PRINT node, the tail to go on from.
+inline Node start_bench_voice(int v)
+{
+    Node head = newOrlan(ENDSYST, 0);
+    set_xstartpiece(head, 1);
+    set_xendpage(head, 1);
+    piece_start[v] = page_start[v] = head;
+    Node tail = append(head, VINFO);
+    tail = append(tail, PRINT);
+    set_xsstaff(tail, v);
+    set_xslines(tail, 5);
+    set_xstaffsize(tail, 50);
+    return tail;
+}
