@@ -12,7 +12,7 @@
 #include "engine/placement.h"
 #include "engine/print_geometry.h"
 #include "engine/spacing.h"
-#include "engine/special_spacing.h"
+#include "engine/column_room.h"
 #include "engine/springs_rods.h"
 #include "engine/zones.h"
 #include "model/chords.h"

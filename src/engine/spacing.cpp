@@ -10,7 +10,7 @@
 #include "engine/chain_walk.h"
 #include "engine/page_units.h"
 #include "engine/placement.h"
-#include "engine/special_spacing.h"
+#include "engine/column_room.h"
 #include "model/chords.h"
 #include "model/fields.h"
 #include "model/in_force.h"

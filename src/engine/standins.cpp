@@ -9,7 +9,7 @@
 #include "engine/engine_services.h"
 #include "engine/page_queries.h"
 #include "engine/plot.h"
-#include "engine/special_spacing.h"
+#include "engine/column_room.h"
 #include "engine/system_drawing.h"
 #include "model/changed_flags.h"
 #include "model/fields.h"

@@ -15,7 +15,7 @@ constexpr int MIDDLE_PITCH = 68, MIDDLE_PITCH_8 = 50;
 constexpr int HALF_RANGE_LOW = 7, HALF_RANGE_HIGH = 7;    // 61..75 around 68
 constexpr int HALF_RANGE_LOW_8 = 8, HALF_RANGE_HIGH_8 = 8; // 42..58 around 50
 
-// The staff line standing at each pitch class (of the pitch less the
+// The staff line at each pitch class (of the pitch less the
 // shift): only the black keys have one.
 constexpr int8_t BLACK_KEY_LINE[12] = {0, 5, 0, 4, 0, 0, 3, 0, 2, 0, 1, 0};
 

@@ -131,8 +131,8 @@ struct Face {
     const char *name;
     int16_t fixed;    // 0: numbered by the hash of its name
     int16_t also;     // a second number documents may carry for it
-    const char *stand_in; // the family drawing it where the face itself is missing
-    char16_t probe;   // a character the stand-in must map, 0 for none
+    const char *substitute; // the family drawing it where the face itself is missing
+    char16_t probe;   // a character the substitute must map, 0 for none
 };
 
 // Liberation Serif has the metrics of Times New Roman, so text keeps its
@@ -172,7 +172,7 @@ QString installed(const char *family, char16_t probe = 0)
 QString installed_family(const Face &face)
 {
     QString family = installed(face.name);
-    return family.isEmpty() ? installed(face.stand_in, face.probe) : family;
+    return family.isEmpty() ? installed(face.substitute, face.probe) : family;
 }
 
 int16_t number_of(const Face &face)
@@ -205,7 +205,7 @@ QString face_family(int16_t number)
 // of large braces, brackets, parentheses and integrals, and the sans and serif
 // variants of the registered, copyright and trademark signs, sit in the
 // private code points the glyph list gives them, which is where the Symbol
-// stand-in maps them too.
+// substitute face maps them too.
 static const char16_t symbol_encoding[224] = {
     // 0x20
     0x0020, 0x0021, 0x2200, 0x0023, 0x2203, 0x0025, 0x0026, 0x220B,

@@ -27,15 +27,15 @@ int16_t hash_font_name(const char *name);
 
 // Faces the program asks for by name, and the family that stands in for
 // each on this system where the face itself is missing.
-// The platform number of a face; 0 when neither the face nor its stand-in
+// The platform number of a face; 0 when neither the face nor its substitute
 // is installed.
 int16_t face_number(const char *face);
 
 // The installed family that draws a platform number (the face itself, or its
-// stand-in); empty when the number names no known face or it is not installed.
+// substitute); empty when the number names no known face or it is not installed.
 QString face_family(int16_t number);
 
-// A byte of the Symbol font's encoding as Unicode, so that the stand-in face
+// A byte of the Symbol font's encoding as Unicode, so that the substitute face
 // (or any face that has the character) draws it; 0 where the encoding
 // defines no character.
 char16_t symbol_to_unicode(uint8_t code);

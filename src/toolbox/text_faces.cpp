@@ -42,7 +42,7 @@ QFont make_font(const FaceRequest &r)
 // Text is one byte per character. The program's own faces take the byte as
 // the glyph code through their symbol-font code points (a shaper would hide
 // some Latin-1 ones, such as the soft hyphen that is cut time); the Symbol
-// face (or the family standing in for it) reads its own encoding; Sonata
+// face (or the family drawn in its place) reads its own encoding; Sonata
 // takes the byte as it is; text faces read the Windows western code page,
 // which differs from Latin-1 only in 0x80 to 0x9F.
 FontFace::Encoding encoding_of(const QFont &font)
@@ -52,8 +52,8 @@ FontFace::Encoding encoding_of(const QFont &font)
         return FontFace::music;
     if (family == QLatin1String("Symbol"))
         return FontFace::symbol;
-    const QString standin = face_family(face_number("Symbol"));
-    if (!standin.isEmpty() && family == standin)
+    const QString substitute = face_family(face_number("Symbol"));
+    if (!substitute.isEmpty() && family == substitute)
         return FontFace::symbol;
     if (family == QLatin1String("Sonata"))
         return FontFace::latin1;

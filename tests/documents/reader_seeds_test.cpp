@@ -1,12 +1,14 @@
-// Writes the reader fuzz target's seeds when VORN_WRITE_READER_SEEDS names a
-// folder (fuzz/corpus/reader_fuzz): one small document of every kind an
-// upgrade touches for each stored version, so mutated inputs start inside
-// every upgrade band.
+// The reader fuzz target's seeds (fuzz/corpus/reader_fuzz): one small
+// document of every kind an upgrade touches for each stored version, so
+// mutated inputs start inside every upgrade band. The committed seeds must
+// be what the builder writes; VORN_WRITE_READER_SEEDS names a folder to
+// write them to instead.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "model/kinds.h"
@@ -49,15 +51,27 @@ DocumentBytes seed_document(int version)
 
 TEST(ReaderSeeds, SeedFilesForTheFuzzTarget)
 {
-    const char *folder = std::getenv("VORN_WRITE_READER_SEEDS");
-    if (!folder)
-        GTEST_SKIP() << "set VORN_WRITE_READER_SEEDS to write the seeds";
-    std::filesystem::create_directories(folder);
+    const char *write_to = std::getenv("VORN_WRITE_READER_SEEDS");
+    const std::filesystem::path folder =
+        write_to ? std::filesystem::path(write_to)
+                 : std::filesystem::path(std::getenv("VORN_SOURCE_DIR")) / "fuzz/corpus/reader_fuzz";
+    if (write_to)
+        std::filesystem::create_directories(folder);
     for (int version = 318; version <= 340; ++version) {
         const DocumentBytes doc = seed_document(version);
-        std::ofstream out(std::filesystem::path(folder) / ("upgrade-" + std::to_string(version)), std::ios::binary);
-        out.write(reinterpret_cast<const char *>(doc.bytes().data()), long(doc.bytes().size()));
-        ASSERT_TRUE(out.good()) << version;
+        const std::string built(reinterpret_cast<const char *>(doc.bytes().data()), doc.bytes().size());
+        const std::filesystem::path path = folder / ("upgrade-" + std::to_string(version));
+        if (write_to) {
+            std::ofstream out(path, std::ios::binary);
+            out.write(built.data(), long(built.size()));
+            ASSERT_TRUE(out.good()) << version;
+            continue;
+        }
+        std::ifstream in(path, std::ios::binary);
+        ASSERT_TRUE(in.good()) << path;
+        const std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(stored == built) << path << " differs from the builder's seed: rewrite the seeds with "
+                                     << "VORN_WRITE_READER_SEEDS=fuzz/corpus/reader_fuzz";
     }
 }
 

@@ -230,11 +230,9 @@ TEST_F(Fields, FieldsOfOneKindDoNotOverlap)
 // Debug builds stop at a field used through a node of another kind: a NOTE
 // field read or written on an NTDATA would otherwise pass off layout bits as
 // the note's. Element flags fit every node of an element list.
+#ifndef NDEBUG // the check is compiled only into debug builds
 TEST_F(Fields, AFieldOfAnotherKindAbortsInDebugBuilds)
 {
-#ifdef NDEBUG
-    GTEST_SKIP() << "the kind checks are compiled only into debug builds";
-#endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     Node nt = newOrlan(NTDATA, 0);
     EXPECT_DEATH(xmod7(nt), "field xmod7 used on a NTDATA node");
@@ -247,3 +245,4 @@ TEST_F(Fields, AFieldOfAnotherKindAbortsInDebugBuilds)
     }
     EXPECT_DEATH(gremove(newOrlan(NOTE, 0)), "field gremove used on a NOTE node");
 }
+#endif

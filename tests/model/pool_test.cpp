@@ -306,14 +306,13 @@ TEST_F(PoolBasics, MemoryUsageCountsOnlyNodesInUse)
 
 // The pool takes no lock, so debug builds stop at a node made or returned
 // off the thread that made the pool.
+#ifndef NDEBUG // the check is compiled only into debug builds
 TEST_F(PoolBasics, AnotherThreadMayNotTakeOrReturnNodes)
 {
-#ifdef NDEBUG
-    GTEST_SKIP() << "the thread check is compiled only into debug builds";
-#endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     Node n = newOrlan(NOTE, 0);
     EXPECT_DEATH(std::thread([] { newOrlan(NOTE, 0); }).join(), "newOrlan called off the user-interface thread");
     EXPECT_DEATH(std::thread([n] { destroyOrlan(n); }).join(), "destroyOrlan called off the user-interface thread");
     destroyOrlan(n);
 }
+#endif

@@ -72,8 +72,10 @@ TEST(SingleInstance, KeyNamesUserAndDisplay)
 // instance, checks that its files exist, and ends the ordinary way.
 TEST(SingleInstanceChild, StartsAndEnds)
 {
+    // Only the child side of SingleInstance.RemovesItsSocketAndLock; it is
+    // left out of test discovery and does nothing when started on its own.
     if (!std::getenv("VORN_TEST_INSTANCE_FILES"))
-        GTEST_SKIP() << "runs only as the child of SingleInstance.RemovesItsSocketAndLock";
+        return;
     single_instance_set_name("vorn-files");
     ASSERT_TRUE(single_instance_start("vorn"));
     QDir runtime(qEnvironmentVariable("XDG_RUNTIME_DIR"));
