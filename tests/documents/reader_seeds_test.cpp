@@ -49,7 +49,7 @@ DocumentBytes seed_document(int version)
     return doc;
 }
 
-TEST(ReaderSeeds, SeedFilesForTheFuzzTarget)
+TEST(ReaderSeeds, CommittedSeedsAreWhatTheBuilderWrites)
 {
     const char *write_to = std::getenv("VORN_WRITE_READER_SEEDS");
     const std::filesystem::path folder =

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -188,15 +189,28 @@ TEST(NiffHostile, OversizedChunkLengthTableIsReadWithoutHarm)
 }
 
 // Writes the fuzz target's seeds when VORN_WRITE_NIFF_SEEDS names a folder.
-TEST(NiffHostile, SeedFilesForTheFuzzTarget)
+TEST(NiffHostile, CommittedSeedsAreWhatTheWriterWrites)
 {
-    const char *folder = std::getenv("VORN_WRITE_NIFF_SEEDS");
-    if (!folder)
-        GTEST_SKIP() << "set VORN_WRITE_NIFF_SEEDS to write the seeds";
-    std::filesystem::create_directories(folder);
+    // The committed seeds must be what this writes; VORN_WRITE_NIFF_SEEDS
+    // names a folder to write them to instead.
+    const char *write_to = std::getenv("VORN_WRITE_NIFF_SEEDS");
+    const char *source = std::getenv("VORN_SOURCE_DIR");
+    ASSERT_TRUE(write_to || source);
+    const std::filesystem::path folder =
+        write_to ? std::filesystem::path(write_to) : std::filesystem::path(source) / "fuzz/corpus/niff_parser_fuzz";
+    if (write_to)
+        std::filesystem::create_directories(folder);
     auto write = [&](const char *name, const std::vector<uint8_t> &bytes) {
-        std::ofstream out(std::filesystem::path(folder) / name, std::ios::binary);
-        out.write(reinterpret_cast<const char *>(bytes.data()), long(bytes.size()));
+        if (write_to) {
+            std::ofstream out(folder / name, std::ios::binary);
+            out.write(reinterpret_cast<const char *>(bytes.data()), long(bytes.size()));
+            return;
+        }
+        std::ifstream in(folder / name, std::ios::binary);
+        ASSERT_TRUE(in.good()) << name;
+        const std::vector<uint8_t> stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(stored == bytes) << name << " differs from the written seed: rewrite the seeds with "
+                                     << "VORN_WRITE_NIFF_SEEDS=fuzz/corpus/niff_parser_fuzz";
     };
     write("small-score.nif", valid_file());
     write("staff-list.nif", in_list("staf", header("tie ", 0)));
