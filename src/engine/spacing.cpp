@@ -186,6 +186,9 @@ int16_t spacing()
     int32_t wc = 0, placed_wc = 0;
     curxloc = 0;
     ideal_curxloc = 0;
+    // A system where no column gets placed must not keep the last system's
+    // note start.
+    relocate_sysinit(0);
     int16_t code = COLUMN_FIRST, gap = 0;
     Node first_note = chain_first(first_pstaff, 0);
     spacing_init(first_note);

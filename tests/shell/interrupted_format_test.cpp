@@ -20,6 +20,7 @@
 #include "shell/event_loop.h"
 #include "shell/shell_services.h"
 #include "shell/views.h"
+#include "support/format_steps.h"
 #include "support/reader_fixture.h"
 #include "support/test_frame.h"
 #include "toolbox/event_input.h"
@@ -60,8 +61,12 @@ QMdiSubWindow *sub_window(WindowPtr w)
     return qobject_cast<QMdiSubWindow *>(w->hwnd->parentWidget());
 }
 
+// The tests stand in for the system drawing step; the passes before it run
+// as they do for the user, so nothing is left over from an earlier piece.
+FormatPass &drawing_step() { return *format_step("system drawing"); }
+
 // A pass that draws a line on the system's first staff, as the drawing
-// passes will.
+// pass does.
 int16_t drawing_pass()
 {
     int16_t y = staff_data[first_pstaff].ymid;
@@ -94,13 +99,13 @@ protected:
         ASSERT_TRUE(start_frame_without_views());
         saved_proc = event_proc;
         saved_started = events_started;
-        saved_pass = format_pass_chain[1].run;
-        format_pass_chain[1].run = drawing_pass;
+        saved_pass = drawing_step().run;
+        drawing_step().run = drawing_pass;
         handled.clear();
     }
     void TearDown() override
     {
-        format_pass_chain[1].run = saved_pass;
+        drawing_step().run = saved_pass;
         event_proc = saved_proc;
         release_deferred_input();
         QCoreApplication::processEvents();
@@ -140,7 +145,7 @@ TEST_F(InterruptedFormatTest, WindowEventsWaitUntilTheFormatHasGivenWay)
     ASSERT_EQ(oldpage, current_page);
     Node previous_list = next(GE_head);
     ASSERT_TRUE(previous_list);
-    format_pass_chain[1].run = pass_while_the_user_acts;
+    drawing_step().run = pass_while_the_user_acts;
     EXPECT_EQ(format_page(current_page, 0), 0);
     EXPECT_TRUE(handled.empty()) << "an event reached the application inside the format";
     EXPECT_EQ(format_state(), in_pass) << "the format's window changed under it";
@@ -152,7 +157,7 @@ TEST_F(InterruptedFormatTest, WindowEventsWaitUntilTheFormatHasGivenWay)
 
     // The loop takes the events: the first window comes forward and is
     // closed, the second is current again, then the key arrives.
-    format_pass_chain[1].run = drawing_pass;
+    drawing_step().run = drawing_pass;
     key_permissions.close_box = true; // File > Close is enabled with a window open
     EventRecord event;
     EXPECT_TRUE(GetNextEvent(everyEvent, &event));

@@ -30,6 +30,7 @@
 #include "model/searches.h"
 #include "documents/record_layouts.h"
 #include "engine/ge_list.h"
+#include "support/format_steps.h"
 #include "support/piece_builder.h"
 #include "support/reader_fixture.h"
 #include "support/round_trip.h"
@@ -365,10 +366,7 @@ int16_t one_line_per_system()
 
 TEST_F(PieceLifecycleTest, AFormattedSaveStoresEveryPageAndReadsBackAsThePlainPiece)
 {
-    FormatPass *drawing = nullptr;
-    for (int i = 0; i < format_pass_count; ++i)
-        if (std::strcmp(format_pass_chain[i].name, "system drawing") == 0)
-            drawing = &format_pass_chain[i];
+    FormatPass *drawing = format_step("system drawing");
     ASSERT_TRUE(drawing);
     const auto saved_pass = drawing->run;
     drawing->run = one_line_per_system;
