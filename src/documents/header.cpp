@@ -192,6 +192,10 @@ int do_context_records(int16_t direction, int32_t file, uint8_t *first, int reco
                        const char *what, const char *layout)
 {
     const int n = context_count;
+    if (records < 1) {
+        report_error(4, "%s: no notation contexts", what);
+        return -1;
+    }
     int16_t size = int16_t(record_max * records);
     if (!do_word(&size, direction, file))
         return -1;

@@ -223,4 +223,18 @@ TEST_F(ReaderTest, HeaderWrittenReadsBackTheSame)
     EXPECT_TRUE(reports.reports.empty());
 }
 
+TEST_F(ReaderTest, HeaderWithoutContextsIsRefusedNotWritten)
+{
+    header_defaults();
+    context_count = 0;
+    std::string path = std::string(::testing::TempDir()) + "header-XXXXXX";
+    int fd = mkstemp(path.data());
+    ASSERT_GE(fd, 0);
+    ::unlink(path.c_str());
+    EXPECT_EQ(write_header(fd), 0);
+    ::close(fd);
+    EXPECT_TRUE(reports.contains("no notation contexts"));
+    header_defaults();
+}
+
 } // namespace
