@@ -120,7 +120,16 @@ DialogPtr open_dialog(int16_t id, void *dStorage, char kind, const char *routine
     }
     auto *window = new DialogWindow(*source, kind);
     centre_on_frame(window);
-    GrafPtr record = hwnd_to_window(window, true);
+    // Window records hang off the frame's: before the frame exists (or
+    // after it is gone) there is nowhere to keep one.
+    GrafPtr record = window_record_count() > 0 ? hwnd_to_window(window, true) : nullptr;
+    if (!record) {
+        delete window;
+        OutputMsg("Zivu?", kind == 'P' ? "%s():\nSorry, a new palette dialog couldn't be created!"
+                                       : "%s():\nSorry, a new dialog couldn't be created!",
+                  routine);
+        return nullptr;
+    }
     record->filler = kind;
     record->windowKind = dialogKind;
     set_window_insets(record, false);

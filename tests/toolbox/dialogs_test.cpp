@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -385,3 +386,20 @@ TEST_F(DialogsTest, OpeningAndClosingDialogs)
 }
 
 }  // namespace
+
+namespace {
+
+// Run in a fresh copy of the test program, where no frame has been made: a
+// dialog asked for before the frame exists is refused with a message.
+TEST(DialogWithoutFrame, IsRefusedNotACrash)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            DialogPtr d = GetNewDialog(914, nullptr, nullptr);
+            std::exit(d == nullptr && window_record_count() == 0 ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "a new dialog couldn't be created");
+}
+
+} // namespace
