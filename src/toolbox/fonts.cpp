@@ -190,6 +190,17 @@ int16_t face_number(const char *face)
     return installed(face).isEmpty() ? 0 : hash_font_name(face);
 }
 
+QString drawing_family(const char *face)
+{
+    for (const Face &f : faces)
+        if (std::strcmp(f.name, face) == 0) {
+            QString family = installed_family(f);
+            if (!family.isEmpty())
+                return family;
+        }
+    return QString::fromLatin1(face);
+}
+
 QString face_family(int16_t number)
 {
     if (number == 0)

@@ -35,6 +35,12 @@ int16_t face_number(const char *face);
 // substitute); empty when the number names no known face or it is not installed.
 QString face_family(int16_t number);
 
+// The family to draw a face with: the face itself, else its substitute,
+// else the name as given. Asked for by the missing face's name, the system
+// may pick a variant of the substitute that lacks the characters the
+// substitute was chosen for.
+QString drawing_family(const char *face);
+
 // A byte of the Symbol font's encoding as Unicode, so that the substitute face
 // (or any face that has the character) draws it; 0 where the encoding
 // defines no character.

@@ -30,7 +30,7 @@ void watch_font_database()
 
 QFont make_font(const FaceRequest &r)
 {
-    QFont font(QString::fromLatin1(r.face));
+    QFont font(drawing_family(r.face));
     font.setPixelSize(r.size > 0 ? r.size : 12);
     font.setWeight(r.bold ? QFont::Bold : QFont::Normal);
     font.setItalic(r.italic);

@@ -128,6 +128,19 @@ TEST_F(DrawnPageTest, MultiStaffPieceIsDrawnAndPlotted)
             EXPECT_TRUE(ink(x, row) || ink(x, row - 1) || ink(x, row + 1));
         }
     }
+    // Every piece of the braces inked beside its origin. The brace's face is
+    // missing here; its substitute must be drawn in a variant that has the
+    // brace pieces, not merely be named.
+    for (const std::string &l : ge_dump_codes({GP_BRACE_TOP, GP_BRACE_UPPER_EXT, GP_BRACE_MIDDLE,
+                                               GP_BRACE_LOWER_EXT, GP_BRACE_BOTTOM})) {
+        const int px = page_px(std::atoi(l.c_str() + l.find(" x") + 2));
+        const int py = page_py(std::atoi(l.c_str() + l.find(" y") + 2));
+        bool inked = false;
+        for (int x = px - 1; x <= px + 5; ++x)
+            for (int y = py - 8; y <= py + 8; ++y)
+                inked = inked || ink(x, y);
+        EXPECT_TRUE(inked) << l;
+    }
 }
 
 } // namespace
