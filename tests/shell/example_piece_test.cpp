@@ -9,6 +9,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -23,13 +24,16 @@
 #include "model/layout_records.h"
 #include "model/searches.h"
 #include "model/view_state.h"
+#include "params/font_codes.h"
 #include "params/param_table.h"
 #include "params/symbol_metrics.h"
 #include "shell/shell_services.h"
+#include "shell/startup.h"
 #include "support/ge_dump.h"
 #include "support/head_positions.h"
 #include "support/piece_builder.h"
 #include "support/reader_fixture.h"
+#include "toolbox/fonts.h"
 
 namespace {
 
@@ -149,6 +153,14 @@ TEST_F(ExamplePiece, BundledPieceReadsCleanly)
 // the reader made, kept as a PNG; each staff line is inked at its row.
 TEST_F(ExamplePiece, FirstPageIsDrawnAndPlotted)
 {
+    // The program's own fonts, as the program loads them at start; without
+    // them heads would be drawn as letters of a text face.
+    const QByteArray fonts = qgetenv("VORN_SOURCE_DIR") + "/fonts";
+    const char *folders[] = {fonts.constData()};
+    set_font_folders(folders, 1);
+    load_fonts();
+    set_font_folders(nullptr, 0);
+    ASSERT_EQ(face_family(platform_fonts.vosk), "Vosk");
     const std::string path = qEnvironmentVariable("VORN_SOURCE_DIR").toStdString() + "/examples/example.vrn";
     std::strncpy(document_spec.name, path.c_str(), sizeof document_spec.name - 1);
     ASSERT_EQ(readvorn(nullptr), 1);
@@ -161,7 +173,10 @@ TEST_F(ExamplePiece, FirstPageIsDrawnAndPlotted)
     ASSERT_TRUE(offscreen_port.image);
     // One staff: five lines, one head per note, a closing bracket of its own.
     EXPECT_EQ(ge_dump_codes({GP_STAFF_LINES}).size(), 5u);
-    EXPECT_EQ(ge_dump_codes({GP_NOTE_HEAD}).size(), 11u);
+    const std::vector<std::string> heads = ge_dump_codes({GP_NOTE_HEAD});
+    EXPECT_EQ(heads.size(), 11u);
+    for (const std::string &l : heads)
+        EXPECT_NE(l.find(" f-1 "), std::string::npos) << "not in the music face: " << l;
     EXPECT_EQ(head_position_faults(), std::vector<std::string>{});
 
     SetPort(&offscreen_port);
@@ -179,6 +194,20 @@ TEST_F(ExamplePiece, FirstPageIsDrawnAndPlotted)
         for (int r = row - 1; r <= row + 1; ++r)
             inked = inked || qGray(page.pixel(x, r)) < 128;
         EXPECT_TRUE(inked);
+    }
+    // Each stem meets its head: just inside the stem, on the head's side, at
+    // the stem's head end, the head is inked.
+    const std::vector<std::string> stems = ge_dump_codes({GP_STEM_DOWN, GP_STEM_UP});
+    EXPECT_EQ(stems.size(), 10u); // every note but the whole note
+    for (const std::string &l : stems) {
+        int code, x, y1, y2;
+        ASSERT_EQ(std::sscanf(l.c_str(), "line p%d %*s %*s x%d y%d x2 %*d y2 %d", &code, &x, &y1, &y2), 4) << l;
+        const bool up = code == GP_STEM_UP;
+        const int px = page_px(x) + (up ? -2 : 2), py = page_py(up ? std::min(y1, y2) : std::max(y1, y2));
+        bool inked = false;
+        for (int r = py - 1; r <= py + 1; ++r)
+            inked = inked || qGray(page.pixel(px, r)) < 128;
+        EXPECT_TRUE(inked) << "stem apart from its head: " << l;
     }
     SetPort(nullptr);
     free_print_chain_heads();
