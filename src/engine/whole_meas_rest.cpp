@@ -7,6 +7,7 @@
 #include "engine/chord_drawing.h"
 #include "engine/chord_extents.h"
 #include "engine/ge_list.h"
+#include "engine/placement.h"
 #include "engine/spacing.h"
 #include "engine/system_drawing.h"
 #include "engine/zones.h"
@@ -126,6 +127,9 @@ void whole_meas_rest(int16_t x_end, int16_t s, int l)
         int width = rest_width(p, 0);
         set_xhdx(d, clamp16((x_end + sd.measure_start_x[l] + 1) / 2 - width / 2 + m));
         set_xorigin(cd, clamp16(xhdx(d) + width / 2));
+        // Placement's rule for every rest: its shape, its staff and the
+        // user's RMOVE move it from where it stands.
+        rest_y_adjust(p, s);
         int side = xstmdir(d) == STEM_UP ? STEM_UP : STEM_DOWN;
         lower_loy(cd, side, clamp16(xhdy(d) - rest_descend_size(p, 0)));
         raise_hiy(cd, side, clamp16(xhdy(d) + rest_ascend_size(p, 0)));

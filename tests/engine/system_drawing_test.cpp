@@ -270,6 +270,47 @@ TEST_F(SystemDrawingTest, WholeAndMultiMeasureRestsStandInTheMiddleOfTheirMeasur
     }
 }
 
+// A whole-measure rest drawn at its measure's end still follows the rest
+// rule of placement: the same measure as above, the glyph's y offset -90
+// (-60 at cue size).
+TEST_F(SystemDrawingTest, WholeMeasureRestsKeepTheRestRuleOfPlacement)
+{
+    staff(0, 5000);
+    first_pstaff = last_pstaff = 0;
+    staff_data[0].measure_start_x[0] = 1000;
+    struct Case {
+        const char *name;
+        int lines, rmove;
+        bool cue;
+        int y, glyph_y; // the rest's xhdy, the drawn glyph's y
+    } cases[] = {
+        {"on the middle line", 5, 0, false, 5000, 4910},
+        {"one-line staff: hangs below the line", 1, 0, false, 4950, 4860},
+        {"RMOVE of one space up", 5, 1, false, 5050, 4960},
+        {"cue size: rises by a space less 30", 5, 0, true, 5020, 4960},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        GEinit(0);
+        staff_data[0].nlines = int16_t(c.lines);
+        piece = PieceBuilder();
+        VoiceBuilder &v = piece.voice("P");
+        if (c.rmove)
+            v.node(RMOVE).with([&](Node m) { set_xrestmove(m, c.rmove); });
+        v.rest(1).whole_measure();
+        Node r = v.notes[0];
+        set_xcue(r, c.cue);
+        StaffChain(0, 0).chord({r}, 2);
+        reset_chord_extents(cddatptr(r));
+        printcd(r, r, 0, 0);
+        whole_meas_rest(3000, 0, 0);
+        EXPECT_EQ(xhdy(ntdata_of(r)), c.y);
+        Dump rests = ge_dump_codes({GP_REST});
+        ASSERT_EQ(rests.size(), 1u);
+        EXPECT_NE(rests[0].find(" y" + std::to_string(c.glyph_y) + " "), std::string::npos) << rests[0];
+    }
+}
+
 // The whole pass over a system: two staves, two layers on the first, a
 // chord split by stem direction. Checked on the dump: the staff lines, one
 // head per note, each chain's heads left to right, every element on the
