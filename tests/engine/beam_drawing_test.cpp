@@ -129,24 +129,17 @@ protected:
         std::vector<Line> beams = lines({GP_BEAM, GP_PARTIAL_BEAM});
         int width = option_word(current_context, OPT_PAGE_WIDTH) * 72;
         int height = option_word(current_context, OPT_PAGE_HEIGHT) * 72;
-        for (const Line &b : beams)
-            for (int v : {b.x1, b.x2, b.y1, b.y2}) {
-                EXPECT_GE(v, 0);
-                EXPECT_LE(v, std::max(width, height));
+        for (const Line &b : beams) {
+            for (int x : {b.x1, b.x2}) {
+                EXPECT_GE(x, 0);
+                EXPECT_LE(x, width);
             }
-        for (const Line &s : lines({GP_BEAMED_STEM_FIRST, GP_BEAMED_STEM_FIRST + 1})) {
-            bool met = false;
-            for (const Line &b : beams) {
-                // Tremolo strokes are clipped short of the stems, so the
-                // line's extent rather than its clip decides.
-                if (b.code != GP_BEAM || s.x1 < b.x1 || s.x1 > b.x2)
-                    continue;
-                // The line's y is the beam's lower edge; it is w thick.
-                double y = b.y1 + double(s.x1 - b.x1) * (b.y2 - b.y1) / (b.x2 - b.x1);
-                met = met || (s.y2 >= y - 1 && s.y2 <= y + b.w + 1);
+            for (int y : {b.y1, b.y2}) {
+                EXPECT_GE(y, 0);
+                EXPECT_LE(y, height);
             }
-            EXPECT_TRUE(met) << "stem at x " << s.x1 << " ends at " << s.y2;
         }
+        EXPECT_EQ(beamed_stem_faults(), Dump{});
     }
 
     PieceBuilder piece;
