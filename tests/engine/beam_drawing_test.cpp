@@ -358,17 +358,40 @@ TEST_F(BeamDrawingTest, AMixedGroupOnAPianoStaffStaysBetweenTheStaves)
     EXPECT_TRUE(reports.reports.empty());
 }
 
-TEST_F(BeamDrawingTest, CrossStaffNoteOnTheSystemsFirstStaffStaysOnIt)
+TEST_F(BeamDrawingTest, ACrossStaffNoteIsDrawnOnTheStaffAboveWhenThereIsOne)
 {
-    // An up-stem note drawn on the staff above: on the first staff there is
-    // none, so the note, its stem and the beam stay on staff 0 instead of
-    // reading the staff record at -1.
-    std::vector<Node> notes = group({{1000, 4875}, {1200, 4925}});
-    set_xother_staff(ntdata_of(notes[1]), 1);
-    draw(notes);
-    for (const std::string &l : ge_dump())
-        EXPECT_EQ(l.find("ps-1"), std::string::npos) << l;
-    EXPECT_EQ(lines({GP_BEAM}).size(), 1u);
+    // The second of two up-stem eighths of the lower staff is drawn on the
+    // staff above, which then carries the beam. On a system's first staff
+    // there is no staff above: the note, its stem and the beam stay on
+    // their own staff instead of reading the staff record at -1.
+    struct Case {
+        int16_t staff;
+        const char *head, *beam;
+    } cases[] = {
+        {1, " ps0 ", " ps0/0 "},
+        {0, " ps0 ", " ps0/0 "},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.staff);
+        fresh();
+        last_pstaff = c.staff;
+        int y = 5000 - 1000 * c.staff;
+        VoiceBuilder &v = piece.voice("A", c.staff, 0);
+        v.note(4).note(4).layout();
+        StaffChain(c.staff, 0).chord({v.notes[0]}, STEM_UP).chord({v.notes[1]}, STEM_UP).end_beam();
+        at(v.notes[0], 1000, y - 125, 0);
+        at(v.notes[1], 1200, y - 75, 8192);
+        set_xother_staff(ntdata_of(v.notes[1]), 1);
+        draw(v.notes, c.staff);
+        Dump heads = ge_dump_codes({GP_NOTE_HEAD});
+        ASSERT_EQ(heads.size(), 2u);
+        EXPECT_NE(heads[1].find(c.head), std::string::npos) << heads[1];
+        Dump beam = ge_dump_codes({GP_BEAM});
+        ASSERT_EQ(beam.size(), 1u);
+        EXPECT_NE(beam[0].find(c.beam), std::string::npos) << beam[0];
+        for (const std::string &l : ge_dump())
+            EXPECT_EQ(l.find("ps-1"), std::string::npos) << l;
+    }
 }
 
 TEST_F(BeamDrawingTest, BeamsOverASystemBreakAreFlatAndReachPastTheEdge)
@@ -448,6 +471,20 @@ TEST_F(BeamDrawingTest, TwoNoteTremolosOfHalvesAndQuarters)
         EXPECT_EQ(beam[0].cx2, 1458 - c.clip2 + 2);
         EXPECT_EQ(lines({22}).size(), size_t(c.stems));
     }
+    // No other value has a clip: reported, and the strokes reach the stem.
+    EXPECT_EQ(trem_beam_clip_compute(group({{1000, 4875}})[0], 0, 0, 1), 0);
+    EXPECT_TRUE(reports.contains("Confusion in trem_beam_clip_compute!"));
+}
+
+TEST_F(BeamDrawingTest, ChordsSqueezedOntoOneXGetAFlatBeamWithoutAReport)
+{
+    // An overfull system can leave a group's chords at one x: the clip ends
+    // meet, and the line through them is flat rather than a division by 0.
+    draw(group({{1000, 4875}, {1000, 4975}}));
+    std::vector<Line> beam = lines({GP_BEAM});
+    ASSERT_EQ(beam.size(), 1u);
+    EXPECT_EQ(beam[0].y1, beam[0].y2);
+    EXPECT_TRUE(reports.reports.empty());
 }
 
 TEST_F(BeamDrawingTest, AGraceGroupHasOneSlashOnItsFirstStem)
