@@ -16,3 +16,11 @@ int16_t sysbeam_get(int voice, int direction);
 // Whether a chord's beam runs past the system's end (over; its voice's open
 // bit is then set) or comes open from the previous system (open).
 void beam_over_system_check(Node first, Node last, int16_t *open, int16_t *over);
+
+// The outer x of a note's head group on the left and on the right, with
+// gap g from a bare head or o from its accidental, parentheses or dots.
+int16_t note_left_x(Node n, int16_t g, int16_t o);
+int16_t note_right_x(Node n, int16_t g, int16_t o);
+// How far the strokes of a two-note tremolo stay from the stem of a note
+// shown as value (side 1 where the strokes start, 0 where they end).
+int16_t trem_beam_clip_compute(Node n, int value, int dots, int side);

@@ -16,8 +16,8 @@ int16_t tab_string_offset(Node note, int string);
 // One staff chord, or one stem group of it, from first to last along the
 // staff chain, on staff s and chain (layer) l.
 void printcd(Node first, Node last, int16_t s, int16_t l);
-// A beam group from first to last; each chord is drawn with its flags until
-// beams are drawn.
+// A beam group from first to last (the last note of its last chord), its
+// notes, beams and stems; a group of one chord is drawn as a chord.
 void printbeam(Node first, Node last, int16_t s, int16_t l);
 
 // The parts of one note, on drawing staff ps.

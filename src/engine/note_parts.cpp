@@ -173,7 +173,7 @@ void drawdots(Node n, int16_t ps)
     Node d = ntdata_of(n);
     if ((xrest(n) && xhider(n)) || xtabtyp(d) == 2 || xnotehead(n) == PIANO_ROLL_HEAD)
         return;
-    int dots = int(xdots(n));
+    int dots = shown_dots(n);
     if (!dots)
         return;
     int16_t param = dots == 1 ? PARAM_DOT_DOTTED_NOTES : PARAM_DOUBLE_DOT;

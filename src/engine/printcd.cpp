@@ -201,28 +201,3 @@ void printcd(Node first, Node last, int16_t s, int16_t l)
     }
     printcd_unbeamed(first, last, s, l);
 }
-
-// Each chord of the group with its own flag: the stem group of each staff
-// chord the group passes, following the group across staves.
-void printbeam(Node first, Node last, int16_t s, int16_t l)
-{
-    Node n = first;
-    for (int guard = 0; n && guard < 10000; ++guard) {
-        Node e = n;
-        while (e != last && !ends_staff_chord(e)) {
-            Node nx = chain_next(e);
-            if (!nx || stem_dir_of(nx) != stem_dir_of(n) || xgrace(nx) != xgrace(n))
-                break;
-            e = nx;
-        }
-        printcd_unbeamed(n, e, s, l);
-        if (e == last)
-            return;
-        int16_t code = 3;
-        n = beam_next(e, &code);
-        if (code == 2)
-            ++s;
-        else if (code == 1)
-            --s;
-    }
-}

@@ -5,6 +5,7 @@
 #include "model/searches.h"
 #include "params/param_numbers.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -56,13 +57,50 @@ bool stem_up(Node note)
 
 } // namespace
 
-// Until the chord drawing decides how a tremolo pair is shown, each note
-// shows its own value.
-int tremolo_display_value(Node note) { return int(xlgval(note)); }
+bool tremolo_display_value(Node note, int *value, int *dots)
+{
+    int lgval = int(xlgval(note));
+    int n = int(xintimeof(note));
+    if (lgval < 4 || xtupl(note) != 2 || n == 0)
+        return false;
+    int k = 0;
+    while (n % 2 == 0) {
+        n /= 2;
+        ++k;
+    }
+    int e = k - 2;
+    // A stored 3 counts as two dots.
+    int v, d = std::min(int(xdots(note)), 2);
+    if (n == 1) {
+        v = lgval - e;
+    } else if (n == 3) {
+        v = lgval - (e + 1);
+        ++d;
+    } else {
+        return false;
+    }
+    if (v < 1 || v > 4 || d >= 3)
+        return false;
+    *value = v;
+    *dots = d;
+    return true;
+}
+
+int shown_value(Node note)
+{
+    int v, d;
+    return xtrembeam(note) && tremolo_display_value(note, &v, &d) ? v : int(xlgval(note));
+}
+
+int shown_dots(Node note)
+{
+    int v, d;
+    return xtrembeam(note) && tremolo_display_value(note, &v, &d) ? d : int(xdots(note));
+}
 
 int16_t note_symbol_param(Node note, bool on_screen)
 {
-    int duration = xtrembeam(note) ? tremolo_display_value(note) : int(xlgval(note));
+    int duration = shown_value(note);
     if (xrest(note)) {
         if (xnotehead(note) == SHAPE_PIANO_ROLL)
             return PARAM_BLANK_NOTE_HEAD;

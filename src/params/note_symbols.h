@@ -14,6 +14,13 @@ int16_t xnotehead_to_char(int shape, int duration, Node note);
 // down-stem's top, any other an up-stem's bottom.
 int16_t stem_offset_param(Node note, int direction);
 
-// The duration code shown for one note of a two-note tremolo; the chord
-// drawing owns the real rule.
-int tremolo_display_value(Node note);
+// How a note of a two-note tremolo is shown: a note of value 4 or more
+// (eighth and shorter) whose tuplet is 2 in the time of N shows as a longer
+// value, with a dot more when N has the factor 3. False (the note shows as
+// its own value) for any other note, or when the value would leave whole ..
+// eighth or need three dots.
+bool tremolo_display_value(Node note, int *value, int *dots);
+// The value and dots a note is drawn with: its tremolo display for a
+// tremolo-beam note that has one, else its own.
+int shown_value(Node note);
+int shown_dots(Node note);

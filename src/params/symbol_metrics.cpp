@@ -188,7 +188,7 @@ int16_t hdw(Node note, bool widest)
         report_error(4, "Bad call to hdw!");
         return xval_int(PARAM_HALF_QUARTER_NOTE_HEAD_WIDTH, NIL, nullptr);
     }
-    int duration = xtrembeam(note) ? tremolo_display_value(note) : int(xlgval(note));
+    int duration = shown_value(note);
     switch (duration) {
     case 0: return xval_int(PARAM_BREVE_NOTE_HEAD_WIDTH, note, nullptr);
     case 1:

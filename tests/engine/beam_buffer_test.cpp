@@ -3,6 +3,7 @@
 // instead of written outside the table.
 #include <gtest/gtest.h>
 
+#include "engine/ge_fixture.h"
 #include "engine/spacing.h"
 #include "model/fields.h"
 #include "model/layout_records.h"
@@ -12,11 +13,13 @@
 
 namespace {
 
-class BeamBufferTest : public PoolTest {
+// Groups the buffer completes are drawn, so the element list and the
+// parameters must be there.
+class BeamBufferTest : public GeListFixture {
 protected:
     void SetUp() override
     {
-        PoolTest::SetUp();
+        GeListFixture::SetUp();
         clear_layout_records();
         first_pstaff = last_pstaff = 0;
         clear_beam_buffer();
@@ -24,7 +27,7 @@ protected:
     void TearDown() override
     {
         clear_beam_buffer();
-        PoolTest::TearDown();
+        GeListFixture::TearDown();
     }
     // Three eighths of one voice, each its own staff chord of staff 0,
     // stems up; a PRINT switching staves after the second when lhrh is set.

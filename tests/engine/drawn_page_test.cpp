@@ -76,12 +76,19 @@ int build_piece(PieceBuilder &piece)
     };
     for (const Group &g : groups)
         group(g)(next(next(g.v->head())));
-    flute.clef(TREBLE_CLEF).time(4, 4).note(3, 39).note(3, 40).note(2, 41).bar().system().with(group(groups[0]));
-    upper.clef(TREBLE_CLEF).time(4, 4).note(2, 42).note(2, 41).bar().system().with(group(groups[1]));
+    // Beamed eighths: a rising pair in the flute, a falling run of four in
+    // the bass, and in the piano's upper voice a pair whose beam runs over
+    // the system break into the next system's first pair.
+    auto continues = [](Node n) { set_xcbeam(n, 1); };
+    flute.clef(TREBLE_CLEF).time(4, 4).note(3, 39).note(4, 40).note(4, 42).note(2, 41).bar().system().with(
+        group(groups[0]));
+    upper.clef(TREBLE_CLEF).time(4, 4).note(2, 42).note(3, 41).note(4, 40).note(4, 41).with(continues);
+    upper.bar().system().with(group(groups[1]));
     lower.clef(TREBLE_CLEF).time(4, 4).note(2, 37).note(2, 38).bar().system().with(group(groups[2]));
-    bass.clef(BASS_CLEF).time(4, 4).note(1, 28).bar().system().with(group(groups[3]));
+    bass.clef(BASS_CLEF).time(4, 4).note(4, 32).note(4, 30).note(4, 29).note(4, 28).note(2, 28).bar().system().with(
+        group(groups[3]));
     flute.note(1, 42).bar();
-    upper.note(1, 40).bar();
+    upper.note(4, 42).note(4, 41).note(2, 40).note(3, 39).bar();
     lower.note(1, 37).bar();
     bass.note(1, 29).bar();
     // The page ends with the piece.
@@ -108,6 +115,13 @@ TEST_F(DrawnPageTest, MultiStaffPieceIsDrawnAndPlotted)
     // The flute's bracket closes at once; the piano's brace has its parts.
     EXPECT_EQ(ge_dump_codes({13, 16}).size(), 4u);
     EXPECT_EQ(ge_dump_codes({GP_BRACE_TOP}).size(), 2u);
+    // Five beams: the flute's pair, the bass's two pairs, and the upper
+    // voice's pair on each side of the break; every eighth is beamed, so
+    // no flag is drawn, and every beamed stem ends on its beam.
+    EXPECT_EQ(ge_dump_codes({GP_BEAM}).size(), 5u);
+    EXPECT_EQ(ge_dump_codes({GP_BEAMED_STEM_FIRST, GP_BEAMED_STEM_FIRST + 1}).size(), 10u);
+    EXPECT_TRUE(ge_dump_codes({GP_FLAG_UP, GP_FLAG_DOWN}).empty());
+    EXPECT_EQ(beamed_stem_faults(), std::vector<std::string>{});
     for (const std::string &l : dump) {
         int x = std::atoi(l.c_str() + l.find(" x") + 2), y = std::atoi(l.c_str() + l.find(" y") + 2);
         EXPECT_GE(x, 0) << l;

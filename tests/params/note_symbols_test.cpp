@@ -75,3 +75,47 @@ TEST_F(NoteSymbols, StemOffsets)
     EXPECT_EQ(stem_offset_param(placed_note(4, 9, 2, 2), 1), 692);
     EXPECT_EQ(stem_offset_param(placed_note(4, 9, 3, 2), 1), 151);
 }
+
+TEST_F(NoteSymbols, TwoNoteTremoloShowsTheValueItsTupletStandsFor)
+{
+    // 2 in the time of N = m x 2^k: m 1 shows value - (k - 2), m 3 shows
+    // value - (k - 1) with a dot more. A result outside whole .. eighth, a
+    // third dot, another m or another tuplet shows the note as it is.
+    struct Case {
+        int lgval, tupl, intimeof, dots;
+        bool shown;
+        int value, shown_dots;
+    } cases[] = {
+        {4, 2, 2, 0, false, 0, 0}, {4, 2, 3, 0, false, 0, 0}, {4, 2, 4, 0, true, 4, 0},
+        {4, 2, 6, 0, true, 4, 1},  {4, 2, 8, 0, true, 3, 0},  {4, 2, 12, 0, true, 3, 1},
+        {5, 2, 2, 0, false, 0, 0}, {5, 2, 4, 0, false, 0, 0}, {5, 2, 8, 0, true, 4, 0},
+        {5, 2, 12, 0, true, 4, 1}, {5, 2, 16, 0, true, 3, 0}, {6, 2, 8, 0, false, 0, 0},
+        {6, 2, 12, 0, false, 0, 0}, {6, 2, 32, 0, true, 3, 0}, {6, 2, 64, 0, true, 2, 0},
+        {6, 2, 128, 0, true, 1, 0}, {4, 2, 64, 0, false, 0, 0}, // past the whole note
+        {4, 2, 6, 1, true, 4, 2},    // the m = 3 dot on a dotted note
+        {4, 2, 6, 2, false, 0, 0},   // three dots
+        {4, 2, 10, 0, false, 0, 0},  // m = 5
+        {4, 2, 0, 0, false, 0, 0},   // no N
+        {4, 3, 8, 0, false, 0, 0},   // not a pair
+        {3, 2, 8, 0, false, 0, 0},   // a quarter has no strokes to stand for
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "lgval " << c.lgval << " " << c.tupl << ":" << c.intimeof << " dots "
+                                        << c.dots);
+        Node n = placed_note(c.lgval, 0, 3, 2);
+        set_xtupl(n, uint32_t(c.tupl));
+        set_xintimeof(n, uint32_t(c.intimeof));
+        set_xdots(n, uint32_t(c.dots));
+        int value = -1, dots = -1;
+        EXPECT_EQ(tremolo_display_value(n, &value, &dots), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(value, c.value);
+            EXPECT_EQ(dots, c.shown_dots);
+        }
+        // Only a tremolo-beam note is drawn as its display value.
+        EXPECT_EQ(shown_value(n), c.lgval);
+        set_xtrembeam(n, 1);
+        EXPECT_EQ(shown_value(n), c.shown ? c.value : c.lgval);
+        EXPECT_EQ(shown_dots(n), c.shown ? c.shown_dots : c.dots);
+    }
+}

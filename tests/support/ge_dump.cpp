@@ -93,3 +93,35 @@ std::vector<std::string> ge_dump_codes(std::initializer_list<int> codes)
     }
     return out;
 }
+
+std::vector<std::string> beamed_stem_faults()
+{
+    struct Line {
+        int code, x1, y1, x2, y2, w;
+        std::string text;
+    };
+    std::vector<Line> beams, stems;
+    for (const std::string &l : ge_dump_codes({17, 21, 22})) {
+        Line v{};
+        v.text = l;
+        std::sscanf(l.c_str(), "line p%d o%*s ps%*d/%*d x%d y%d x2 %d y2 %d w%d", &v.code, &v.x1, &v.y1, &v.x2,
+                    &v.y2, &v.w);
+        (v.code == 17 ? beams : stems).push_back(v);
+    }
+    std::vector<std::string> faults;
+    for (const Line &s : stems) {
+        bool met = false;
+        for (const Line &b : beams) {
+            // Tremolo strokes are clipped short of the stems, so the line's
+            // extent rather than its clip decides.
+            if (s.x1 < b.x1 || s.x1 > b.x2 || b.x2 == b.x1)
+                continue;
+            // The line's y is the beam's lower edge; it is w thick.
+            double y = b.y1 + double(s.x1 - b.x1) * (b.y2 - b.y1) / (b.x2 - b.x1);
+            met = met || (s.y2 >= y - 1 && s.y2 <= y + b.w + 1);
+        }
+        if (!met)
+            faults.push_back(s.text);
+    }
+    return faults;
+}

@@ -23,3 +23,6 @@ std::vector<std::string> ge_dump();
 std::string ge_owner_label(Node owner);
 // Only the lines whose purpose code is one of codes.
 std::vector<std::string> ge_dump_codes(std::initializer_list<int> codes);
+// The beamed stems (purpose codes 21, 22) that do not end within a main
+// beam (17) standing over their x.
+std::vector<std::string> beamed_stem_faults();
