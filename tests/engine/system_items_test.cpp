@@ -1,0 +1,207 @@
+// Clefs, key and time signatures, bar lines, bar numbers and the page
+// header, formatted and drawn through the real passes from pieces built in
+// code. Expected positions are derived from the parameter defaults:
+// clef width 150 + room after 60 + room before 10, time-signature width 80
+// + room after 120, bar room 80 (60 on a staff size of its own), room
+// before the first note 60, after key/time 30.
+#include "plot_fixture.h"
+
+#include <string>
+#include <vector>
+
+#include "documents/header.h"
+#include "engine/format_page.h"
+#include "engine/page_queries.h"
+#include "model/fields.h"
+#include "model/interrupt.h"
+#include "model/searches.h"
+#include "engine/chain_walk.h"
+#include "model/layout_records.h"
+#include "model/view_state.h"
+#include "params/symbol_metrics.h"
+#include "support/ge_dump.h"
+#include "support/piece_builder.h"
+
+namespace {
+
+using Dump = std::vector<std::string>;
+
+class SystemItemsTest : public PlotTest {
+protected:
+    void SetUp() override
+    {
+        PlotTest::SetUp();
+        header_defaults();
+        clear_layout_records();
+        oldpage = -500;
+        page_count = 1;
+        current_page = 1;
+        insertion_point = NIL;
+        PARTIALLY_FORMATTED = 0;
+        disable_interrupt();
+    }
+    void TearDown() override
+    {
+        enable_interrupt();
+        free_print_chain_heads();
+        PlotTest::TearDown();
+    }
+    void format()
+    {
+        for (int v = 0; v < voice_count; ++v)
+            set_xendpage(piece[v].end(), 1);
+        count_pages();
+        ASSERT_EQ(format_page(1, 0), 1);
+    }
+    static std::string at(int x, int y) { return "x" + std::to_string(x) + " y" + std::to_string(y); }
+
+    PieceBuilder piece;
+};
+
+// The whole system start: clef at L + 70 (10 before it), an empty key that
+// takes no room, 4/4 at L + 280 (clef 220 left of it), its 4s at L + 320
+// (half the 80 width in), the first note at L + 510 (60 + 30 more), the
+// final bar at the right edge with no room after it.
+TEST_F(SystemItemsTest, WorkedExampleOneNoteInFourFour)
+{
+    VoiceBuilder &v = piece.voice();
+    v.clef(TREBLE_CLEF).key({}).time(4, 4).note(1, 39).bar();
+    format();
+    const int L = system_left_x(0), R = system_right_x(0), ymid = staff_data[0].ymid;
+    EXPECT_EQ(ge_dump_codes({GP_CLEF}), Dump{"char p52 o0:0 ps0 " + at(L + 70, ymid - 50) + " f-2 c113 s24"});
+    EXPECT_EQ(ge_dump_codes({GP_TIME_DIGIT}), (Dump{"char p53 o0:0 ps0 " + at(L + 320, ymid) + " f-1 c162 s12",
+                                                    "char p53 o0:0 ps0 " + at(L + 320, ymid - 100) + " f-1 c162 s12"}));
+    EXPECT_EQ(xorigin(next(ntdata_of(v.notes[0]))), L + 510);
+    EXPECT_TRUE(ge_dump_codes({GP_KEY_ACCIDENTAL}).empty());
+    Dump staff = ge_dump_codes({GP_STAFF_LINES});
+    ASSERT_EQ(staff.size(), 5u);
+    EXPECT_NE(staff.front().find(" y" + std::to_string(ymid + 100) + " "), std::string::npos);
+    EXPECT_NE(staff.back().find(" y" + std::to_string(ymid - 100) + " "), std::string::npos);
+    EXPECT_EQ(ge_dump_codes({26, 27, 28, 56, 57}),
+              Dump{"line p26 o0:0 ps0/0 " + at(R, ymid - 100) + " x2 " + std::to_string(R) + " y2 " +
+                   std::to_string(ymid + 100) + " w4 clip" + std::to_string(R - 280) + "," + std::to_string(ymid - 380) +
+                   "," + std::to_string(R + 280) + "," + std::to_string(ymid + 380) + " dash0/0"});
+    EXPECT_TRUE(reports.reports.empty()) << reports.reports.front().message;
+}
+
+// Two-digit numbers take twice the width (the note moves 80 right) and
+// stand digit by digit at x0 and x0 + 80; cut and common time are one
+// symbol each at x0.
+TEST_F(SystemItemsTest, TimeSignatureDigitsAndSymbols)
+{
+    struct Case {
+        int bpm, beat, type;
+        int note_dx;
+        Dump want; // x relative to L, glyph y relative to ymid, character
+    } cases[] = {
+        {12, 8, 0, 80, {"p53 280,0 c193", "p53 360,0 c170", "p53 320,-100 c165"}},
+        {4, 4, 1, 0, {"p54 280,-70 c173"}}, // the symbols sit 70 below the middle line
+        {4, 4, 2, 0, {"p55 280,-70 c208"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.bpm) + "/" + std::to_string(c.beat) + " type " + std::to_string(c.type));
+        PieceBuilder fresh;
+        VoiceBuilder &v = fresh.voice();
+        const int type = c.type;
+        v.clef(TREBLE_CLEF).time(c.bpm, c.beat).with([type](Node t) { set_xtimetype(t, uint32_t(type)); });
+        v.note(1, 39).bar();
+        set_xendpage(v.end(), 1);
+        oldpage = -500;
+        count_pages();
+        ASSERT_EQ(format_page(1, 0), 1);
+        const int L = system_left_x(0), ymid = staff_data[0].ymid;
+        Dump got;
+        for (const std::string &l : ge_dump_codes({GP_TIME_DIGIT, GP_CUT_TIME, GP_COMMON_TIME})) {
+            int x = std::stoi(l.substr(l.find(" x") + 2)), y = std::stoi(l.substr(l.find(" y") + 2));
+            got.push_back(l.substr(5, 3) + " " + std::to_string(x - L) + "," + std::to_string(y - ymid) +
+                          l.substr(l.find(" c"), l.find(" s") - l.find(" c")));
+        }
+        EXPECT_EQ(got, c.want);
+        EXPECT_EQ(xorigin(next(ntdata_of(v.notes[0]))), L + 510 + c.note_dx);
+    }
+}
+
+// A winged repeat with dots on both sides: dots, thin, thick and thin
+// lines, and on a one-staff system both wing pairs.
+TEST_F(SystemItemsTest, WingedRepeatWithDotsOnBothSides)
+{
+    VoiceBuilder &v = piece.voice();
+    v.clef(TREBLE_CLEF).time(4, 4).note(1, 39).bar().with([](Node b) {
+        set_xdouble(b, 1);
+        set_xwings(b, 1);
+        set_xleftdots(b, 1);
+        set_xrightdots(b, 1);
+    });
+    v.note(1, 39).bar();
+    format();
+    Dump lines = ge_dump_codes({26, 27, 28});
+    ASSERT_EQ(lines.size(), 3u + 1u); // and the final bar's line
+    auto x_of = [](const std::string &l) { return std::stoi(l.substr(l.find(" x") + 2)); };
+    auto w_of = [](const std::string &l) { return std::stoi(l.substr(l.find(" w") + 2)); };
+    EXPECT_EQ(w_of(lines[0]), w_of(lines[2]));
+    EXPECT_GT(w_of(lines[1]), w_of(lines[0]));
+    EXPECT_EQ(x_of(lines[1]) - x_of(lines[0]), 20);      // separation
+    EXPECT_EQ(x_of(lines[2]) - x_of(lines[1]), 20 + 20); // separation and thick width
+    EXPECT_EQ(ge_dump_codes({32, 33, 34, 35}).size(), 4u);
+    EXPECT_EQ(ge_dump_codes({56}).size(), 1u);
+    EXPECT_EQ(ge_dump_codes({57}).size(), 1u);
+    Dump dots = ge_dump_codes({56, 57});
+    EXPECT_LT(x_of(dots[0]), x_of(lines[0]));
+    EXPECT_GT(x_of(dots[1]), x_of(lines[2]));
+}
+
+// Bar numbers: none at the piece start (the option's default), the count
+// over the first system's bars on the second, a restart or a hidden number
+// taken from the bar that ends the first system.
+TEST_F(SystemItemsTest, BarNumbersCountRestartAndHide)
+{
+    struct Case {
+        const char *name;
+        void (*last_bar)(Node);
+        Dump want;
+    } cases[] = {
+        {"counted", [](Node) {}, {"3"}},
+        {"restarted", [](Node b) { set_xrestart(b, 1); set_xrestart_num(b, 10); }, {"10"}},
+        {"hidden", [](Node b) { set_xhiden(b, 1); }, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PieceBuilder fresh;
+        VoiceBuilder &v = fresh.voice();
+        v.clef(TREBLE_CLEF).time(4, 4).note(1, 39).bar().note(1, 39).bar().with(c.last_bar).system();
+        v.note(1, 39).bar();
+        set_xendpage(v.end(), 1);
+        oldpage = -500;
+        count_pages();
+        ASSERT_EQ(format_page(1, 0), 1);
+        Dump texts;
+        for (const std::string &l : ge_dump_codes({GP_BAR_NUMBER}))
+            texts.push_back(l.substr(l.find('"') + 1, l.rfind('"') - l.find('"') - 1));
+        EXPECT_EQ(texts, c.want);
+    }
+}
+
+// Three measures of rests on both staves after a bar column: each staff's
+// first rest stands for them, counted 3, and the others leave the chains.
+TEST_F(SystemItemsTest, RestMeasuresMergeIntoOneMultiMeasureRest)
+{
+    for (int staff : {0, 1}) {
+        VoiceBuilder &v = piece.voice("Part", staff);
+        v.clef(TREBLE_CLEF).time(4, 4).note(1, 39).bar();
+        v.rest(1).bar().rest(1).bar().rest(1).bar().note(1, 39).bar();
+    }
+    format();
+    for (int staff : {0, 1}) {
+        SCOPED_TRACE(staff);
+        Node first_rest = piece[staff].notes[1];
+        EXPECT_EQ(xrestchar(ntdata_of(first_rest)), 2u);
+        EXPECT_EQ(xrcmeas(next(ntdata_of(first_rest))), 3);
+        int chained = 0;
+        for (Node n = chain_first(int16_t(staff), 0); n; n = chain_next(n))
+            ++chained;
+        EXPECT_EQ(chained, 3); // note, the measure rest, note
+    }
+    EXPECT_TRUE(reports.reports.empty()) << reports.reports.front().message;
+}
+
+} // namespace
