@@ -6,10 +6,12 @@
 // before the first note 60, after key/time 30.
 #include "plot_fixture.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "documents/header.h"
+#include "engine/bar_numbers.h"
 #include "engine/format_page.h"
 #include "engine/page_queries.h"
 #include "model/fields.h"
@@ -202,6 +204,153 @@ TEST_F(SystemItemsTest, RestMeasuresMergeIntoOneMultiMeasureRest)
         EXPECT_EQ(chained, 3); // note, the measure rest, note
     }
     EXPECT_TRUE(reports.reports.empty()) << reports.reports.front().message;
+}
+
+// Key accidentals stand at octave * 7 + code % 7 staff steps, from the
+// octave table's row of the clef in force (row 0 without a clef), less the
+// clef's step offset (treble 42, bass 30), 25 units a step; the key starts
+// right of the clef (L + 60 + 220) and takes no room when empty.
+TEST_F(SystemItemsTest, KeyAccidentalsFollowTheClefsRow)
+{
+    struct Case {
+        const char *name;
+        int clef; // -1: none
+        std::vector<int> key;
+        std::vector<int> dy;
+    } cases[] = {
+        {"treble sharps", TREBLE_CLEF, {10, 7}, {(45 - 42) * 25, (42 - 42) * 25}},
+        {"bass flats", BASS_CLEF, {6, 2}, {(27 - 30) * 25, (30 - 30) * 25}},
+        {"alto naturals", ALTO_CLEF, {14 + 6}, {(4 * 7 + 6 - 36) * 25}},
+        {"no clef", -1, {10}, {(45 - 42) * 25}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PieceBuilder fresh;
+        VoiceBuilder &v = fresh.voice();
+        if (c.clef >= 0)
+            v.clef(c.clef);
+        Node key = v.key({}).last();
+        for (size_t i = 0; i < c.key.size(); ++i)
+            set_xkeynot(key, int(i), uint32_t(c.key[i]));
+        set_xkeycnt(key, int32_t(c.key.size()));
+        v.note(1, 39).bar();
+        set_xendpage(v.end(), 1);
+        oldpage = -500;
+        count_pages();
+        ASSERT_EQ(format_page(1, 0), 1);
+        const int L = system_left_x(0), ymid = staff_data[0].ymid;
+        Dump acc = ge_dump_codes({GP_KEY_ACCIDENTAL});
+        ASSERT_EQ(acc.size(), c.key.size());
+        int prev_x = 0;
+        for (size_t i = 0; i < acc.size(); ++i) {
+            const std::string &l = acc[i];
+            int x = std::stoi(l.substr(l.find(" x") + 2)), y = std::stoi(l.substr(l.find(" y") + 2));
+            // The glyph's own offset (-20 for every accidental) is in the dump's y.
+            EXPECT_EQ(y + 20 - ymid, c.dy[i]) << l;
+            if (i == 0)
+                EXPECT_EQ(x, c.clef >= 0 ? L + 280 : L + 60) << l;
+            else
+                EXPECT_GT(x, prev_x) << l;
+            prev_x = x;
+        }
+    }
+}
+
+// A bar line in front of the system's first note stands at the left
+// margin and takes no room: the note stays where it would without it.
+TEST_F(SystemItemsTest, SystemStartBarStandsAtTheMarginAndTakesNoRoom)
+{
+    // As a system that starts without a clef or signature of its own: the
+    // note stands 60 + 30 right of the margin, bar line or not.
+    VoiceBuilder &v = piece.voice();
+    v.bar().note(1, 39).bar();
+    format();
+    const int L = system_left_x(0);
+    Dump bars = ge_dump_codes({26});
+    ASSERT_EQ(bars.size(), 2u);
+    EXPECT_NE(bars[0].find(" x" + std::to_string(L) + " "), std::string::npos) << bars[0];
+    EXPECT_EQ(xorigin(next(ntdata_of(v.notes[0]))), L + 90);
+}
+
+// Chant, dashed and between-staves bars on the upper of two staves; the
+// lower staff's plain bar lets the upper one connect down to it.
+TEST_F(SystemItemsTest, ChantDashedAndBetweenStavesBars)
+{
+    struct Case {
+        const char *name;
+        void (*mark)(Node);
+        size_t own_lines, connectors;
+        const char *dash;
+    } cases[] = {
+        {"chant", [](Node b) { set_xchant(b, 1); }, 1, 1, "dash0/0"},
+        {"dashed", [](Node b) { set_xdashed(b, 1); }, 1, 1, "dash1/1"},
+        {"between staves", [](Node b) { set_xnotstaff(b, 1); }, 0, 1, "dash0/0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PieceBuilder fresh;
+        VoiceBuilder &upper = fresh.voice("Upper", 0), &lower = fresh.voice("Lower", 1);
+        upper.clef(TREBLE_CLEF).time(4, 4).note(1, 39).bar().with(c.mark).note(1, 39).bar();
+        lower.clef(BASS_CLEF).time(4, 4).note(1, 25).bar().note(1, 25).bar();
+        for (VoiceBuilder *v : {&upper, &lower})
+            set_xendpage(v->end(), 1);
+        oldpage = -500;
+        count_pages();
+        ASSERT_EQ(format_page(1, 0), 1);
+        const Node owner = upper.notes[1];
+        Dump own, connectors;
+        for (const std::string &l : ge_dump_codes({26}))
+            if (l.find(" o" + ge_owner_label(owner) + " ") != std::string::npos)
+                own.push_back(l);
+        for (const std::string &l : ge_dump_codes({29}))
+            if (l.find(" o" + ge_owner_label(owner) + " ") != std::string::npos)
+                connectors.push_back(l);
+        // The note also owns the final bar, drawn after the one in front of it.
+        ASSERT_EQ(own.size(), c.own_lines + 1);
+        ASSERT_EQ(connectors.size(), c.connectors + 1);
+        EXPECT_NE(connectors[0].find(c.dash), std::string::npos) << connectors[0];
+        EXPECT_NE(connectors[0].find(" ps0/1 "), std::string::npos) << connectors[0];
+        if (std::string(c.name) == "chant") {
+            const int y1 = staff_data[0].ymid + 100 - 25;
+            EXPECT_NE(own[0].find(" y" + std::to_string(y1) + " "), std::string::npos) << own[0];
+            EXPECT_NE(own[0].find(" y2 " + std::to_string(y1 + 50) + " "), std::string::npos) << own[0];
+        }
+        if (c.own_lines)
+            EXPECT_NE(own[0].find(c.dash), std::string::npos) << own[0];
+    }
+}
+
+// The header line: context name, file name and page number joined by six
+// blanks; an untitled piece of one page in one context has none.
+TEST_F(SystemItemsTest, PageHeaderText)
+{
+    struct Case {
+        const char *file;
+        int pages, contexts, page_number;
+        std::string want;
+    } cases[] = {
+        {"New Piece", 1, 1, 1, ""},
+        {"New Piece", 3, 1, 2, "New Piece      2"},
+        {"/home/me/Sonata.vrn", 1, 1, 1, "Sonata.vrn"},
+        {"/home/me/Sonata.vrn", 2, 2, 1, "Flute      Sonata.vrn      1"},
+        {"New Piece", 1, 2, 1, "Flute      New Piece"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file + std::string(" pages ") + std::to_string(c.pages));
+        std::strncpy(document_spec.name, c.file, sizeof document_spec.name - 1);
+        header_defaults();
+        page_count = int16_t(c.pages);
+        context_count = int16_t(c.contexts);
+        current_context = int16_t(c.contexts > 1 ? 2 : 1);
+        std::strncpy(ncontext_name[2], "Flute", CONTEXT_NAME_SIZE);
+        set_option_word(current_context, OPT_PRINT_FILE_NAME, 1);
+        set_option_word(current_context, OPT_PRINT_PAGE_NUMBERS, 1);
+        format_page_number = int16_t(c.page_number);
+        EXPECT_EQ(page_header_text(), c.want);
+    }
+    current_context = 1;
+    context_count = 1;
+    document_spec.name[0] = 0;
 }
 
 } // namespace
