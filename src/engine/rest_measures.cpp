@@ -233,7 +233,9 @@ int16_t is_whole_rest(Node note, Node *last_out)
     }
 
     const int32_t m = measure_length(note);
-    if (no_combining(note) || inside_items)
+    // Without a measure length (no time signature, or a beat of 0) nothing
+    // can fill the measure, even a rest measured by that same missing length.
+    if (m < 0 || no_combining(note) || inside_items)
         return MEASURE_MUSIC;
     const int up = STEM_UP, down = STEM_DOWN;
     if (std::abs(by_side[up] - m) <= NEAR && std::abs(by_side[down] - m) <= NEAR) {

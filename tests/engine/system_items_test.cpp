@@ -7,19 +7,24 @@
 #include "plot_fixture.h"
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "documents/header.h"
 #include "engine/bar_numbers.h"
 #include "engine/format_page.h"
+#include "engine/rest_measures.h"
 #include "engine/page_queries.h"
+#include "model/durations.h"
 #include "model/fields.h"
 #include "model/interrupt.h"
 #include "model/searches.h"
 #include "engine/chain_walk.h"
 #include "model/layout_records.h"
 #include "model/view_state.h"
+#include "params/param_numbers.h"
+#include "params/params_services.h"
 #include "params/symbol_metrics.h"
 #include "support/ge_dump.h"
 #include "support/piece_builder.h"
@@ -315,8 +320,9 @@ TEST_F(SystemItemsTest, ChantDashedAndBetweenStavesBars)
             EXPECT_NE(own[0].find(" y" + std::to_string(y1) + " "), std::string::npos) << own[0];
             EXPECT_NE(own[0].find(" y2 " + std::to_string(y1 + 50) + " "), std::string::npos) << own[0];
         }
-        if (c.own_lines)
+        if (c.own_lines) {
             EXPECT_NE(own[0].find(c.dash), std::string::npos) << own[0];
+        }
     }
 }
 
@@ -351,6 +357,103 @@ TEST_F(SystemItemsTest, PageHeaderText)
     current_context = 1;
     context_count = 1;
     document_spec.name[0] = 0;
+}
+
+// The code of a measure: 5 rests only, 4 rests after a clef at its start,
+// 3 one "Dont Combine Rests" rest filling a measure of at least a half
+// note, 0 for anything left as written.
+TEST_F(SystemItemsTest, MeasureCodesOfRests)
+{
+    struct Case {
+        const char *name;
+        int bpm, beat;
+        std::function<void(VoiceBuilder &)> measure;
+        bool no_combining;
+        int16_t want;
+    } cases[] = {
+        {"rests only", 4, 4, [](VoiceBuilder &v) { v.rest(1); }, false, 5},
+        {"after a clef", 4, 4, [](VoiceBuilder &v) { v.clef(BASS_CLEF).rest(1); }, false, 4},
+        {"separate in 2/4", 2, 4, [](VoiceBuilder &v) { v.rest(2).with([](Node r) { set_xseparate(r, 1); }); }, false,
+         3},
+        {"separate in 3/8", 3, 8,
+         [](VoiceBuilder &v) { v.rest(3).dots(1).with([](Node r) { set_xseparate(r, 1); }); }, false, 0},
+        {"left as written", 4, 4, [](VoiceBuilder &v) { v.rest(1); }, true, 0},
+        {"a note", 4, 4, [](VoiceBuilder &v) { v.note(1, 39); }, false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PieceBuilder fresh;
+        VoiceBuilder &v = fresh.voice();
+        const bool nc = c.no_combining;
+        v.clef(TREBLE_CLEF).time(c.bpm, c.beat).with([nc](Node t) { set_xno_cwr(t, nc ? 1 : 0); });
+        v.note(3, 39).bar();
+        c.measure(v);
+        Node first = v.notes.back();
+        v.bar().note(3, 39).bar();
+        set_xendpage(v.end(), 1);
+        oldpage = -500;
+        count_pages();
+        ASSERT_EQ(format_page(1, 0), 1);
+        Node last;
+        EXPECT_EQ(is_whole_rest(first, &last), c.want);
+        EXPECT_EQ(last, first);
+        if (c.want == 3 || c.want == 5) {
+            EXPECT_EQ(xrestchar(ntdata_of(first)), 1u); // a whole-measure rest
+        }
+    }
+}
+
+// With parameter 553 changed to 0.5 the notes last half as long, and so
+// does the 4/4 measure (32,768 ticks): a whole rest still fills it.
+TEST_F(SystemItemsTest, PolytempoMultiplierScalesTheMeasure)
+{
+    VoiceBuilder &v = piece.voice();
+    v.clef(TREBLE_CLEF).time(4, 4).note(1, 39).bar().rest(1).bar().note(1, 39).bar();
+    format();
+    Node rest = v.notes[1], last;
+    EXPECT_EQ(is_whole_rest(rest, &last), 5);
+    const ParamEntry saved = param_array[PARAM_POLYTEMPO];
+    param_array[PARAM_POLYTEMPO].changed = 1;
+    param_put_float(param_array[PARAM_POLYTEMPO].normal, 0.5f);
+    EXPECT_EQ(durashn(rest, 1), 32768);
+    EXPECT_EQ(is_whole_rest(rest, &last), 5);
+    param_array[PARAM_POLYTEMPO] = saved;
+}
+
+// When one staff has no bar line in the column, no run goes past a single
+// measure: the other staff's rests become whole-measure rests one by one.
+TEST_F(SystemItemsTest, StaffWithoutABarKeepsRestsToSingleMeasures)
+{
+    VoiceBuilder &rests = piece.voice("Rests", 0), &held = piece.voice("Held", 1);
+    rests.clef(TREBLE_CLEF).time(4, 4).note(1, 39).bar().rest(1).bar().rest(1).bar().note(1, 39).bar();
+    held.clef(BASS_CLEF).time(4, 4).note(1, 25).note(1, 25).note(1, 25).note(1, 25).bar();
+    format();
+    for (Node r : {rests.notes[1], rests.notes[2]}) {
+        EXPECT_EQ(xrestchar(ntdata_of(r)), 1u);
+        EXPECT_EQ(xrcmeas(next(ntdata_of(r))), 0);
+    }
+    int chained = 0;
+    for (Node n = chain_first(0, 0); n; n = chain_next(n))
+        ++chained;
+    EXPECT_EQ(chained, 4);
+}
+
+// Signatures an edit left out of range: a key claiming more than its 14
+// accidentals draws the 14, and a time signature with a beat of 0 gives
+// no measure length, so its rests stay as written.
+TEST_F(SystemItemsTest, EditedSignaturesStayInBounds)
+{
+    VoiceBuilder &v = piece.voice();
+    Node key = v.clef(TREBLE_CLEF).key({7, 8, 9, 10, 11, 12, 13, 0, 1, 2, 3, 4, 5, 6}).last();
+    set_xkeycnt(key, 40);
+    v.time(4, 4).note(1, 39).bar().rest(1).bar().note(1, 39).bar();
+    format();
+    EXPECT_EQ(ge_dump_codes({GP_KEY_ACCIDENTAL}).size(), 14u);
+    Node ts = findprev_until(TIMESIG, v.notes[0], 0, 0);
+    ASSERT_TRUE(ts);
+    set_xbeat(ts, 0);
+    Node last;
+    EXPECT_EQ(is_whole_rest(v.notes[1], &last), 0);
 }
 
 } // namespace
