@@ -17,3 +17,5 @@ int16_t specspace(int16_t x[MAX_STAVES][CHAIN_LAYERS], int32_t wc, int16_t code,
                   int16_t sametime);
 // Right edge of the staff chord whose last note is given.
 int16_t findmaxx(Node last);
+// Whether the note is the head of one of the system's print chains.
+bool is_chain_head(Node note);

@@ -6,6 +6,7 @@
 #include "engine/format_page.h"
 
 #include "documents/header.h"
+#include "engine/bar_numbers.h"
 #include "editing/editing_services.h"
 #include "engine/engine_services.h"
 #include "engine/ge_list.h"
@@ -160,6 +161,7 @@ int16_t format_page(int16_t page, int16_t keep)
     if (!find_staves(page))
         return 0;
     format_page_number = int16_t(page + option_word(current_context, OPT_FIRST_PAGE_NUMBER) - 1);
+    bar_number_counter = first_bar_of_page;
     system_on_page = 1;
     // Voices: the first system of each.
     if (!start_voice_systems())

@@ -88,7 +88,7 @@ void fill_columns(std::vector<Acc> &accs, int sep, int part, int full)
 int16_t place_accidentals(Node first, Node last, int16_t staff, int16_t layer, bool touching, bool down_cluster,
                           int16_t off)
 {
-    const int16_t x = curxloc;
+    const int16_t x = int16_t(std::clamp(curxloc, int32_t(-32768), int32_t(32767))); // saturate, never wrap
     if (xtabtyp(ntdata_of(first)) != 0)
         return x;
     const SDATA &sd = staff_data[staff];

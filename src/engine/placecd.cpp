@@ -224,7 +224,8 @@ int16_t placecd(Node first, int16_t staff, int16_t layer)
 
     int16_t lyric_left = 30000, lyric_right = -30000;
     lyrlth(first, -30000, -30000, &lyric_left, &lyric_right);
-    if (lyric_left < left)
+    // 30000 is "no lyric", not an edge: a column that far right keeps its x.
+    if (lyric_left != 30000 && lyric_left < left)
         left = lyric_left;
-    return int16_t(left);
+    return sat16(int64_t(left)); // a column past 16 bits stays at the far right
 }

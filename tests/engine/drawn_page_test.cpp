@@ -125,7 +125,8 @@ TEST_F(DrawnPageTest, MultiStaffPieceIsDrawnAndPlotted)
     for (const std::string &l : dump) {
         int x = std::atoi(l.c_str() + l.find(" x") + 2), y = std::atoi(l.c_str() + l.find(" y") + 2);
         EXPECT_GE(x, 0) << l;
-        EXPECT_LE(x, option_word(current_context, OPT_PAGE_WIDTH) * 72) << l;
+        // The page as plotted: the system's right x stands on it.
+        EXPECT_LE(x, int(screen_scale) * page_pixels.width) << l;
         EXPECT_GE(y, 0) << l;
         EXPECT_LE(y, option_word(current_context, OPT_PAGE_HEIGHT) * 72) << l;
     }

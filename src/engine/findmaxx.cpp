@@ -1,0 +1,93 @@
+// The right edge of a staff chord: how far its heads, stems, flags, dots
+// and lyrics reach, which the next chord and the items in front of it must
+// clear.
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/chain_walk.h"
+#include "engine/column_room.h"
+#include "engine/engine_services.h"
+#include "model/fields.h"
+#include "model/in_force.h"
+#include "model/layout_records.h"
+#include "params/param_lookup.h"
+#include "params/param_numbers.h"
+#include "params/symbol_metrics.h"
+
+namespace {
+
+constexpr int32_t NEAR = 50;
+
+int32_t P(int16_t param, Node at) { return xval_int(param, at, nullptr); }
+
+int32_t dots_room(Node n)
+{
+    int dots = std::min(int(xdots(n)), 2);
+    if (dots == 0)
+        return 0;
+    return P(PARAM_SPACE_LEFT_BETWEEN_NOTE_DOT, n) +
+           P(dots == 1 ? PARAM_SPACE_GIVEN_WIDTH_DOT : PARAM_SPACE_GIVEN_WIDTH_DOUBLE, n);
+}
+
+bool measure_rest(Node n) { return xrest(n) && xrestchar(ntdata_of(n)) != 0; }
+
+// A chord that fills its measure: it starts the measure and the next chord
+// of the chain starts the next one.
+bool fills_measure(Node c)
+{
+    Node cd2 = chord_cd2(c), after = chain_next(c);
+    if (!cd2 || !after || std::abs(int32_t(xmwholec(cd2))) > NEAR)
+        return false;
+    Node after_cd2 = chord_cd2(after);
+    Node ts = find_object(TIMESIG, c);
+    if (!after_cd2 || !ts || xbeat(ts) == 0)
+        return false;
+    int32_t measure = int32_t(int64_t(xbpm(ts)) * 65536 / xbeat(ts));
+    return std::abs(int32_t(xmwholec(after_cd2)) - measure) <= NEAR;
+}
+
+} // namespace
+
+bool is_chain_head(Node note)
+{
+    for (int p = first_pstaff; p <= last_pstaff; ++p)
+        for (int i = 0; i < CHAIN_LAYERS; ++i)
+            if (staff_data[p].ppnt[i] == note)
+                return true;
+    return false;
+}
+
+int16_t findmaxx(Node c)
+{
+    if (!c || is_chain_head(c))
+        return system_left_x(first_pstaff);
+    Node f = c;
+    for (Node p = chain_prev(f); p && !ends_staff_chord(p); p = chain_prev(p))
+        f = p;
+    int16_t lyric_left, lyric_right;
+    lyrlth(f, -30000, -30000, &lyric_left, &lyric_right);
+
+    Node fd = ntdata_of(f), cd = ntdata_of(c);
+    int32_t up = 0, down = 0;
+    if (xstmdir(fd) == STEM_UP) {
+        up = xrest(f) ? xhdx(fd) + rest_width(f, false) : xhdx(fd) + xstemxoff(fd) + hdw(f, true);
+        up += dots_room(f);
+    }
+    if (xstmdir(cd) == STEM_DOWN) {
+        if (xrest(c)) {
+            down = xhdx(cd) + rest_width(c, false);
+        } else {
+            down = xhdx(cd) + xstemxoff(cd);
+            if (xcluster(cd))
+                down += hdw(c, true);
+            else if (xlgval(c) >= 4 && xendbeam(cd) && xdots(c) == 0 && !xnostem(c) && xtabtyp(cd) != 2)
+                down += P(PARAM_SPACE_GIVEN_WIDTH_FLAG, c);
+        }
+        down += dots_room(c);
+    }
+    int32_t right = std::max({down, int32_t(lyric_right), up});
+    bool whole = measure_rest(c) ? measure_rest(f) : fills_measure(c);
+    if (whole)
+        right = std::max(right, xhdx(cd) + xstemxoff(cd) + P(PARAM_MIN_WIDTH_BAR_CONTAINING, c));
+    return int16_t(std::clamp(right, int32_t(-32768), int32_t(32767)));
+}
