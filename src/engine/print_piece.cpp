@@ -225,7 +225,8 @@ bool print_context(Run &run, int16_t c)
     if (progress)
         DisposeDialog(progress);
     const bool failed = PrError() != 0;
-    report_oserr(PrError());
+    if (!PrCancelled())
+        report_oserr(PrError());
     PrClose();
     SetPort(run.saved_port);
     redraw_music_window();

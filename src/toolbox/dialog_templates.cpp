@@ -184,6 +184,7 @@ constexpr DialogItemTemplate internal_fields_items[] = {
 
 constexpr DialogItemTemplate print_progress_items[] = {
     {1, K::static_text, {14, 14, 260, 40}, "Printing, please wait.", item_plain},
+    {2, K::push_button, {188, 58, 86, 26}, "Cancel", item_plain},
 };
 
 constexpr DialogTemplate program_dialogs[] = {
@@ -201,7 +202,7 @@ constexpr DialogTemplate program_dialogs[] = {
     {ALIGN_BARS_DIALOG, "Align Bars", 358, 188, 1, 2, align_bars_items},
     {PARAMETERS_DIALOG, "Parameters", 560, 428, 1, 2, parameters_items},
     {INTERNAL_FIELDS_DIALOG, "Internal Fields", 590, 394, 1, 2, internal_fields_items},
-    {PRINT_PROGRESS_DIALOG, "Printing", 288, 68, 0, 0, print_progress_items},
+    {PRINT_PROGRESS_DIALOG, "Printing", 288, 98, 0, 2, print_progress_items},
 };
 
 std::vector<std::span<const DialogTemplate>> &added_tables()

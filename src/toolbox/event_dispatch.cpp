@@ -151,8 +151,17 @@ void hand_out_waiting_events()
 
 }  // namespace
 
+namespace {
+bool watching_commands = false;
+bool command_seen = false;
+}  // namespace
+
 void dispatch_event(QWidget *hwnd, uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
+    if (watching_commands && message == WM_COMMAND) {
+        command_seen = true;
+        return;
+    }
     if (!events_started)
         return;
     ToolboxMsg msg{hwnd, message, wParam, lParam, TickCount(), {}};
@@ -169,7 +178,7 @@ void dispatch_event(QWidget *hwnd, uint32_t message, uintptr_t wParam, intptr_t 
     if (message == WM_MDIACTIVATE && lParam)
         event.modifiers |= activeFlag;
     bool ends_dialog = modal_state.modal && modal_state.hasMenuItem && message == WM_COMMAND;
-    if (poll_running && event_callback_enabled && event_proc && !ends_dialog) {
+    if ((poll_running || watching_commands) && event_callback_enabled && event_proc && !ends_dialog) {
         // An operation polls for input: its handler is still running, and
         // this event could change what it works on.
         waiting_events.push_back({hwnd, msg, event});
@@ -179,6 +188,18 @@ void dispatch_event(QWidget *hwnd, uint32_t message, uintptr_t wParam, intptr_t 
     if (!poll_running)
         hand_out_waiting_events();
     deliver(msg, event);
+}
+
+bool pump_watching_commands()
+{
+    const bool outer = watching_commands, seen_before = command_seen;
+    watching_commands = true;
+    command_seen = false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    const bool seen = command_seen;
+    watching_commands = outer;
+    command_seen = seen_before || seen;
+    return seen;
 }
 
 uint32_t TickCount()

@@ -100,6 +100,11 @@ void GetMouse(Point *pt);
 // Turns one window-system message into an event for the application
 // (nothing before the first GetNextEvent); used by every window of the layer.
 void dispatch_event(QWidget *hwnd, uint32_t message, uintptr_t wParam, intptr_t lParam);
+// Lets the window system's queue run inside a long operation (printing):
+// the application's events wait for the next GetNextEvent, and a command
+// (a dialog's button, a menu item) is taken as the user's wish to stop.
+// True when a command came.
+bool pump_watching_commands();
 // The modifier bits for keys and buttons held.
 uint16_t modifier_bits(bool ctrl, bool shift, bool alt, bool capsLock, bool anyButtonDown);
 

@@ -5,8 +5,10 @@
 #include "toolbox/printing.h"
 
 #include "toolbox/eps_output.h"
+#include "toolbox/events.h"
 #include "toolbox/files.h"
 #include "toolbox/globals.h"
+#include "toolbox/startup.h"
 #include "toolbox/utility.h"
 
 #include <QFile>
@@ -17,7 +19,9 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QPointer>
 #include <QTemporaryFile>
+#include <QWidget>
 
 #include <cstring>
 #include <memory>
@@ -34,6 +38,7 @@ struct Job {
     int pages = 0; // pages begun in the open job
     bool held = false;
     bool error = false;
+    bool cancelled = false; // the error is the user's wish to stop
     bool selection = false; // the last dialog's Selection choice
     int16_t scale = 100;
     TPrPort port{};
@@ -48,6 +53,63 @@ Job &job()
 {
     static Job j;
     return j;
+}
+
+// While the printing manager is open the frame and the palette take no
+// input, so that the only command the user can give is to stop printing.
+struct Disabled {
+    bool active = false;
+    QPointer<QWidget> frame, palette;
+    bool frame_was = false, palette_was = false;
+};
+Disabled disabled;
+
+void disable_windows()
+{
+    if (!disabled.active) {
+        disabled = {true, G->hwndFrame, G->hwndPalette, G->hwndFrame && G->hwndFrame->isEnabled(),
+                    G->hwndPalette && G->hwndPalette->isEnabled()};
+    }
+    if (disabled.frame)
+        disabled.frame->setEnabled(false);
+    if (disabled.palette)
+        disabled.palette->setEnabled(false);
+}
+
+// Disabled as they were before PrOpen (an alert may have disabled them).
+void restore_windows()
+{
+    if (!disabled.active)
+        return;
+    if (disabled.frame)
+        disabled.frame->setEnabled(disabled.frame_was);
+    if (disabled.palette)
+        disabled.palette->setEnabled(disabled.palette_was);
+}
+
+// The print and file dialogs belong to the frame, and a disabled frame
+// would disable them with it: while one runs the frame is enabled again
+// (the dialog is modal, so the frame still takes no input).
+template <typename Run> auto with_frame_enabled(Run run)
+{
+    const bool was_disabled = disabled.active;
+    restore_windows();
+    const auto result = run();
+    if (was_disabled)
+        disable_windows();
+    return result;
+}
+
+// What the printer's driver does between pages: let the window system run,
+// and take any command (the progress window's Cancel, its Escape) as the
+// user stopping the job.
+void abort_procedure()
+{
+    Job &j = job();
+    if (pump_watching_commands()) {
+        j.error = true;
+        j.cancelled = true;
+    }
 }
 
 bool portrait(const TPrint &r)
@@ -100,8 +162,16 @@ void end_job()
 {
     Job &j = job();
     if (j.open) {
+        // A job that failed or was stopped leaves no partial file behind; a
+        // printer's spooler receives the pages begun (Qt cannot withdraw them).
+        const bool failed = j.error;
+        if (failed)
+            j.printer->abort();
         j.painter.end();
         j.open = false;
+        const QString file = j.printer->outputFileName();
+        if (failed && !file.isEmpty())
+            QFile::remove(file);
     }
     j.pages = 0;
     j.port.gPort.painter = nullptr;
@@ -129,7 +199,8 @@ bool choose_eps_file(char *path, size_t size)
 {
     char chosen[SFNAME_SIZE] = "";
     const SFDialogRequest request{true, "Print to what file?", "EPS Files (*.eps)", 1, "*.eps"};
-    if (!sf_dialog_runner || !sf_dialog_runner(request, chosen, sizeof chosen) || !chosen[0])
+    if (!sf_dialog_runner ||
+        !with_frame_enabled([&] { return sf_dialog_runner(request, chosen, sizeof chosen); }) || !chosen[0])
         return false;
     const QString name = QFileInfo(QString::fromLocal8Bit(chosen)).fileName();
     const char *extension = name.contains('.') ? "" : ".EPS";
@@ -178,7 +249,7 @@ void close_eps(TPPrPort port)
     const bool drawn = j.eps_painter.isActive() && j.eps_painter.end();
     j.eps_pdf.reset();
     j.port.gPort.painter = nullptr;
-    if (drawn && !eps_from_pdf(QFile::encodeName(j.eps_pdf_path).constData(), port->printFile, G->selectionRect, j.scale,
+    if (drawn && !j.error && !eps_from_pdf(QFile::encodeName(j.eps_pdf_path).constData(), port->printFile, G->selectionRect, j.scale,
                       port->previewSource))
         j.error = true;
     QFile::remove(j.eps_pdf_path);
@@ -217,7 +288,7 @@ Boolean run_dialog(THPrint h, bool setup)
     printer->setFromTo(from, to);
     printer->setPrintRange(from == 1 && to == MAX_PAGE ? QPrinter::AllPages : QPrinter::PageRange);
     PrintDialogRequest request{setup, printer.get(), r.prXInfo.iBandH, G->selectionRect.right != 0, false};
-    if (!print_dialog_runner || !print_dialog_runner(request))
+    if (!print_dialog_runner || !with_frame_enabled([&] { return print_dialog_runner(request); }))
         return 0;
 
     take_page_setup(*printer, r);
@@ -285,11 +356,21 @@ Boolean PrValidate(THPrint h)
 void PrOpen()
 {
     job().error = false;
+    job().cancelled = false;
+    disable_windows();
     if (job().port_made)
         SetPort(&job().port.gPort);
 }
 
-void PrClose() {}
+void PrClose()
+{
+    restore_windows();
+    disabled = {};
+    if (GrafPtr frame = G->hwndFrame ? record_of(G->hwndFrame) : nullptr)
+        SetPort(frame);
+    if (G->hwndMDIClient)
+        G->hwndMDIClient->setFocus();
+}
 
 Boolean PrJobDialog(THPrint h)
 {
@@ -362,6 +443,7 @@ void PrOpenPage(TPPrPort port, Rect *)
     if (port->printFile[0]) {
         if (!open_eps_page())
             j.error = true;
+        abort_procedure();
         return;
     }
     if (!j.open) {
@@ -371,9 +453,13 @@ void PrOpenPage(TPPrPort port, Rect *)
     if (j.pages > 0 && !j.printer->newPage())
         j.error = true;
     ++j.pages;
+    abort_procedure();
 }
 
-void PrClosePage(TPPrPort) {}
+void PrClosePage(TPPrPort)
+{
+    abort_procedure();
+}
 
 void PrCloseDoc(TPPrPort port)
 {
@@ -389,6 +475,11 @@ void PrCloseDoc(TPPrPort port)
 int16_t PrError()
 {
     return job().error ? iPrAbort : 0;
+}
+
+Boolean PrCancelled()
+{
+    return job().cancelled;
 }
 
 void PrHoldJob(bool hold)

@@ -104,6 +104,8 @@ void PrOpenPage(TPPrPort port, Rect *rect);
 void PrClosePage(TPPrPort port);
 void PrCloseDoc(TPPrPort port);
 int16_t PrError();
+// True when the error is the user's stopping the job (nothing to report).
+Boolean PrCancelled();
 // While held, closing a document leaves the job open, so that the pages of
 // several documents (notation contexts) go into one output file; releasing
 // the hold ends the job.

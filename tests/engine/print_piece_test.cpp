@@ -4,9 +4,12 @@
 // with Ghostscript.
 #include "engine/print_piece.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -14,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +34,8 @@
 #include "support/piece_builder.h"
 #include "support/pool_fixture.h"
 #include "support/test_frame.h"
+#include "toolbox/dialog_templates.h"
+#include "toolbox/dialog_window.h"
 #include "toolbox/files.h"
 #include "toolbox/globals.h"
 
@@ -39,10 +45,15 @@ namespace {
 // mark whose distance from the staff's start tells the page number.
 constexpr int STAFF_X0 = 720, STAFF_X1 = 5040, STAFF_Y = 3000, LINE_STEP = 80;
 
+// Called as each page is formatted, with its number.
+std::function<void(int)> on_page_formatted;
+
 int16_t marking_pass()
 {
     if (system_on_page != 1)
         return 1;
+    if (on_page_formatted)
+        on_page_formatted(format_page_number);
     for (int k = 0; k < 5; ++k) {
         const int16_t y = int16_t(STAFF_Y + LINE_STEP * k);
         GEline(0, STAFF_X0, y, 0, 0, STAFF_X1, y, 0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, NIL);
@@ -182,6 +193,7 @@ protected:
     void TearDown() override
     {
         format_pass_chain[1].run = saved_pass;
+        on_page_formatted = nullptr;
         if (drawing)
             drawing->run = saved_drawing;
         print_dialog_runner = saved_runner;
@@ -402,6 +414,83 @@ TEST_F(PrintPieceTest, ASelectionPrintedToAFileBecomesAnEpsWithPreview)
     const std::vector<int> rows = line_rows(shown[0], 90);
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_NEAR(rows[4] - rows[0], 32, 1);
+}
+
+DialogWindow *progress_window()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = dynamic_cast<DialogWindow *>(w); d && d->isVisible() && d->source().id == PRINT_PROGRESS_DIALOG)
+            return d;
+    return nullptr;
+}
+
+// The progress window's Cancel, clicked or answered by Escape while the
+// first page is printed, stops the job there: no further page, no partial
+// file where one was asked for, no message, and the frame usable again.
+TEST_F(PrintPieceTest, StoppingInTheProgressWindowEndsTheJobAndLeavesNoFile)
+{
+    enum class Stop { click, escape };
+    struct Case {
+        const char *name;
+        Stop how;
+        bool selection;
+    } cases[] = {
+        {"Cancel clicked", Stop::click, false},
+        {"Escape pressed", Stop::escape, false},
+        {"Cancel while a selection becomes an EPS file", Stop::click, true},
+    };
+    build_pages(3);
+    const QByteArray earlier_eps = "%!PS earlier file\n";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(QString::fromStdString(script.pdf));
+        QFile eps(QString::fromStdString(eps_answer));
+        ASSERT_TRUE(eps.open(QIODevice::WriteOnly));
+        eps.write(earlier_eps);
+        eps.close();
+        script.selection = c.selection;
+        marked_rect = c.selection ? Rect{700, 2900, 1700, 3500} : Rect{0, 0, 0, 0};
+        PARTIALLY_FORMATTED = 1; // every printed page is formatted afresh
+        std::vector<int> formatted;
+        bool window_shown = false;
+        on_page_formatted = [&](int page) {
+            formatted.push_back(page);
+            DialogWindow *window = progress_window();
+            window_shown = window_shown || window;
+            if (!window || formatted.size() > 1)
+                return;
+            // What the user does arrives while the page prints.
+            if (c.how == Stop::click)
+                QMetaObject::invokeMethod(static_cast<QAbstractButton *>(window->item(2)), "click",
+                                          Qt::QueuedConnection);
+            else
+                QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        };
+        ScriptedAlerts alerts;
+        if (c.selection)
+            alerts.answer(1); // a preview, please
+        const uint8_t chosen[MAX_CONTEXTS + 1] = {0, 1};
+        print_chosen_contexts(1, chosen, 0);
+
+        EXPECT_TRUE(window_shown);
+        EXPECT_EQ(formatted, std::vector<int>{1});
+        EXPECT_EQ(alerts.shown.size(), c.selection ? 1u : 0u); // nothing reported
+        EXPECT_EQ(alerts.unanswered(), 0u);
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(script.pdf)));
+        ASSERT_TRUE(eps.open(QIODevice::ReadOnly));
+        EXPECT_EQ(eps.readAll(), earlier_eps);
+        eps.close();
+        EXPECT_EQ(progress_window(), nullptr);
+        EXPECT_TRUE(G->hwndFrame->isEnabled());
+    }
+
+    // The stopped job is closed: the next one prints every page.
+    on_page_formatted = nullptr;
+    script.selection = false;
+    marked_rect = {0, 0, 0, 0};
+    const uint8_t chosen[MAX_CONTEXTS + 1] = {0, 1};
+    print_chosen_contexts(1, chosen, 0);
+    EXPECT_EQ(pages_shown(render(script.pdf)), (std::vector<int>{1, 2, 3}));
 }
 
 } // namespace

@@ -61,7 +61,7 @@ const std::vector<Reads> &program_reads()
           {range(28, 37), K::check_box},
           {range(46, 56), K::check_box},
           {{61}, K::static_text}}},
-        {PRINT_PROGRESS_DIALOG, {}},
+        {PRINT_PROGRESS_DIALOG, {{{2}, K::push_button}}},
     };
     return reads;
 }

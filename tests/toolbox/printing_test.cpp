@@ -4,6 +4,7 @@
 
 #include <QPageLayout>
 #include <QPrinter>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -132,8 +133,9 @@ protected:
     {
         print_dialog_runner = saved;
         G->selectionRect = {0, 0, 0, 0};
-        G->qd.thePort = nullptr;
         PrHoldJob(false);
+        PrClose();
+        G->qd.thePort = nullptr;
     }
     PrintDialogRunner saved = nullptr;
     TPrint record{};
@@ -187,6 +189,41 @@ TEST_F(JobDialog, WithoutACurrentPortTheDialogFails)
     EXPECT_EQ(PrError(), iPrAbort);
     PrOpen();
     EXPECT_EQ(PrError(), 0);
+}
+
+bool frame_enabled_in_dialog = false;
+
+bool dialog_noting_the_frame(PrintDialogRequest &)
+{
+    frame_enabled_in_dialog = G->hwndFrame->isEnabled();
+    return false;
+}
+
+// While printing, the frame and the palette take no input; the dialogs the
+// frame owns stay usable, and closing gives back what was enabled before.
+TEST_F(JobDialog, OpenDisablesTheFrameAndThePaletteAndCloseGivesThemBack)
+{
+    QWidget frame, palette;
+    QWidget *const saved_frame = G->hwndFrame, *const saved_palette = G->hwndPalette;
+    G->hwndFrame = &frame;
+    G->hwndPalette = &palette;
+    print_dialog_runner = dialog_noting_the_frame;
+    for (const bool enabled_before : {true, false}) {
+        SCOPED_TRACE(enabled_before);
+        frame.setEnabled(enabled_before);
+        palette.setEnabled(true);
+        PrOpen();
+        EXPECT_FALSE(frame.isEnabled());
+        EXPECT_FALSE(palette.isEnabled());
+        PrJobDialog(&handle);
+        EXPECT_EQ(frame_enabled_in_dialog, enabled_before);
+        EXPECT_FALSE(frame.isEnabled());
+        PrClose();
+        EXPECT_EQ(frame.isEnabled(), enabled_before);
+        EXPECT_TRUE(palette.isEnabled());
+    }
+    G->hwndFrame = saved_frame;
+    G->hwndPalette = saved_palette;
 }
 
 } // namespace
