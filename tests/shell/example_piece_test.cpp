@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "documents/header.h"
 #include "documents/reader.h"
 #include "engine/format_page.h"
 #include "engine/ge_list.h"
@@ -69,6 +70,9 @@ DocumentBytes example_piece()
         header.option(0, offset, 900);
     for (int offset : {42, 44})
         header.option(0, offset, 550);
+    // A new piece's note-spacing value: without it the spacing curve is
+    // at its steepest and the chords crowd the start of the line.
+    header.option_real(0, OPT_REAL_14, 0.7f);
     DocumentBytes doc(header);
     doc.voice("Flute", {
                            FileRecord(PRINT).u16(2, 0).u8(10, 5).u16(12, 50),
@@ -163,6 +167,14 @@ TEST_F(ExamplePiece, FirstPageIsDrawnAndPlotted)
     EXPECT_EQ(ge_dump_codes({GP_STAFF_LINES}).size(), 5u);
     EXPECT_EQ(ge_dump_codes({GP_NOTE_HEAD}).size(), 11u);
     EXPECT_EQ(head_position_faults(), std::vector<std::string>{});
+    // Spaced by duration across the line: the eight quarters of the first
+    // two bars take more than a third of it, up to the first half note.
+    std::vector<int> head_x;
+    for (Node n = piece_start[0]; n; n = next(n))
+        if (raw_kind(n) == NOTE)
+            head_x.push_back(xhdx(next(n)));
+    ASSERT_EQ(head_x.size(), 11u);
+    EXPECT_GT(head_x[8] - head_x[0], (system_right_x(0) - system_left_x(0)) / 3);
 
     SetPort(&offscreen_port);
     offscreen_port.image->fill(Qt::white);
