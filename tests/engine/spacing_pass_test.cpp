@@ -186,7 +186,8 @@ TEST_F(SpacingPassTest, ChordsOfOneTimeShareOneXAcrossStavesAndXGrowsWithTime)
     for (const Chord &c : chords()) {
         auto [it, fresh] = origin_at.emplace(c.time, c.x);
         if (!fresh) {
-            EXPECT_EQ(c.x, it->second) << "staff " << c.staff << " time " << c.time;
+            EXPECT_EQ(c.x, it->second) << "staff " << c.staff << " time " << c.time << "\n"
+                                       << testing::PrintToString(dump(true));
         }
         auto key = std::make_pair(c.staff, c.layer);
         if (last_x.count(key))
@@ -472,7 +473,7 @@ TEST_F(JustifyTest, IdealXPast16BitsKeepRisingAndChordsStayEvenlySpread)
         most = std::max(most, c[i].x - c[i - 1].x);
     }
     EXPECT_GE(least, 100);
-    EXPECT_LE(most - least, 1);
+    EXPECT_LE(most - least, 1) << testing::PrintToString(dump(true));
     EXPECT_GE(c.back().x, system_right_x(0) - 2 * most);
     EXPECT_TRUE(reports.reports.empty()) << reports.reports[0].message;
 }
