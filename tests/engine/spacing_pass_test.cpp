@@ -24,6 +24,7 @@
 #include "model/view_state.h"
 #include "params/param_table.h"
 #include "params/symbol_metrics.h"
+#include "support/format_steps.h"
 
 namespace {
 
@@ -148,10 +149,7 @@ TEST_F(SpacingPassTest, FastestNoteShorterThanItsColumnGapIsReported)
     out_of_step[0] = a.notes[0];
     out_of_step[1] = a.notes[1];
     out_of_step[2] = b.notes[1];
-    FormatPass *step = nullptr;
-    for (int i = 0; i < format_pass_count; ++i)
-        if (format_pass_chain[i].run == spacing)
-            step = &format_pass_chain[i];
+    FormatPass *step = format_step("spacing");
     ASSERT_NE(step, nullptr);
     step->run = spacing_with_times_out_of_step;
     format();

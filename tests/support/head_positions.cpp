@@ -4,7 +4,6 @@
 #include <map>
 
 #include "engine/chain_walk.h"
-#include "engine/format_page.h"
 #include "engine/relocate.h"
 #include "engine/spacing.h"
 #include "engine/springs_rods.h"
@@ -14,6 +13,7 @@
 #include "model/view_state.h"
 #include "model/report_error.h"
 #include "params/symbol_metrics.h"
+#include "support/format_steps.h"
 
 namespace {
 
@@ -112,26 +112,18 @@ int16_t justify_noting_the_end()
     return check_interrupt() ? 0 : 1;
 }
 
-FormatPass *justification_step()
-{
-    for (int i = 0; i < format_pass_count; ++i)
-        if (format_pass_chain[i].run == relocate || format_pass_chain[i].run == justify_noting_the_end)
-            return &format_pass_chain[i];
-    return nullptr;
-}
-
 } // namespace
 
 SystemEnds::SystemEnds()
 {
     system_ends.clear();
-    if (FormatPass *step = justification_step())
+    if (FormatPass *step = format_step("springs and rods"))
         step->run = justify_noting_the_end;
 }
 
 SystemEnds::~SystemEnds()
 {
-    if (FormatPass *step = justification_step())
+    if (FormatPass *step = format_step("springs and rods"))
         step->run = relocate;
 }
 
