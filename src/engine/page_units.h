@@ -20,3 +20,15 @@ inline int16_t sat16(int64_t v)
 {
     return v > 32767 ? int16_t(32767) : v < -32768 ? int16_t(-32768) : int16_t(v);
 }
+
+// The same for the 32-bit running positions of the passes.
+inline int32_t sat32(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    if (v >= 2147483647.0)
+        return INT32_MAX;
+    if (v <= -2147483648.0)
+        return INT32_MIN;
+    return int32_t(v);
+}

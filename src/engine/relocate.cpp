@@ -52,10 +52,10 @@ Node pending(int p, int i)
 }
 
 // A spring that is its ideal width at full force; a gap without width
-// (two ideal x equal after saturation) gets the stiffness of one unit. A
-// gap wider than the full force keeps its fraction: a whole quotient of 0
-// would be a spring that never gives, and the line's rod would stretch the
-// other gaps alone.
+// (ideal x that stopped rising where they saturate) gets the stiffness of
+// one unit. A gap wider than the full force keeps its fraction: a whole
+// quotient of 0 would be a spring that never gives, and the line's rod
+// would stretch the other gaps alone.
 double spring_constant(int32_t gap)
 {
     if (gap <= 0)
@@ -114,7 +114,7 @@ void take_zone(Node zone_note, int16_t barspring, int32_t barwc)
         return;
     }
     bool at_bar = xzone_bar(z) && barspring > prev.first_spring && barspring < spring_count && barwc == time;
-    zone_table[zone_count] = {zx, int16_t(xorigin(cd)), int16_t(xidealx(cd2)), time,
+    zone_table[zone_count] = {zx, int16_t(xorigin(cd)), chord_ideal_x(cd2), time,
                               at_bar ? barspring : spring_count, 0};
     if (zone_table[zone_count].first_spring > prev.first_spring)
         new_rod(prev.first_spring, int16_t(zone_table[zone_count].first_spring - 1), sat16(int64_t(zx) - prev.page_x));
@@ -139,7 +139,7 @@ void build_relocation_zones()
     int32_t barwc = 0;
 
     for (;;) {
-        // Ideal x are 16-bit fields; anything above them marks "no chord".
+        // Above every ideal x: no chord left.
         int32_t minx = INT32_MAX;
         bool first = true;
         int16_t baroff = 0;
@@ -151,7 +151,7 @@ void build_relocation_zones()
             Node cd2 = chord_cd2(n);
             if (!cd2)
                 return;
-            int32_t ix = xidealx(cd2);
+            int32_t ix = chord_ideal_x(cd2);
             if (ix < minx) {
                 minx = ix;
                 zone_note = NIL;
@@ -193,7 +193,7 @@ void build_relocation_zones()
                 return;
             Node cd2 = chord_cd2(n);
             Node cur = staff_data[p].pcur[i];
-            if (xidealx(cd2) == minx) {
+            if (chord_ideal_x(cd2) == minx) {
                 set_xreloc_spring(cd2, uint16_t(spring_count));
                 set_xreloc_zone(cd2, uint8_t(zone_count - 1));
                 if (last_spring[p][i] != -1 && !linear) {
@@ -220,7 +220,7 @@ void build_relocation_zones()
                 new_rod(last_spring[p][i], int16_t(spring_count - 1), staff_data[p].spcx);
         });
     ZoneBoundary &prev = zone_table[zone_count - 1];
-    zone_table[zone_count] = {system_right_x(first_pstaff), sat16(int64_t(curxloc)), sat16(int64_t(ideal_curxloc)),
+    zone_table[zone_count] = {system_right_x(first_pstaff), sat16(int64_t(curxloc)), ideal_curxloc,
                               syswc, spring_count, 0};
     new_rod(prev.first_spring, int16_t(spring_count - 1), sat16(int64_t(zone_table[zone_count].page_x) - prev.page_x));
 }

@@ -12,7 +12,7 @@ constexpr int MAX_RELOCATION_ZONES = 49;
 struct ZoneBoundary {
     int16_t page_x;       // x on the page
     int16_t packed_x;     // xorigin of its chord
-    int16_t ideal_x;      // xidealx of its chord
+    int32_t ideal_x;      // ideal x of its chord
     int32_t time;         // xswholec of its chord
     int16_t first_spring; // first spring of the zone
     int16_t start;        // spring-space x where the zone starts, while placing

@@ -25,6 +25,16 @@
 
 int32_t ideal_curxloc = 0;
 
+int32_t chord_ideal_x(Node cd2) { return int32_t(xidealx_high(cd2)) * 65536 + uint16_t(xidealx(cd2)); }
+
+void set_chord_ideal_x(Node cd2, int32_t x)
+{
+    constexpr int32_t LIMIT = (1 << 23) - 1;
+    x = x > LIMIT ? LIMIT : x < -LIMIT - 1 ? -LIMIT - 1 : x;
+    set_xidealx(cd2, int16_t(x & 0xFFFF));
+    set_xidealx_high(cd2, x >> 16);
+}
+
 namespace {
 
 constexpr int32_t NEAR = 50; // ticks within which two times are one
@@ -102,7 +112,7 @@ void advance_ideal(int32_t delta, int32_t min, Node fastest)
     if (std::abs(r) <= NEAR || std::abs(r - 1024) <= NEAR)
         ideal_curxloc += deltax(delta);
     else // tuplets and other odd durations: the fastest note's share
-        ideal_curxloc = int32_t(deltax(min) * (double(delta) / min) + ideal_curxloc);
+        ideal_curxloc = sat32(deltax(min) * (double(delta) / min) + ideal_curxloc);
 }
 
 // Places the column's chords; false when no chord belongs to column k.
@@ -153,7 +163,7 @@ void settle_column(int32_t k, int16_t extra, int16_t gap, int16_t *code)
                     staff_data[q].measure_start_x[j] = sat16(int64_t(curxloc) - 2 * gap);
             *code = COLUMN_INSIDE;
         }
-        set_xidealx(cd2, sat16(int64_t(ideal_curxloc)));
+        set_chord_ideal_x(cd2, ideal_curxloc);
         staff_data[p].pcur[i] = last;
         if (Node after = chain_next(last))
             staff_data[p].spcnext[i] = chord_time(after);

@@ -17,6 +17,12 @@ bool linear_spacing();
 // saturated.
 extern int32_t ideal_curxloc;
 
+// A staff chord's ideal x (of its CDDATA2). A long system's ideal width
+// passes 16 bits, so the field's low word is joined by a high byte; the
+// value saturates at 24 bits.
+int32_t chord_ideal_x(Node cd2);
+void set_chord_ideal_x(Node cd2, int32_t x);
+
 // --- the spacing curve ---
 // Builds the curve from parameters 221 (effect of duration) and 220 (eighth
 // note width) at note; unchanged values keep the cached widths.

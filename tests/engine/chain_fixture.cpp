@@ -6,6 +6,7 @@
 #include "engine/format_page.h"
 #include "engine/ge_list.h"
 #include "engine/page_queries.h"
+#include "engine/spacing.h"
 #include "model/changed_flags.h"
 #include "model/fields.h"
 #include "model/interrupt.h"
@@ -76,41 +77,55 @@ Node chord_records(Node note)
 
 } // namespace
 
-std::vector<std::string> ChainPassTest::dump() const
+std::vector<ChainPassTest::Chained> ChainPassTest::chained_notes()
 {
-    std::vector<std::string> lines;
-    for (int k = 0; k < pstaves; ++k) {
+    std::vector<Chained> out;
+    for (int k = 0; k < pstaves; ++k)
         for (int layer = 0; layer < CHAIN_LAYERS; ++layer) {
             Node head = staff_data[k].ppnt[layer];
             for (Node n = head ? chain_next(head) : NIL; n; n = chain_next(n)) {
-                Node d = ntdata_of(n);
                 Node cd = chord_records(n);
                 Node cd2 = cd ? next(cd) : NIL;
-                char y[16];
-                if (xrest(n) && staff_data[k].stype == 0)
-                    std::snprintf(y, sizeof y, "rest");
-                else
-                    std::snprintf(y, sizeof y, "y%d", int(xhdy(d)) - staff_data[k].ymid);
-                std::string tup;
-                if (xtup_info(d))
-                    tup += "i";
-                if (xendscd(d) && cd) {
-                    if (xtup_start(cd))
-                        tup += "S";
-                    if (xtup_end(cd))
-                        tup += "E";
-                    if (xtup_mark(cd))
-                        tup += "M" + std::to_string(xtup_mark(cd));
-                }
-                char line[128];
-                std::snprintf(line, sizeof line, "%d.%d v%u:%d t%u%s %s %s%s %s%s%s", k, layer,
-                              unsigned(xvoice(n)), note_index(n), cd2 ? unsigned(xswholec(cd2)) : 0u,
-                              xendscd(d) ? "|" : "", y, xstmdir(d) == 2 ? "up" : xstmdir(d) == 1 ? "dn" : "??",
-                              xforced(d) ? "!" : "", xendbeam(d) ? (xtmpbeam(d) ? "b" : "B") : "-",
-                              tup.empty() ? "" : " ", tup.c_str());
-                lines.push_back(line);
+                out.push_back({k, layer, n, cd2 ? int32_t(xswholec(cd2)) : 0, int(xhdx(ntdata_of(n))),
+                               cd ? int(xorigin(cd)) : 0, cd2 ? int(chord_ideal_x(cd2)) : 0});
             }
         }
+    return out;
+}
+
+std::vector<std::string> ChainPassTest::dump(bool with_x) const
+{
+    std::vector<std::string> lines;
+    for (const Chained &c : chained_notes()) {
+        const int k = c.staff;
+        Node n = c.note;
+        Node d = ntdata_of(n);
+        Node cd = chord_records(n);
+        char y[16];
+        if (xrest(n) && staff_data[k].stype == 0)
+            std::snprintf(y, sizeof y, "rest");
+        else
+            std::snprintf(y, sizeof y, "y%d", int(xhdy(d)) - staff_data[k].ymid);
+        std::string tup;
+        if (xtup_info(d))
+            tup += "i";
+        if (xendscd(d) && cd) {
+            if (xtup_start(cd))
+                tup += "S";
+            if (xtup_end(cd))
+                tup += "E";
+            if (xtup_mark(cd))
+                tup += "M" + std::to_string(xtup_mark(cd));
+        }
+        char line[160];
+        std::snprintf(line, sizeof line, "%d.%d v%u:%d t%u%s %s %s%s %s%s%s", k, c.layer, unsigned(xvoice(n)),
+                      note_index(n), unsigned(c.time), xendscd(d) ? "|" : "", y,
+                      xstmdir(d) == 2 ? "up" : xstmdir(d) == 1 ? "dn" : "??", xforced(d) ? "!" : "",
+                      xendbeam(d) ? (xtmpbeam(d) ? "b" : "B") : "-", tup.empty() ? "" : " ", tup.c_str());
+        std::string text = line;
+        if (with_x)
+            text += " x" + std::to_string(c.hdx) + " o" + std::to_string(c.origin) + " i" + std::to_string(c.ideal);
+        lines.push_back(text);
     }
     return lines;
 }

@@ -10,6 +10,9 @@
 // it; beam is "B" for a final beam end, "b" for a candidate still open and
 // "-" for a note beamed on; tuplet lists "i" (in a tuplet group) and, at a
 // chord end, "S", "E" and "M<mark>" for a group's start, end and number.
+// Asked for, each line also ends " x<xhdx> o<xorigin> i<ideal x>": the
+// head's x and its staff chord's packed and ideal x, as spacing and
+// justification leave them.
 #include <string>
 #include <vector>
 
@@ -22,7 +25,16 @@ protected:
     void TearDown() override;
     // Formats a page (expecting success) and dumps the chains.
     std::vector<std::string> format(int16_t page = 1);
-    std::vector<std::string> dump() const;
+    std::vector<std::string> dump(bool with_x = false) const;
+
+    // The notes behind the dump, for tests that compute with their values.
+    struct Chained {
+        int staff, layer;
+        Node note;
+        int32_t time;         // xswholec of the staff chord, 0 without one
+        int hdx, origin, ideal; // xhdx; xorigin and ideal x of the staff chord
+    };
+    static std::vector<Chained> chained_notes();
 
     PieceBuilder piece;
 };

@@ -104,6 +104,7 @@ TEST_F(DrawnPageTest, MultiStaffPieceIsDrawnAndPlotted)
 {
     const int notes = build_piece(piece);
     count_pages();
+    SystemEnds ends;
     ASSERT_EQ(format_page(1, 0), 1);
     ASSERT_EQ(pstaves, 6); // three staves in each of two systems
     plot_page();
@@ -132,6 +133,7 @@ TEST_F(DrawnPageTest, MultiStaffPieceIsDrawnAndPlotted)
     }
     EXPECT_TRUE(reports.reports.empty()) << reports.reports.front().message;
     EXPECT_EQ(head_position_faults(), std::vector<std::string>{});
+    EXPECT_EQ(ends.faults(), std::vector<std::string>{});
 
     // Every staff line inked at its row, a little way into the staff.
     for (int k = 0; k < pstaves; ++k) {

@@ -3,6 +3,7 @@
 // every system at the right edge of its line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "model/view_state.h"
 #include "params/param_table.h"
 #include "params/symbol_metrics.h"
+#include "support/format_steps.h"
 
 namespace {
 
@@ -53,22 +55,18 @@ protected:
         return deltax(duration);
     }
     // Every staff chord of the formatted page, per staff and layer in time
-    // order.
+    // order, from its first note's line of the chain dump.
     static std::vector<Chord> chords()
     {
         std::vector<Chord> out;
-        for (int k = 0; k < pstaves; ++k)
-            for (int layer = 0; layer < CHAIN_LAYERS; ++layer) {
-                Node head = staff_data[k].ppnt[layer];
-                for (Node n = head ? chain_next(head) : NIL; n; n = chain_next(n)) {
-                    Node first = n;
-                    while (!ends_staff_chord(n))
-                        n = chain_next(n);
-                    Node cd = next(ntdata_of(n));
-                    out.push_back({k, layer, int32_t(xswholec(next(cd))), int(xidealx(next(cd))),
-                                   int(xorigin(cd)), int(xhdx(ntdata_of(first)))});
-                }
-            }
+        const Chained *prev = nullptr;
+        for (const Chained &c : chained_notes()) {
+            bool first = !prev || prev->staff != c.staff || prev->layer != c.layer ||
+                         ends_staff_chord(prev->note);
+            if (first)
+                out.push_back({c.staff, c.layer, c.time, c.ideal, c.origin, c.hdx});
+            prev = &c;
+        }
         return out;
     }
     static std::vector<int> ideals(int staff = 0)
@@ -131,6 +129,42 @@ TEST_F(SpacingPassTest, WholeMeasureRestEarnsTheWidthOfItsMeasure)
     EXPECT_EQ(ideals(), (std::vector<int>{0, width(65536) + 1}));
 }
 
+// Chord times out of step with the durations: voice A's first quarter was
+// begun 50 ticks late (still within the first column), and the second
+// column stands at 16460. That quarter still sounds there, yet is shorter
+// than the time since the first column: the pass says so and goes on.
+Node out_of_step[3];
+int16_t spacing_with_times_out_of_step()
+{
+    const int32_t times[3] = {50, 16510, 16460};
+    for (int i = 0; i < 3; ++i)
+        set_xswholec(chord_cd2(out_of_step[i]), uint32_t(times[i]));
+    return spacing();
+}
+
+TEST_F(SpacingPassTest, FastestNoteShorterThanItsColumnGapIsReported)
+{
+    VoiceBuilder &a = piece.voice("A", 0).note(3).note(3).note(2);
+    VoiceBuilder &b = piece.voice("B", 1).note(3).note(3).note(2);
+    out_of_step[0] = a.notes[0];
+    out_of_step[1] = a.notes[1];
+    out_of_step[2] = b.notes[1];
+    FormatPass *step = format_step("spacing");
+    ASSERT_NE(step, nullptr);
+    step->run = spacing_with_times_out_of_step;
+    format();
+    step->run = spacing;
+    ASSERT_EQ(reports.reports.size(), 1u) << reports.reports[0].message;
+    EXPECT_EQ(reports.reports[0].message, "problem in finding fastest note: min 4000 wholec 404c prevwc 0");
+    EXPECT_EQ(reports.reports[0].level, 4);
+    for (int staff : {0, 1}) {
+        std::vector<int> x = ideals(staff);
+        ASSERT_EQ(x.size(), 3u) << staff;
+        EXPECT_LT(x[0], x[1]);
+        EXPECT_LT(x[1], x[2]);
+    }
+}
+
 TEST_F(SpacingPassTest, OneColumnSystemGetsTheRoomOfItsDuration)
 {
     piece.voice().note(1);
@@ -150,7 +184,8 @@ TEST_F(SpacingPassTest, ChordsOfOneTimeShareOneXAcrossStavesAndXGrowsWithTime)
     for (const Chord &c : chords()) {
         auto [it, fresh] = origin_at.emplace(c.time, c.x);
         if (!fresh) {
-            EXPECT_EQ(c.x, it->second) << "staff " << c.staff << " time " << c.time;
+            EXPECT_EQ(c.x, it->second) << "staff " << c.staff << " time " << c.time << "\n"
+                                       << testing::PrintToString(dump(true));
         }
         auto key = std::make_pair(c.staff, c.layer);
         if (last_x.count(key))
@@ -318,6 +353,29 @@ TEST_F(JustifyTest, ZonePinsItsChordAtItsFractionOfTheLine)
     EXPECT_EQ(zones, 1);
 }
 
+TEST_F(JustifyTest, ZoneNotRightOfTheZoneBeforeIsIgnoredButKept)
+{
+    // The second zone asks for a place left of the first one's, then the
+    // same place: the format leaves it out, but it stays in the piece for a
+    // wider line.
+    VoiceBuilder &v = piece.voice();
+    v.note(3).note(3).note(3).note(3);
+    format();
+    int left = system_left_x(0), right = system_right_x(0);
+    int16_t half = int16_t(left + (right - left) / 2);
+    make_zone(v.notes[1], half);
+    for (int16_t x : {int16_t(left + (right - left) / 3), half}) {
+        make_zone(v.notes[2], x);
+        format();
+        EXPECT_EQ(justified.zones, 2) << x;
+        std::vector<Chord> c = chords();
+        EXPECT_NEAR(c[1].x, half, 1) << x;
+        EXPECT_GT(c[2].x, c[1].x) << x;
+        EXPECT_TRUE(findfirst(ZONE, v.notes[2], ENDSYST)) << x;
+        EXPECT_TRUE(reports.reports.empty()) << reports.reports[0].message;
+    }
+}
+
 TEST_F(JustifyTest, StaleZoneLeavesWithUndo)
 {
     VoiceBuilder &v = piece.voice();
@@ -367,8 +425,7 @@ TEST_F(JustifyTest, CompressedSystemPullsAccidentalsTowardTheirNotes)
 TEST_F(JustifyTest, VeryLongSystemKeepsEveryChordOnTheLine)
 {
     // 700 columns: more springs than a byte counts, and ideal x past 16
-    // bits, which saturate (equal ideal x give stiff springs, not a
-    // division by zero).
+    // bits.
     VoiceBuilder &v = piece.voice();
     for (int i = 0; i < 700; ++i)
         v.note(7, 30 + i % 7);
@@ -384,6 +441,38 @@ TEST_F(JustifyTest, VeryLongSystemKeepsEveryChordOnTheLine)
     }
     EXPECT_GT(c[300].x, c[255].x);
     EXPECT_GE(c.front().x, left);
+    EXPECT_TRUE(reports.reports.empty()) << reports.reports[0].message;
+}
+
+TEST_F(JustifyTest, IdealXPast16BitsKeepRisingAndChordsStayEvenlySpread)
+{
+    // On the steepest spacing curve a half note earns the widest gap there
+    // is, so twenty of them pass 32767 ideal units. Every column keeps its
+    // own ideal x, every gap gets the same spring, and the chords stand at
+    // even steps up to the right edge.
+    ParamTableInputs steep;
+    steep.min_linewidth = option_word(current_context, OPT_MIN_LINE_WIDTH); // kept by the format
+    steep.note_spacing = 0.01f;
+    param_table_init(steep);
+    VoiceBuilder &v = piece.voice();
+    for (int i = 0; i < 20; ++i)
+        v.note(2, 30 + i % 7);
+    format();
+    std::vector<int> x = ideals();
+    ASSERT_EQ(x.size(), 20u);
+    ASSERT_GT(x.back(), 32767);
+    const int step = x[1] - x[0];
+    for (size_t i = 0; i < x.size(); ++i)
+        EXPECT_EQ(x[i], int(i) * step) << i;
+    std::vector<Chord> c = chords();
+    int least = 30000, most = -30000;
+    for (size_t i = 1; i < c.size(); ++i) {
+        least = std::min(least, c[i].x - c[i - 1].x);
+        most = std::max(most, c[i].x - c[i - 1].x);
+    }
+    EXPECT_GE(least, 100);
+    EXPECT_LE(most - least, 1) << testing::PrintToString(dump(true));
+    EXPECT_GE(c.back().x, system_right_x(0) - 2 * most);
     EXPECT_TRUE(reports.reports.empty()) << reports.reports[0].message;
 }
 
@@ -404,7 +493,7 @@ TEST_F(JustifyTest, RodIntoATupletStartsOneSpringEarlierWhileTheChordBeforeSound
             chain.chord({v.notes[size_t(i)]}, STEM_UP);
         for (int i = 0; i < 4; ++i) {
             Node cd2 = chord_cd2(v.notes[size_t(i)]);
-            set_xidealx(cd2, int16_t(100 * i));
+            set_chord_ideal_x(cd2, 100 * i);
             set_xswholec(cd2, uint32_t(16384 * i));
             set_xmwholec(cd2, uint32_t(i == 2 ? 8192 : 16384 * i));
         }

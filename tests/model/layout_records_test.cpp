@@ -43,6 +43,7 @@ const Stored derived_layouts[] = {
 
     {"xswholec", 2, 0, 32},    {"xmwholec", 6, 0, 32},    {"xabovebeam", 10, 0, 8},
     {"xbelowbeam", 12, 0, 8},  {"xmindist", 14, 0, 16},   {"xidealx", 16, 0, 16},
+    {"xidealx_high", 18, 0, 8},
     {"xreloc_spring", 20, 0, 16}, {"xreloc_zone", 19, 0, 8}, {"xchordNum", 22, 0, 16},
 };
 

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "documents/header.h"
 #include "documents/reader.h"
 #include "engine/format_page.h"
 #include "engine/ge_list.h"
@@ -73,6 +74,9 @@ DocumentBytes example_piece()
         header.option(0, offset, 900);
     for (int offset : {42, 44})
         header.option(0, offset, 550);
+    // A new piece's note-spacing value: without it the spacing curve is
+    // at its steepest and the chords crowd the start of the line.
+    header.option_real(0, OPT_REAL_14, 0.7f);
     DocumentBytes doc(header);
     doc.voice("Flute", {
                            FileRecord(PRINT).u16(2, 0).u8(10, 5).u16(12, 50),
@@ -178,6 +182,14 @@ TEST_F(ExamplePiece, FirstPageIsDrawnAndPlotted)
     for (const std::string &l : heads)
         EXPECT_NE(l.find(" f-1 "), std::string::npos) << "not in the music face: " << l;
     EXPECT_EQ(head_position_faults(), std::vector<std::string>{});
+    // Spaced by duration across the line: the eight quarters of the first
+    // two bars take more than a third of it, up to the first half note.
+    std::vector<int> head_x;
+    for (Node n = piece_start[0]; n; n = next(n))
+        if (raw_kind(n) == NOTE)
+            head_x.push_back(xhdx(next(n)));
+    ASSERT_EQ(head_x.size(), 11u);
+    EXPECT_GT(head_x[8] - head_x[0], (system_right_x(0) - system_left_x(0)) / 3);
 
     SetPort(&offscreen_port);
     offscreen_port.image->fill(Qt::white);

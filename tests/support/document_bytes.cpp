@@ -81,6 +81,13 @@ FileHeader::FileHeader(int v, int n) : version(v), contexts(n)
 }
 
 void FileHeader::option(int record, int offset, int value) { set16(options.at(size_t(record)), size_t(offset), value); }
+void FileHeader::option_real(int record, int offset, float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    set16(options.at(size_t(record)), size_t(offset), int(bits >> 16));
+    set16(options.at(size_t(record)), size_t(offset) + 2, int(bits & 0xFFFF));
+}
 void FileHeader::perform_word(int offset, int value) { set16(perform, size_t(offset), value); }
 
 std::vector<uint8_t> header_file_bytes(const FileHeader &h)

@@ -46,6 +46,8 @@ struct FileHeader {
     explicit FileHeader(int version = 340, int contexts = 1);
     // A word of options record r (0-based), of the playback block.
     void option(int record, int offset, int value);
+    // The 32-bit real of options record r.
+    void option_real(int record, int offset, float value);
     void perform_word(int offset, int value);
 };
 

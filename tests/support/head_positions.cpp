@@ -4,10 +4,16 @@
 #include <map>
 
 #include "engine/chain_walk.h"
+#include "engine/relocate.h"
+#include "engine/spacing.h"
+#include "engine/springs_rods.h"
 #include "model/fields.h"
+#include "model/interrupt.h"
 #include "model/layout_records.h"
 #include "model/view_state.h"
+#include "model/report_error.h"
 #include "params/symbol_metrics.h"
+#include "support/format_steps.h"
 
 namespace {
 
@@ -69,5 +75,66 @@ std::vector<std::string> head_position_faults()
             }
         }
     }
+    return faults;
+}
+
+namespace {
+
+struct SystemEnd {
+    int first_staff;
+    int32_t end, right;
+};
+std::vector<SystemEnd> system_ends;
+
+// The justification step with its parts run one by one, so that the
+// springs can be measured before they are freed.
+int16_t justify_noting_the_end()
+{
+    if (curxloc < get_reloc_startx())
+        report_error(2, "Warning:  This system has no notes!");
+    build_relocation_zones();
+    apply_rods();
+    int32_t x = zone_table[0].page_x; // the system start, in spring space
+    for (int16_t i = 0; i < spring_count; ++i) {
+        Node spring = find_spring(i);
+        if (!spring)
+            break;
+        if (xspringk(spring) != 0)
+            x = int32_t(x + double(xminforce(spring)) / double(xspringk(spring)));
+    }
+    relocate_note();
+    free_springs_and_rods();
+    // Onto the page through the last zone, as the chords of that zone went.
+    const ZoneBoundary &a = zone_table[zone_count - 1], &b = zone_table[zone_count];
+    double scale = b.start != a.start ? double(b.page_x - a.page_x) / double(b.start - a.start) : 1.0;
+    int32_t offset = int32_t(a.start * scale - a.page_x);
+    system_ends.push_back({first_pstaff, int32_t(x * scale - offset), system_right_x(first_pstaff)});
+    return check_interrupt() ? 0 : 1;
+}
+
+} // namespace
+
+SystemEnds::SystemEnds()
+{
+    system_ends.clear();
+    if (FormatPass *step = format_step("springs and rods"))
+        step->run = justify_noting_the_end;
+}
+
+SystemEnds::~SystemEnds()
+{
+    if (FormatPass *step = format_step("springs and rods"))
+        step->run = relocate;
+}
+
+std::vector<std::string> SystemEnds::faults() const
+{
+    std::vector<std::string> faults;
+    if (system_ends.empty())
+        faults.push_back("no system was justified");
+    for (const SystemEnd &e : system_ends)
+        if (e.end != e.right)
+            faults.push_back("system at staff " + std::to_string(e.first_staff) + " ends at " +
+                             std::to_string(e.end) + ", not at its right edge " + std::to_string(e.right));
     return faults;
 }

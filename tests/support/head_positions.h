@@ -8,3 +8,16 @@
 #include <vector>
 
 std::vector<std::string> head_position_faults();
+
+// While one lives, the page format's justification step also lays each
+// system's springs end to end from the system's start and notes where on
+// the page the last one ends. faults() lists every system that does not end
+// exactly at its right edge (and says so when no system was justified).
+class SystemEnds {
+public:
+    SystemEnds();
+    ~SystemEnds();
+    SystemEnds(const SystemEnds &) = delete;
+    SystemEnds &operator=(const SystemEnds &) = delete;
+    std::vector<std::string> faults() const;
+};
