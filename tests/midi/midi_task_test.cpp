@@ -59,6 +59,13 @@ TEST_F(MidiTask, QueueingPrimesTheTaskWhichSendsInOrderAndStopsAtTheStopAll)
     ASSERT_TRUE(wait_for([&] { return capture.sent().size() == 2; }));
     EXPECT_EQ(capture.sent()[0], (Bytes{0xC0, 3}));
 
+    // A node holds twelve raw bytes; more are cut, not written past it.
+    const uint8_t long_raw[20] = {0xF0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 0xF7};
+    capture.clear();
+    send_midi_data_in_future(long_raw, 20, midi_clock_now() + 5);
+    ASSERT_TRUE(wait_for([&] { return capture.sent().size() == 1; }));
+    EXPECT_EQ(capture.sent()[0], Bytes(long_raw, long_raw + MAXRAWMIDI));
+
     // While the task runs, queueing raises no alert.
     stop_all_notes_in_future(midi_clock_now() + 10);
     EXPECT_EQ(reports.reports.size(), 2u);

@@ -4,6 +4,8 @@
 // checks on every acquisition that the queue lock comes first.
 #include "midi_capture.h"
 
+#include "midi/midi_locks.h"
+
 #include <atomic>
 #include <thread>
 
@@ -46,5 +48,18 @@ TEST_F(MidiThreads, TheTaskAndTheInterfaceThreadSendTogether)
     for (uint16_t word : state.sounding)
         EXPECT_EQ(word, 0) << "the stop-all silenced everything";
 }
+
+#ifndef NDEBUG
+TEST(MidiLockOrder, TakingTheQueueLockUnderTheOutputLockStops)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            OutputHold output;
+            QueueHold queue;
+        },
+        "queue lock is taken before the output lock");
+}
+#endif
 
 } // namespace
