@@ -3,7 +3,8 @@
 // computes between queueings, and takes and frees nodes). Reported, not
 // asserted: tick_p99_ms should stay under 3 ms. The ticks are the passes
 // of the task, seen as the first message of each pass at a capturing
-// device; event lateness adds the 10 ms period's rounding.
+// device (a pass later than 10 ms would read as early: the maximum says
+// whether that happened); event lateness adds the 10 ms period's rounding.
 #include "midi/midi_output.h"
 #include "model/pool.h"
 #include "shell/preferences.h"
@@ -81,6 +82,7 @@ void BM_MidiTaskLateness(benchmark::State &state)
     install_midi_task();
     std::vector<double> event_late;
     for (auto _ : state) {
+        Clock::time_point primed = Clock::now();
         prime_midi_task();
         Clock::time_point begin = Clock::now();
         uint32_t begin_ms = midi_clock_now();
@@ -111,19 +113,11 @@ void BM_MidiTaskLateness(benchmark::State &state)
         for (const Arrival &a : timing.arrivals)
             if (ticks.empty() || a.at - ticks.back() > std::chrono::milliseconds(3))
                 ticks.push_back(a.at);
-        // The task keeps a 10 ms beat from its first deadline; the earliest
-        // pass against that beat stands for lateness 0.
-        double first_deadline = 1e18;
-        std::vector<double> offsets;
-        for (Clock::time_point t : ticks) {
-            double rel = ms(t - ticks.front());
-            double k = std::round(rel / 10.0);
-            offsets.push_back(rel - 10.0 * k);
-            first_deadline = std::min(first_deadline, rel - 10.0 * k);
-        }
+        // The task keeps a 10 ms beat from its first deadline, 10 ms after
+        // it was primed: a pass is late by its time past the last beat.
         std::vector<double> tick_late;
-        for (double o : offsets)
-            tick_late.push_back(o - first_deadline);
+        for (Clock::time_point t : ticks)
+            tick_late.push_back(std::fmod(ms(t - primed), 10.0));
         state.counters["tick_p50_ms"] = at_quantile(tick_late, 0.50);
         state.counters["tick_p99_ms"] = at_quantile(tick_late, 0.99);
         state.counters["tick_max_ms"] = at_quantile(tick_late, 1.0);
