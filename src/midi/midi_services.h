@@ -10,9 +10,6 @@
 
 struct EventRecord;
 
-// The PLAY nodes waiting to be sent; NIL when nothing plays.
-extern Node future_event_list;
-
 // --- annotations that carry data ---
 // The class of an annotation by the first characters of its text.
 enum : int16_t {
@@ -41,7 +38,7 @@ void format_midi_anno(Node note);
 void set_default_performance(Node first, Node last, int16_t set_pitch, int16_t set_volume, int16_t mode,
                              int16_t unused);
 // The MIDI key nearest to a pitch word (semitone * 256 + fraction 0..199).
-inline int nearest_semitone(int16_t pitch) { return (pitch + 156) >> 8; }
+inline int nearest_semitone(uint16_t pitch) { return (pitch + 156) >> 8; }
 
 // --- playback ---
 void play_music(int16_t a, int16_t b); // one step of the playback engine

@@ -1,11 +1,13 @@
-// Stand-ins for the playback library, which is not built yet: nothing
-// plays, no device opens, there is no piano window, and the annotation
+// Stand-ins for the parts of the playback library not built yet: nothing
+// plays, nothing is written to a MIDI file, there is no piano window or
+// recording metronome, and the annotation
 // texts stay as they are. Default playback data covers timing (a note's
 // length and time to the next note) from its notated duration, which is
 // what reading a piece needs for consistent voices. The code that builds a
 // service deletes its stand-in here; a real definition beside a stand-in
 // fails the link.
 #include "documents/header.h"
+#include "midi/midi_output.h"
 #include "midi/midi_services.h"
 #include "model/durations.h"
 #include "model/fields.h"
@@ -41,16 +43,7 @@ void set_default_performance(Node first, Node last, int16_t, int16_t, int16_t, i
 
 void play_music(int16_t, int16_t) {}
 void stop_hearing(int16_t) {}
-bool future_queue_empty() { return future_event_list == NIL; }
-void flush_future_queue() {}
 
-bool midi_driver2_open() { return false; }
-bool midi_services_available() { return false; }
-bool midi_device3_open() { return false; }
-void midi_driver2_close() {}
-void midi_sign_out() {}
-void midi_device3_close() {}
-void install_midi_task() {}
 int16_t midi_input_poll(int16_t) { return 0; }
 
 void create_piano_window() {}
@@ -59,3 +52,8 @@ int16_t piano_key_down(EventRecord *) { return 0; }
 void piano_key_up(EventRecord *) {}
 void set_key_spelling(Node) {}
 void record_dialog_filter(EventRecord *) {}
+
+// The playback engine, recording and the MIDI-file writer.
+int16_t is_hearing() { return 0; }
+void metronome_wakeup(uint32_t, uint32_t) {}
+bool midi_file_write_packet(const MIDIPacket *) { return false; }

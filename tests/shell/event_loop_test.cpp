@@ -4,7 +4,9 @@
 
 #include <chrono>
 
+#include "midi/midi_output.h"
 #include "midi/midi_services.h"
+#include "model/fields.h"
 #include "model/changed_flags.h"
 #include "shell/event_loop.h"
 #include "support/pool_fixture.h"
@@ -43,11 +45,15 @@ TEST_F(LoopPass, HandedOverNameIsTakenOnTheNextPass)
 TEST_F(LoopPass, DeactivationWaitForTheMidiQueueIsBounded)
 {
     EXPECT_TRUE(drain_future_queue(50)) << "an empty queue needs no wait";
-    // A queue the timer task never empties (the task is stalled).
-    Node saved = future_event_list;
-    future_event_list = Node(1);
+    // A queue the timer task never empties (the task is stalled): an
+    // event an hour ahead, queued without priming the task.
+    Node event = newOrlan(PLAY, 0);
+    set_xplay_operation(event, STOP_ALL_NOTES);
+    set_xplay_new(event, 1);
+    set_xplay_time(event, midi_clock_now() + 3600000);
+    queue_future_event(event);
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(drain_future_queue(50));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-    future_event_list = saved;
+    EXPECT_TRUE(future_queue_empty()) << "the wait ends in a flush";
 }

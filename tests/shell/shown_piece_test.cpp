@@ -30,6 +30,7 @@
 #include "engine/screen_map.h"
 #include "toolbox/globals.h"
 #include "toolbox/startup.h"
+#include "toolbox/utility.h"
 
 namespace {
 
@@ -38,6 +39,8 @@ int print_report(int16_t level, const char *message)
     std::fprintf(stderr, "report %d: %s\n", level, message);
     return 2;
 }
+
+void print_message(const char *caption, const char *text) { std::fprintf(stderr, "%s: %s\n", caption, text); }
 
 // Rows of the window where one dark run crosses most of the window's
 // width: the staff lines of the shown page (and nothing else, since the
@@ -69,6 +72,9 @@ TEST(ShownPieceChild, StartsOnTheExampleAndGrabsTheScreen)
     const char *folders[] = {fonts.constData()};
     set_font_folders(folders, 1);
     report_error_sink = print_report;
+    // The toolbox's own messages (a machine without MIDI input is told so
+    // at sign-in) must not hold up the start with a message box.
+    output_msg_sink = print_message;
     single_instance_set_name(
         ("vorn-shown-piece-test-" + QByteArray::number(QCoreApplication::applicationPid())).constData());
     auto *watch = new QTimer;

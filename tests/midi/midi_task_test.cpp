@@ -1,0 +1,126 @@
+// The timer task on the real clock: queueing primes it, it sends in time
+// order and stops at the stop-all; the route, sign-in, input and metronome.
+#include "midi_capture.h"
+
+#include "shell/preferences.h"
+#include "toolbox/globals.h"
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+int16_t task_type() { return std::atomic_ref<int16_t>(midi_task_record()->qType).load(); }
+
+template <class Done> bool wait_for(Done done, std::chrono::milliseconds limit = 3000ms)
+{
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (!done() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(1ms);
+    return done();
+}
+
+using MidiTask = MidiOutputTest;
+
+TEST_F(MidiTask, QueueingPrimesTheTaskWhichSendsInOrderAndStopsAtTheStopAll)
+{
+    ASSERT_EQ(task_type(), 0);
+    uint32_t now = midi_clock_now();
+    start_note_in_future(60 << 8, 100, PITCH_STANDARD, 0, 1, now + 40);
+    start_note_in_future(62 << 8, 100, PITCH_STANDARD, 0, 1, now + 20);
+    stop_note_in_future(62 << 8, PITCH_STANDARD, 0, 1, now + 60);
+    stop_all_notes_in_future(now + 80);
+    // One alert for the stretch of queueing without an armed task.
+    ASSERT_EQ(reports.reports.size(), 1u);
+    EXPECT_EQ(reports.reports[0].level, 4);
+    EXPECT_EQ(reports.reports[0].message, "Time Manager not interrupting for start_note_in_future()");
+    EXPECT_EQ(task_type(), -1) << "the queue is not empty, so the task is armed";
+
+    ASSERT_TRUE(wait_for([] { return task_type() == 0; })) << "the stop-all stops the task";
+    std::vector<CaptureDevices::Arrival> got = capture.arrivals();
+    ASSERT_EQ(got.size(), 2u + 1u + 17u);
+    EXPECT_EQ(got[0].bytes, (Bytes{0x90, 62, 63}));
+    EXPECT_EQ(got[1].bytes, (Bytes{0x90, 60, 63}));
+    EXPECT_EQ(got[2].bytes, (Bytes{0x90, 62, 0}));
+    EXPECT_EQ(got[3].bytes, (Bytes{0x90, 60, 0})) << "the stop-all stops what still sounds";
+    EXPECT_GE(got[1].at - got[0].at, 10ms);
+    EXPECT_TRUE(future_queue_empty());
+
+    // A new stretch without the task alerts once more and primes it again.
+    now = midi_clock_now();
+    const uint8_t raw[] = {0xC0, 3};
+    send_midi_data_in_future(raw, 2, now + 10);
+    send_midi_data_in_future(raw, 2, now + 10);
+    ASSERT_EQ(reports.reports.size(), 2u);
+    EXPECT_EQ(reports.reports[1].message, "Time Manager not interrupting for send_midi_data_in_future()");
+    capture.clear();
+    ASSERT_TRUE(wait_for([&] { return capture.sent().size() == 2; }));
+    EXPECT_EQ(capture.sent()[0], (Bytes{0xC0, 3}));
+
+    // A node holds twelve raw bytes; more are cut, not written past it.
+    const uint8_t long_raw[20] = {0xF0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 0xF7};
+    capture.clear();
+    send_midi_data_in_future(long_raw, 20, midi_clock_now() + 5);
+    ASSERT_TRUE(wait_for([&] { return capture.sent().size() == 1; }));
+    EXPECT_EQ(capture.sent()[0], Bytes(long_raw, long_raw + MAXRAWMIDI));
+
+    // While the task runs, queueing raises no alert.
+    stop_all_notes_in_future(midi_clock_now() + 10);
+    EXPECT_EQ(reports.reports.size(), 2u);
+    ASSERT_TRUE(wait_for([] { return task_type() == 0; }));
+}
+
+TEST_F(MidiTask, SignInFailureIsReportedAndSignOutClosesTheDevice)
+{
+    MIDISignOut(0);
+    capture.output_opens = false;
+    EXPECT_FALSE(midi_services_available());
+    ASSERT_EQ(reports.reports.size(), 1u);
+    EXPECT_EQ(reports.reports[0].level, 2);
+    EXPECT_EQ(reports.reports[0].message, "Your computer's MIDI services are not available.  Check to make sure "
+                                          "your computer is configured correctly for MIDI.");
+    capture.output_opens = true;
+    EXPECT_TRUE(midi_services_available());
+    midi_sign_out();
+    MIDIPacket packet{};
+    packet.len = 7;
+    packet.data[0] = 0xFE;
+    EXPECT_EQ(MIDIWritePacket(0, &packet), midiWriteErr) << "signed out";
+    EXPECT_FALSE(midi_driver2_open());
+    EXPECT_FALSE(midi_device3_open());
+}
+
+TEST_F(MidiTask, InputIsPolledOnlyThroughAnActiveRoute)
+{
+    G->midiInPacket = {};
+    EXPECT_FALSE(midi_input_waiting());
+    G->midiInPacket.len = 9;
+    EXPECT_TRUE(midi_input_waiting());
+    midi_driver_flags = {};
+    EXPECT_FALSE(midi_input_waiting()) << "no driver at all";
+    G->midiInPacket = {};
+}
+
+TEST_F(MidiTask, MetronomeUsesTheWakeUpWithTheServicesAndTheTaskWithout)
+{
+    metronome_on_off(500, midi_clock_now());
+    EXPECT_EQ(G->timeProc, metronome_wakeup);
+    metronome_on_off(0, 0);
+    EXPECT_EQ(G->timeProc, nullptr);
+
+    midi_driver_flags.services = false;
+    uint32_t now = midi_clock_now();
+    metronome_on_off(500, now);
+    EXPECT_EQ(task_type(), -1);
+    EXPECT_GE(metronome_next_beat() - now, 500u);
+    EXPECT_LT(metronome_next_beat() - now, 1500u);
+    metronome_on_off(0, 0);
+    EXPECT_EQ(metronome_next_beat(), 0u);
+    EXPECT_TRUE(reports.reports.empty()) << "the task was armed for the stop-all";
+    ASSERT_TRUE(wait_for([] { return task_type() == 0; })) << "the queued stop-all ends the task";
+    EXPECT_TRUE(future_queue_empty());
+}
+
+} // namespace
