@@ -210,7 +210,14 @@ TEST_F(MenuBarTest, BindingsOfMissingItemsAreClearedAtStartUp)
     prefs.command_keys['Z' - 'A'] = {23, 1};
     prefs.command_keys['H' - 'A'] = {HEAR_MENU, 1};
     prefs.command_keys['K' - 'A'] = {VOICE_MENU, 0};
+    ReportCapture capture;
     build(false);
+    // The cleared keys are among the settings reported as reset.
+    report_corrected_prefs();
+    ASSERT_EQ(capture.reports.size(), 1u);
+    for (const char *key : {"Commands ^Q", "Commands ^Z", "Commands ^K"})
+        EXPECT_NE(capture.reports[0].message.find(key), std::string::npos) << capture.reports[0].message;
+    EXPECT_EQ(capture.reports[0].message.find("^H"), std::string::npos);
     EXPECT_EQ(prefs.command_keys['Q' - 'A'].menu, 0);
     EXPECT_EQ(prefs.command_keys['Q' - 'A'].item, 0);
     EXPECT_EQ(prefs.command_keys['Z' - 'A'].menu, 0);
