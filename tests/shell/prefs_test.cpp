@@ -27,6 +27,8 @@ protected:
         std::memcpy(saved_path_, G->iniPath, sizeof saved_path_);
         saved_in_ = G->midiInDevice;
         saved_out_ = G->midiOutDevice;
+        saved_swap_ = G->swapTabSpace;
+        std::memcpy(saved_colors_, G->customColors, sizeof saved_colors_);
         path_ = (dir_.path() + "/test.ini").toStdString();
         std::snprintf(G->iniPath, sizeof G->iniPath, "%s", path_.c_str());
         default_prefs();
@@ -39,6 +41,8 @@ protected:
         std::memcpy(G->iniPath, saved_path_, sizeof saved_path_);
         G->midiInDevice = saved_in_;
         G->midiOutDevice = saved_out_;
+        G->swapTabSpace = saved_swap_;
+        std::memcpy(G->customColors, saved_colors_, sizeof saved_colors_);
     }
 
     void write_file(const std::string &text)
@@ -68,6 +72,8 @@ private:
     Prefs saved_prefs_;
     char saved_path_[sizeof G->iniPath];
     int32_t saved_in_, saved_out_;
+    int16_t saved_swap_;
+    uint32_t saved_colors_[USER_COLORS];
 };
 
 // The messages shown, one a line ("" none).
