@@ -234,7 +234,7 @@ int16_t do_options(int16_t direction, int32_t file)
 int16_t do_perform(int16_t direction, int32_t file)
 {
     if (!reading(direction))
-        std::memcpy(&perform_struct[PERF_PREFERENCES], preference_playback_bytes, 96);
+        std::memcpy(&perform_struct[PERF_PREFERENCES], preference_playback_bytes(), 96);
     int16_t size = PERFORM_SIZE;
     if (!do_word(&size, direction, file))
         return 0;

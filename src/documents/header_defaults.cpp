@@ -77,7 +77,7 @@ void perform_defaults()
     for (int level = 0; level < 10; ++level)
         set_perform_word(46 + 2 * level, int16_t(20 * (level + 1)));
     set_perform_word(68, 100);
-    std::memcpy(&perform_struct[PERF_PREFERENCES], preference_playback_bytes, 96);
+    std::memcpy(&perform_struct[PERF_PREFERENCES], preference_playback_bytes(), 96);
 }
 
 } // namespace

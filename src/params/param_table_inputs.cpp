@@ -14,7 +14,7 @@ ParamTableInputs current_param_table_inputs()
     ParamTableInputs in;
     in.min_linewidth = option_word(current_context, OPT_MIN_LINE_WIDTH);
     in.note_spacing = option_real(current_context, OPT_REAL_14);
-    in.default_music_font = pref_use_sonata;
+    in.default_music_font = prefs_default_music_font();
     in.symbol_font = platform_fonts.symbol;
     in.simplified_font = platform_fonts.simplified;
     return in;

@@ -1,6 +1,7 @@
 // The program's own fonts, VOSK.TTF and PIRN.TTF, are made available to the
 // drawing layer from the program's folder (or the installed data folder);
 // then the faces the engraving uses are looked up.
+#include "shell/prefs.h"
 #include "shell/shell_services.h"
 #include "shell/startup.h"
 
@@ -84,8 +85,8 @@ void load_fonts()
         report_error(2, trouble_system, what);
     }
 
-    if (!platform_fonts.sonata && pref_use_sonata == 1) {
+    if (!platform_fonts.sonata && prefs.default_music_font == 1) {
         report_error(2, "Vorn will not use the Sonata font because the font is not installed!");
-        pref_use_sonata = 0;
+        prefs.default_music_font = 0;
     }
 }

@@ -6,7 +6,7 @@
 #include "model/cursors.h"
 #include "shell/event_loop.h"
 #include "shell/menu_bar.h"
-#include "shell/preferences.h"
+#include "shell/prefs.h"
 #include "shell/shell_services.h"
 #include "shell/startup.h"
 #include "shell/views.h"
@@ -46,11 +46,11 @@ void choose_midi_route()
     if (!midi_driver_flags.driver2 && !midi_driver_flags.services)
         midi_driver_flags.device3 = midi_device3_open();
     if (midi_driver_flags.driver2)
-        pref_midi_route = 2;
+        prefs.midi_route = 2;
     else if (midi_driver_flags.services)
-        pref_midi_route = 1;
+        prefs.midi_route = 1;
     else if (midi_driver_flags.device3)
-        pref_midi_route = 0;
+        prefs.midi_route = 0;
 }
 
 } // namespace
@@ -79,7 +79,7 @@ void shell_main()
     load_fonts();
 
     ParamTableInputs inputs;
-    inputs.default_music_font = pref_use_sonata;
+    inputs.default_music_font = prefs.default_music_font;
     inputs.symbol_font = platform_fonts.symbol;
     inputs.simplified_font = simplified_font_number;
     param_table_init(inputs);
@@ -93,5 +93,6 @@ void shell_main()
     Print_init();
     create_piano_window();
     check_system_version();
+    report_corrected_prefs();
     event_loop();
 }

@@ -3,7 +3,7 @@
 // labels of the user's Ctrl-letter bindings.
 #include "shell/menu_bar.h"
 
-#include "shell/preferences.h"
+#include "shell/prefs.h"
 #include "shell/shell_services.h"
 #include "shell/startup.h"
 #include "toolbox/fonts.h"
@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 MenuHandle menu_handles[MENU_COUNT + 1];
 int16_t menu_item_counts[MENU_COUNT + 1];
@@ -106,11 +107,13 @@ void build_menus()
     for (int16_t m = 1; m <= MENU_COUNT; ++m)
         menu_item_counts[m] = CountMItems(menu_handles[m]);
     for (int i = 0; i < 26; ++i) {
-        CtrlLetterBinding &b = pref_ctrl_letters[i];
+        CtrlLetterBinding &b = prefs.command_keys[i];
         if (binding_usable(b.menu, b.item, menu_item_counts))
             set_menu_item_key_text(b.menu, b.item, int16_t('A' + i));
-        else
+        else if (b.menu != 0 || b.item != 0) {
+            note_corrected_pref(("Commands ^" + std::string(1, char('A' + i))).c_str());
             b = CtrlLetterBinding{0, 0};
+        }
     }
 }
 

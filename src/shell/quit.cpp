@@ -1,6 +1,6 @@
 // The program's single exit, after File > Exit or a fatal error.
 #include "midi/midi_services.h"
-#include "shell/preferences.h"
+#include "shell/prefs.h"
 #include "shell/shell_services.h"
 #include "shell/startup.h"
 #include "toolbox/startup.h"

@@ -37,11 +37,11 @@ extern const char *program_version_text;
 // Platform number of "Simplified Music Notation"; 0 when not installed.
 extern int16_t simplified_font_number;
 
-// Preferences the lower layers read: the Sonata glyph set is chosen, and
+// Preferences the lower layers read: the Sonata glyph set is chosen (1), and
 // the 96 bytes of the preferences record (from its byte 182) that every
 // document carries a copy of.
-extern int16_t pref_use_sonata;
-extern uint8_t preference_playback_bytes[96];
+int16_t prefs_default_music_font();
+const uint8_t *preference_playback_bytes();
 // Where the floating palette shows item `item` (its fixed table of
 // places); false when the palette has no place for it.
 bool palette_item_rect(int16_t item, Rect *shown);

@@ -1,5 +1,5 @@
-// Stand-ins for shell services whose code is not built yet: the
-// preferences file, file-type registration and the braille translator, the
+// Stand-ins for shell services whose code is not built yet: file-type
+// registration and the braille translator, the
 // music window's clicks, scroll bars, rulers and guide lines, the colours,
 // and the handlers of the menus whose commands are not built. Each does the
 // least start-up, the event loop and the lower layers rely on. The code
@@ -8,31 +8,11 @@
 #include "shell/menu_bar.h"
 #include "shell/menu_dispatch.h"
 #include "shell/music_window.h"
-#include "shell/preferences.h"
-#include "shell/settings_file.h"
 #include "shell/shell_services.h"
 #include "shell/startup.h"
-#include "toolbox/frame_placement.h"
 #include "toolbox/globals.h"
 
 #include <QWidget>
-
-#include <cstdio>
-
-// --- preferences ---
-void init_prefs() {}
-// Of the preferences only the frame's place is known here; it is what the
-// next start reads first.
-void write_prefs()
-{
-    if (!G->hwndFrame)
-        return;
-    QRect r = kept_frame_rect(G->hwndFrame);
-    char text[64];
-    std::snprintf(text, sizeof text, "%d %d %d %d", r.x(), r.y(), r.width(), r.height());
-    write_profile_string("Windows", "frame_pos", text);
-    write_profile_string("Windows", "frame_maximized", G->hwndFrame->isMaximized() ? "1" : "0");
-}
 
 int16_t register_file_types() { return 1; }
 int16_t find_braille_translator() { return 0; }
@@ -63,17 +43,6 @@ Point music_content_origin(WindowPtr window)
 }
 
 // --- colours ---
-// The preferences' default colour table.
-RGBColor prefs_color(int16_t index)
-{
-    static const RGBColor table[16] = {
-        {0, 0, 0},     {255, 0, 0},   {0, 160, 0},   {0, 0, 255},     {255, 128, 0},   {160, 0, 160},
-        {0, 160, 160}, {128, 64, 0},  {255, 0, 160}, {96, 96, 96},    {128, 0, 0},     {0, 96, 0},
-        {0, 0, 128},   {160, 160, 0}, {64, 64, 192}, {192, 192, 192},
-    };
-    return table[index & 15];
-}
-
 int16_t node_color(Node) { return 0; }
 
 // --- menu handlers ---

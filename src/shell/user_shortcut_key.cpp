@@ -5,7 +5,7 @@
 
 #include "shell/menu_bar.h"
 #include "shell/menu_enabling.h"
-#include "shell/preferences.h"
+#include "shell/prefs.h"
 #include "toolbox/startup.h"
 
 ShortcutOutcome shortcut_for_key(const ToolboxMsg &msg, uint16_t modifiers, bool (*enabled)(int16_t, int16_t),
@@ -15,7 +15,7 @@ ShortcutOutcome shortcut_for_key(const ToolboxMsg &msg, uint16_t modifiers, bool
         return SHORTCUT_NONE;
     if (!(modifiers & cmdKey) || (modifiers & optionKey))
         return SHORTCUT_NONE;
-    const CtrlLetterBinding &binding = pref_ctrl_letters[msg.wParam - 'A'];
+    const CtrlLetterBinding &binding = prefs.command_keys[msg.wParam - 'A'];
     if (binding.menu == 0 || binding.item == 0)
         return SHORTCUT_NONE;
     if (enabled && !enabled(binding.menu, binding.item))

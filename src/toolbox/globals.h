@@ -40,6 +40,7 @@ struct LibGlobals {
     MIDIPacket midiInPacket;
     void (*timeProc)(uint32_t time, uint32_t);
     int32_t midiInDevice, midiOutDevice;
+    int16_t swapTabSpace;  // Tab and Space swap their meaning in lyrics
 };
 
 // The application's event handler: called with G and G->eventArg for every event.

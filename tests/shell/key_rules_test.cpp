@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/event_loop.h"
-#include "shell/preferences.h"
+#include "shell/prefs.h"
 
 namespace {
 
@@ -64,10 +64,10 @@ bool all_enabled(int16_t, int16_t) { return true; }
 TEST(KeyRules, BoundCtrlLetters)
 {
     CtrlLetterBinding saved[26];
-    std::copy(pref_ctrl_letters, pref_ctrl_letters + 26, saved);
-    std::fill(pref_ctrl_letters, pref_ctrl_letters + 26, CtrlLetterBinding{0, 0});
-    pref_ctrl_letters['C' - 'A'] = {3, 4};
-    pref_ctrl_letters['Q' - 'A'] = {2, 0}; // half a binding binds nothing
+    std::copy(prefs.command_keys, prefs.command_keys + 26, saved);
+    std::fill(prefs.command_keys, prefs.command_keys + 26, CtrlLetterBinding{0, 0});
+    prefs.command_keys['C' - 'A'] = {3, 4};
+    prefs.command_keys['Q' - 'A'] = {2, 0}; // half a binding binds nothing
 
     auto key = [](uintptr_t vk) { return ToolboxMsg{nullptr, WM_KEYDOWN, vk, 0, 0, {}}; };
     int32_t id = 0;
@@ -84,5 +84,5 @@ TEST(KeyRules, BoundCtrlLetters)
     up.message = WM_KEYUP;
     EXPECT_EQ(shortcut_for_key(up, cmdKey, all_enabled, &id), SHORTCUT_NONE);
 
-    std::copy(saved, saved + 26, pref_ctrl_letters);
+    std::copy(saved, saved + 26, prefs.command_keys);
 }

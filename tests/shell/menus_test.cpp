@@ -13,7 +13,7 @@
 #include "shell/event_loop.h"
 #include "shell/menu_bar.h"
 #include "shell/menu_dispatch.h"
-#include "shell/preferences.h"
+#include "shell/prefs.h"
 #include "shell/startup.h"
 #include "support/pool_fixture.h"
 #include "toolbox/fonts.h"
@@ -58,7 +58,7 @@ protected:
         use_midi_devices(&devices);
         saved_translator = braille_translator_present;
         for (int i = 0; i < 26; ++i)
-            saved_bindings[i] = pref_ctrl_letters[i];
+            saved_bindings[i] = prefs.command_keys[i];
     }
     void TearDown() override
     {
@@ -66,7 +66,7 @@ protected:
         use_midi_devices(nullptr);
         braille_translator_present = saved_translator;
         for (int i = 0; i < 26; ++i)
-            pref_ctrl_letters[i] = saved_bindings[i];
+            prefs.command_keys[i] = saved_bindings[i];
     }
     ListedDevices devices;
     void build(bool translator)
@@ -180,11 +180,11 @@ TEST_F(MenuBarTest, DefaultCtrlLettersAreShownAndRunTheirItems)
             const size_t at = shown.find("\tCtrl+");
             if (at == std::string::npos || shown.size() != at + 7 || shown[at + 6] < 'A' || shown[at + 6] > 'Z')
                 continue;
-            const CtrlLetterBinding &b = pref_ctrl_letters[shown[at + 6] - 'A'];
+            const CtrlLetterBinding &b = prefs.command_keys[shown[at + 6] - 'A'];
             EXPECT_TRUE(b.menu == m && b.item == i) << shown << " is shown but runs " << b.menu << "/" << b.item;
         }
     for (int letter = 0; letter < 26; ++letter) {
-        const CtrlLetterBinding &b = pref_ctrl_letters[letter];
+        const CtrlLetterBinding &b = prefs.command_keys[letter];
         if (b.menu)
             EXPECT_EQ(text(b.menu, b.item).substr(text(b.menu, b.item).size() - 6), std::string("Ctrl+") + char('A' + letter));
     }
@@ -204,18 +204,25 @@ TEST_F(MenuBarTest, TheTranslatorMovesAboutAndExitDown)
 
 TEST_F(MenuBarTest, BindingsOfMissingItemsAreClearedAtStartUp)
 {
-    for (CtrlLetterBinding &b : pref_ctrl_letters)
+    for (CtrlLetterBinding &b : prefs.command_keys)
         b = {0, 0};
-    pref_ctrl_letters['Q' - 'A'] = {PAGE_MENU, 16}; // Page has 15 items
-    pref_ctrl_letters['Z' - 'A'] = {23, 1};
-    pref_ctrl_letters['H' - 'A'] = {HEAR_MENU, 1};
-    pref_ctrl_letters['K' - 'A'] = {VOICE_MENU, 0};
+    prefs.command_keys['Q' - 'A'] = {PAGE_MENU, 16}; // Page has 15 items
+    prefs.command_keys['Z' - 'A'] = {23, 1};
+    prefs.command_keys['H' - 'A'] = {HEAR_MENU, 1};
+    prefs.command_keys['K' - 'A'] = {VOICE_MENU, 0};
+    ReportCapture capture;
     build(false);
-    EXPECT_EQ(pref_ctrl_letters['Q' - 'A'].menu, 0);
-    EXPECT_EQ(pref_ctrl_letters['Q' - 'A'].item, 0);
-    EXPECT_EQ(pref_ctrl_letters['Z' - 'A'].menu, 0);
-    EXPECT_EQ(pref_ctrl_letters['K' - 'A'].menu, 0);
-    EXPECT_EQ(pref_ctrl_letters['H' - 'A'].menu, HEAR_MENU);
+    // The cleared keys are among the settings reported as reset.
+    report_corrected_prefs();
+    ASSERT_EQ(capture.reports.size(), 1u);
+    for (const char *key : {"Commands ^Q", "Commands ^Z", "Commands ^K"})
+        EXPECT_NE(capture.reports[0].message.find(key), std::string::npos) << capture.reports[0].message;
+    EXPECT_EQ(capture.reports[0].message.find("^H"), std::string::npos);
+    EXPECT_EQ(prefs.command_keys['Q' - 'A'].menu, 0);
+    EXPECT_EQ(prefs.command_keys['Q' - 'A'].item, 0);
+    EXPECT_EQ(prefs.command_keys['Z' - 'A'].menu, 0);
+    EXPECT_EQ(prefs.command_keys['K' - 'A'].menu, 0);
+    EXPECT_EQ(prefs.command_keys['H' - 'A'].menu, HEAR_MENU);
     EXPECT_EQ(text(HEAR_MENU, 1), "&Hear...\tCtrl+H");
     for (int16_t i = 1; i <= menu_item_counts[PAGE_MENU]; ++i)
         EXPECT_EQ(text(PAGE_MENU, i).find("Ctrl+Q"), std::string::npos);

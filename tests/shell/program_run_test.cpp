@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 
 #include "model/report_error.h"
 #include "shell/event_loop.h"
+#include "shell/prefs.h"
 #include "shell/startup.h"
 #include "toolbox/globals.h"
 #include "toolbox/startup.h"
@@ -38,20 +40,22 @@ struct ChildRun {
     QString output;
 };
 
-ChildRun run_child(const char *ending)
+// The settings file's folder is a fresh one unless the run is given one.
+ChildRun run_child(const char *ending, const QString &config_folder = {})
 {
-    QTemporaryDir config, runtime;
+    QTemporaryDir fresh, runtime;
+    const QString config = config_folder.isEmpty() ? fresh.path() : config_folder;
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("VORN_TEST_STARTUP_ENDING", ending);
-    env.insert("XDG_CONFIG_HOME", config.path());
+    env.insert("XDG_CONFIG_HOME", config);
     env.insert("XDG_RUNTIME_DIR", runtime.path());
     env.insert("VORN_TEST_MAY_EXIT", "1");
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=StartupChild.RunsUntilItEnds"});
     EXPECT_TRUE(child.waitForStarted(5000));
     EXPECT_TRUE(child.waitForFinished(30000));
-    QFile settings(config.path() + "/Vorn/VORN.INI");
+    QFile settings(config + "/Vorn/VORN.INI");
     ChildRun run{child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1, "",
                  QString::fromUtf8(child.readAllStandardError()), QString::fromUtf8(child.readAllStandardOutput())};
     if (settings.open(QIODevice::ReadOnly))
@@ -87,9 +91,12 @@ TEST(StartupChild, RunsUntilItEnds)
             return;
         }
         watch->stop();
+        std::fprintf(stderr, "started with metrochan %d\n", prefs.metrochan);
         if (QApplication::activeWindow() == G->hwndFrame)
             std::fprintf(stderr, "the frame is active\n");
-        if (ending == "exit")
+        if (ending == "change")
+            prefs.metrochan = 7; // as a settings dialog would
+        if (ending == "exit" || ending == "change")
             G->hwndFrame->close(); // the frame's close box is File > Exit
         else
             report_error(3, "Failure to allocate tie_struct array in main");
@@ -127,4 +134,24 @@ TEST(ProgramRun, HelpPrintsTheUsageAndEndsWithZero)
     EXPECT_EQ(run.exit_code, 0) << run.errors.toStdString();
     EXPECT_TRUE(run.output.contains("Usage: vorn [piece.vrn | settings.ini]")) << run.output.toStdString();
     EXPECT_EQ(run.settings, "");
+}
+
+TEST(ProgramRun, SettingsSurviveExitAndTheNextStart)
+{
+    QTemporaryDir config;
+    ASSERT_TRUE(QDir().mkpath(config.path() + "/Vorn"));
+    QFile given(config.path() + "/Vorn/VORN.INI");
+    ASSERT_TRUE(given.open(QIODevice::WriteOnly));
+    given.write("[Windows]\nversion=7.25\n[Colors]\nuser[5]=1 2 3\n[Commands]\n^Q=0x0201\n[Mine]\nkept=1\n");
+    given.close();
+
+    ChildRun run = run_child("change", config.path());
+    EXPECT_EQ(run.exit_code, 0) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains("started with metrochan 0")) << run.errors.toStdString();
+    for (const char *kept : {"user[5]=1 2 3", "^Q=0x0201", "[Mine]\nkept=1", "metrochan=7", "version=7.25"})
+        EXPECT_TRUE(run.settings.contains(kept)) << kept << " in " << run.settings.toStdString();
+
+    run = run_child("exit", config.path());
+    EXPECT_EQ(run.exit_code, 0) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains("started with metrochan 7")) << run.errors.toStdString();
 }
