@@ -41,6 +41,8 @@ Node line_partner(Node line);
 // Sets a check box of the annotation palette: 0, 1, or 2 for a mixed
 // selection.
 void set_palette_check(int16_t item, int16_t value);
+// Shows the selected annotation's settings in the palette.
+void anno_update_palette();
 void set_text_font_style(int16_t a, int16_t b, int16_t c, int16_t d);
 
 // The anchor of an annotation at its owner note, page units.
