@@ -15,6 +15,8 @@ struct EventRecord;
 // Deletes an annotation head with its PDATA and TEXT nodes, with undo;
 // returns the node a walk continues with.
 Node delete_anno_nodes(Node anno);
+// Deletes, with undo, the annotations bound to a note (standing before it).
+void delete_note_annos(Node note);
 
 // The point size of a text piece, smaller on a cue note unless the
 // annotation keeps its size for cue notes.
