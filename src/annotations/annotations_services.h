@@ -15,6 +15,8 @@ struct EventRecord;
 // Deletes an annotation head with its PDATA and TEXT nodes, with undo;
 // returns the node a walk continues with.
 Node delete_anno_nodes(Node anno);
+// Deletes, with undo, the annotations bound to a note (standing before it).
+void delete_note_annos(Node note);
 
 // The point size of a text piece, smaller on a cue note unless the
 // annotation keeps its size for cue notes.
@@ -41,6 +43,8 @@ Node line_partner(Node line);
 // Sets a check box of the annotation palette: 0, 1, or 2 for a mixed
 // selection.
 void set_palette_check(int16_t item, int16_t value);
+// Shows the selected annotation's settings in the palette.
+void anno_update_palette();
 void set_text_font_style(int16_t a, int16_t b, int16_t c, int16_t d);
 
 // The anchor of an annotation at its owner note, page units.

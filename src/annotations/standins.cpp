@@ -7,3 +7,4 @@ void text_idle() {}
 int16_t anno_dialog_event(EventRecord *) { return 0; }
 Node line_partner(Node) { return NIL; }
 void set_palette_check(int16_t, int16_t) {}
+void anno_update_palette() {}

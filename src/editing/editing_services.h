@@ -32,6 +32,8 @@ void select_nearest_note(int32_t x, int32_t y, int16_t screen, int16_t all_voice
 // --- blinking of the insertion point ---
 void start_flashing(Node note);
 void stop_flashing(Node note);
+// Scrolls the music window to the insertion point.
+void show_selected_note();
 void flash_tick();          // one blink step, from the idle work
 extern Node flashing_node;  // NIL when nothing blinks
 

@@ -2,6 +2,7 @@
 // field_name_table and compared by address, never by its text.
 #include "editing/selection_checks.h"
 
+#include <array>
 #include <cstring>
 #include <initializer_list>
 
@@ -39,12 +40,20 @@ const char *const anno_field_names[] = {
     "xlinewidth", "xmetaline", "xline_color", "xline_resize", "xcontext", "xanno_selected",
 };
 
+// The names resolved to their table entries once: a check asks for every
+// selected note.
 template <size_t N> bool named_in(const char *const (&names)[N], const char *const *field)
 {
+    static const std::array<FieldName, N> entries = [&names] {
+        std::array<FieldName, N> e{};
+        for (size_t i = 0; i < N; ++i)
+            e[i] = field_name_entry(names[i]);
+        return e;
+    }();
     if (!field)
         return false;
-    for (const char *name : names)
-        if (field_name_entry(name) == field)
+    for (FieldName entry : entries)
+        if (entry == field)
             return true;
     return false;
 }
@@ -79,6 +88,21 @@ bool anno_value(Node n, int16_t *v)
     else
         *v = int16_t(raw);
     return true;
+}
+
+// What a field is to the note check, worked out once per field rather
+// than once per selected note.
+struct NoteFieldClass {
+    FieldName field = nullptr;
+    bool hang_flag = false, note_field = false;
+    const FieldDesc *desc = nullptr;
+};
+const NoteFieldClass &note_field_class(FieldName field)
+{
+    static NoteFieldClass c;
+    if (c.field != field)
+        c = NoteFieldClass{field, is_hang_flag(field), is_selection_note_field(field), field_by_name_entry(field)};
+    return c;
 }
 
 } // namespace
@@ -117,11 +141,11 @@ int16_t do_note_field_check(Node note)
     } else if (field == f.xspacc) {
         // The check's own meaning: an SPACC stands before the note.
         v = findfirst(SPACC, note, 0) ? 1 : 0;
-    } else if (is_hang_flag(field)) {
+    } else if (const NoteFieldClass &c = note_field_class(field); c.hang_flag) {
         Node ts = findfirst(TSMOD, note, 0);
-        v = ts ? int16_t(field_get(ts, *field_by_name_entry(field))) : 0;
-    } else if (is_selection_note_field(field)) {
-        v = int16_t(field_get(note, *field_by_name_entry(field)));
+        v = ts ? int16_t(field_get(ts, *c.desc)) : 0;
+    } else if (c.note_field) {
+        v = int16_t(field_get(note, *c.desc));
     } else {
         report_error(4, "unrecognized gselect_field_name in do_note_field_check");
     }

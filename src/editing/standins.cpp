@@ -5,6 +5,10 @@
 
 void empty_marked_rect() { marked_rect = Rect{0, 0, 0, 0}; }
 
+// Until the window scrolls to the selection the insertion point may lie
+// outside the shown part of the page.
+void show_selected_note() {}
+
 // Until the Insert Measures dialog exists a new piece starts with no
 // measures under the offered time signature, as if the dialog had been
 // confirmed with none and no part name.

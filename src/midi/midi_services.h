@@ -37,6 +37,9 @@ void format_midi_anno(Node note);
 // Default playback data of the notes from first to last.
 void set_default_performance(Node first, Node last, int16_t set_pitch, int16_t set_volume, int16_t mode,
                              int16_t unused);
+// Grace notes' playing times after grace notes first..last were added
+// (added 1) or are about to go (0).
+void change_grace_times(Node first, Node last, int16_t added);
 // The MIDI key nearest to a pitch word (semitone * 256 + fraction 0..199).
 inline int nearest_semitone(uint16_t pitch) { return (pitch + 156) >> 8; }
 

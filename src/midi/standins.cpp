@@ -22,6 +22,7 @@ bool choose_contexts_dialog(const char *, int16_t *skip, uint8_t *chosen)
 }
 
 void format_param_anno(Node) {}
+void change_grace_times(Node, Node, int16_t) {}
 void format_midi_anno(Node) {}
 int16_t process_midi_input(int16_t) { return 0; }
 

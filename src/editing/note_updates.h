@@ -1,0 +1,27 @@
+#pragma once
+// Entering, replacing and removing notes so that every measure stays full.
+// Every change of the notes of a voice goes through do_Orlan_update, with
+// undo; the caller has opened the command's undo group.
+#include <cstdint>
+
+#include "model/node.h"
+
+enum : int16_t {
+    ADD_TO_CHORD = 32,    // the new notes join the chord ending at delstart
+    INSERT_AFTER = 33,    // the new notes go after delstart (grace notes)
+    REPLACE_RUN = 34,     // the new notes take the place of delstart..delend
+    REMOVE_RUN = 35,      // delstart..delend go
+};
+
+// The new-note list first..last (not linked into any voice; the caller set
+// xendvcd on its last note) at the insertion point: added to its chord, or
+// replacing as many chords as its time needs, left-over time becoming
+// rests. 1 done; 0 refused (reported when report is set) and the list
+// freed.
+int16_t replace_notes(Node first, Node last, int16_t add, int16_t perf, int16_t to_end, int16_t report);
+void do_Orlan_update(int16_t mode, Node nfirst, Node nlast, Node delstart, Node delend, int16_t perf);
+
+enum : int16_t { UNARY_DELETE = 2, UNARY_SKIP = 3 };
+// UNARY_DELETE: removes, with undo, the SPACC, COLOR and TSMOD nodes before
+// a note. UNARY_SKIP: the first node from node on that is none of those.
+Node unary_node(int16_t operation, Node node);
