@@ -7,7 +7,7 @@
 // whether that happened); event lateness adds the 10 ms period's rounding.
 #include "midi/midi_output.h"
 #include "model/pool.h"
-#include "shell/preferences.h"
+#include "shell/prefs.h"
 #include "shell/startup.h"
 #include "toolbox/midi_devices.h"
 
@@ -74,7 +74,7 @@ void BM_MidiTaskLateness(benchmark::State &state)
     Timing timing;
     use_midi_devices(&timing);
     midi_driver_flags = {false, true, false};
-    pref_midi_route = 1;
+    prefs.midi_route = 1;
     if (!midi_services_available()) {
         state.SkipWithError("no MIDI output");
         return;

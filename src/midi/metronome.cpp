@@ -2,7 +2,7 @@
 // services, otherwise the timer task keeps the next beat's time.
 #include "midi/midi_output.h"
 
-#include "shell/preferences.h"
+#include "shell/prefs.h"
 #include "shell/startup.h"
 
 #include <atomic>
@@ -19,7 +19,7 @@ void clear_metronome_next_beat() { next_beat.store(0); }
 
 void metronome_on_off(uint32_t period_ms, uint32_t start_time)
 {
-    if (midi_driver_flags.services && pref_midi_route == 1) {
+    if (midi_driver_flags.services && prefs.midi_route == 1) {
         MIDIWakeUp(0, start_time, period_ms, period_ms ? metronome_wakeup : nullptr);
         return;
     }

@@ -5,7 +5,7 @@
 #include "midi/midi_services.h"
 
 #include "model/report_error.h"
-#include "shell/preferences.h"
+#include "shell/prefs.h"
 #include "shell/startup.h"
 #include "toolbox/globals.h"
 
@@ -31,14 +31,14 @@ void midi_sign_out()
 
 bool midi_driver_active()
 {
-    return (midi_driver_flags.services && pref_midi_route == 1) || (midi_driver_flags.driver2 && pref_midi_route == 2);
+    return (midi_driver_flags.services && prefs.midi_route == 1) || (midi_driver_flags.driver2 && prefs.midi_route == 2);
 }
 
 bool midi_input_waiting()
 {
     if (!midi_driver_flags.services && !midi_driver_flags.driver2 && !midi_driver_flags.device3)
         return false;
-    if (midi_driver_flags.services && pref_midi_route == 1)
+    if (midi_driver_flags.services && prefs.midi_route == 1)
         MIDIWorldChanged(VORN_MIDI_CLIENT);
     // Driver 2's poll does nothing.
     return G->midiInPacket.len > 0;

@@ -1,7 +1,7 @@
 #include "midi_capture.h"
 
 #include "model/fields.h"
-#include "shell/preferences.h"
+#include "shell/prefs.h"
 #include "toolbox/midi.h"
 
 namespace {
@@ -66,10 +66,10 @@ void MidiOutputTest::SetUp()
 {
     PoolTest::SetUp();
     saved_flags_ = midi_driver_flags;
-    saved_route_ = pref_midi_route;
+    saved_route_ = prefs.midi_route;
     use_midi_devices(&capture);
     midi_driver_flags = {false, true, false};
-    pref_midi_route = 1;
+    prefs.midi_route = 1;
     ASSERT_TRUE(midi_services_available());
     install_midi_task();
     reset_output();
@@ -84,7 +84,7 @@ void MidiOutputTest::TearDown()
     all_notes_off(NOTES_OFF_FILE);
     use_midi_devices(nullptr);
     midi_driver_flags = saved_flags_;
-    pref_midi_route = saved_route_;
+    prefs.midi_route = saved_route_;
     PoolTest::TearDown();
 }
 

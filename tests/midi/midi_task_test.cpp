@@ -2,7 +2,7 @@
 // order and stops at the stop-all; the route, sign-in, input and metronome.
 #include "midi_capture.h"
 
-#include "shell/preferences.h"
+#include "shell/prefs.h"
 #include "toolbox/globals.h"
 
 #include <atomic>

@@ -3,7 +3,7 @@
 // capture double.
 #include "midi_capture.h"
 
-#include "shell/preferences.h"
+#include "shell/prefs.h"
 
 #include <functional>
 
@@ -232,7 +232,7 @@ TEST_F(NoteOutput, NothingMovesWithoutAnActiveDriverAndTheFilePassKeepsItsOwnSta
     note_on(P(60), 100, PITCH_STANDARD, 0, 1, 0, false);
     for (int route : {0, 2}) {
         SCOPED_TRACE(route);
-        pref_midi_route = int16_t(route);
+        prefs.midi_route = int16_t(route);
         capture.clear();
         note_on(P(62), 100, PITCH_FB01, 0, 1, 0, false);
         note_off(P(60), PITCH_STANDARD, 0, 1, 0, false);
