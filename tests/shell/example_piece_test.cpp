@@ -38,8 +38,9 @@
 
 namespace {
 
-// A note as the file holds it: ends its chord, stem direction unset, played
-// at 90 % of its length. mod7 is the staff step (middle C is 35).
+// A note as the file holds it: ends its chord, stem direction unset, its
+// natural not shown (the key has none), played at 90 % of its length. mod7 is
+// the staff step (middle C is 35).
 FileRecord note(int mod7, int midi_key, int lgval)
 {
     const int ticks = 131072 >> lgval;
@@ -47,7 +48,7 @@ FileRecord note(int mod7, int midi_key, int lgval)
         .u8(2, mod7)
         .bits(3, {{1, 0}, {1, 0}, {4, lgval}, {1, 0}, {1, 0}})
         .bits(4, {{1, 1}, {1, 0}, {2, 0}, {1, 0}, {1, 1}, {1, 0}, {1, 0}})
-        .bits(6, {{3, 3}, {1, 1}, {1, 0}, {2, 3}, {1, 0}})
+        .bits(6, {{3, 3}, {1, 0}, {1, 0}, {2, 3}, {1, 0}}) // natural, in force: not shown
         .u8(8, 1)
         .u8(10, 4)
         .bits(9, {{4, 0}, {2, 2}, {2, 0}})
@@ -65,18 +66,15 @@ FileRecord bar_line(int number)
 DocumentBytes example_piece()
 {
     constexpr int quarter = 3, half = 2;
-    // The page margins of a new piece, so that the staff stands on the page
-    // below its top margin.
+    // A new piece's options: the staff stands on the page below its top
+    // margin, the chords spread over the line (the note-spacing value), and
+    // bars are numbered from 1 without a number before the first.
+    header_defaults();
     FileHeader header;
-    for (int offset : {18, 20, 22, 24})
-        header.option(0, offset, 200);
-    for (int offset : {38, 40})
-        header.option(0, offset, 900);
-    for (int offset : {42, 44})
-        header.option(0, offset, 550);
-    // A new piece's note-spacing value: without it the spacing curve is
-    // at its steepest and the chords crowd the start of the line.
-    header.option_real(0, OPT_REAL_14, 0.7f);
+    for (int offset = 0; offset < 68; offset += 2)
+        if (offset < OPT_REAL_14 || offset >= OPT_REAL_14 + 4)
+            header.option(0, offset, option_word(1, offset));
+    header.option_real(0, OPT_REAL_14, option_real(1, OPT_REAL_14));
     DocumentBytes doc(header);
     doc.voice("Flute", {
                            FileRecord(PRINT).u16(2, 0).u8(10, 5).u16(12, 50),
