@@ -12,7 +12,7 @@ struct TupletSpec {
 };
 constexpr int16_t MAX_TUPLET_SPECS = 10;
 
-// Appends the spec unless one of the same tuplet is there or the list is
+// Appends the rhythm unless one of the same tuplet is there or the list is
 // full.
 void add_tuplet_spec(int16_t value, int16_t count, int16_t base, TupletSpec *specs, int16_t *n);
 // Rests for gap ticks, starting at time t in the bar, linked after *tail
