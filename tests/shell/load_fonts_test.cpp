@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstdlib>
+
 #include "params/font_codes.h"
 #include "shell/startup.h"
 #include "support/pool_fixture.h"
@@ -25,9 +27,7 @@ std::string first_font_message(const QString &folder)
     return "";
 }
 
-} // namespace
-
-TEST(LoadFonts, MissingPrivateFontsAreNamed)
+void missing_fonts_cases()
 {
     ASSERT_EQ(platform_fonts.vosk, 0) << "no earlier test may have installed Vosk";
     QString fonts = qEnvironmentVariable("VORN_SOURCE_DIR") + "/fonts";
@@ -55,3 +55,19 @@ TEST(LoadFonts, MissingPrivateFontsAreNamed)
     EXPECT_NE(platform_fonts.vosk, 0);
     set_font_folders(nullptr, 0);
 }
+
+// Fonts added to a process stay: the cases run in a fresh copy of the test
+// program, where no earlier test (the example page loads them) has
+// installed them.
+TEST(LoadFonts, MissingPrivateFontsAreNamed)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            missing_fonts_cases();
+            std::exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace
