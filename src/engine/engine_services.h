@@ -47,3 +47,10 @@ int32_t char_param_width(const ParamChar &record, const char *text);
 // first: left and right (30000 and -30000 when it has none). pstaff and y
 // -30000 ask for every lyric of the chord.
 void lyrlth(Node first, int16_t pstaff, int16_t y, int16_t *left, int16_t *right);
+// Measures a text annotation (its head tparam with the pieces that continue
+// it) at its note, in page units: the width, the fonts' greatest ascent and
+// descent, the width of the final hyphen (of a space when there is none),
+// and whether the text ended with a hyphen, began with an underscore or
+// ended with one.
+void text_width(Node note, Node tparam, int16_t *width, int16_t *ascent, int16_t *descent, int16_t *hyphen_width,
+                int16_t *ends_with_hyphen, int16_t *begins_with_underscore, int16_t *ends_with_underscore);

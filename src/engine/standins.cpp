@@ -47,9 +47,11 @@ void highlight_voice(int16_t, int16_t) {}
 int16_t group_highlight_note(Node) { return 0; }
 int16_t group_unhighlight_note(Node) { return 0; }
 
-// No lyric has an extent until the special spacing measures lyrics.
-void lyrlth(Node, int16_t, int16_t, int16_t *left, int16_t *right)
+// Texts take no width and end with no hyphen until annotation text is
+// measured.
+void text_width(Node, Node, int16_t *width, int16_t *ascent, int16_t *descent, int16_t *hyphen_width,
+                int16_t *ends_with_hyphen, int16_t *begins_with_underscore, int16_t *ends_with_underscore)
 {
-    *left = 30000;
-    *right = -30000;
+    *width = *ascent = *descent = *hyphen_width = 0;
+    *ends_with_hyphen = *begins_with_underscore = *ends_with_underscore = 0;
 }
