@@ -1,5 +1,6 @@
 // Stand-ins for engine services whose code is not built yet: the system and
-// page breaking and note highlighting. Each does the least its
+// page breaking, note highlighting and the measuring of annotation text.
+// Each does the least its
 // callers rely on. The code that builds one deletes its stand-in here; a
 // real definition beside a stand-in fails the link.
 #include <algorithm>
