@@ -1,8 +1,7 @@
 // Stand-ins for engine services whose code is not built yet: the system and
 // page breaking, note highlighting and the measuring of annotation text.
-// Each does the least its
-// callers rely on. The code that builds one deletes its stand-in here; a
-// real definition beside a stand-in fails the link.
+// Each does the least its callers rely on. The code that builds one deletes
+// its stand-in here; a real definition beside a stand-in fails the link.
 #include <algorithm>
 
 #include "engine/chain_walk.h"
