@@ -26,15 +26,15 @@ bool fits(int32_t x, int32_t d)
     return std::abs(r) <= TIME_TOLERANCE || std::abs(r - d) <= TIME_TOLERANCE;
 }
 
-// One try over the specs and values up to limit; against the gap or the
+// One try over the rhythms and values up to limit; against the gap or the
 // time in bar.
-bool try_values(Node rest, int32_t gap, int32_t t, const TupletSpec *specs, int16_t n, int limit, bool to_gap)
+bool try_values(Node rest, int32_t gap, int32_t t, const RestRhythm *rhythms, int16_t n, int limit, bool to_gap)
 {
     set_xdots(rest, 0);
     for (int s = 0; s < n; ++s) {
-        set_xtupl(rest, uint32_t(specs[s].count));
-        set_xintimeof(rest, uint32_t(specs[s].base));
-        for (int lg = specs[s].count == 1 ? 1 : specs[s].value; lg <= limit; ++lg) {
+        set_xtupl(rest, uint32_t(rhythms[s].count));
+        set_xintimeof(rest, uint32_t(rhythms[s].base));
+        for (int lg = rhythms[s].count == 1 ? 1 : rhythms[s].value; lg <= limit; ++lg) {
             set_xlgval(rest, uint32_t(lg));
             int32_t d = durashn(rest, 1);
             set_xttn(rest, d);
@@ -49,15 +49,15 @@ bool try_values(Node rest, int32_t gap, int32_t t, const TupletSpec *specs, int1
     return false;
 }
 
-Node make_one_rest(int32_t gap, int32_t t, const TupletSpec *specs, int16_t n)
+Node make_one_rest(int32_t gap, int32_t t, const RestRhythm *rhythms, int16_t n)
 {
     Node rest = newOrlan(NOTE, 0);
     set_xrest(rest, 1);
     set_xendvcd(rest, 1);
     set_xdir(rest, 3);
-    if (try_values(rest, gap, t, specs, n, SHORT_VALUES, true) ||
-        try_values(rest, gap, t, specs, n, SHORT_VALUES, false) ||
-        try_values(rest, gap, t, specs, n, ALL_VALUES, true) || try_values(rest, gap, t, specs, n, ALL_VALUES, false))
+    if (try_values(rest, gap, t, rhythms, n, SHORT_VALUES, true) ||
+        try_values(rest, gap, t, rhythms, n, SHORT_VALUES, false) ||
+        try_values(rest, gap, t, rhythms, n, ALL_VALUES, true) || try_values(rest, gap, t, rhythms, n, ALL_VALUES, false))
         return rest;
     destroyOrlan(rest);
     return NIL;
@@ -69,19 +69,19 @@ uint32_t rest_failure_tick = 0;
 
 } // namespace
 
-void add_tuplet_spec(int16_t value, int16_t count, int16_t base, TupletSpec *specs, int16_t *n)
+void add_tuplet_spec(int16_t value, int16_t count, int16_t base, RestRhythm *rhythms, int16_t *n)
 {
     for (int i = 0; i < *n; ++i)
-        if (specs[i].count == count && specs[i].base == base)
+        if (rhythms[i].count == count && rhythms[i].base == base)
             return;
-    if (*n < MAX_TUPLET_SPECS)
-        specs[(*n)++] = TupletSpec{value, count, base};
+    if (*n < MAX_REST_RHYTHMS)
+        rhythms[(*n)++] = RestRhythm{value, count, base};
 }
 
-int16_t make_rest(int32_t gap, int32_t t, Node *tail, const TupletSpec *specs, int16_t n)
+int16_t make_rest(int32_t gap, int32_t t, Node *tail, const RestRhythm *rhythms, int16_t n)
 {
     while (gap > TIME_TOLERANCE) {
-        Node rest = make_one_rest(gap, t, specs, n);
+        Node rest = make_one_rest(gap, t, rhythms, n);
         if (!rest) {
             uint32_t now = TickCount();
             if (!rest_failure_reported || now - rest_failure_tick >= 120) {

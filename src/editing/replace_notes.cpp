@@ -26,9 +26,9 @@ int16_t refuse(Node first, int16_t report, const char *message)
     return 0;
 }
 
-void add_spec_of(Node note, TupletSpec *specs, int16_t *n)
+void add_rhythm_of(Node note, RestRhythm *rhythms, int16_t *n)
 {
-    add_tuplet_spec(int16_t(xlgval(note)), int16_t(xtupl(note)), int16_t(xintimeof(note)), specs, n);
+    add_tuplet_spec(int16_t(xlgval(note)), int16_t(xtupl(note)), int16_t(xintimeof(note)), rhythms, n);
 }
 
 bool same_tuplet(Node a, Node b) { return xtupl(a) == xtupl(b) && xintimeof(a) == xintimeof(b); }
@@ -68,12 +68,12 @@ int16_t add_to_chord(Node first, Node last, Node n, int32_t d, int16_t perf, int
         advance_insertion_point(last, to_end);
         return 1;
     }
-    TupletSpec specs[MAX_TUPLET_SPECS];
+    RestRhythm rhythms[MAX_REST_RHYTHMS];
     int16_t count = 0;
-    add_spec_of(n, specs, &count);
-    add_spec_of(cfirst, specs, &count);
+    add_rhythm_of(n, rhythms, &count);
+    add_rhythm_of(cfirst, rhythms, &count);
     Node tail = last;
-    if (!make_rest(e - d, find_time_in_bar(insertion_point) + d, &tail, specs, count)) {
+    if (!make_rest(e - d, find_time_in_bar(insertion_point) + d, &tail, rhythms, count)) {
         destroy_Orlan_list(first);
         return 0;
     }
@@ -137,17 +137,17 @@ int16_t replace_notes(Node first, Node last, int16_t add, int16_t perf, int16_t 
 
     Node tail = last;
     if (s - d > TIME_TOLERANCE) {
-        TupletSpec specs[MAX_TUPLET_SPECS];
+        RestRhythm rhythms[MAX_REST_RHYTHMS];
         int16_t count = 0;
-        add_spec_of(n, specs, &count);
+        add_rhythm_of(n, rhythms, &count);
         for (Node m = cfirst;; m = next(m)) {
             if (is_note(m))
-                add_spec_of(m, specs, &count);
+                add_rhythm_of(m, rhythms, &count);
             if (m == span_last)
                 break;
         }
-        add_tuplet_spec(1, 1, 1, specs, &count);
-        if (!make_rest(s - d, t + d, &tail, specs, count)) {
+        add_tuplet_spec(1, 1, 1, rhythms, &count);
+        if (!make_rest(s - d, t + d, &tail, rhythms, count)) {
             destroy_Orlan_list(first);
             return 0;
         }

@@ -1,7 +1,7 @@
 // Widths of the items between columns and the glyph tables they are drawn
 // with. Every parameter is read at the item with its staff's record, so a
 // PARAM change and the staff size apply to the item as to the notes.
-#include "engine/special_items.h"
+#include "engine/staff_items.h"
 
 #include <algorithm>
 #include <iterator>

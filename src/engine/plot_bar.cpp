@@ -1,7 +1,7 @@
 // A bar line: its repeat dots, its one to three lines (solid, dashed or a
 // short chant rule), the lines that connect it to the staff below, and the
 // wings of a winged repeat at the system's outer staves.
-#include "engine/special_items.h"
+#include "engine/staff_items.h"
 
 #include "engine/ge_list.h"
 #include "engine/system_drawing.h"

@@ -217,12 +217,12 @@ std::string SettingsText::text() const
 bool SettingsText::save(const std::string &path) const
 {
     QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath());
-    FSSpec spec{};
-    if (path.size() >= sizeof spec.name)
+    FSSpec target{};
+    if (path.size() >= sizeof target.name)
         return false;
-    std::memcpy(spec.name, path.c_str(), path.size() + 1);
+    std::memcpy(target.name, path.c_str(), path.size() + 1);
     int32_t file = -1;
-    if (FSpCreateSideFile(&spec, &file) != noErr)
+    if (FSpCreateSideFile(&target, &file) != noErr)
         return false;
     const std::string bytes = text();
     int32_t count = int32_t(bytes.size());

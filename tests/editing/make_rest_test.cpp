@@ -14,7 +14,7 @@
 namespace {
 
 constexpr int32_t QUARTER = 16384, EIGHTH = 8192;
-constexpr TupletSpec PLAIN{1, 1, 1}, TRIPLET_EIGHTH{4, 3, 8};
+constexpr RestRhythm PLAIN{1, 1, 1}, TRIPLET_EIGHTH{4, 3, 8};
 
 struct Rest {
     uint32_t lgval, tupl;
@@ -39,7 +39,7 @@ using MakeRest = PoolTest;
 
 } // namespace
 
-// A rest takes the first rhythm that fills the gap exactly (the specs in
+// A rest takes the first rhythm that fills the gap exactly (the rhythms in
 // order, long values first), else one that lines up with its start time,
 // else the short values beyond a thirty-second.
 TEST_F(MakeRest, RestsFillTheGapInTheTupletsInUse)
@@ -47,14 +47,14 @@ TEST_F(MakeRest, RestsFillTheGapInTheTupletsInUse)
     struct Case {
         const char *what;
         int32_t gap, t;
-        std::vector<TupletSpec> specs;
+        std::vector<RestRhythm> rhythms;
         std::vector<Rest> expect;
     };
     const Case cases[] = {
         {"a quarter", QUARTER, 0, {PLAIN}, {{3, 1}}},
         {"a half over two beats", 2 * QUARTER, QUARTER, {PLAIN}, {{2, 1}}},
         {"an eighth before a quarter", QUARTER + EIGHTH, 0, {PLAIN}, {{4, 1}, {3, 1}}},
-        // What a triplet eighth leaves of a quarter: its own spec first.
+        // What a triplet eighth leaves of a quarter: its own rhythm first.
         {"triplet eighths", QUARTER - 5461, 5461, {TRIPLET_EIGHTH, PLAIN}, {{4, 3}, {4, 3}}},
         {"plain first when listed first", QUARTER - 5461, 5461, {PLAIN, TRIPLET_EIGHTH}, {{4, 3}, {4, 3}}},
         // No short value divides a dotted sixteenth: one that starts on
@@ -65,7 +65,7 @@ TEST_F(MakeRest, RestsFillTheGapInTheTupletsInUse)
     };
     for (const Case &c : cases) {
         Node head = newOrlan(NOTE, 0), tail = head;
-        ASSERT_EQ(make_rest(c.gap, c.t, &tail, c.specs.data(), int16_t(c.specs.size())), 1) << c.what;
+        ASSERT_EQ(make_rest(c.gap, c.t, &tail, c.rhythms.data(), int16_t(c.rhythms.size())), 1) << c.what;
         EXPECT_EQ(take_rests(head), c.expect) << c.what;
     }
     EXPECT_TRUE(reports.reports.empty());
@@ -86,19 +86,19 @@ TEST_F(MakeRest, AGapNoRestFitsIsReportedOnce)
     destroyOrlan(head);
 }
 
-TEST_F(MakeRest, TupletSpecsAreDistinctByTupletAndAtMostTen)
+TEST_F(MakeRest, RestRhythmsAreDistinctByTupletAndAtMostTen)
 {
-    TupletSpec specs[MAX_TUPLET_SPECS];
+    RestRhythm rhythms[MAX_REST_RHYTHMS];
     int16_t n = 0;
-    add_tuplet_spec(4, 3, 8, specs, &n);
-    add_tuplet_spec(3, 3, 8, specs, &n); // the same triplet, another value
-    add_tuplet_spec(1, 1, 1, specs, &n);
+    add_tuplet_spec(4, 3, 8, rhythms, &n);
+    add_tuplet_spec(3, 3, 8, rhythms, &n); // the same triplet, another value
+    add_tuplet_spec(1, 1, 1, rhythms, &n);
     ASSERT_EQ(n, 2);
-    EXPECT_EQ(specs[0].value, 4);
+    EXPECT_EQ(rhythms[0].value, 4);
     for (int16_t count = 5; count < 20; ++count)
-        add_tuplet_spec(4, count, 4, specs, &n);
-    EXPECT_EQ(n, MAX_TUPLET_SPECS);
-    EXPECT_EQ(specs[9].count, 12);
+        add_tuplet_spec(4, count, 4, rhythms, &n);
+    EXPECT_EQ(n, MAX_REST_RHYTHMS);
+    EXPECT_EQ(rhythms[9].count, 12);
 }
 
 // After an entry the insertion point goes to the next note; at the end of

@@ -9,7 +9,7 @@
 #include "engine/chain_walk.h"
 #include "engine/column_room.h"
 #include "engine/rest_measures.h"
-#include "engine/special_items.h"
+#include "engine/staff_items.h"
 #include "model/chords.h"
 #include "model/fields.h"
 #include "model/layout_records.h"

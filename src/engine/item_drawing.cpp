@@ -2,7 +2,7 @@
 // special spacing placed: once per column for the items in front of its
 // chords, once for the items at the system end. The system's first column
 // also draws the bar number and, on the page's first system, the header.
-#include "engine/special_items.h"
+#include "engine/staff_items.h"
 
 #include "engine/bar_numbers.h"
 #include "engine/chain_walk.h"
