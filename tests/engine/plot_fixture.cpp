@@ -2,9 +2,15 @@
 
 #include <QFontDatabase>
 
+#include "documents/header.h"
 #include "engine/plot.h"
+#include "model/changed_flags.h"
+#include "model/interrupt.h"
+#include "model/layout_records.h"
+#include "model/view_state.h"
 #include "params/font_codes.h"
 #include "params/param_table.h"
+#include "support/piece_builder.h"
 
 namespace {
 
@@ -82,4 +88,24 @@ void PlotTest::plot_page()
 std::string test_output_path(const char *file)
 {
     return qEnvironmentVariable("VORN_TEST_OUTPUT").toStdString() + "/" + file;
+}
+
+void FormattedPageTest::SetUp()
+{
+    PlotTest::SetUp();
+    header_defaults();
+    clear_layout_records();
+    oldpage = -500;
+    page_count = 1;
+    current_page = 1;
+    insertion_point = NIL;
+    PARTIALLY_FORMATTED = 0;
+    disable_interrupt();
+}
+
+void FormattedPageTest::TearDown()
+{
+    enable_interrupt();
+    free_print_chain_heads();
+    PlotTest::TearDown();
 }

@@ -30,3 +30,12 @@ public:
 
 // The artifact folder of the test run.
 std::string test_output_path(const char *file);
+
+// A plot test that formats whole pages: a new piece's header, no layout
+// records, page 1 of 1 about to be formatted from the start, and no
+// interrupts while it is.
+class FormattedPageTest : public PlotTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};

@@ -33,26 +33,8 @@ namespace {
 
 using Dump = std::vector<std::string>;
 
-class SystemItemsTest : public PlotTest {
+class SystemItemsTest : public FormattedPageTest {
 protected:
-    void SetUp() override
-    {
-        PlotTest::SetUp();
-        header_defaults();
-        clear_layout_records();
-        oldpage = -500;
-        page_count = 1;
-        current_page = 1;
-        insertion_point = NIL;
-        PARTIALLY_FORMATTED = 0;
-        disable_interrupt();
-    }
-    void TearDown() override
-    {
-        enable_interrupt();
-        free_print_chain_heads();
-        PlotTest::TearDown();
-    }
     void format()
     {
         for (int v = 0; v < voice_count; ++v)
