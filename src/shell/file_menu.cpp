@@ -1,6 +1,6 @@
 // The File menu: opening and closing documents, saving, About and Exit.
 // Items whose commands are not built yet (imports and exports, Revert,
-// Layout, the translator) do nothing; the enabling pass keeps most
+// Layout) say so; the enabling pass keeps most
 // of them grey.
 #include "shell/menu_dispatch.h"
 
@@ -14,6 +14,7 @@
 #include "model/dialog_items.h"
 #include "model/report_error.h"
 #include "model/undo.h"
+#include "shell/braille_translator.h"
 #include "shell/event_loop.h"
 #include "shell/menu_bar.h"
 #include "shell/shell_services.h"
@@ -130,7 +131,7 @@ void do_file_menu(int16_t item)
     case file_item::PRINT_MULTIPLE: print_piece(1); break;
     case file_item::LAUNCH:
         if (braille_translator_present) {
-            report_not_built(FILE_MENU, item);
+            launch_translator_command();
             break;
         }
         [[fallthrough]];

@@ -1,5 +1,4 @@
-// Stand-ins for shell services whose code is not built yet: file-type
-// registration and the braille translator, the
+// Stand-ins for shell services whose code is not built yet: the
 // music window's clicks, scroll bars, rulers and guide lines, the colours,
 // and the handlers of the menus whose commands are not built. Each does the
 // least start-up, the event loop and the lower layers rely on. The code
@@ -13,9 +12,6 @@
 #include "toolbox/globals.h"
 
 #include <QWidget>
-
-int16_t register_file_types() { return 1; }
-int16_t find_braille_translator() { return 0; }
 
 // --- the palette ---
 // There is no palette yet, so no place of its items is known.

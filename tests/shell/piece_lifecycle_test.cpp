@@ -23,7 +23,9 @@
 #include "model/pool.h"
 #include "model/undo.h"
 #include "params/param_table.h"
+#include "shell/braille_translator.h"
 #include "shell/event_loop.h"
+#include "shell/startup.h"
 #include "toolbox/events.h"
 #include "shell/shell_services.h"
 #include "shell/views.h"
@@ -37,7 +39,10 @@
 #include "support/test_frame.h"
 #include "toolbox/files.h"
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 
 namespace {
@@ -438,6 +443,46 @@ TEST_F(PieceLifecycleTest, AFormattedSaveStoresEveryPageAndReadsBackAsThePlainPi
     const auto plain = stored_voices();
     ASSERT_EQ(read_piece_from(formatted_path), 1);
     EXPECT_EQ(stored_voices(), plain);
+}
+
+// File > Launch saves the piece first and hands the translator its file as
+// one argument; a translator that cannot start is reported.
+TEST_F(PieceLifecycleTest, LaunchSavesThePieceAndStartsTheTranslatorOnItsFile)
+{
+    const std::string path = two_voice_piece("a \"launched\" piece.vrn");
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const std::string received = folder + "/received";
+    const std::string program = folder + "/" + TRANSLATOR_EXECUTABLE;
+    {
+        std::ofstream script(program);
+        script << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" << received << "'\n";
+    }
+    std::filesystem::permissions(program, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    std::filesystem::create_directories(folder + "/etc/Vorn");
+    std::ofstream(folder + "/etc/" + TRANSLATOR_SETTINGS) << "[Translator]\nFolder=" << folder << "\n";
+    const QByteArray old_dirs = qgetenv("XDG_CONFIG_DIRS");
+    qputenv("XDG_CONFIG_DIRS", QByteArray::fromStdString(folder + "/etc"));
+    const int16_t found = find_braille_translator();
+    qputenv("XDG_CONFIG_DIRS", old_dirs);
+    ASSERT_EQ(found, 1);
+
+    ASSERT_EQ(open_file(path), 1);
+    OrlanDirty = 1;
+    launch_translator_command();
+    EXPECT_EQ(OrlanDirty, 0) << "saved first";
+    std::string got;
+    for (int waited = 0; got.empty() && waited < 500; ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::ifstream in(received);
+        std::getline(in, got);
+    }
+    EXPECT_EQ(got, "1|" + path);
+    EXPECT_TRUE(reports.reports.empty());
+
+    std::filesystem::remove(program);
+    launch_translator_command();
+    EXPECT_TRUE(reports.contains("The braille translator could not be started."));
+    find_braille_translator();
 }
 
 } // namespace

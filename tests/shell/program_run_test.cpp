@@ -38,18 +38,20 @@ struct ChildRun {
     QString settings; // the settings file afterwards, "" when none
     QString errors;
     QString output;
+    bool registered; // the desktop entry was written
 };
 
 // The settings file's folder is a fresh one unless the run is given one.
 ChildRun run_child(const char *ending, const QString &config_folder = {})
 {
-    QTemporaryDir fresh, runtime;
+    QTemporaryDir fresh, runtime, data;
     const QString config = config_folder.isEmpty() ? fresh.path() : config_folder;
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("VORN_TEST_STARTUP_ENDING", ending);
     env.insert("XDG_CONFIG_HOME", config);
     env.insert("XDG_RUNTIME_DIR", runtime.path());
+    env.insert("XDG_DATA_HOME", data.path()); // the file types are registered there
     env.insert("VORN_TEST_MAY_EXIT", "1");
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=StartupChild.RunsUntilItEnds"});
@@ -57,7 +59,8 @@ ChildRun run_child(const char *ending, const QString &config_folder = {})
     EXPECT_TRUE(child.waitForFinished(30000));
     QFile settings(config + "/Vorn/VORN.INI");
     ChildRun run{child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1, "",
-                 QString::fromUtf8(child.readAllStandardError()), QString::fromUtf8(child.readAllStandardOutput())};
+                 QString::fromUtf8(child.readAllStandardError()), QString::fromUtf8(child.readAllStandardOutput()),
+                 QFile::exists(data.path() + "/applications/vorn.desktop")};
     if (settings.open(QIODevice::ReadOnly))
         run.settings = QString::fromUtf8(settings.readAll());
     return run;
@@ -118,6 +121,7 @@ TEST(ProgramRun, ExitWritesTheSettingsFileAndEndsWithZero)
     EXPECT_TRUE(run.errors.contains("the frame is active")) << "keys reach the program without a click";
     EXPECT_TRUE(run.settings.contains("[Windows]")) << run.settings.toStdString();
     EXPECT_TRUE(run.settings.contains("frame_pos=")) << run.settings.toStdString();
+    EXPECT_TRUE(run.registered) << "the start registers the file types";
 }
 
 TEST(ProgramRun, FatalErrorEndsWithoutWritingTheSettingsFile)

@@ -138,6 +138,7 @@ TEST(ShownPiece, FirstPageShowsItsStaffLinesInTheDocumentWindow)
     env.insert("VORN_TEST_SHOWN_PIECE", shot_path);
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("XDG_CONFIG_HOME", config.path());
+    env.insert("XDG_DATA_HOME", config.path() + "/data");
     env.insert("XDG_RUNTIME_DIR", runtime.path());
     env.insert("VORN_TEST_MAY_EXIT", "1");
     child.setProcessEnvironment(env);
