@@ -78,6 +78,15 @@ TEST(FileTypes, RegistrationWritesTheEntryTypesAndIconOnceAndLeavesTheUsersChoic
     EXPECT_FALSE(read_file(home.path() + "/icons/hicolor/scalable/apps/vorn.svg").isEmpty());
     if (!QStandardPaths::findExecutable("update-mime-database").isEmpty())
         EXPECT_TRUE(QFileInfo::exists(home.path() + "/mime/application/x-vorn.xml"));
+    // The desktop now tells a document by its name.
+    const QString xdg_mime = QStandardPaths::findExecutable("xdg-mime");
+    if (!xdg_mime.isEmpty()) {
+        write_file(home.path() + "/piece.vrn", "not read");
+        QProcess query;
+        query.start(xdg_mime, {"query", "filetype", home.path() + "/piece.vrn"});
+        ASSERT_TRUE(query.waitForFinished(10000));
+        EXPECT_EQ(query.readAllStandardOutput().trimmed(), "application/x-vorn");
+    }
 
     // A second start finds every file as it should be and writes none.
     const QDateTime old_time = QDateTime::currentDateTime().addDays(-2);
