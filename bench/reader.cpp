@@ -1,6 +1,8 @@
 // Opening a large document: 64 voices of about 31,000 nodes each (some two
-// million nodes, 48 MB of records). Reports bytes read per second and the
-// peak resident size of the process.
+// million nodes, 48 MB of records). Reports bytes read per second, the
+// peak resident size of the process, and how much of it the reads added
+// (the process before them holds its libraries and this benchmark's own
+// copy of the document's bytes).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -23,14 +25,15 @@
 
 namespace {
 
-int64_t peak_resident_kb()
+// A size line of /proc/self/status ("VmHWM:", "VmRSS:") in kB.
+int64_t status_kb(const char *line)
 {
     std::ifstream status("/proc/self/status");
     std::string key;
     int64_t kb = 0;
     std::string unit;
     while (status >> key) {
-        if (key == "VmHWM:") {
+        if (key == line) {
             status >> kb;
             return kb;
         }
@@ -51,6 +54,7 @@ void BM_ReadLargeDocument(benchmark::State &state)
     std::fclose(f);
     std::snprintf(document_spec.name, sizeof document_spec.name, "%s", path.c_str());
     int64_t nodes = 0;
+    const int64_t before_kb = status_kb("VmRSS:");
     for (auto _ : state) {
         state.PauseTiming();
         VornMemory_Shutdown();
@@ -64,7 +68,9 @@ void BM_ReadLargeDocument(benchmark::State &state)
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
     state.counters["nodes"] = double(nodes);
-    state.counters["peak_rss_MB"] = double(peak_resident_kb()) / 1024.0;
+    state.counters["peak_rss_MB"] = double(status_kb("VmHWM:")) / 1024.0;
+    state.counters["rss_before_reads_MB"] = double(before_kb) / 1024.0;
+    state.counters["added_by_reads_MB"] = double(status_kb("VmHWM:") - before_kb) / 1024.0;
     VornMemory_Shutdown();
     for (Node &n : piece_start)
         n = NIL;
