@@ -202,6 +202,10 @@ struct Slur {
 // the chords it passes, 0 when it clears them all.
 int16_t clearance(const Slur &sl)
 {
+    // A slur that starts and ends at one chord (a hanging slur) passes no
+    // chord; the walk would otherwise run on past its end.
+    if (!sl.start_open && sl.endcd == sl.r->head)
+        return 0;
     int16_t cx[2], cy[2];
     slur_control_points(sl.x1, sl.y1, sl.x2, sl.y2, sl.n, sl.side, true, &cx[0], &cy[0], &cx[1], &cy[1]);
     const int16_t px[4] = {sl.x1, cx[0], cx[1], sl.x2}, py[4] = {sl.y1, cy[0], cy[1], sl.y2};

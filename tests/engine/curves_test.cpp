@@ -399,3 +399,84 @@ TEST_F(CurveTest, BendTiesDrawTwoStrokesToTheirApex)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CurveTest, HangingSlursOpenAndCloseAtOneChord)
+{
+    // A slur field at a chord whose TSMOD has hang right or left only is
+    // opened and closed there (x 1030, y 5045 as above). Hang right ends it
+    // p649 = 110 further right: 110 long, offsets (26, 22). Left only ends
+    // it where it starts, so nothing is drawn, unless hang left has moved
+    // the start p650 = 110 to the left. The next chord carries no slur.
+    struct Case {
+        const char *name;
+        std::function<void(Node)> bits;
+        Dump curves;
+    } cases[] = {
+        {"hang right", [](Node t) { set_xhangRslur(t, 1); },
+         {"curve p5 o0:0 ps0/0 x1030 y5045 c1 1056,5067 c2 1114,5067 x2 1140 y2 5045 fat1 dash0/0"}},
+        {"left only", [](Node t) { set_xleftonlyslur(t, 1); }, {}},
+        {"left only, hang left",
+         [](Node t) {
+             set_xleftonlyslur(t, 1);
+             set_xhangLslur(t, 1);
+         },
+         {"curve p5 o0:0 ps0/0 x920 y5045 c1 946,5067 c2 1004,5067 x2 1030 y2 5045 fat1 dash0/0"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        std::vector<Node> notes = chain({{1000, 4975, 30, 1}, {1300, 5275, 36, 1}});
+        set_xslur(notes[0], 2);
+        tsmod_before(notes[0], c.bits);
+        ASSERT_EQ(slurtie_and_marks(), 1);
+        EXPECT_EQ(ge_dump_codes({GP_SLUR}), c.curves);
+        EXPECT_TRUE(reports.reports.empty());
+    }
+}
+
+TEST_F(CurveTest, AnUndecidedSideClosesNothing)
+{
+    // A stem direction still 3 reaches endchord as the side: reported, and
+    // the records of both real sides stay as they were.
+    std::vector<Node> notes = chain({{1000, 4975, 30, 1}, {1300, 4975, 30, 1}});
+    slur_struct *above = slur_record(0, 0, 2, 0);
+    above->head = above->tail = cddatptr(notes[0]);
+    above->begx = 1030;
+    above->begy = 5045;
+    endchord(notes[1], NIL, 0, 0, 3, 0, NIL);
+    ASSERT_EQ(reports.reports.size(), 1u);
+    EXPECT_EQ(reports.reports[0].message, "Slur direction confusion in endchord.");
+    EXPECT_TRUE(ge_dump_codes({GP_SLUR}).empty());
+    EXPECT_EQ(above->begx, 1030);
+    EXPECT_EQ(xslurend(cddatptr(notes[1])), 0u);
+}
+
+TEST_F(CurveTest, OnlyTieBytesThatComeBackAsTheSameTieAreCarried)
+{
+    // Each byte holds a staff step in 7 bits, bit 7 dashed, 0 ending the
+    // list: a step outside 1..127 (0 only dashed) would come back as
+    // another tie, so it is drawn to the system end but not carried. Five
+    // per side; a sixth is dropped.
+    chain({{1000, 4975, 30}});
+    Node end = piece[0].end();
+    voice_data[0].sys_start = piece[0].head();
+    voice_data[0].sys_end = end;
+    systie_clear();
+    struct Tie {
+        int position, dashed;
+    } ties[] = {{-3, 0}, {0, 0}, {128, 0}, {200, 1}, {0, 1}, {127, 0}, {30, 1}, {1, 0}, {2, 0}, {3, 0}};
+    for (const Tie &t : ties)
+        systie_set(0, 2, int16_t(t.position), int16_t(t.dashed));
+    systie_set(0, 1, 35, 0);
+    std::vector<unsigned> up, down;
+    for (int i = 0; i < 5; ++i) {
+        up.push_back(xsys_tieup(end, i));
+        down.push_back(xsys_tiedown(end, i));
+    }
+    EXPECT_EQ(up, (std::vector<unsigned>{128, 127, 30 + 128, 1, 2}));
+    EXPECT_EQ(down, (std::vector<unsigned>{35, 0, 0, 0, 0}));
+}
+
+} // namespace
