@@ -9,6 +9,7 @@
 #include "engine/chord_extents.h"
 #include "engine/ge_list.h"
 #include "model/fields.h"
+#include "model/layout_records.h"
 #include "model/report_error.h"
 #include "params/param_lookup.h"
 #include "params/param_numbers.h"
@@ -73,7 +74,9 @@ int16_t mark_stem_x(Node n)
     return int16_t(stem - P(PARAM_X_OFFSET_ADDED_NORMAL_DOWN, n));
 }
 
-int16_t mark_pstaff(Node n, int side, int16_t s)
+namespace {
+
+int16_t staff_for(Node n, int side, int16_t s)
 {
     Node cd = chord_cd(n);
     const int d = stmdir(n);
@@ -95,6 +98,16 @@ int16_t mark_pstaff(Node n, int side, int16_t s)
             break;
     }
     return s;
+}
+
+} // namespace
+
+// A neighbouring staff the system does not have (a damaged cross-staff
+// flag) leaves the mark on the note's own staff.
+int16_t mark_pstaff(Node n, int side, int16_t s)
+{
+    const int16_t ps = staff_for(n, side, s);
+    return ps < first_pstaff || ps > last_pstaff ? s : ps;
 }
 
 void draw_marks_always(Node n, int16_t s, int flag)

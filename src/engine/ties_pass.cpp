@@ -46,7 +46,8 @@ int16_t drawing_staff(Node n, int16_t s)
     Node d = ntdata_of(n);
     if (!xother_staff(d))
         return s;
-    return int16_t(xstmdir(d) == 2 ? s - 1 : s + 1);
+    const int16_t ps = int16_t(xstmdir(d) == 2 ? s - 1 : s + 1);
+    return ps < first_pstaff || ps > last_pstaff ? s : ps;
 }
 
 void push(const tie_struct &t)

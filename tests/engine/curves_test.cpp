@@ -480,3 +480,26 @@ TEST_F(CurveTest, OnlyTieBytesThatComeBackAsTheSameTieAreCarried)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CurveTest, TheTieStackKeepsAtMost255Ties)
+{
+    // Each start of a tie whose end has not come is kept until 255 wait;
+    // later ones are built over the last place and not kept.
+    std::vector<Node> notes = chain({{1000, 4975, 30}, {1300, 4975, 30}});
+    set_xtie(notes[0], 2);
+    ties_onto_system();
+    for (int i = 0; i < 300; ++i)
+        tie_note(notes[0], 0, 0, NIL);
+    EXPECT_EQ(tiefree - tie_buffer, 255);
+    // A cross-staff flag with no staff beyond leaves the tie on its own.
+    set_xother_staff(ntdata_of(notes[1]), 1);
+    tie_note(notes[1], 0, 0, NIL);
+    Dump ties = ge_dump_codes({GP_TIE});
+    ASSERT_EQ(ties.size(), 1u);
+    EXPECT_NE(ties[0].find(" ps0/0 "), std::string::npos) << ties[0];
+    EXPECT_EQ(tiefree - tie_buffer, 254);
+}
+
+} // namespace
