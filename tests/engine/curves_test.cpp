@@ -503,3 +503,27 @@ TEST_F(CurveTest, TheTieStackKeepsAtMost255Ties)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CurveTest, AnAutomaticSlurTakesTheSideOfTheOpenSlur)
+{
+    // Stems up would put an automatic slur below; a slur already open above
+    // on the layer takes it, so one slur runs above from the first chord to
+    // the first without a slur field, its ends at the stem ends.
+    std::vector<Node> notes = chain({{1000, 4975, 30}, {1300, 4975, 30}, {1600, 4975, 30}});
+    set_xslur(notes[0], 2);
+    set_xslur(notes[1], 3);
+    ASSERT_EQ(slurtie_and_marks(), 1);
+    Dump slurs = ge_dump_codes({GP_SLUR});
+    ASSERT_EQ(slurs.size(), 1u);
+    int x1, y1, c1x, c1y, c2x, c2y, x2, y2;
+    ASSERT_EQ(std::sscanf(slurs[0].c_str(), "curve p5 o0:0 ps0/0 x%d y%d c1 %d,%d c2 %d,%d x2 %d y2 %d", &x1, &y1,
+                          &c1x, &c1y, &c2x, &c2y, &x2, &y2),
+              8);
+    EXPECT_GT(y1, 5100);
+    EXPECT_GT(c1y, y1);
+    EXPECT_GT(x2, 1600);
+}
+
+} // namespace
