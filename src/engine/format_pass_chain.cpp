@@ -7,6 +7,7 @@
 #include "engine/relocate.h"
 #include "engine/spacing.h"
 #include "engine/system_drawing.h"
+#include "engine/ties_pass.h"
 #include "model/fields.h"
 #include "model/layout_records.h"
 #include "model/view_state.h"
@@ -45,7 +46,7 @@ FormatPass format_pass_chain[] = {
     {"springs and rods", relocate},
     {"system drawing", plotnotes},
     {"tuplet groups", find_tup_groups},
-    {"ties, slurs and marks", nullptr},
+    {"ties, slurs and marks", slurtie_and_marks},
     {"annotations", nullptr},
     {"lyric hyphens", nullptr},
     {"annotations, second pass", nullptr},

@@ -18,6 +18,7 @@ enum : int {
     OPT_FIRST_PAGE_NUMBER = 26,
     OPT_FIRST_BAR_NUMBER = 28,
     OPT_GRACE_BEAM_ENDS = 46,   // grace notes end their beams
+    OPT_PRINT_TUPLET_NUMBERS = 6,
     OPT_SYSTEM_SEPARATORS = 62,
     OPT_TOP_SPACE_FIRST = 40,
     OPT_BOTTOM_SPACE = 42,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/page_queries.h"
+#include "engine/curves.h"
 #include "model/alerts.h"
 #include "model/fields.h"
 #include "model/layout_records.h"
@@ -177,6 +178,7 @@ void show_page(int16_t page)
         start_voice_records(v);
     }
     reset_staff_records();
+    clear_slur_buffer();
     first_pstaff = last_pstaff = pstaves = 0;
     curxloc = 0;
     syswc = 0;

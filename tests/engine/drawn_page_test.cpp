@@ -61,16 +61,26 @@ int build_piece(PieceBuilder &piece)
     // the bass, and in the piano's upper voice a pair whose beam runs over
     // the system break into the next system's first pair.
     auto continues = [](Node n) { set_xcbeam(n, 1); };
-    flute.clef(TREBLE_CLEF).time(4, 4).note(3, 39).note(4, 40).note(4, 42).note(2, 41).bar().system().with(
-        group(groups[0]));
-    upper.clef(TREBLE_CLEF).time(4, 4).note(2, 42).note(3, 41).note(4, 40).note(4, 41).with(continues);
+    // The flute's eighths are staccato and its half note is tied over the
+    // system break; the bass's run is slurred; the upper voice's second
+    // bar has a triplet and its first half note an accent; the lower
+    // voice ends on a fermata.
+    auto staccato = [](Node n) { set_xstacc(n, 1); };
+    auto slurred = [](Node n) { set_xslur(n, 3); };
+    flute.clef(TREBLE_CLEF).time(4, 4).note(3, 39).note(4, 40).with(staccato).note(4, 42).with(staccato);
+    flute.note(2, 41).with([](Node n) { set_xtie(n, 2); }).bar().system().with(group(groups[0]));
+    upper.clef(TREBLE_CLEF).time(4, 4).note(2, 42).with([](Node n) { set_xaccent(n, 2); });
+    upper.note(3, 41).note(4, 40).note(4, 41).with(continues);
     upper.bar().system().with(group(groups[1]));
     lower.clef(TREBLE_CLEF).time(4, 4).note(2, 37).note(2, 38).bar().system().with(group(groups[2]));
-    bass.clef(BASS_CLEF).time(4, 4).note(4, 32).note(4, 30).note(4, 29).note(4, 28).note(2, 28).bar().system().with(
-        group(groups[3]));
-    flute.note(1, 42).bar();
-    upper.note(4, 42).note(4, 41).note(2, 40).note(3, 39).bar();
-    lower.note(1, 37).bar();
+    bass.clef(BASS_CLEF).time(4, 4).note(4, 32).with(slurred).note(4, 30).with(slurred).note(4, 29).with(slurred);
+    bass.note(4, 28).note(2, 28).bar().system().with(group(groups[3]));
+    flute.note(1, 41).bar();
+    upper.note(4, 42).note(4, 41);
+    for (int i = 0; i < 3; ++i)
+        upper.note(3, 40).tuplet(3, 8);
+    upper.note(3, 39).bar();
+    lower.note(1, 37).with([](Node n) { set_xferm(n, 1); }).bar();
     bass.note(1, 29).bar();
     // The page ends with the piece.
     for (const Group &g : groups)
@@ -104,6 +114,15 @@ TEST_F(DrawnPageTest, MultiStaffPieceIsDrawnAndPlotted)
     EXPECT_EQ(ge_dump_codes({GP_BEAMED_STEM_FIRST, GP_BEAMED_STEM_FIRST + 1}).size(), 10u);
     EXPECT_TRUE(ge_dump_codes({GP_FLAG_UP, GP_FLAG_DOWN}).empty());
     EXPECT_EQ(beamed_stem_faults(), std::vector<std::string>{});
+    // The flute's tie is drawn off the first system and into the second;
+    // one slur over the bass's run; two staccato dots, an accent, a
+    // fermata and the triplet's number.
+    EXPECT_EQ(ge_dump_codes({GP_TIE}).size(), 2u);
+    EXPECT_EQ(ge_dump_codes({GP_SLUR}).size(), 1u);
+    EXPECT_EQ(ge_dump_codes({GP_STACCATO}).size(), 2u);
+    EXPECT_EQ(ge_dump_codes({GP_ACCENT}).size(), 1u);
+    EXPECT_EQ(ge_dump_codes({GP_FERMATA}).size(), 1u);
+    EXPECT_EQ(ge_dump_codes({GP_TUPLET_NUMBER}).size(), 1u);
     for (const std::string &l : dump) {
         int x = std::atoi(l.c_str() + l.find(" x") + 2), y = std::atoi(l.c_str() + l.find(" y") + 2);
         EXPECT_GE(x, 0) << l;

@@ -38,20 +38,26 @@
 
 namespace {
 
+// What a note carries besides its pitch: a tie or slur to the next note
+// (2 above), a staccato, a fermata.
+struct Marks {
+    int tie = 0, slur = 0, staccato = 0, fermata = 0;
+};
+
 // A note as the file holds it: ends its chord, stem direction unset, its
 // natural not shown (the key has none), played at 90 % of its length. mod7 is
 // the staff step (middle C is 35).
-FileRecord note(int mod7, int midi_key, int lgval)
+FileRecord note(int mod7, int midi_key, int lgval, Marks m = {})
 {
     const int ticks = 131072 >> lgval;
     return FileRecord(NOTE)
         .u8(2, mod7)
         .bits(3, {{1, 0}, {1, 0}, {4, lgval}, {1, 0}, {1, 0}})
-        .bits(4, {{1, 1}, {1, 0}, {2, 0}, {1, 0}, {1, 1}, {1, 0}, {1, 0}})
-        .bits(6, {{3, 3}, {1, 0}, {1, 0}, {2, 3}, {1, 0}}) // natural, in force: not shown
+        .bits(4, {{1, 1}, {1, 0}, {2, m.tie}, {1, 0}, {1, m.staccato}, {1, 0}, {1, 0}})
+        .bits(6, {{3, 3}, {1, 0}, {1, m.fermata}, {2, 3}, {1, 0}}) // natural, in force: not shown
         .u8(8, 1)
         .u8(10, 4)
-        .bits(9, {{4, 0}, {2, 2}, {2, 0}})
+        .bits(9, {{4, 0}, {2, m.slur}, {2, 0}})
         .u8(12, 64)
         .u16(14, midi_key * 256)
         .u32(16, ticks * 9 / 10)
@@ -66,6 +72,7 @@ FileRecord bar_line(int number)
 DocumentBytes example_piece()
 {
     constexpr int quarter = 3, half = 2;
+    const Marks slurred{.slur = 2}, staccato{.staccato = 1};
     // A new piece's options: the staff stands on the page below its top
     // margin, the chords spread over the line (the note-spacing value), and
     // bars are numbered from 1 without a number before the first.
@@ -81,13 +88,18 @@ DocumentBytes example_piece()
                            FileRecord(CLEF).u8(2, 0).u16(6, -120).u16(8, 35), // treble
                            FileRecord(KEYSIG),
                            FileRecord(TIMESIG).u16(2, 4).u16(4, 4).u16(6, 500),
-                           note(35, 60, quarter), note(36, 62, quarter), note(37, 64, quarter), note(38, 65, quarter),
+                           // A slur over the first bar, staccato in the
+                           // second, its last note tied over the bar line,
+                           // a fermata at the end.
+                           note(35, 60, quarter, slurred), note(36, 62, quarter, slurred),
+                           note(37, 64, quarter, slurred), note(38, 65, quarter),
                            bar_line(1),
-                           note(39, 67, quarter), note(40, 69, quarter), note(41, 71, quarter), note(42, 72, quarter),
+                           note(39, 67, quarter, staccato), note(40, 69, quarter, staccato),
+                           note(41, 71, quarter, staccato), note(42, 72, quarter, {.tie = 2, .staccato = 1}),
                            bar_line(2),
                            note(42, 72, half), note(39, 67, half),
                            bar_line(3),
-                           note(35, 60, 1),
+                           note(35, 60, 1, {.fermata = 1}),
                            bar_line(4),
                        });
     return doc;
