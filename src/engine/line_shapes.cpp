@@ -184,7 +184,11 @@ void draw_shape_piece(Node copy, Node owner, int16_t code, int16_t mode, int16_t
                   owner);
     }
     if (linked) {
-        removevc_list(copy, last);
+        // Unlinked as one run, so that the copy keeps its own chain.
+        Node before = back(copy), after = next(last);
+        set_next(before, after);
+        if (after)
+            set_back(after, before);
         set_back(copy, NIL);
         set_next(last, NIL);
     }

@@ -25,6 +25,30 @@ bool next_is_adjacent(Node piece)
     return n && xadjacent(n);
 }
 
+// The space and hyphen widths and the metrics of the face last set in the
+// current port, measured once per face: lyrics change face rarely.
+struct FaceMeasures {
+    int16_t font = -32768, size = 0, style = 0;
+    uint8_t charset = 0;
+    int16_t space = 0, hyphen = 0;
+    FontInfo info{};
+};
+
+const FaceMeasures &face_measures(int16_t font, uint8_t charset, int16_t size, int16_t style)
+{
+    static FaceMeasures last;
+    static GrafPort *last_port = nullptr;
+    GrafPtr port;
+    GetPort(&port);
+    if (port != last_port || last.font != font || last.charset != charset || last.size != size ||
+        last.style != style) {
+        last = {font, size, style, charset, StringWidth(" "), StringWidth("-"), {}};
+        GetFontInfo(&last.info);
+        last_port = port;
+    }
+    return last;
+}
+
 } // namespace
 
 void collect_text(std::string &text, Node tparam)
@@ -105,20 +129,23 @@ void text_width(Node note, Node tparam, int16_t *width, int16_t *ascent, int16_t
         if (piece != tparam && !xadjacent(piece))
             break;
         collect_text(text, piece);
-        TextFont2(OrlanToMacFont(int16_t(xtextfont(piece))), uint8_t(xcharset(piece)));
-        TextSize(scaled_size(anno_text_size(note, tparam, piece)));
+        const int16_t font = OrlanToMacFont(int16_t(xtextfont(piece)));
+        const int16_t size = scaled_size(anno_text_size(note, tparam, piece));
+        TextFont2(font, uint8_t(xcharset(piece)));
+        TextSize(size);
         TextFace(int16_t(xtextface(piece)));
+        const FaceMeasures &face = face_measures(font, uint8_t(xcharset(piece)), size, int16_t(xtextface(piece)));
+        const FontInfo fi = face.info;
         if (xfing(piece) && !text.empty())
             text = xtexty(piece) > 0 ? text.substr(text.size() - 1) : text.substr(0, 1);
         *ends_with_hyphen = strip_lyric_hyphen(tparam, piece, text);
-        *hyphen_width = int16_t(screen_scale * StringWidth(*ends_with_hyphen ? "-" : " "));
+        *hyphen_width = int16_t(screen_scale * (*ends_with_hyphen ? face.hyphen : face.space));
         int16_t leading = 0, trailing = 0;
         strip_lyric_underscores(tparam, piece, text, &leading, &trailing);
         *begins_with_underscore = int16_t(*begins_with_underscore | leading);
         *ends_with_underscore = int16_t(*ends_with_underscore | trailing);
-        total += int32_t(screen_scale) * StringWidth(text.c_str());
-        FontInfo fi;
-        GetFontInfo(&fi);
+        if (!text.empty())
+            total += int32_t(screen_scale) * StringWidth(text.c_str());
         if (fi.ascent * screen_scale > *ascent)
             *ascent = int16_t(fi.ascent * screen_scale);
         if (fi.descent * screen_scale > *descent)
