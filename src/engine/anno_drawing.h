@@ -39,6 +39,9 @@ struct TextBox {
 };
 void draw_text_underline(Node tparam, Node note, int16_t staff, const TextBox &box, int16_t from_system_start);
 
+// The staff an annotation of note is drawn on: a note drawn on the other
+// staff of its part takes its annotations there, within the system.
+int16_t anno_staff(Node note, int16_t staff);
 // Moves the PDATA points of an annotation back onto the page; 1 when moved.
 int16_t keep_anno_on_page(Node anno);
 void fingering_text_from_chord(Node tparam, Node note);

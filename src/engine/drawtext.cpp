@@ -82,6 +82,16 @@ void fingering_text_from_chord(Node tparam, Node note)
     }
 }
 
+int16_t anno_staff(Node note, int16_t staff)
+{
+    Node d = ntdata_of(note);
+    if (!d || !xother_staff(d))
+        return staff;
+    // A stem up means the staff above, anything else the staff below.
+    const int other = xstmdir(d) != 2 ? staff + 1 : staff - 1;
+    return other < first_pstaff || other > last_pstaff ? staff : int16_t(other);
+}
+
 Node drawtext(Node tparam, Node note, int16_t staff, int16_t check_visibility, int16_t first_chord)
 {
     if (xadjacent(tparam)) {
@@ -89,8 +99,7 @@ Node drawtext(Node tparam, Node note, int16_t staff, int16_t check_visibility, i
         return tparam;
     }
     Node d = ntdata_of(note);
-    if (d && xother_staff(d))
-        staff = int16_t(xstmdir(d) != 2 ? staff + 1 : staff - 1);
+    staff = anno_staff(note, staff);
     int16_t vis = check_visibility ? hidden_text_visibility(tparam, note) : int16_t(GP_ANNO);
     if (vis == -1)
         return tparam;

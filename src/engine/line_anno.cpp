@@ -26,8 +26,7 @@ Node draw_line_anno(Node line, Node note, int16_t staff, int16_t)
         return line;
     }
     Node d = ntdata_of(note);
-    if (d && xother_staff(d))
-        staff = int16_t(xstmdir(d) != 2 ? staff + 1 : staff - 1);
+    staff = anno_staff(note, staff);
     const int32_t sx = xline_pagemargin(line) ? xstartx(line) : (d ? xhdx(d) : 0) + xstartx(line);
     const int32_t sy = (xline_fromstaff(line) ? staff_data[staff].ymid : (d ? xhdy(d) : 0)) + xstarty(line);
     set_xx1(pd, clamp16(sx));

@@ -612,3 +612,30 @@ TEST_F(AnnoDrawingTest, LongTextIsCollectedWhole)
 }
 
 } // namespace
+
+namespace {
+
+// A note drawn on the other staff takes its annotations there; on a system
+// of one staff there is none, and the text stays on its own staff rather
+// than naming a staff the system does not have.
+TEST_F(AnnoDrawingTest, OtherStaffWithinTheSystem)
+{
+    VoiceBuilder &v = fresh_voice();
+    Node t = text(v, "dolce", [](Node n) { set_xfromstaff(n, 1); });
+    v.note(1, 42).bar();
+    format(v);
+    Node d = ntdata_of(v.notes[0]);
+    for (uint32_t stem : {1u, 2u}) {
+        SCOPED_TRACE(stem);
+        set_xother_staff(d, 1);
+        set_xstmdir(d, stem);
+        GEinit(0);
+        drawtext(t, v.notes[0], 0, 1, 0);
+        Dump got = ge_dump_codes({GP_ANNO});
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_NE(got[0].find(" ps0 x"), std::string::npos) << got[0];
+        EXPECT_EQ(ends(got[0]).substr(ends(got[0]).find(',') + 1), std::to_string(staff_data[0].ymid));
+    }
+}
+
+} // namespace
