@@ -2,6 +2,7 @@
 // is drawn of it: a final hyphen left to the hyphen pass, and underscores
 // that stand for extender lines.
 #include <string>
+#include <unordered_map>
 
 #include "annotations/annotations_services.h"
 #include "engine/anno_drawing.h"
@@ -47,6 +48,30 @@ const FaceMeasures &face_measures(int16_t font, uint8_t charset, int16_t size, i
         last_port = port;
     }
     return last;
+}
+
+// Widths of texts already measured, by port and face: a page is formatted
+// again after every edit, and syllables and dynamics repeat. Bounded, and
+// emptied whole when full.
+int16_t measured_width(const std::string &text, int16_t font, uint8_t charset, int16_t size, int16_t style)
+{
+    static std::unordered_map<std::string, int16_t> widths;
+    static GrafPort *widths_port = nullptr;
+    GrafPtr port;
+    GetPort(&port);
+    if (port != widths_port || widths.size() > 4096) {
+        widths.clear();
+        widths_port = port;
+    }
+    std::string key;
+    key.reserve(text.size() + 8);
+    const int16_t face[] = {font, int16_t(charset), size, style};
+    key.append(reinterpret_cast<const char *>(face), sizeof face);
+    key += text;
+    auto [it, fresh] = widths.try_emplace(key, 0);
+    if (fresh)
+        it->second = StringWidth(text.c_str());
+    return it->second;
 }
 
 } // namespace
@@ -145,7 +170,8 @@ void text_width(Node note, Node tparam, int16_t *width, int16_t *ascent, int16_t
         *begins_with_underscore = int16_t(*begins_with_underscore | leading);
         *ends_with_underscore = int16_t(*ends_with_underscore | trailing);
         if (!text.empty())
-            total += int32_t(screen_scale) * StringWidth(text.c_str());
+            total += int32_t(screen_scale) *
+                     measured_width(text, font, uint8_t(xcharset(piece)), size, int16_t(xtextface(piece)));
         if (fi.ascent * screen_scale > *ascent)
             *ascent = int16_t(fi.ascent * screen_scale);
         if (fi.descent * screen_scale > *descent)
