@@ -1,6 +1,7 @@
 // Formatting a dense page with interrupts off (as a first format or another
 // page is formatted): 64 staves in 4 systems of 16 voices, 8 measures of 6
-// beamed eighths per voice and system, drawn by the real drawing passes.
+// beamed eighths per voice and system, each eighth with a lyric syllable
+// and each measure with a dynamic, drawn by the real drawing passes.
 // Besides the time per page it reports the longest gap between two
 // interrupt polls of the formatter, which bounds how long the program may
 // keep a user waiting once interrupts are on. A second benchmark times only the passes that build
@@ -32,6 +33,21 @@ namespace {
 
 constexpr int VOICES = 16, SYSTEMS = 4, MEASURES = 8;
 
+// A text annotation of up to 21 characters after tail, 300 units below the
+// note's head (above it for a dynamic in the music face).
+Node append_text(Node tail, const char *text, int font, int y)
+{
+    Node t = append(tail, TPARAM);
+    set_xtextfont(t, int16_t(font));
+    set_xtextsize(t, 12);
+    set_xtexty(t, int16_t(y));
+    Node pd = append(t, PDATA);
+    Node tx = append(pd, TEXT);
+    for (int i = 0; text[i] && i < 21; ++i)
+        set_xtext(tx, i, uint8_t(text[i]));
+    return tx;
+}
+
 void build_page()
 {
     VornMemory_Shutdown();
@@ -44,6 +60,9 @@ void build_page()
         for (int s = 0; s < SYSTEMS; ++s) {
             for (int m = 0; m < MEASURES; ++m) {
                 for (int i = 0; i < 6; ++i) {
+                    if (i == 0)
+                        tail = append_text(tail, "mf", -1, 400);
+                    tail = append_text(tail, i % 2 ? "la" : "lo-", -5, -300);
                     tail = append(tail, NOTE);
                     set_xlgval(tail, 4);
                     set_xendvcd(tail, 1);

@@ -46,8 +46,7 @@ int16_t pair_line_pieces(Node *line, Node)
 {
     uint32_t ord = xline_ord(*line);
     switch (ord) {
-    case FIRST_PIECE:
-        return 0; // drawn when its second piece is met
+    case FIRST_PIECE: // a whole line, or the first piece drawn to its system's end
     case SECOND_PIECE:
     case UNPAIRED:
         return 1;

@@ -2,6 +2,7 @@
 // when it is built; until then its step has no function and is skipped.
 #include "engine/format_page.h"
 
+#include "engine/anno_drawing.h"
 #include "engine/chain_passes.h"
 #include "engine/print_geometry.h"
 #include "engine/relocate.h"
@@ -47,9 +48,9 @@ FormatPass format_pass_chain[] = {
     {"system drawing", plotnotes},
     {"tuplet groups", find_tup_groups},
     {"ties, slurs and marks", slurtie_and_marks},
-    {"annotations", nullptr},
-    {"lyric hyphens", nullptr},
-    {"annotations, second pass", nullptr},
+    {"annotations", draw_anno_system},
+    {"lyric hyphens", draw_lyric_hyphens},
+    {"annotations, second pass", draw_anno_system_2},
 };
 const int format_pass_count = int(sizeof format_pass_chain / sizeof format_pass_chain[0]);
 

@@ -40,6 +40,13 @@ void lyric_extent(Node first, int16_t pstaff, int16_t y, int16_t *left, int16_t 
         for (Node t = d ? findfirst(TPARAM, note, 0) : NIL; t; t = findnext(TPARAM, t)) {
             if (!takes_part(t))
                 continue;
+            // Measuring shapes the text: only a text that can count is
+            // measured.
+            const bool on_line = y != ANY && std::abs((xfromstaff(t) ? int32_t(staff_data[pstaff].ymid)
+                                                                    : int32_t(xhdy(d))) +
+                                                      cue_text_y(note, t) - y) <= SAME_LINE;
+            if (!on_line && !xleavespace(t))
+                continue;
             int16_t w = 0, ascent = 0, descent = 0, trailing = 0, hyphen = 0, begins_ul = 0, ends_ul = 0;
             measure(note, t, &w, &ascent, &descent, &trailing, &hyphen, &begins_ul, &ends_ul);
             int32_t x = int32_t(xhdx(d)) + xtextx(t);
@@ -53,14 +60,10 @@ void lyric_extent(Node first, int16_t pstaff, int16_t y, int16_t *left, int16_t 
                 x += xval_int(PARAM_RIGHT_END_UNDERLINE_EXTENDS, note, nullptr) +
                      xval_int(PARAM_X_OFFSET_END_UNDERLINE, note, nullptr);
             int32_t end = x + w + trailing;
-            if (y != ANY) {
-                int32_t ty = (xfromstaff(t) ? int32_t(staff_data[pstaff].ymid) : int32_t(xhdy(d))) +
-                             cue_text_y(note, t);
-                if (std::abs(ty - y) <= SAME_LINE) {
-                    *left = clamp16(x);
-                    *right = clamp16(end);
-                    return;
-                }
+            if (on_line) {
+                *left = clamp16(x);
+                *right = clamp16(end);
+                return;
             }
             if (xleavespace(t)) {
                 *left = std::min(*left, clamp16(x));

@@ -1,9 +1,10 @@
 // Stand-ins for engine services whose code is not built yet: the system and
-// page breaking, note highlighting and the measuring of annotation text.
+// page breaking, note highlighting, hit-testing and slur geometry.
 // Each does the least its callers rely on. The code that builds one deletes
 // its stand-in here; a real definition beside a stand-in fails the link.
 #include <algorithm>
 
+#include "engine/anno_drawing.h"
 #include "engine/chain_walk.h"
 #include "engine/chord_drawing.h"
 #include "engine/engine_services.h"
@@ -47,11 +48,7 @@ void highlight_voice(int16_t, int16_t) {}
 int16_t group_highlight_note(Node) { return 0; }
 int16_t group_unhighlight_note(Node) { return 0; }
 
-// Texts take no width and end with no hyphen until annotation text is
-// measured.
-void text_width(Node, Node, int16_t *width, int16_t *ascent, int16_t *descent, int16_t *hyphen_width,
-                int16_t *ends_with_hyphen, int16_t *begins_with_underscore, int16_t *ends_with_underscore)
-{
-    *width = *ascent = *descent = *hyphen_width = 0;
-    *ends_with_hyphen = *begins_with_underscore = *ends_with_underscore = 0;
-}
+// No annotation is found to draw exactly like the element it replaces
+// until hit-testing compares them.
+int16_t GE_matches_Orlan(Node, Node) { return 0; }
+

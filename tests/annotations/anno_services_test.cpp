@@ -43,7 +43,8 @@ TEST_F(AnnoServicesTest, CueNotesGetSmallerTextUnlessTheAnnotationKeepsItsSize)
 TEST_F(AnnoServicesTest, LinePiecesDispatchByOrdinal)
 {
     Node line = newOrlan(LINE, 0);
-    EXPECT_EQ(pair_line_pieces(&line, NIL), 0);
+    // A whole line is drawn where it stands.
+    EXPECT_EQ(pair_line_pieces(&line, NIL), 1);
     set_xline_ord(line, 2);
     EXPECT_EQ(pair_line_pieces(&line, NIL), 1);
     set_xline_ord(line, 9);

@@ -17,6 +17,7 @@
 #include "model/interrupt.h"
 #include "model/layout_records.h"
 #include "model/view_state.h"
+#include "params/font_codes.h"
 #include "params/symbol_metrics.h"
 #include "support/ge_dump.h"
 #include "support/head_positions.h"
@@ -24,10 +25,45 @@
 
 namespace {
 
+using Dump = std::vector<std::string>;
+
 class DrawnPageTest : public FormattedPageTest {
 protected:
     PieceBuilder piece;
 };
+
+// A text annotation in front of the voice's next note, y from the staff's
+// middle line.
+void text(VoiceBuilder &v, const char *s, int font, int y)
+{
+    v.node(TPARAM).with([&](Node t) {
+        set_xtextfont(t, int16_t(font));
+        set_xtextsize(t, font == VOSK_FONT ? 24 : 12);
+        set_xtexty(t, int16_t(y));
+        set_xfromstaff(t, 1);
+    });
+    v.node(PDATA).node(TEXT).with([&](Node tx) {
+        for (int i = 0; s[i] && i < 21; ++i)
+            set_xtext(tx, i, uint8_t(s[i]));
+    });
+}
+
+// One piece of a widening hairpin below the staff: the first runs from its
+// note, the ending piece (piece 1) into its note.
+void hairpin(VoiceBuilder &v, int dx, int length, int piece)
+{
+    v.node(LINE).with([&](Node l) {
+        set_xstartx(l, int16_t(dx));
+        set_xstarty(l, -260);
+        set_xendx(l, int16_t(length));
+        set_xendy(l, int16_t(piece ? -50 : -100));
+        set_xline_fromstaff(l, 1);
+        set_xlinewidth(l, 10);
+        set_xmetaline(l, 1);
+        set_xline_ord(l, uint32_t(piece));
+    });
+    v.node(PDATA);
+}
 
 // Notes within their staff, so that nothing reaches off the page while
 // every chord still stands where spacing will move it from.
@@ -64,10 +100,23 @@ int build_piece(PieceBuilder &piece)
     // The flute's eighths are staccato and its half note is tied over the
     // system break; the bass's run is slurred; the upper voice's second
     // bar has a triplet and its first half note an accent; the lower
-    // voice ends on a fermata.
+    // voice ends on a fermata. Annotations, placed from the staff so that
+    // they line up: a tempo text above the flute, a dynamic and lyrics below
+    // it with a hyphen and an extender that resumes after the break, and a
+    // hairpin cut there.
     auto staccato = [](Node n) { set_xstacc(n, 1); };
     auto slurred = [](Node n) { set_xslur(n, 3); };
-    flute.clef(TREBLE_CLEF).time(4, 4).note(3, 39).note(4, 40).with(staccato).note(4, 42).with(staccato);
+    flute.clef(TREBLE_CLEF).time(4, 4);
+    text(flute, "Allegro", TIMES_FONT, 450);
+    text(flute, "p", VOSK_FONT, -250);
+    text(flute, "Sing-", TIMES_FONT, -420);
+    flute.note(3, 39);
+    text(flute, "ing", TIMES_FONT, -420);
+    flute.note(4, 40).with(staccato);
+    hairpin(flute, 0, 1200, 0);
+    text(flute, "a", TIMES_FONT, -420);
+    flute.note(4, 42).with(staccato);
+    text(flute, "song_", TIMES_FONT, -420);
     flute.note(2, 41).with([](Node n) { set_xtie(n, 2); }).bar().system().with(group(groups[0]));
     upper.clef(TREBLE_CLEF).time(4, 4).note(2, 42).with([](Node n) { set_xaccent(n, 2); });
     upper.note(3, 41).note(4, 40).note(4, 41).with(continues);
@@ -75,6 +124,8 @@ int build_piece(PieceBuilder &piece)
     lower.clef(TREBLE_CLEF).time(4, 4).note(2, 37).note(2, 38).bar().system().with(group(groups[2]));
     bass.clef(BASS_CLEF).time(4, 4).note(4, 32).with(slurred).note(4, 30).with(slurred).note(4, 29).with(slurred);
     bass.note(4, 28).note(2, 28).bar().system().with(group(groups[3]));
+    hairpin(flute, -60, 600, 1);
+    text(flute, "_,", TIMES_FONT, -420);
     flute.note(1, 41).bar();
     upper.note(4, 42).note(4, 41);
     for (int i = 0; i < 3; ++i)
@@ -113,6 +164,13 @@ TEST_F(DrawnPageTest, MultiStaffPieceIsDrawnAndPlotted)
     EXPECT_EQ(ge_dump_codes({GP_BEAM}).size(), 5u);
     EXPECT_EQ(ge_dump_codes({GP_BEAMED_STEM_FIRST, GP_BEAMED_STEM_FIRST + 1}).size(), 10u);
     EXPECT_TRUE(ge_dump_codes({GP_FLAG_UP, GP_FLAG_DOWN}).empty());
+    // The annotations: seven texts and a hyphen, the extenders after "song"
+    // and before ",", and a hairpin's two legs on each side of the break.
+    EXPECT_EQ(ge_dump_codes({GP_ANNO}).size(), 10u);
+    Dump legs = ge_dump_codes({GP_HAIRPIN_FIRST, GP_HAIRPIN_FIRST + 1});
+    ASSERT_EQ(legs.size(), 4u);
+    EXPECT_NE(legs[0].find(" ps0/0 "), std::string::npos) << legs[0];
+    EXPECT_NE(legs[3].find(" ps3/3 "), std::string::npos) << legs[3];
     EXPECT_EQ(beamed_stem_faults(), std::vector<std::string>{});
     // The flute's tie is drawn off the first system and into the second;
     // one slur over the bass's run; two staccato dots, an accent, a

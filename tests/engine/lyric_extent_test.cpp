@@ -150,8 +150,8 @@ TEST_F(LyricExtent, AStaffWithoutALineIsReported)
 
 TEST_F(LyricExtent, ALyricGivesItsChordRoomToTheRight)
 {
-    // Unmeasured texts have no width yet, but a syllable set off to the
-    // right still pushes the chord's right edge out to where it starts.
+    // A syllable set off to the right pushes the chord's right edge out to
+    // where it ends, the space after it included.
     Node n = note(0, 3, 0);
     chord({n}, {});
     const int bare = findmaxx(n);
@@ -159,11 +159,13 @@ TEST_F(LyricExtent, ALyricGivesItsChordRoomToTheRight)
     lyrlth(n, -30000, -30000, &l, &r);
     EXPECT_EQ(std::make_pair(int(l), int(r)), NONE);
 
-    text(0, 600);
+    Node t = text(0, 600);
     Node m = note(0, 3, 0);
     chord({m}, {});
+    int16_t w = 0, ascent = 0, descent = 0, space = 0, hyphen = 0, begins_ul = 0, ends_ul = 0;
+    text_width(m, t, &w, &ascent, &descent, &space, &hyphen, &begins_ul, &ends_ul);
     ASSERT_LT(bare, X + 600);
-    EXPECT_EQ(findmaxx(m), X + 600);
+    EXPECT_EQ(findmaxx(m), X + 600 + w + space);
 }
 
 } // namespace

@@ -76,6 +76,8 @@ std::vector<std::string> ge_dump()
         }
         if (gmode(e))
             line += " bic";
+        if (gremove(e))
+            line += " removed";
         out.push_back(line);
     }
     return out;

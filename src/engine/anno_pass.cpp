@@ -1,0 +1,132 @@
+// The annotation passes of a system, after its music is drawn: the first
+// draws every ordinary annotation, the second those that replace a music
+// element (they need the music's elements to exist).
+#include "annotations/annotations_services.h"
+#include "engine/anno_drawing.h"
+#include "engine/chain_walk.h"
+#include "engine/format_page.h"
+#include "model/fields.h"
+#include "model/layout_records.h"
+#include "model/navigation.h"
+#include "model/view_state.h"
+#include "params/staff_geometry.h"
+
+int16_t hyphens_pending = 0;
+int16_t replacing_annos_pending = 0;
+
+namespace {
+
+constexpr int16_t SCORE_CONTEXT = 1;
+constexpr uint32_t CONTINUATION_PIECE = 2;
+
+// Line annotations begun in an earlier system that run on through this
+// one get a piece at each voice's first note of the system.
+void continue_lines_into_system()
+{
+    Node first = first_chain_note(first_pstaff);
+    if (!first || nodes_at_system(system_number(first, 1), 1))
+        return;
+    for (int v = 0; v < voice_count; ++v) {
+        Node start = system_nodes[v];
+        if (!start || voice_inactive(v))
+            continue;
+        Node note = start;
+        while (note && kind(note) != NOTE)
+            note = next(note);
+        if (!note || !ntdata_of(note))
+            continue;
+        for (Node n = back(start); n; n = back(n))
+            if (kind(n) == LINE && line_runs_to_system_end(n, note))
+                add_line_piece(n, note);
+    }
+}
+
+// Every-part annotations are drawn once, with the voice that starts each
+// chord of the system's first staff, except in the score.
+bool other_part_copy(bool every_part, Node note, int voice_filter)
+{
+    return every_part && int(xvoice(note)) != voice_filter && current_context != SCORE_CONTEXT;
+}
+
+void draw_run_annotations(Node note, int16_t staff, int voice_filter, bool first_chord)
+{
+    for (Node t = findfirst(TPARAM, note, 0); t;) {
+        replacing_annos_pending = int16_t(replacing_annos_pending | (xeocvar(t) ? 1 : 0));
+        Node before = back(t);
+        Node after = t;
+        if (!xeocvar(t) && !xadjacent(t) && !other_part_copy(xeverypart(t), note, voice_filter))
+            after = drawtext(t, note, staff, 1, first_chord);
+        t = after == t ? findnext(TPARAM, t) : findnext(TPARAM, before);
+    }
+    for (Node l = findfirst(LINE, note, 0); l;) {
+        Node before = back(l);
+        Node line = l;
+        replacing_annos_pending = int16_t(replacing_annos_pending | (xline_eocvar(l) ? 1 : 0));
+        if (!xline_eocvar(l) && !other_part_copy(xline_everypart(l), note, voice_filter)) {
+            if (pair_line_pieces(&line, note) && line)
+                line = draw_line_anno(line, note, staff, 1);
+            if (line && kind(line) == LINE && xline_ord(line) == CONTINUATION_PIECE)
+                delete_endline(&line);
+        }
+        l = line == l ? findnext(LINE, l) : findnext(LINE, before);
+    }
+}
+
+void set_system_extent(Node note)
+{
+    if (Node cd = chord_cd(note)) {
+        set_xprehiy(cd, staff_bottom_y(first_pstaff, false));
+        set_xpreloy(cd, staff_top_y(last_pstaff, false));
+    }
+}
+
+} // namespace
+
+int16_t draw_anno_system()
+{
+    continue_lines_into_system();
+    hyphens_pending = 0;
+    replacing_annos_pending = 0;
+    int voice_filter = -1;
+    for (int16_t k = first_pstaff; k <= last_pstaff; ++k)
+        for (int layer = 0; layer < CHAIN_LAYERS; ++layer) {
+            bool first_chord = true, chord_starts = true;
+            for (Node n = chain_first(k, layer); n; n = chain_next(n)) {
+                if (format_poll())
+                    return 0;
+                if (chord_starts && k == first_pstaff)
+                    voice_filter = int(xvoice(n));
+                draw_run_annotations(n, k, voice_filter, first_chord);
+                set_system_extent(n);
+                chord_starts = ends_staff_chord(n);
+                if (chord_starts)
+                    first_chord = false;
+            }
+        }
+    return 1;
+}
+
+int16_t draw_anno_system_2()
+{
+    if (!replacing_annos_pending)
+        return 1;
+    for (int16_t k = first_pstaff; k <= last_pstaff; ++k)
+        for (int layer = 0; layer < CHAIN_LAYERS; ++layer)
+            for (Node n = chain_first(k, layer); n; n = chain_next(n)) {
+                if (format_poll())
+                    return 0;
+                for (Node t = findfirst(TPARAM, n, 0); t;) {
+                    Node before = back(t), after = t;
+                    if (!xadjacent(t) && xeocvar(t))
+                        after = drawtext(t, n, k, 1, 0);
+                    t = after == t ? findnext(TPARAM, t) : findnext(TPARAM, before);
+                }
+                for (Node l = findfirst(LINE, n, 0); l;) {
+                    Node before = back(l), after = l;
+                    if (xline_eocvar(l))
+                        after = draw_line_anno(l, n, k, 1);
+                    l = after == l ? findnext(LINE, l) : findnext(LINE, before);
+                }
+            }
+    return 1;
+}
