@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QListWidget>
+#include <QPoint>
 
 #include <cstdio>
 #include <cstring>
@@ -88,6 +89,34 @@ TEST_F(ListBoxesTest, AChosenRowBelowTheFirstScreenfulIsScrolledToTheMiddle)
     EXPECT_EQ((*near)->visible.top, 0) << "a row on the first screenful scrolls nothing";
     list_dispose(list);
     list_dispose(near);
+}
+
+TEST_F(ListBoxesTest, AClickHitsTheListWithItsScrollBarAndAPixelAboveAndBelow)
+{
+    context_count = 3;
+    current_context = 1;
+    DialogPtr d = GetNewDialog(931, nullptr, nullptr);
+    ListHandle list = make(d, 3, LIST_NOTATION_CONTEXTS, 0);
+    ASSERT_NE(list, nullptr);
+    QWidget *window = dialog_window_of(d);
+    const Rect r = (*list)->rView;
+    struct Case {
+        int32_t x, y;
+        int16_t hit;
+    } cases[] = {
+        {r.left, r.top, 1},       {r.right + 15, r.top, 1},  {r.right + 16, r.top, 0}, {r.left - 1, r.top, 0},
+        {r.left, r.top - 1, 1},   {r.left, r.top - 2, 0},    {r.left, r.bottom, 1},     {r.left, r.bottom + 1, 0},
+    };
+    for (const Case &c : cases) {
+        QPoint global = window->mapToGlobal(QPoint(c.x, c.y));
+        EventRecord event{};
+        event.what = mouseDown;
+        event.where = Point{global.x(), global.y()};
+        EXPECT_EQ(list_hit(&event, list), c.hit) << c.x << "," << c.y;
+        event.what = keyDown;
+        EXPECT_EQ(list_hit(&event, list), 0);
+    }
+    list_dispose(list);
 }
 
 TEST_F(ListBoxesTest, PartListsTakeEveryPartOrThoseOfTheContext)
