@@ -135,6 +135,8 @@ TEST_F(ColorDialogTest, ShiftClickCustomizesEveryColourButBlack)
             ASSERT_EQ(chooser_titles.size(), 1u);
             EXPECT_EQ(chooser_titles[0], "Set Custom Brightness and Color:");
             EXPECT_NE(DialogDriver::front(), nullptr) << "the dialog stays";
+            EXPECT_TRUE(DialogDriver::item(FIRST_COLOR + 2)->styleSheet().contains("rgb(200, 10, 20)"))
+                << "the button shows the new colour";
         })
         .click(OK);
     color_dialog(1);
