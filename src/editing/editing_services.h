@@ -25,6 +25,9 @@ void goto_measure(int16_t measure);
 // Hands every selected note to the callback (the insertion point when no
 // range is selected).
 void for_each_selected(int16_t (*callback)(Node));
+// Sets a field (its entry of the field-name table) to value over the
+// selected notes or annotations, with undo.
+void assign_field_to_selection(const char *const *field, int16_t value, int16_t whole, int16_t with_partner);
 // Selects the visible note nearest to a point of the page (screen: window
 // coordinates; all_voices: not only the selected voice).
 void select_nearest_note(int32_t x, int32_t y, int16_t screen, int16_t all_voices);

@@ -17,6 +17,7 @@
 #include "model/layout_records.h"
 #include "model/navigation.h"
 #include "model/staff_chains.h"
+#include "model/pool.h"
 #include "model/undo.h"
 #include "model/view_state.h"
 #include "params/param_lookup.h"
@@ -41,6 +42,24 @@ void split_page(int16_t system)
     }
     ++page_count;
     set_OrlanDirty_and_PARTIALLY_FORMATTED(1, 3, current_context);
+}
+
+// No breaks are computed: the context keeps the systems it has.
+int16_t systems(Node, int16_t) { return 1; }
+
+// Only the ENDSYST itself, in the current context, at the start of the run
+// of nodes before the note.
+void insert_endsyst_on_voice(Node node, int16_t page_start)
+{
+    if (!node)
+        return;
+    Node place = back(node);
+    while (place && back(place) && kind(place) != ENDSYST && kind(place) != NOTE && kind(place) != NTDATA &&
+           kind(place) != CDDATA2)
+        place = back(place);
+    Node e = newOrlan(ENDSYST, current_context);
+    set_xendpage(e, uint32_t(page_start != 0));
+    insertvc_with_undo(e, place);
 }
 
 // Nothing is highlighted.

@@ -316,6 +316,7 @@ void voice_and_hear_items(Wanted &w, const MenuInputs &in)
 
     w[SYMBOL_MENU][symbol_item::HIDDEN_TEXT] = in.Q;
     w[NOTE_MENU][note_item::CHORD_DRAG] = in.Q;
+    w[NOTE_MENU][note_item::NOTEHEAD_COLOR] = in.GN || (in.Q && in.I && in.N);
 }
 
 void text_items(Wanted &w, const MenuInputs &in)

@@ -84,3 +84,8 @@ void reset_music_scroll_bars();
 RGBColor prefs_color(int16_t index);
 // Colour index 0..15 a node is drawn in.
 int16_t node_color(Node node);
+
+// --- notation contexts ---
+// Removes the PRINT nodes of the current context at places where every
+// voice is hidden (the Systems operation, for a new context).
+void remove_all_hidden_staff_nodes();

@@ -1,12 +1,18 @@
 // Stand-ins for shell services whose code is not built yet: the
-// music window's clicks, scroll bars, rulers and guide lines, the colours,
+// music window's clicks, scroll bars, rulers and guide lines,
 // and the handlers of the menus whose commands are not built. Each does the
 // least start-up, the event loop and the lower layers rely on. The code
 // that builds a service deletes its stand-in here; a real definition beside
 // a stand-in fails the link.
+#include "editing/editing_services.h"
+#include "engine/page_queries.h"
+#include "model/undo.h"
+#include "shell/color_dialog.h"
+#include "shell/control_keys_dialog.h"
 #include "shell/menu_bar.h"
 #include "shell/menu_dispatch.h"
 #include "shell/music_window.h"
+#include "shell/notation_contexts.h"
 #include "shell/shell_services.h"
 #include "shell/startup.h"
 #include "toolbox/globals.h"
@@ -38,24 +44,47 @@ Point music_content_origin(WindowPtr window)
     return window ? Point{window->portRect.left, window->portRect.top} : Point{0, 0};
 }
 
-// --- colours ---
-int16_t node_color(Node) { return 0; }
-
 // --- menu handlers ---
 // The edit, page and context commands; voice, note, stem and playback
 // commands; symbols, fonts, styles and brackets; the MIDI device menus.
 // Each tells the user that the item chosen is not built yet, rather than
-// doing nothing.
-void do_edit_menu(int16_t item, int16_t) { report_not_built(EDIT_MENU, item); }
-void do_context_menu(int16_t item) { report_not_built(CONTEXT_MENU, item); }
+// doing nothing; the colour, Control Keys and Notation Contexts dialogs
+// are reached already.
+void do_edit_menu(int16_t item, int16_t)
+{
+    if (item == edit_item::CONTROL_KEYS)
+        return control_keys_dialog();
+    report_not_built(EDIT_MENU, item);
+}
+void do_context_menu(int16_t item)
+{
+    if (item == context_item::PART_EXTRACTION) {
+        notation_contexts_dialog(insertion_point ? bar_number_at(insertion_point) : int16_t(1));
+        forget_undo(1);
+        return;
+    }
+    report_not_built(CONTEXT_MENU, item);
+}
 void do_page_menu(int16_t item) { report_not_built(PAGE_MENU, item); }
 void do_voice_menu(int16_t item) { report_not_built(VOICE_MENU, item); }
-void do_note_menu(int16_t item) { report_not_built(NOTE_MENU, item); }
+void do_note_menu(int16_t item)
+{
+    if (item == note_item::NOTEHEAD_COLOR) {
+        start_undo_group(0);
+        return color_dialog(1);
+    }
+    report_not_built(NOTE_MENU, item);
+}
 void do_stem_menu(int16_t item) { report_not_built(STEM_MENU, item); }
 void do_clef_menu(int16_t item) { report_not_built(SYMBOL_MENU, item); }
 void do_hear_menu(int16_t item) { report_not_built(HEAR_MENU, item); }
 void do_font_menu(int16_t item, int16_t) { report_not_built(FONT_MENU, item); }
-void do_style_menu(int16_t item, int16_t) { report_not_built(STYLE_MENU, item); }
+void do_style_menu(int16_t item, int16_t)
+{
+    if (item == style_item::ANNOTATION_COLOR)
+        return color_dialog(0);
+    report_not_built(STYLE_MENU, item);
+}
 void do_modify_menu(int16_t item) { report_not_built(MODIFY_MENU, item); }
 void do_shift_menu(int16_t item) { report_not_built(SHIFT_MENU, item); }
 void do_clear_menu(int16_t item) { report_not_built(CLEAR_MENU, item); }

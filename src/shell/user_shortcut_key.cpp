@@ -1,4 +1,5 @@
-// Ctrl+letter keys the user bound to menu items in the preferences. A bound
+// Ctrl+letter keys the user bound to menu items in the preferences, and
+// Ctrl+Alt+letter keys bound in the Control Keys dialog. A bound
 // key whose item is greyed is swallowed: it neither runs the item nor
 // reaches the key rules as a plain key.
 #include "shell/event_loop.h"
@@ -13,9 +14,11 @@ ShortcutOutcome shortcut_for_key(const ToolboxMsg &msg, uint16_t modifiers, bool
 {
     if (msg.message != WM_KEYDOWN || msg.wParam < 'A' || msg.wParam > 'Z')
         return SHORTCUT_NONE;
-    if (!(modifiers & cmdKey) || (modifiers & optionKey))
+    if (!(modifiers & cmdKey))
         return SHORTCUT_NONE;
-    const CtrlLetterBinding &binding = prefs.command_keys[msg.wParam - 'A'];
+    // Ctrl+Alt+letter runs the bindings made with "Use Control Key".
+    const CtrlLetterBinding *table = (modifiers & optionKey) ? prefs.control_keys : prefs.command_keys;
+    const CtrlLetterBinding &binding = table[msg.wParam - 'A'];
     if (binding.menu == 0 || binding.item == 0)
         return SHORTCUT_NONE;
     if (enabled && !enabled(binding.menu, binding.item))

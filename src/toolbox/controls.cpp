@@ -3,6 +3,7 @@
 #include "toolbox/controls.h"
 
 #include "toolbox/dialog_window.h"
+#include "toolbox/fonts.h"
 #include "toolbox/widgets.h"
 
 #include <QCheckBox>
@@ -168,3 +169,15 @@ void HiliteControl(ControlHandle control, int16_t state)
 }
 
 void MoveControl(ControlHandle, int16_t, int16_t) {}
+
+void ResetComboBox(ControlHandle control)
+{
+    if (auto *combo = qobject_cast<QComboBox *>(item_widget(control)))
+        combo->clear();
+}
+
+void AddComboString(ControlHandle control, const char *text)
+{
+    if (auto *combo = qobject_cast<QComboBox *>(item_widget(control)))
+        combo->addItem(code_page_text(text ? text : "", -1));
+}

@@ -32,3 +32,7 @@ void SetCtlMax(ControlHandle control, int16_t max);
 void HiliteControl(ControlHandle control, int16_t state);
 // Controls move with their items; nothing to do.
 void MoveControl(ControlHandle control, int16_t h, int16_t v);
+// Combo boxes: all entries removed, or one entry (code page text) added at
+// the end.
+void ResetComboBox(ControlHandle control);
+void AddComboString(ControlHandle control, const char *text);

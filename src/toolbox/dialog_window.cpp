@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -229,9 +230,18 @@ int16_t DialogWindow::escape_item() const
     return 0;
 }
 
+namespace {
+uint16_t item_modifiers = 0;
+} // namespace
+
+uint16_t last_item_modifiers() { return item_modifiers; }
+
 void DialogWindow::command(int16_t number)
 {
     QWidget *control = item(number);
+    item_modifiers = input_context.valid
+                         ? input_context.modifiers
+                         : modifiers_of(QGuiApplication::queryKeyboardModifiers(), QGuiApplication::mouseButtons());
     if (windowKindLetter != 'A')
         dispatch_event(this, WM_COMMAND, uintptr_t(number), reinterpret_cast<intptr_t>(control));
     if (windowKindLetter == 'P')

@@ -488,3 +488,15 @@ void set_item_out_of_sight(Handle item, bool hidden)
     if (QWidget *widget = item_widget(item))
         widget->setProperty("vornOutOfSight", hidden);
 }
+
+void set_item_fill(DialogPtr dialog, int16_t item, const RGBColor &color)
+{
+    DialogWindow *window = dialog_window_of(dialog);
+    QWidget *widget = window ? window->item(item) : nullptr;
+    if (!widget)
+        return;
+    widget->setStyleSheet(QStringLiteral("background-color: rgb(%1, %2, %3); border: 1px solid gray;")
+                              .arg(color.red & 255)
+                              .arg(color.green & 255)
+                              .arg(color.blue & 255));
+}

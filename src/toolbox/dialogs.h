@@ -87,6 +87,10 @@ void SetIText(Handle item, MacString text);
 // Focus to the item and its characters start to end selected.
 void SelIText(DialogPtr dialog, int16_t item, int16_t start, int16_t end);
 
+// The modifier keys (events.h) held when an item of a dialog was last used,
+// for an item that acts otherwise with Shift held.
+uint16_t last_item_modifiers();
+
 // Whether show_item has moved the item out of sight (kept with the item).
 bool item_out_of_sight(Handle item);
 void set_item_out_of_sight(Handle item, bool hidden);
@@ -101,3 +105,7 @@ extern ModalIdleHook modal_idle_hook;
 // Tests replace it; null shows a message box.
 using PlainAlertRunner = bool (*)(const char *text);
 extern PlainAlertRunner plain_alert_runner;
+
+// Fills a button item with a colour (components 0 to 255), as a sample of
+// that colour.
+void set_item_fill(DialogPtr dialog, int16_t item, const RGBColor &color);

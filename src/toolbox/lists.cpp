@@ -47,6 +47,9 @@ ListHandle LNew(const Rect *rView, const Rect *dataBounds, Point cellSize, int16
     if (dataBounds)
         r.dataBounds = *dataBounds;
     r.cellSize = cellSize;
+    // The rows the box shows from its top row.
+    int32_t shown = cellSize.v > 0 ? (r.rView.bottom - r.rView.top) / cellSize.v : 0;
+    r.visible = Rect{0, 0, 1, shown};
     QListWidget *box = list_box(list);
     r.selFlags = box && box->selectionMode() == QAbstractItemView::MultiSelection ? 0 : lOnlyOne;
     return list;
@@ -107,4 +110,24 @@ Boolean LGetSelect(Boolean next, Cell *cell, ListHandle list)
         }
     }
     return false;
+}
+
+void LScroll(int16_t, int16_t dRows, ListHandle list)
+{
+    QListWidget *box = list_box(list);
+    if (!box || dRows == 0)
+        return;
+    int rows = box->count();
+    int top = std::clamp(int((*list)->visible.top) + dRows, 0, std::max(0, rows - 1));
+    int shown = std::max<int>(1, (*list)->visible.bottom - (*list)->visible.top);
+    (*list)->visible.top = top;
+    (*list)->visible.bottom = top + shown;
+    if (top < rows)
+        box->scrollToItem(box->item(top), QAbstractItemView::PositionAtTop);
+}
+
+void LUpdate(void *, ListHandle list)
+{
+    if (QListWidget *box = list_box(list))
+        box->viewport()->update();
 }

@@ -46,3 +46,7 @@ void LSetSelect(Boolean setIt, Cell cell, ListHandle list);
 // next: the first chosen row from cell.v on (a one-only list: its chosen
 // row) into cell.v, false when none. Without next: whether row cell.v is chosen.
 Boolean LGetSelect(Boolean next, Cell *cell, ListHandle list);
+// Scrolls the list by dRows rows (negative: up); visible follows.
+void LScroll(int16_t dCols, int16_t dRows, ListHandle list);
+// Redraws the list box.
+void LUpdate(void *visRgn, ListHandle list);

@@ -322,6 +322,8 @@ void SetItem(MenuHandle menu, int16_t item, MacString text)
     char key = key_label(action->text());
     if (key && !replacement.contains('\t'))
         replacement += QString("\tCtrl+") + QChar::fromLatin1(key);
+    else if (QString old = action->text().section('\t', 1); old.startsWith("Ctrl+Alt+") && !replacement.contains('\t'))
+        replacement += "\t" + old;
     action->setText(replacement);
 }
 
@@ -456,7 +458,8 @@ char MenuAcceleratorString(const char *label, char letter, char *out)
     char found = 0;
     if (label[length] == '\t' && std::strncmp(label + length + 1, "Ctrl+", 5) == 0) {
         char c = label[length + 6];
-        if (c >= 'A' && c <= 'Z')
+        // "Ctrl+Alt+X" is another key: its 'A' is no letter of a Ctrl key.
+        if (c >= 'A' && c <= 'Z' && label[length + 7] == '\0')
             found = c;
     }
     if (out) {

@@ -74,6 +74,10 @@ std::vector<std::string> ge_dump()
             break;
         default: continue;
         }
+        // Colour index, shown only where an element has one.
+        int colour = kind(e) == GE_CHAR ? int(gcharcolor(e)) : kind(e) == GE_LINE ? int(glinecolor(e)) : int(gcurvecolor(e));
+        if (colour)
+            line += fmt(" col%d", colour);
         if (gmode(e))
             line += " bic";
         if (gremove(e))

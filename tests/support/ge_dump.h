@@ -11,8 +11,9 @@
 // among the NOTE nodes of its voice list) or "-", ps the page staves, f the
 // model font code (read back from the platform face, so a test that dumps
 // fonts looks the faces up first), c the character code and s the point
-// size. An element drawn in erase mode ends with " bic", one hidden by an
-// annotation standing in for it with " removed".
+// size. An element of a colour other than 0 has " col" and its colour index;
+// one drawn in erase mode ends with " bic", one hidden by an annotation
+// standing in for it with " removed".
 #include <initializer_list>
 #include <string>
 #include <vector>
