@@ -15,7 +15,9 @@
 #include "model/fields.h"
 #include "model/layout_records.h"
 #include "model/navigation.h"
+#include "model/searches.h"
 #include "model/staff_chains.h"
+#include "engine/screen_map.h"
 #include "model/undo.h"
 #include "model/view_state.h"
 #include "params/param_lookup.h"
@@ -55,3 +57,19 @@ void text_width(Node, Node, int16_t *width, int16_t *ascent, int16_t *descent, i
     *width = *ascent = *descent = *hyphen_width = 0;
     *ends_with_hyphen = *begins_with_underscore = *ends_with_underscore = 0;
 }
+
+// Until elements are hit-tested, a note's box is a square of a staff space
+// around its head's screen position, and no accidental has a box.
+void OrlanRect(Node note, Rect *rect)
+{
+    Node d = ntdata_of(note);
+    if (!d) {
+        *rect = {0, 0, 0, 0};
+        return;
+    }
+    int32_t h = page_px(xscrhdx(d)), v = page_py(xscrhdy(d));
+    int32_t half = std::max<int32_t>(conv(xstsize(d) ? xstsize(d) / 8 : 20), 2);
+    *rect = {h - half, v - half, h + 3 * half, v + half};
+}
+
+void accidental_rect(Node, Rect *rect) { *rect = {0, 0, 0, 0}; }
