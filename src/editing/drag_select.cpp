@@ -34,6 +34,15 @@ void platform_mouse(Point *pt)
     SetPort(saved);
 }
 
+// Hovering with Ctrl and Alt: the window system runs on (input held back
+// for the event loop) while the keys stay down.
+bool hover_held()
+{
+    EventRecord ignored;
+    EventAvail(0, &ignored);
+    return ctrl_alt_down();
+}
+
 uint32_t last_autoscroll = 0;
 
 // The frame of the band, inverted into the offscreen page and shown by
@@ -124,7 +133,7 @@ int16_t track_drag_rect(int32_t x, int32_t y, uint32_t downtick, Rect *rect)
     if (rect)
         invert_frame(anchor, mouse);
     for (;;) {
-        bool held = rect ? drag_input.still_down() : ctrl_alt_down();
+        bool held = rect ? drag_input.still_down() : hover_held();
         if (!held)
             break;
         flash_tick();
@@ -182,7 +191,7 @@ int16_t click_select(int32_t x, int32_t y, uint32_t downtick, int16_t annos, int
                 continue;
             if (first) {
                 first = false;
-                int16_t mode = annos ? mode_of_anno(n) : MUSIC_MODE;
+                int16_t mode = annos ? mode_of_anno(n) : int16_t(MUSIC_MODE);
                 if (MODE != mode)
                     change_MODE(mode);
                 if (!group_selected) {
