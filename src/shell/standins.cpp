@@ -1,6 +1,6 @@
 // Stand-ins for shell services whose code is not built yet: file-type
 // registration and the braille translator, the
-// music window's clicks, scroll bars, rulers and guide lines, the colours,
+// music window's rulers and guide lines, the colours,
 // and the handlers of the menus whose commands are not built. Each does the
 // least start-up, the event loop and the lower layers rely on. The code
 // that builds a service deletes its stand-in here; a real definition beside
