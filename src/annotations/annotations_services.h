@@ -55,3 +55,8 @@ void anno_draw(Node anno, int16_t mode, int16_t pstaff);
 void text_idle();
 // Events of the annotation palette and modes: 1 when the event was theirs.
 int16_t anno_dialog_event(EventRecord *event);
+
+// Text editing at the insertion point: starts a text (how 2: a new text at
+// the note's default place) and finishes it, returning the new head.
+void text_start(int16_t how);
+Node text_finish();

@@ -8,3 +8,7 @@ int16_t anno_dialog_event(EventRecord *) { return 0; }
 Node line_partner(Node) { return NIL; }
 void set_palette_check(int16_t, int16_t) {}
 void anno_update_palette() {}
+
+// No text is edited yet.
+void text_start(int16_t) {}
+Node text_finish() { return NIL; }

@@ -22,6 +22,11 @@ void change_MODE(int16_t mode);
 void set_selected_voice(int16_t voice);
 // Puts the insertion point at a measure (-1: the start of the page).
 void goto_measure(int16_t measure);
+using SelectionCallback = int16_t (*)(Node);
+// Every range-selected note (MUSIC_MODE) or annotation (other modes) of the
+// shown page, voice by voice. with_partner: a first line piece brings its
+// partner piece along.
+void for_each_selected_range(SelectionCallback callback, int16_t with_partner);
 // Hands every selected note to the callback (the insertion point when no
 // range is selected).
 void for_each_selected(int16_t (*callback)(Node));
@@ -32,9 +37,30 @@ void assign_field_to_selection(const char *const *field, int16_t value, int16_t 
 // coordinates; all_voices: not only the selected voice).
 void select_nearest_note(int32_t x, int32_t y, int16_t screen, int16_t all_voices);
 
+// The nearest placed note to a point (screen: a window point), or NIL.
+Node find_nearest_visnote(int32_t x, int32_t y, int16_t screen, int16_t all_voices);
+// Makes node the insertion point; scroll brings it into view.
+void set_selected_note(Node node, int16_t scroll);
+// A click's selection toggle of a note or an annotation head.
+void toggle_xselected(Node node);
+// A press at window point (x, y) at tick downtick: 1 a click, 2 a drag
+// that selected nothing, 3 a drag that selected something (annos: select
+// annotations; extend: add to the range selection).
+int16_t click_select(int32_t x, int32_t y, uint32_t downtick, int16_t annos, int16_t extend);
+// Tracks a rubber band from (x, y): 1 a click, 3 a drag whose page
+// rectangle is stored in *rect; without rect it tracks while Ctrl and Alt
+// stay down and returns 0.
+int16_t track_drag_rect(int32_t x, int32_t y, uint32_t downtick, Rect *rect);
+// Ctrl-drags of the insertion point's chord (kind: the drag mode, 'c' the
+// accidental) and of its staff; 1 when something moved.
+int16_t drag_chord(int32_t h, int32_t v, int32_t start_x, int32_t start_y, int16_t kind);
+int16_t drag_staff(int32_t h, int32_t v, const Rect *limits);
+
 // --- blinking of the insertion point ---
 void start_flashing(Node note);
 void stop_flashing(Node note);
+// Forces the flashing note into a state (1 normal, 0 flashed).
+void show_as_flashed(Node note, int16_t state);
 // Scrolls the music window to the insertion point.
 void show_selected_note();
 void flash_tick();          // one blink step, from the idle work

@@ -1,24 +1,29 @@
-// Blinking of the insertion point and the nearest-note search.
-#include <chrono>
-#include <cstdlib>
-
+// Blinking of the insertion point at the platform's caret pace.
+//
+// The flash is drawn by inversion into the offscreen page and the page is
+// copied to the window, so two draws always cancel and nothing on the
+// screen itself is inverted.
 #include "editing/selection.h"
-#include "model/searches.h"
+#include "engine/chord_drawing.h"
+#include "engine/engine_services.h"
+#include "engine/param_draw.h"
+#include "engine/screen_map.h"
+#include "model/fields.h"
+#include "model/pool.h"
 #include "model/report_error.h"
+#include "model/searches.h"
+#include "params/font_codes.h"
+#include "params/note_symbols.h"
+#include "params/param_lookup.h"
+#include "params/param_numbers.h"
+#include "shell/shell_services.h"
+#include "toolbox/events.h"
+
+#include <cstdio>
 
 Node flashing_node;
 int16_t flash_state = 1;
-static int64_t last_toggle = 0;
-
-// Ticks of 1/60 s, like the event records.
-static int64_t ticks_now()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() * 60 / 1000;
-}
-
-// The usual caret blink time, 530 ms, in ticks.
-static constexpr int64_t FLASH_INTERVAL = 530 * 60 / 1000;
+static uint32_t last_toggle = 0;
 
 void start_flashing(Node note)
 {
@@ -28,7 +33,7 @@ void start_flashing(Node note)
     }
     flashing_node = note;
     flash_state = 1;
-    last_toggle = ticks_now() - FLASH_INTERVAL;
+    last_toggle = TickCount() - GetCaretTime(); // the first toggle is due at once
 }
 
 void stop_flashing(Node note)
@@ -42,28 +47,94 @@ void stop_flashing(Node note)
         flashing_node = NIL;
         return;
     }
-    flash_state = 1; // the note is drawn normally again
+    if (flash_state == 0) {
+        flash_state = 1;
+        draw_flash(note);
+    }
     flashing_node = NIL;
 }
 
 void flash_tick()
 {
-    if (!flashing_node)
+    const uint32_t interval = GetCaretTime();
+    // A caret that does not blink leaves the insertion point drawn normally.
+    if (!flashing_node || interval == 0)
         return;
-    int64_t now = ticks_now();
-    if (now - last_toggle < FLASH_INTERVAL)
+    uint32_t now = TickCount();
+    if (now - last_toggle < interval)
         return;
     flash_state = int16_t(1 - flash_state);
-    last_toggle += FLASH_INTERVAL;
-    if (now - last_toggle > FLASH_INTERVAL)
+    draw_flash(flashing_node);
+    last_toggle += interval;
+    if (now - last_toggle > interval)
         last_toggle = now; // no burst of catch-up toggles
 }
 
-// Nothing is visible until a page has been formatted, so there is no note to
-// select yet.
-void select_nearest_note(int32_t, int32_t, int16_t, int16_t) {}
-
-int16_t approx_distance(int16_t x1, int16_t y1, int16_t x2, int16_t y2)
+void show_as_flashed(Node note, int16_t state)
 {
-    return int16_t((std::abs(x1 - x2) >> 1) + (std::abs(y1 - y2) >> 1));
+    if (!flashing_node)
+        return;
+    if (note != flashing_node)
+        report_error(4, "Bad call on show_as_flashed in flash; got %lx, expected %lx.",
+                     static_cast<unsigned long>(node_number(note)), static_cast<unsigned long>(node_number(flashing_node)));
+    if (flash_state != state) {
+        flash_state = state;
+        draw_flash(flashing_node);
+    }
+}
+
+namespace {
+
+// Whether the note has a flash look at all.
+bool has_flash_look(Node note, Node data)
+{
+    if (xrest(note) && xhider(note))
+        return false;
+    if (xrest(note) && xtabtyp(data) == 2)
+        return false;
+    return !((xtabtyp(data) == 1 || xtabtyp(data) == 2) && xtabstr(data) == 0);
+}
+
+void draw_fret_number(Node note, Node data)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%d", tab_string_offset(note, xtabstr(data)));
+    ParamChar c = xval_char(xthumb(note) ? PARAM_FONT_THUMB_GUITAR_TAB : PARAM_FONT_GUITAR_TAB, note, nullptr);
+    TextMode(srcXor);
+    offscreen_string(int16_t(xscrhdx(data) + tab_number_xadjust(note)), xscrhdy(data), c.x, c.y,
+                     OrlanToMacFont(c.font), c.charset, scaled_size(int8_t(c.size)), c.style, 0, text);
+    TextMode(srcOr);
+}
+
+} // namespace
+
+void draw_flash(Node note)
+{
+    Node data = note ? ntdata_of(note) : NIL;
+    if (!data || !offscreen_bits || !has_flash_look(note, data))
+        return;
+    if (note_entry_mode) {
+        Rect r;
+        OrlanRect(note, &r);
+        r = {r.left - 4, r.top - 4, r.right + 4, r.bottom + 4};
+        GrafPtr saved;
+        GetPort(&saved);
+        SetPort(&offscreen_port);
+        PenState pen;
+        GetPenState(&pen);
+        PenNormal();
+        PenMode(patXor);
+        __FrameRect(&r);
+        SetPenState(&pen);
+        SetPort(saved);
+    } else if (xtabtyp(data) == 1 || xtabtyp(data) == 2) {
+        draw_fret_number(note, data);
+    } else {
+        int16_t colour = node_color(note);
+        // A coloured head is drawn again or cleared: inverting would mix colours.
+        TextMode(colour ? (flash_state ? srcOr : srcBic) : srcXor);
+        offscreen_char(xscrhdx(data), xscrhdy(data), note_symbol_param(note, true), colour, note);
+        TextMode(srcOr);
+    }
+    offscreen_to_window();
 }

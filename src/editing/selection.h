@@ -9,5 +9,27 @@
 
 extern int16_t flash_state; // 1 shown normally, 0 flashed
 
+// The selected voice's playback values for the piano window and MIDI
+// input; 0, 0 and 16 with no voice selected.
+extern int8_t current_voice_synth;
+extern int8_t current_voice_monochans;
+extern uint8_t current_voice_channel;
+
+// The first note on the shown page of the first voice that has one,
+// trying voices from `voice` (taken modulo the voice count; voice 0 when it
+// is NO_VOICE) in steps of `step` with wrap-around. The voice found becomes
+// the selected one; with none, no voice is selected and the result is NIL.
+Node first_note_of_voices(int16_t voice, int16_t step, int16_t placed_only);
+// Next Note and Previous Note: 1 when the insertion point moved.
+int16_t next_note();
+int16_t previous_note();
+// Next and Previous Part or Voice (dir +1 or -1).
+void next_voice(int16_t dir);
+// The Don't Combine Rest callback of the Note menu.
+int16_t set_dont_combine_rest(Node node);
+
+// Draws, by inversion, the flash look of a note or the note-entry frame.
+void draw_flash(Node note);
+
 // Half the horizontal plus half the vertical distance.
 int16_t approx_distance(int16_t x1, int16_t y1, int16_t x2, int16_t y2);

@@ -5,22 +5,18 @@
 // the node it is given without breaking the walk.
 #include <cstdint>
 
+#include "editing/editing_services.h"
 #include "model/node.h"
 
-using SelectionCallback = int16_t (*)(Node);
-
-// Every range-selected note (MUSIC_MODE) or annotation (other modes) of the
-// shown page, voice by voice. with_partner: a first line piece brings its
-// partner piece along.
-void for_each_selected_range(SelectionCallback callback, int16_t with_partner);
+// SelectionCallback and for_each_selected_range are declared with the
+// editing services.
 // One selected node, its partner piece first when asked for.
 void apply_to_selected_run(Node node, SelectionCallback callback, int16_t with_partner);
 // The annotation selection: the range, else current_anno, else (flag -1)
 // the text and line templates. flag 1 shows the offscreen page afterwards.
 void for_each_selected_redraw(SelectionCallback callback, int16_t flag, int16_t with_partner);
 
-// A click's selection toggle of a note or an annotation head.
-void toggle_xselected(Node node);
+// toggle_xselected is declared with the editing services.
 
 // Callback: keeps the first node it is given, unless the slot already holds a
 // placed note. Clear first_selected before the walk.

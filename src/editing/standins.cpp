@@ -3,11 +3,9 @@
 // here; a real definition beside a stand-in fails the link.
 #include "editing/editing_services.h"
 
-void empty_marked_rect() { marked_rect = Rect{0, 0, 0, 0}; }
-
-// Until the window scrolls to the selection the insertion point may lie
-// outside the shown part of the page.
-void show_selected_note() {}
+// Chords and staves are not dragged yet: a Ctrl-drag moves nothing.
+int16_t drag_chord(int32_t, int32_t, int32_t, int32_t, int16_t) { return 0; }
+int16_t drag_staff(int32_t, int32_t, const Rect *) { return 0; }
 
 // Until the Insert Measures dialog exists a new piece starts with no
 // measures under the offered time signature, as if the dialog had been

@@ -54,3 +54,9 @@ void lyrlth(Node first, int16_t pstaff, int16_t y, int16_t *left, int16_t *right
 // ended with one.
 void text_width(Node note, Node tparam, int16_t *width, int16_t *ascent, int16_t *descent, int16_t *hyphen_width,
                 int16_t *ends_with_hyphen, int16_t *begins_with_underscore, int16_t *ends_with_underscore);
+
+// --- hit testing ---
+// The box of a placed note in offscreen pixels.
+void OrlanRect(Node note, Rect *rect);
+// The box of a note's shown accidental in window pixels; all 0 when none.
+void accidental_rect(Node note, Rect *rect);

@@ -16,8 +16,10 @@
 #include "model/fields.h"
 #include "model/layout_records.h"
 #include "model/navigation.h"
+#include "model/searches.h"
 #include "model/staff_chains.h"
 #include "model/pool.h"
+#include "engine/screen_map.h"
 #include "model/undo.h"
 #include "model/view_state.h"
 #include "params/param_lookup.h"
@@ -71,3 +73,18 @@ int16_t group_unhighlight_note(Node) { return 0; }
 // until hit-testing compares them.
 int16_t GE_matches_Orlan(Node, Node) { return 0; }
 
+// Until elements are hit-tested, a note's box is a square of a staff space
+// around its head's screen position, and no accidental has a box.
+void OrlanRect(Node note, Rect *rect)
+{
+    Node d = ntdata_of(note);
+    if (!d) {
+        *rect = {0, 0, 0, 0};
+        return;
+    }
+    int32_t h = page_px(xscrhdx(d)), v = page_py(xscrhdy(d));
+    int32_t half = std::max<int32_t>(conv(xstsize(d) ? xstsize(d) / 8 : 20), 2);
+    *rect = {h - half, v - half, h + 3 * half, v + half};
+}
+
+void accidental_rect(Node, Rect *rect) { *rect = {0, 0, 0, 0}; }

@@ -75,5 +75,7 @@ void piano_event(EventRecord *event);
 int16_t piano_key_down(EventRecord *event); // 1 when the key played
 void piano_key_up(EventRecord *event);
 void set_key_spelling(Node keysig);
+// Redraws the piano window's keys for the insertion point.
+void draw_piano_window();
 extern int16_t recording_running;
 void record_dialog_filter(EventRecord *event);

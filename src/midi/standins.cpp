@@ -58,3 +58,6 @@ void record_dialog_filter(EventRecord *) {}
 int16_t is_hearing() { return 0; }
 void metronome_wakeup(uint32_t, uint32_t) {}
 bool midi_file_write_packet(const MIDIPacket *) { return false; }
+
+// There is no piano window to redraw.
+void draw_piano_window() {}

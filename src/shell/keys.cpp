@@ -1,4 +1,5 @@
 #include "shell/shell_services.h"
+#include "model/view_state.h"
 
 #include <QGuiApplication>
 
@@ -13,3 +14,11 @@ bool modifier_down(Qt::KeyboardModifier m)
 
 bool shift_key_down() { return modifier_down(Qt::ShiftModifier); }
 bool option_key_down() { return modifier_down(Qt::AltModifier); }
+
+bool ctrl_alt_down()
+{
+    if (!qGuiApp || !MusicWindow)
+        return false;
+    Qt::KeyboardModifiers keys = QGuiApplication::queryKeyboardModifiers();
+    return (keys & Qt::ControlModifier) && (keys & Qt::AltModifier) && !(keys & Qt::ShiftModifier);
+}

@@ -57,6 +57,7 @@ void size_music_window(int16_t width, int16_t height)
         SizeWindow(MusicWindow, width, height, true);
     Rect limits;
     music_window_max_size(&limits);
+    setup_scroll_bars();
     update_music_window();
 }
 

@@ -17,12 +17,17 @@
 
 bool shift_key_down();
 bool option_key_down();
+// Ctrl and Alt are down, Shift is up, and a music window is open.
+bool ctrl_alt_down();
 
 // Recomputes the menus' enabled state and texts; mode 'v' (118) is the event
 // loop's, 110 and 118 bracket the Parameters dialog.
 void adjust_menus(int16_t mode);
 // Idle step while Ctrl and Alt are held over the music or palette window.
 void ctrl_alt_hover();
+// Enter and leave range selection: the templates take their range (or
+// single-note) values.
+void begin_group_select();
 void end_group_select(int16_t unhighlight);
 void empty_refresh();
 
@@ -78,6 +83,13 @@ void draw_guides(int16_t on);
 Point music_content_origin(WindowPtr window);
 // Puts both scroll bars of the music window to 0.
 void reset_music_scroll_bars();
+// The music window's rectangle inside the rulers and the scroll bars.
+Rect music_rect();
+// Scrolls by the amounts (positive: the page moves right or down), clamped
+// so that each bar stays within its range; returns the amounts used.
+void scroll_music_window(int32_t *dh, int32_t *dv);
+// Moves the page in the window and copies it there again.
+void shift_scroll_origin(int32_t dh, int32_t dv);
 
 // --- colours ---
 // The c-th colour of the preferences' colour table (1..15).

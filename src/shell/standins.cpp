@@ -1,5 +1,5 @@
 // Stand-ins for shell services whose code is not built yet: the
-// music window's clicks, scroll bars, rulers and guide lines,
+// music window's rulers and guide lines,
 // and the handlers of the menus whose commands are not built. Each does the
 // least start-up, the event loop and the lower layers rely on. The code
 // that builds a service deletes its stand-in here; a real definition beside
@@ -24,25 +24,11 @@
 bool palette_item_rect(int16_t, Rect *) { return false; }
 
 // --- the music window ---
-void content_click(EventRecord *) {}
-void music_window_max_size(Rect *limits) { *limits = {80, 80, 32767, 32767}; }
-void activate_scroll_bars(int16_t) {}
-void remember_mouse_up(uint32_t, EventRecord *) {}
-void remember_key_up(EventRecord *) {}
+// There are no rulers or guide lines yet.
 void track_ruler_marks(const Point *) {}
-void ctrl_alt_hover() {}
-void end_group_select(int16_t) {}
-
-// There are no rulers, guide lines or scroll-bar controls to draw yet.
-void draw_MusicWindow_controls(WindowPtr) {}
+void track_guide(int32_t, uint32_t) {}
 void draw_rulers(int16_t) {}
 void draw_guides(int16_t) {}
-void reset_music_scroll_bars() {}
-
-Point music_content_origin(WindowPtr window)
-{
-    return window ? Point{window->portRect.left, window->portRect.top} : Point{0, 0};
-}
 
 // --- menu handlers ---
 // The edit, page and context commands; voice, note, stem and playback

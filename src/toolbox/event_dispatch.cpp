@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QPointer>
+#include <QStyleHints>
 
 #include <chrono>
 #include <vector>
@@ -202,8 +203,12 @@ bool pump_watching_commands()
     return seen;
 }
 
+uint32_t (*tick_count_source)() = nullptr;
+
 uint32_t TickCount()
 {
+    if (tick_count_source)
+        return tick_count_source();
     using namespace std::chrono;
     auto ms = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
     return uint32_t(uint64_t(ms) * 6 / 100);
@@ -232,6 +237,22 @@ Boolean GetNextEvent(int16_t mask, EventRecord *event)
     return true;
 }
 
+uint32_t GetCaretTime()
+{
+    // Qt gives the whole on-and-off cycle in milliseconds; without an
+    // application the usual 1060 ms cycle.
+    if (!qGuiApp)
+        return 530 * 6 / 100;
+    return uint32_t(QGuiApplication::styleHints()->cursorFlashTime() / 2 * 6 / 100);
+}
+
+uint32_t GetDblTime()
+{
+    if (!qGuiApp)
+        return 500 * 6 / 100;
+    return uint32_t(QGuiApplication::styleHints()->mouseDoubleClickInterval() * 6 / 100);
+}
+
 void GetKeys(KeyMap keyMap)
 {
     Qt::KeyboardModifiers keys = QGuiApplication::queryKeyboardModifiers();
@@ -244,6 +265,16 @@ void GetKeys(KeyMap keyMap)
         word |= 1;
     for (int i = 0; i < 4; ++i)
         keyMap[i] = word;
+}
+
+void GlobalToLocal(Point *pt)
+{
+    GrafPtr port = G->qd.thePort;
+    if (!port || !port->hwnd)
+        return;
+    QPoint local = port->hwnd->mapFromGlobal(QPoint(pt->h, pt->v));
+    pt->h = local.x();
+    pt->v = local.y();
 }
 
 void GetMouse(Point *pt)

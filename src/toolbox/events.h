@@ -93,9 +93,17 @@ void release_deferred_input();
 Boolean WaitMouseUp();
 // Ticks of 1/60 s since the system started.
 uint32_t TickCount();
+// Tests replace the clock (null: the system's).
+extern uint32_t (*tick_count_source)();
+// The caret's blink interval (one half of the platform's whole cycle) and
+// the double-click time, in ticks; a caret blink of 0 means no blinking.
+uint32_t GetCaretTime();
+uint32_t GetDblTime();
 using KeyMap = uint32_t[4];
 void GetKeys(KeyMap keyMap);
 void GetMouse(Point *pt);
+// A screen point to the current port's window coordinates.
+void GlobalToLocal(Point *pt);
 
 // Turns one window-system message into an event for the application
 // (nothing before the first GetNextEvent); used by every window of the layer.

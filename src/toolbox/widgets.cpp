@@ -139,6 +139,11 @@ PortWindow::PortWindow(bool scrollBars, QWidget *parent) : QWidget(parent)
         return;
     horizontal = new QScrollBar(Qt::Horizontal, this);
     vertical = new QScrollBar(Qt::Vertical, this);
+    // The application's own steps, so that the bar and the page move alike.
+    for (QScrollBar *bar : {horizontal, vertical}) {
+        bar->setSingleStep(16);
+        bar->setPageStep(80);
+    }
     // Scroll bar codes as the application reads them from wParam.
     auto code = [](int action) -> int {
         switch (action) {

@@ -1,0 +1,277 @@
+// The music window of an untitled piece under the offscreen platform:
+// scrolling within the bars' range, the page-area pace, double clicks, the
+// rubber band with its autoscroll, and the title following the selected
+// voice. Mouse drags and the clock come from scripts.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QStyleHints>
+#include <QWidget>
+
+#include <cstdio>
+#include <vector>
+
+#include "editing/drag_select.h"
+#include "editing/editing_services.h"
+#include "model/fields.h"
+#include "model/searches.h"
+#include "model/view_state.h"
+#include "shell/music_window.h"
+#include "shell/shell_services.h"
+#include "shell/views.h"
+#include "support/piece_builder.h"
+#include "support/reader_fixture.h"
+#include "support/test_frame.h"
+#include "toolbox/controls.h"
+#include "toolbox/events.h"
+#include "toolbox/globals.h"
+
+namespace {
+
+uint32_t fake_ticks = 5000;
+uint32_t fake_clock() { return fake_ticks; }
+
+// A drag: the mouse positions (window points) the button is held at, one
+// per look, with the clock advancing one tick per look.
+std::vector<Point> drag_path;
+size_t drag_step = 0;
+bool scripted_still_down()
+{
+    ++fake_ticks;
+    return drag_step < drag_path.size();
+}
+void scripted_mouse(Point *pt)
+{
+    *pt = drag_path[std::min(drag_step, drag_path.size() - 1)];
+    ++drag_step;
+}
+
+class MusicWindowClicks : public ReaderTest {
+protected:
+    void SetUp() override
+    {
+        ReaderTest::SetUp();
+        ASSERT_TRUE(start_frame_without_views());
+        std::snprintf(document_spec.name, sizeof document_spec.name, "New Piece");
+        document_spec.vRefNum = 77;
+        ASSERT_EQ(open_view(1), 1);
+        ASSERT_TRUE(MusicWindow);
+        tick_count_source = fake_clock;
+        saved_input = drag_input;
+        drag_input = {scripted_still_down, scripted_mouse};
+        kept_flash = QGuiApplication::styleHints()->cursorFlashTime();
+        kept_double = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        QGuiApplication::styleHints()->setCursorFlashTime(1000);      // 30 ticks
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(500); // 30 ticks
+        size_music_window(300, 260);
+    }
+    void TearDown() override
+    {
+        drag_input = saved_input;
+        tick_count_source = nullptr;
+        QGuiApplication::styleHints()->setCursorFlashTime(kept_flash);
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(kept_double);
+        insertion_point = flashing_node = NIL;
+        close_all_views_unsaved();
+        ReaderTest::TearDown();
+    }
+    static int32_t bar_value(ControlHandle bar)
+    {
+        GrafPtr saved;
+        GetPort(&saved);
+        SetPort(MusicWindow);
+        int32_t v = GetCtlValue(bar);
+        SetPort(saved);
+        return v;
+    }
+    // A mouse event at a window point, as the toolbox reports it.
+    static EventRecord mouse_event(int16_t what, int32_t h, int32_t v, uint16_t modifiers = 0)
+    {
+        QPoint global = MusicWindow->hwnd->mapToGlobal(QPoint(h, v));
+        return {what, reinterpret_cast<uintptr_t>(MusicWindow), fake_ticks, {global.x(), global.y()}, modifiers};
+    }
+    // Replaces the piece's voices by built ones whose notes sit at window points.
+    void place_at_window(Node note, int32_t h, int32_t v)
+    {
+        Node d = ensure_ntdata(note);
+        set_xscrhdx(d, int16_t((h - page_origin.h) * screen_scale));
+        set_xscrhdy(d, int16_t((page_pixels.height + page_origin.v - v) * screen_scale));
+        set_xaccx(d, 255);
+    }
+
+    // The title the document window shows (on its frame in the document area).
+    static QString title()
+    {
+        QWidget *w = MusicWindow->hwnd;
+        return w->parentWidget() ? w->parentWidget()->windowTitle() : w->windowTitle();
+    }
+
+    DragInput saved_input{};
+    int kept_flash = 0, kept_double = 0;
+};
+
+} // namespace
+
+TEST_F(MusicWindowClicks, ScrollingStopsAtBothEndsOfEachBar)
+{
+    const Rect area = music_rect();
+    const int32_t vrange = page_pixels.height - (area.bottom - area.top) + 1;
+    const int32_t hrange = page_pixels.width - (area.right - area.left) + 1;
+    ASSERT_GT(vrange, 0);
+    ASSERT_GT(hrange, 0);
+    const Point origin0 = page_origin;
+
+    struct Case {
+        int32_t dh, dv;           // asked for
+        int32_t used_h, used_v;   // given
+    } cases[] = {
+        {0, 16, 0, 0},                   // already at the top
+        {-16, -16, -16, -16},            // one arrow step each
+        {0, -100000, 0, -(vrange - 16)}, // past the end: to the bar's maximum
+        {100000, 0, 16, 0},              // back past the start: to 0
+        {0, 100000, 0, vrange},
+    };
+    for (const Case &c : cases) {
+        const Point before = page_origin;
+        int32_t dh = c.dh, dv = c.dv;
+        scroll_music_window(&dh, &dv);
+        EXPECT_EQ(dh, c.used_h) << c.dh << ", " << c.dv;
+        EXPECT_EQ(dv, c.used_v) << c.dh << ", " << c.dv;
+        EXPECT_EQ(page_origin.h - before.h, dh) << "the picture moves by the amount used";
+        EXPECT_EQ(page_origin.v - before.v, dv);
+        EXPECT_EQ(origin0.h - page_origin.h, bar_value(G->hScrollControl));
+        EXPECT_EQ(origin0.v - page_origin.v, bar_value(G->vScrollControl));
+    }
+}
+
+TEST_F(MusicWindowClicks, ThePageAreaRepeatsAtTheBlinkPaceAndArrowsAtEveryCall)
+{
+    const int32_t top = page_origin.v;
+    std::vector<int32_t> moved;
+    for (uint32_t t : {0, 10, 29, 30, 31}) {
+        fake_ticks = 9000 + t;
+        repeating_scroll_proc(G->vScrollControl, inPageDown);
+        moved.push_back(top - page_origin.v);
+    }
+    EXPECT_EQ(moved, (std::vector<int32_t>{80, 80, 80, 160, 160}));
+    repeating_scroll_proc(G->vScrollControl, inUpButton);
+    repeating_scroll_proc(G->vScrollControl, inUpButton);
+    EXPECT_EQ(top - page_origin.v, 128);
+    repeating_scroll_proc(G->vScrollControl, 99);
+    EXPECT_TRUE(reported("repeating_scroll_proc: Unrecognized control part 99"));
+}
+
+TEST_F(MusicWindowClicks, ADoubleClickIsNearInPlaceAndInTime)
+{
+    struct Case {
+        int32_t dh, dv;
+        uint32_t later;
+        uint16_t up_modifiers;
+        bool is_double;
+    } cases[] = {
+        {5, 0, 10, 0, true},
+        {3, -2, 30, 0, true},
+        {6, 0, 10, 0, false},           // 6 pixels apart
+        {0, 0, 31, 0, false},           // too late
+        {32768, 32768, 10, 0, false},   // far apart never wraps to near
+        {0, 0, 10, cmdKey, false},      // a Ctrl mouse-up is not remembered
+    };
+    for (const Case &c : cases) {
+        fake_ticks = 20000;
+        // A mouse-up far away and long ago that a remembered one replaces.
+        EventRecord old = mouse_event(mouseUp, 0, 0);
+        old.when = 0;
+        remember_mouse_up(old.when, &old);
+        EventRecord up = mouse_event(mouseUp, 100, 100, c.up_modifiers);
+        remember_mouse_up(up.when, &up);
+        EXPECT_EQ(is_double_click(100 + c.dh, 100 + c.dv, fake_ticks + c.later), c.is_double)
+            << c.dh << ", " << c.dv << " after " << c.later;
+    }
+}
+
+TEST_F(MusicWindowClicks, TwoClicksFivePixelsApartTurnNoteEntryOnAndSixDoNot)
+{
+    PieceBuilder piece;
+    VoiceBuilder &v = piece.voice();
+    v.note(3).page();
+    place_at_window(v.notes[0], 120, 120);
+    for (int apart : {5, 6}) {
+        note_entry_mode = 0;
+        fake_ticks += 1000; // long after any earlier click
+        for (int h : {100, 100 + apart}) {
+            drag_path = {};
+            drag_step = 0;
+            G->msg.message = WM_LBUTTONDOWN;
+            EventRecord down = mouse_event(mouseDown, h, 100);
+            content_click(&down);
+            EventRecord up = mouse_event(mouseUp, h, 100);
+            remember_mouse_up(up.when, &up);
+            fake_ticks += 2;
+        }
+        EXPECT_EQ(insertion_point, v.notes[0]);
+        EXPECT_EQ(note_entry_mode, apart == 5 ? 1 : 0) << apart << " pixels apart";
+    }
+}
+
+TEST_F(MusicWindowClicks, TheRubberBandSelectsNotesAndScrollsNoFasterThanAnEighthOfTheBlink)
+{
+    PieceBuilder piece;
+    VoiceBuilder &v = piece.voice();
+    v.note(3).note(3).note(3).page();
+    const Rect area = music_rect();
+    place_at_window(v.notes[0], 40, 40);
+    place_at_window(v.notes[1], 80, 80);
+    place_at_window(v.notes[2], 250, 40);
+
+    // From (30, 30) to (100, 100) and back to (100, 100): a drag, no scroll.
+    drag_path = {{60, 60}, {100, 100}, {100, 100}};
+    drag_step = 0;
+    fake_ticks = 30000;
+    EXPECT_EQ(click_select(30, 30, fake_ticks, 0, 0), 3);
+    EXPECT_EQ(group_selected, 1);
+    EXPECT_TRUE(xselected(v.notes[0]));
+    EXPECT_TRUE(xselected(v.notes[1]));
+    EXPECT_FALSE(xselected(v.notes[2]));
+    EXPECT_EQ(insertion_point, NIL) << "a range has no insertion point";
+    end_group_select(0);
+    EXPECT_FALSE(xselected(v.notes[0]));
+
+    // Held against the bottom edge for 12 looks of one tick each: with an
+    // eighth of a 30-tick blink (3 ticks) between steps, 4 steps of 16.
+    const Point before = page_origin;
+    drag_path.assign(12, Point{100, area.bottom - 2});
+    drag_step = 0;
+    Rect band;
+    EXPECT_EQ(track_drag_rect(100, 100, fake_ticks, &band), 3);
+    EXPECT_EQ(before.v - page_origin.v, 4 * AUTOSCROLL_STEP);
+    EXPECT_EQ(page_origin.h, before.h);
+
+    // A press released at once is a click, and so is a drag under 3 pixels.
+    drag_path = {{102, 101}};
+    drag_step = 0;
+    EXPECT_EQ(click_select(100, 100, fake_ticks, 0, 0), 1);
+    drag_path = {{100, 100}};
+    drag_step = 0;
+    EXPECT_EQ(click_select(100, 100, fake_ticks - 10, 0, 0), 1);
+    drag_path = {{102, 102}, {102, 102}, {102, 102}, {102, 102}};
+    drag_step = 0;
+    EXPECT_EQ(click_select(100, 100, fake_ticks - 10, 0, 0), 1);
+}
+
+TEST_F(MusicWindowClicks, SelectingANoteOfAnotherVoiceRewritesTheTitle)
+{
+    PieceBuilder piece;
+    VoiceBuilder &a = piece.voice("Flute"), &b = piece.voice("Oboe");
+    a.note(3).page();
+    b.note(3).page();
+    set_xvoice(b.notes[0], 1);
+    place_at_window(a.notes[0], 60, 60);
+    place_at_window(b.notes[0], 160, 60);
+    set_selected_note(a.notes[0], 0);
+    const QString first = title();
+    select_nearest_note(160 + 3, 60 + 3, 1, 1);
+    EXPECT_EQ(selected_voice, 1);
+    const QString second = title();
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(second.contains("Oboe")) << second.toStdString();
+}
