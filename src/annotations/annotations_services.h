@@ -55,3 +55,8 @@ void anno_draw(Node anno, int16_t mode, int16_t pstaff);
 void text_idle();
 // Events of the annotation palette and modes: 1 when the event was theirs.
 int16_t anno_dialog_event(EventRecord *event);
+
+// A cursor over a text's characters: advances index, moving on to the next
+// TEXT node and into continuation runs (xadjacent) of the same text; 0 at
+// the end (tparam cleared). Start with index one before the first character.
+int16_t next_text_char(Node *tparam, Node *text_node, int16_t *index);

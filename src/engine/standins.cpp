@@ -11,6 +11,7 @@
 #include "engine/plot.h"
 #include "engine/column_room.h"
 #include "engine/system_drawing.h"
+#include "engine/ties_pass.h"
 #include "model/changed_flags.h"
 #include "model/fields.h"
 #include "model/layout_records.h"
@@ -54,4 +55,56 @@ void text_width(Node, Node, int16_t *width, int16_t *ascent, int16_t *descent, i
 {
     *width = *ascent = *descent = *hyphen_width = 0;
     *ends_with_hyphen = *begins_with_underscore = *ends_with_underscore = 0;
+}
+
+// Until the ties pass lands: the note of the next voice chord with as many
+// notes below it as note has below it with the field set; else that chord's
+// last note.
+Node find_partner_note(Node note, const char *const *field)
+{
+    const FieldDesc *f = field ? field_by_name_entry(field) : nullptr;
+    if (!note || !f)
+        return NIL;
+    Node first = note;
+    while (back(first) && raw_kind(back(first)) == NOTE && !xendvcd(back(first)))
+        first = back(first);
+    int below = 0;
+    for (Node n = first; n && raw_kind(n) == NOTE; n = next(n)) {
+        if (!xrest(n) && n != note && xpitch(n) < xpitch(note) && field_get(n, *f))
+            ++below;
+        if (xendvcd(n))
+            break;
+    }
+    // Past the rest of note's own chord.
+    Node end = note;
+    while (end && !(raw_kind(end) == NOTE && xendvcd(end)))
+        end = next(end);
+    if (!end)
+        return NIL;
+    Node start = NIL;
+    for (Node n = next(end); n; n = next(n))
+        if (raw_kind(n) == NOTE && !xgrace(n)) {
+            start = n;
+            break;
+        }
+    if (!start)
+        return NIL;
+    Node last = NIL;
+    for (Node n = start; n && raw_kind(n) == NOTE; n = next(n)) {
+        if (!xrest(n)) {
+            int k = 0;
+            for (Node m = start; m && raw_kind(m) == NOTE; m = next(m)) {
+                if (!xrest(m) && m != n && xpitch(m) < xpitch(n))
+                    ++k;
+                if (xendvcd(m))
+                    break;
+            }
+            if (k == below)
+                return n;
+            last = n;
+        }
+        if (xendvcd(n))
+            break;
+    }
+    return last;
 }
