@@ -215,6 +215,23 @@ TEST_F(Playback, TiesAndBends)
     }
 }
 
+TEST_F(Playback, NotesBeyondTwentyAtOnceAreDropped)
+{
+    PieceBuilder piece;
+    VoiceBuilder &v = piece.voice();
+    for (int i = 0; i < 21; ++i) {
+        (i ? v.chord(3) : v.note(3)).with([&](Node n) {
+            set_xpitch(n, uint32_t((40 + i) << 8));
+            set_xlength(n, Q);
+            set_xttn(n, i == 20 ? Q : 0);
+        });
+    }
+    int ons = 0;
+    for (const std::string &e : file_pass())
+        ons += e.rfind("0: 90", 0) == 0 && e.substr(e.size() - 2) != "00";
+    EXPECT_EQ(ons, 20);
+}
+
 TEST_F(Playback, TempoMarksSetTheRate)
 {
     EXPECT_NEAR(tempo_to_rate(60, 3, 0, 1.0), 16.384, 1e-9);
