@@ -15,6 +15,8 @@
 #include "model/fields.h"
 #include "model/kinds.h"
 #include "model/view_state.h"
+#include "params/param_numbers.h"
+#include "params/params_services.h"
 
 namespace {
 
@@ -27,6 +29,7 @@ protected:
     void SetUp() override
     {
         MidiOutputTest::SetUp();
+        refill_param_table();
         ASSERT_TRUE(start_test_frame());
         // Far ahead of the real clock, so the running task sends nothing.
         fake_now = start = midi_clock_now() + 3'600'000;
@@ -153,6 +156,50 @@ TEST_F(HearDialog, AQueueThatNeverEmptiesIsFlushedBeforeANewStart)
     for (Node n : future_queue_nodes())
         EXPECT_NE(xplay_time(n), start + 3'600'000);
     EXPECT_EQ(note_ons(), (Ons{{62, 2000}}));
+}
+
+TEST_F(HearDialog, OnlyTheChosenPartsAreHeard)
+{
+    // The list starts with the parts whose first voice is to be heard; a
+    // silent part's annotations still act, its notes do not sound.
+    PieceBuilder piece;
+    tone(piece.voice("Flute"), 72);
+    VoiceBuilder &oboe = piece.voice("Oboe");
+    set_xhear_me(oboe.vinfo(), 0);
+    tone(oboe, 60);
+    DialogDriver driver;
+    driver.click(1);
+    hear(false);
+    play_out();
+    EXPECT_EQ(note_ons(), (Ons{{72, 2000}}));
+    EXPECT_EQ(xhear_me(oboe.vinfo()), 0u);
+    EXPECT_EQ(xhear_me(piece[0].vinfo()), 1u);
+}
+
+TEST_F(HearDialog, AWallTimeBeyondTheClockIsHeldToItsRange)
+{
+    // At one beat a minute a long note's end lies past the 32-bit clock:
+    // it is held at the top rather than wrapping to an early time.
+    PieceBuilder piece;
+    VoiceBuilder &v = piece.voice();
+    ParamChar quarter = param_array[PARAM_TEMPO_QUARTER_NOTE].normal.c;
+    v.node(TPARAM).with([&](Node n) { set_xtextfont(n, quarter.font); });
+    v.node(PDATA);
+    v.node(TEXT).with([&](Node t) {
+        xtext_bytes(t)[0] = quarter.ch;
+        std::memcpy(xtext_bytes(t) + 1, "=1", 2);
+    });
+    v.note(3).with([](Node n) {
+        set_xpitch(n, 60 << 8);
+        set_xlength(n, INT32_MAX);
+        set_xttn(n, Q);
+    });
+    DialogDriver driver;
+    driver.click(1);
+    hear(false);
+    EXPECT_EQ(note_ons(), (Ons{{60, 2000}}));
+    ASSERT_EQ(playback.sounding_count, 1);
+    EXPECT_EQ(playback.sounding[0].wall_end, UINT32_MAX) << "when it will be stopped";
 }
 
 TEST_F(HearDialog, HearWithoutMidiServicesRefuses)
