@@ -17,6 +17,7 @@
 #include "model/view_state.h"
 #include "params/param_numbers.h"
 #include "shell/event_loop.h"
+#include "shell/shell_services.h"
 #include "shell/startup.h"
 
 PlaybackState playback;
@@ -199,6 +200,8 @@ void hear(bool to_file)
     } else if (!hear_dialog(&playback.speed, &playback.skip_repeats)) {
         return;
     }
+    // The dialog may have covered part of the page.
+    update_music_window();
     playback.leading = -1;
     for (int v = 0; v < playback.voices; ++v) {
         PlaybackVoice &pv = playback.voice[v];
