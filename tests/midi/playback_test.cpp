@@ -372,6 +372,8 @@ TEST_F(Playback, LiveRunQueuesTheFileEventsTwoSecondsAhead)
     PieceBuilder piece;
     VoiceBuilder &v = piece.voice();
     text(v, "program 9");
+    // 0x4000 ticks: one second at quarter = 60.
+    text(v, "midi f8 time 4000");
     tone(v, 60, 8192, Q);
     tone(v, 64, Q, Q);
     static uint32_t fake_now;
@@ -396,10 +398,12 @@ TEST_F(Playback, LiveRunQueuesTheFileEventsTwoSecondsAhead)
         int key;
     };
     // Tick t is queued at start + 2000 + t / 16.384; the program 1 ms ahead
-    // of the note at its tick; the stop-all at the end's poll + 2000.
+    // of the note at its tick, the raw byte its offset later; the stop-all
+    // at the end's poll + 2000.
     const Expected expected[] = {
-        {SEND_MIDI, start + 1999, 0},  {START_NOTE, start + 2000, 60}, {STOP_NOTE, start + 2500, 60},
-        {START_NOTE, start + 3000, 64}, {STOP_NOTE, start + 4000, 64}, {STOP_ALL_NOTES, start + 8000, 0},
+        {SEND_MIDI, start + 1999, 0},   {START_NOTE, start + 2000, 60}, {STOP_NOTE, start + 2500, 60},
+        {SEND_MIDI, start + 2999, 0},   {START_NOTE, start + 3000, 64}, {STOP_NOTE, start + 4000, 64},
+        {STOP_ALL_NOTES, start + 8000, 0},
     };
     std::vector<Node> queued = future_queue_nodes();
     ASSERT_EQ(queued.size(), std::size(expected));
@@ -412,6 +416,7 @@ TEST_F(Playback, LiveRunQueuesTheFileEventsTwoSecondsAhead)
     }
     EXPECT_EQ(xplay_midi(queued[0], 0), 0xC0);
     EXPECT_EQ(xplay_midi(queued[0], 1), 8);
+    EXPECT_EQ(xplay_midi(queued[3], 0), 0xF8);
 }
 
 TEST_F(Playback, ParamNodesBecomeTextAndComeBack)
