@@ -60,3 +60,7 @@ int16_t anno_dialog_event(EventRecord *event);
 // the note's default place) and finishes it, returning the new head.
 void text_start(int16_t how);
 Node text_finish();
+// A cursor over a text's characters: advances index, moving on to the next
+// TEXT node and into continuation runs (xadjacent) of the same text; 0 at
+// the end (tparam cleared). Start with index one before the first character.
+int16_t next_text_char(Node *tparam, Node *text_node, int16_t *index);

@@ -1,5 +1,5 @@
 // Stand-ins for engine services whose code is not built yet: the system and
-// page breaking, note highlighting, hit-testing and slur geometry.
+// page breaking, note highlighting and hit-testing.
 // Each does the least its callers rely on. The code that builds one deletes
 // its stand-in here; a real definition beside a stand-in fails the link.
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include "engine/plot.h"
 #include "engine/column_room.h"
 #include "engine/system_drawing.h"
+#include "engine/ties_pass.h"
 #include "model/changed_flags.h"
 #include "model/fields.h"
 #include "model/layout_records.h"

@@ -194,6 +194,15 @@ int future_queue_length()
     return count;
 }
 
+std::vector<Node> future_queue_nodes()
+{
+    QueueHold hold;
+    std::vector<Node> nodes;
+    for (Node n = future_event_list.head; n; n = next(n))
+        nodes.push_back(n);
+    return nodes;
+}
+
 void start_note_in_future(uint16_t pitch, int volume, int mode, int channel, int channel_count, uint32_t time)
 {
     Node n = new_play_node("start_note_in_future", START_NOTE, time);

@@ -6,6 +6,7 @@
 // task. The queue lock guards the event list; the output lock every send and
 // the output state. The queue lock is always taken first.
 #include <cstdint>
+#include <vector>
 
 #include "midi/midi_services.h"
 #include "model/node.h"
@@ -90,6 +91,9 @@ void queue_future_event(Node node);
 bool send_due_events(uint32_t now);
 // Waiting and sent events still linked (tests and dumps).
 int future_queue_length();
+// The linked PLAY nodes in order; valid until the interface thread next
+// queues or empties the queue.
+std::vector<Node> future_queue_nodes();
 
 // --- metronome ---
 void metronome_on_off(uint32_t period_ms, uint32_t start_time);

@@ -40,12 +40,17 @@ void set_default_performance(Node first, Node last, int16_t set_pitch, int16_t s
 // Grace notes' playing times after grace notes first..last were added
 // (added 1) or are about to go (0).
 void change_grace_times(Node first, Node last, int16_t added);
+// 606 (pedal down), 607 (pedal up) or 0 for an annotation at note.
+int16_t pedal_mark_kind(Node note, Node anno);
 // The MIDI key nearest to a pitch word (semitone * 256 + fraction 0..199).
 inline int nearest_semitone(uint16_t pitch) { return (pitch + 156) >> 8; }
 
 // --- playback ---
-void play_music(int16_t a, int16_t b); // one step of the playback engine
-void stop_hearing(int16_t how);
+// One poll of the playback engine (also the file pass, to_file); 0 when
+// nothing plays.
+uint32_t play_music(int16_t starting, int16_t to_file);
+// Ends playback; reset_speed puts the speed back to 100 %.
+void stop_hearing(int16_t reset_speed);
 // The future-event queue, each under the queue lock: whether it is empty,
 // and dropping every waiting event (the sounding notes are silenced).
 bool future_queue_empty();

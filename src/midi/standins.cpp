@@ -1,7 +1,6 @@
 // Stand-ins for the parts of the playback library not built yet: nothing
-// plays, nothing is written to a MIDI file, there is no piano window or
-// recording metronome, and the annotation
-// texts stay as they are. Default playback data covers timing (a note's
+// is written to a MIDI file and there is no piano window or recording
+// metronome. Default playback data covers timing (a note's
 // length and time to the next note) from its notated duration, which is
 // what reading a piece needs for consistent voices. The code that builds a
 // service deletes its stand-in here; a real definition beside a stand-in
@@ -11,19 +10,12 @@
 #include "midi/midi_services.h"
 #include "model/durations.h"
 #include "model/fields.h"
+#include "model/kinds.h"
+#include "midi/playback.h"
+#include "params/param_lookup.h"
+#include "params/param_numbers.h"
 
-// The current context, every page.
-bool choose_contexts_dialog(const char *, int16_t *skip, uint8_t *chosen)
-{
-    if (skip)
-        *skip = 0;
-    chosen[current_context] = 1;
-    return true;
-}
-
-void format_param_anno(Node) {}
 void change_grace_times(Node, Node, int16_t) {}
-void format_midi_anno(Node) {}
 int16_t process_midi_input(int16_t) { return 0; }
 
 void set_default_performance(Node first, Node last, int16_t, int16_t, int16_t, int16_t)
@@ -42,8 +34,6 @@ void set_default_performance(Node first, Node last, int16_t, int16_t, int16_t, i
     }
 }
 
-void play_music(int16_t, int16_t) {}
-void stop_hearing(int16_t) {}
 
 int16_t midi_input_poll(int16_t) { return 0; }
 
@@ -55,9 +45,31 @@ void set_key_spelling(Node) {}
 void record_dialog_filter(EventRecord *) {}
 
 // The playback engine, recording and the MIDI-file writer.
-int16_t is_hearing() { return 0; }
 void metronome_wakeup(uint32_t, uint32_t) {}
-bool midi_file_write_packet(const MIDIPacket *) { return false; }
-
 // There is no piano window to redraw.
 void draw_piano_window() {}
+
+// The MIDI-file writer's entry points are weak until the Standard MIDI Files
+// code lands, so that the playback tests can capture what the file pass
+// writes.
+[[gnu::weak]] bool midi_file_write_packet(const MIDIPacket *) { return false; }
+[[gnu::weak]] bool write_midi_tempo(double) { return false; }
+[[gnu::weak]] bool write_midi_time_signature(Node) { return false; }
+[[gnu::weak]] bool write_midi_text(Node) { return false; }
+
+// Until performance data places pedal marks: the annotation's first
+// character and font against the pedal-down and pedal-up characters.
+int16_t pedal_mark_kind(Node note, Node anno)
+{
+    Node t = next(anno);
+    if (t && raw_kind(t) == PDATA)
+        t = next(t);
+    if (!t || raw_kind(t) != TEXT)
+        return 0;
+    for (int16_t which : {PARAM_PEDAL_MARKING_PED, PARAM_PEDAL_UP_MARKING}) {
+        ParamChar c = xval_char(which, note, nullptr);
+        if (xtext(t, 0) == c.ch && xtextfont(anno) == c.font)
+            return which;
+    }
+    return 0;
+}
