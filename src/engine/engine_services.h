@@ -54,3 +54,17 @@ void lyrlth(Node first, int16_t pstaff, int16_t y, int16_t *left, int16_t *right
 // ended with one.
 void text_width(Node note, Node tparam, int16_t *width, int16_t *ascent, int16_t *descent, int16_t *hyphen_width,
                 int16_t *ends_with_hyphen, int16_t *begins_with_underscore, int16_t *ends_with_underscore);
+
+// --- debug dumps (model/dumps.h writes the dump file) ---
+// The shown page's element list into the dump file, every field.
+void debug_GE();
+// The shown page's element list into "Graphics Objects.dump" beside the
+// dump file, compactly, for outside plotting tools.
+void dump_GE();
+// The beam, slur and tie buffers of the system being formatted.
+void dump_beam_buffer();
+void dump_slur_buffer();
+void dump_tie_buffer();
+// The relocation lists of the system being justified.
+Node relocation_rod_list();
+Node relocation_spring_list();

@@ -55,3 +55,7 @@ void text_width(Node, Node, int16_t *width, int16_t *ascent, int16_t *descent, i
     *width = *ascent = *descent = *hyphen_width = 0;
     *ends_with_hyphen = *begins_with_underscore = *ends_with_underscore = 0;
 }
+
+// The slur and tie buffers are not kept yet, so there is nothing to dump.
+void dump_slur_buffer() {}
+void dump_tie_buffer() {}
