@@ -2,11 +2,14 @@
 // flag, the first and last note of the beam being built while the system
 // drawing walks the columns. A beam is drawn once its last chord arrives;
 // a chord beamed to nothing is drawn at once.
+#include <cstdio>
 #include <cstring>
 
 #include "engine/chord_drawing.h"
+#include "engine/engine_services.h"
 #include "engine/spacing.h"
 #include "model/fields.h"
+#include "model/dumps.h"
 #include "model/layout_records.h"
 #include "model/report_error.h"
 #include "model/staff_chains.h"
@@ -137,5 +140,26 @@ void check_beams_terminated()
                     if (buffer[p][layer][d][g].first)
                         report_error(4, "Unterminated beam: pstaff %hd, dir %hd, grace %hd", int16_t(p),
                                      int16_t(d), int16_t(g));
+    }
+}
+
+void dump_beam_buffer()
+{
+    open_dump_file("\nContents of the beam buffer:\n");
+    char line[128];
+    for (int p = first_pstaff; p <= last_pstaff; ++p) {
+        if (!system_staff(p))
+            continue;
+        for (int layer = 0; layer < CHAIN_LAYERS; ++layer)
+            for (int dir = STEM_DOWN; dir <= STEM_UP; ++dir)
+                for (int grace = 0; grace < 2; ++grace) {
+                    const Slot &s = buffer[p][layer][dir][grace];
+                    if (!s.first)
+                        continue;
+                    std::snprintf(line, sizeof line, "Beam: pstaff %hd, layer %d, dir %hd, grace %hd; first %lx last %lx\n",
+                                  int16_t(p), layer, int16_t(dir), int16_t(grace), (unsigned long)s.first.ix,
+                                  (unsigned long)s.last.ix);
+                    open_dump_file(line);
+                }
     }
 }

@@ -60,3 +60,17 @@ void text_width(Node note, Node tparam, int16_t *width, int16_t *ascent, int16_t
 void OrlanRect(Node note, Rect *rect);
 // The box of a note's shown accidental in window pixels; all 0 when none.
 void accidental_rect(Node note, Rect *rect);
+
+// --- debug dumps (model/dumps.h writes the dump file) ---
+// The shown page's element list into the dump file, every field.
+void debug_GE();
+// The shown page's element list into "Graphics Objects.dump" beside the
+// dump file, compactly, for outside plotting tools.
+void dump_GE();
+// The beam, slur and tie buffers of the system being formatted.
+void dump_beam_buffer();
+void dump_slur_buffer();
+void dump_tie_buffer();
+// The relocation lists of the system being justified.
+Node relocation_rod_list();
+Node relocation_spring_list();

@@ -16,6 +16,7 @@
 #include "engine/springs_rods.h"
 #include "engine/zones.h"
 #include "model/chords.h"
+#include "model/dumps.h"
 #include "model/durations.h"
 #include "model/fields.h"
 #include "model/interrupt.h"
@@ -333,6 +334,8 @@ int16_t relocate()
     if (curxloc < get_reloc_startx())
         report_error(2, "Warning:  This system has no notes!");
     build_relocation_zones();
+    if (stop_in_relocate)
+        choose_dump();
     apply_rods();
     relocate_note();
     free_springs_and_rods();

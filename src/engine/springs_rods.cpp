@@ -2,6 +2,8 @@
 // raising spring preloads, largest force first.
 #include "engine/springs_rods.h"
 
+#include "engine/engine_services.h"
+
 #include <vector>
 
 #include "engine/page_units.h"
@@ -11,6 +13,9 @@
 
 Node spring_list;
 Node rod_list;
+
+Node relocation_rod_list() { return rod_list; }
+Node relocation_spring_list() { return spring_list; }
 int16_t spring_count = 0;
 
 // Springs by number, so that a rod's range and the placing loop find a

@@ -89,3 +89,7 @@ void OrlanRect(Node note, Rect *rect)
 }
 
 void accidental_rect(Node, Rect *rect) { *rect = {0, 0, 0, 0}; }
+
+// The slur and tie buffers are not dumped yet.
+void dump_slur_buffer() {}
+void dump_tie_buffer() {}

@@ -185,6 +185,13 @@ void flush_future_queue()
     all_notes_off(NOTES_OFF_NOW);
 }
 
+void visit_queued_play_nodes(void (*visit)(Node play))
+{
+    QueueHold hold;
+    for (Node n = future_event_list.head; n; n = next(n))
+        visit(n);
+}
+
 int future_queue_length()
 {
     QueueHold hold;

@@ -55,6 +55,9 @@ void stop_hearing(int16_t reset_speed);
 // and dropping every waiting event (the sounding notes are silenced).
 bool future_queue_empty();
 void flush_future_queue();
+// Hands each PLAY node of the queue, in time order, to visit, under the
+// queue lock (the debug dump's walk).
+void visit_queued_play_nodes(void (*visit)(Node play));
 
 // --- MIDI devices and input ---
 bool midi_driver2_open();

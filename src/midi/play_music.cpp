@@ -30,12 +30,9 @@ PlaybackClock clock_source = nullptr;
 // the queue only empties while the task runs, so the wait is bounded.
 constexpr int QUEUE_DRAIN_LIMIT_MS = 3000;
 
-// Dynamic codes 0..14 to dynamic levels 0..9.
-constexpr int8_t dynamic_code_level[15] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 3, 6, 6, 6, 3};
-
 int16_t dynamic_volume(uint16_t code)
 {
-    return code < 15 ? dynamic_volume_levels[dynamic_code_level[code]] : 0;
+    return code < DYNAMIC_INDEXES ? dynamic_volume_levels(dynamic_level_of_index[code]) : 0;
 }
 
 Node voice_vinfo(int v)

@@ -1,6 +1,7 @@
 #include "model/report_error.h"
 
 #include "model/alerts.h"
+#include "model/dumps.h"
 #include "model/changed_flags.h"
 #include "model/cursors.h"
 #include "shell/shell_services.h"
@@ -10,7 +11,7 @@
 #include <cstdio>
 
 ReportSink report_error_sink = nullptr;
-void (*choose_dump_proc)() = nullptr;
+void (*choose_dump_proc)() = choose_dump;
 
 namespace {
 

@@ -82,11 +82,11 @@ constexpr DialogItemTemplate systems_items[] = {
 };
 
 constexpr DialogItemTemplate align_bars_items[] = {
-    {3, K::static_text, {14, 10, 330, 20}, "Align the bar lines of the systems:", item_plain},
-    {4, K::radio_button, {14, 36, 330, 22}, "Equal Space Between Bar Lines", item_plain},
-    {5, K::radio_button, {14, 62, 330, 22}, "With the Topmost Selected Bar Line", item_plain},
-    {6, K::radio_button, {14, 88, 330, 22}, "With the Leftmost Selected Bar Line", item_plain},
-    {7, K::radio_button, {14, 114, 330, 22}, "With the Rightmost Selected Bar Line", item_plain},
+    {3, K::static_text, {14, 10, 330, 20}, "This will use Chord Drag to Approximately Align Your Bars.", item_plain},
+    {4, K::radio_button, {14, 36, 330, 22}, "All Bars on Each System Take Equal Space", item_plain},
+    {5, K::radio_button, {14, 62, 330, 22}, "Align Selected Bars with Topmost Selection", item_plain},
+    {6, K::radio_button, {14, 88, 330, 22}, "Align Selected Bars with Leftmost Selection", item_plain},
+    {7, K::radio_button, {14, 114, 330, 22}, "Align Selected Bars with Rightmost Selection", item_plain},
     {1, K::push_button, {174, 150, 80, 26}, "OK", item_plain},
     {2, K::push_button, {264, 150, 80, 26}, "Cancel", item_plain},
 };

@@ -55,6 +55,7 @@ Node new_note(int lgval, int tupl = 1, int intimeof = 4)
     set_xintimeof(n, uint32_t(intimeof));
     set_xendvcd(n, 1);
     set_xdir(n, 3);
+    set_xacc(n, 3); // every note spells an accidental, a natural here
     return n;
 }
 
