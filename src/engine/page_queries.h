@@ -22,6 +22,8 @@ enum : int {
     OPT_TOP_SPACE_FIRST = 40,
     OPT_BOTTOM_SPACE = 42,
     OPT_BOTTOM_SPACE_FIRST = 44,
+    OPT_KEY_AT_SYSTEMS = 8,   // a new system start gets the key in force
+    OPT_CLEF_AT_SYSTEMS = 10, // and the clef in force
 };
 
 // Timing difference (ticks) between voices before a page that is still

@@ -1,5 +1,5 @@
-// Stand-ins for engine services whose code is not built yet: the system and
-// page breaking, note highlighting and the measuring of annotation text.
+// Stand-ins for engine services whose code is not built yet: note
+// highlighting and the measuring of annotation text.
 // Each does the least its callers rely on. The code that builds one deletes
 // its stand-in here; a real definition beside a stand-in fails the link.
 #include <algorithm>
@@ -21,26 +21,6 @@
 #include "params/param_lookup.h"
 #include "params/param_numbers.h"
 #include "params/symbol_metrics.h"
-
-// No bar is known to disagree until the breaking code measures the voices.
-int32_t first_inconsistent_playback_bar() { return -1; }
-
-// Only the page break itself: the duplicates at each page and the layout
-// nodes after the break are the breaking code's.
-void split_page(int16_t system)
-{
-    if (nodes_at_system(system, 1))
-        return;
-    for (int v = 0; v < voice_count; ++v) {
-        Node n = system_nodes[v];
-        if (!n || voice_inactive(v) || xendpage(n) || xendpiece(n))
-            continue;
-        modifyvc_with_undo(n);
-        set_xendpage(n, 1);
-    }
-    ++page_count;
-    set_OrlanDirty_and_PARTIALLY_FORMATTED(1, 3, current_context);
-}
 
 // Nothing is highlighted.
 void highlight_voice(int16_t, int16_t) {}

@@ -79,6 +79,11 @@ Point music_content_origin(WindowPtr window);
 // Puts both scroll bars of the music window to 0.
 void reset_music_scroll_bars();
 
+// --- notation contexts ---
+// Removes, with undo, the staff settings of the current context that hide
+// every voice at a time point (the Systems... command of a new context).
+void remove_all_hidden_staff_nodes();
+
 // --- colours ---
 // The c-th colour of the preferences' colour table (1..15).
 RGBColor prefs_color(int16_t index);

@@ -70,3 +70,7 @@ void do_midi_input_menu(int16_t item) { report_not_built(MIDI_INPUT_MENU, item);
 void do_midi_output_menu(int16_t item) { report_not_built(MIDI_OUTPUT_MENU, item); }
 void do_duplicate_menu(int16_t item) { report_not_built(DUPLICATE_MENU, item); }
 void do_bracket_menu(int16_t item) { report_not_built(BRACKET_MENU, item); }
+
+// --- notation contexts ---
+// No staff setting is known to hide every voice, so none is removed.
+void remove_all_hidden_staff_nodes() {}
