@@ -1,5 +1,5 @@
 // The Systems... command in its density mode on a 500-bar piece of 16
-// voices (quarter notes, one voice per staff): estimating every measure,
+// voices (quarter notes, one voice per staff, a clef and key at the start): estimating every measure,
 // removing the old breaks and inserting the new ones, without the dialog
 // (its answers are worked out as the dialog does) and without the page's
 // reformat, which the formatting benchmark times. Target: under 300 ms.
@@ -19,6 +19,7 @@
 #include "params/param_table.h"
 
 #include "bench_voice.h"
+#include "offscreen_app.h"
 
 namespace {
 
@@ -34,6 +35,11 @@ void build_piece()
     voice_count = VOICES;
     for (int v = 0; v < VOICES; ++v) {
         Node tail = start_bench_voice(v);
+        tail = append(tail, CLEF);
+        tail = append(tail, KEYSIG);
+        tail = append(tail, TIMESIG);
+        set_xbpm(tail, 4);
+        set_xbeat(tail, 4);
         for (int b = 0; b < BARS; ++b) {
             for (int i = 0; i < 4; ++i) {
                 tail = append(tail, NOTE);
@@ -71,6 +77,7 @@ int16_t answer_as_the_dialog(MeasureRecord *records, int count, int32_t total, S
 
 void BM_SystemsByDensity(benchmark::State &state)
 {
+    offscreen_app();
     ReportSink saved = report_error_sink;
     report_error_sink = quiet_reports;
     build_piece();
@@ -82,6 +89,13 @@ void BM_SystemsByDensity(benchmark::State &state)
         state.ResumeTiming();
     }
     state.counters["pages"] = page_count;
+    int ends = 0, nodes = 0;
+    for (Node n = piece_start[0]; n; n = next(n)) {
+        ends += kind(n) == ENDSYST;
+        ++nodes;
+    }
+    state.counters["endsysts"] = ends;
+    state.counters["nodes"] = nodes;
     report_error_sink = saved;
 }
 BENCHMARK(BM_SystemsByDensity)->Unit(benchmark::kMillisecond);

@@ -79,26 +79,21 @@ bool same_signature(int k, Node a, Node b)
 
 } // namespace
 
-int16_t insert_system_start_quietly(Node note, int16_t page_start, int16_t from_page_start, int16_t *refused)
+int16_t insert_system_start_in_system(Node note, int32_t t, int16_t page_start, int16_t *refused)
 {
     *refused = 0;
-    int32_t t = find_time_in_system(note);
-    int16_t system = system_number(note, 0);
     if (std::abs(t) <= TIME_TOLERANCE) {
         // Already a system start: only the page end may change.
-        nodes_at_system(system, 0);
         for (int v = 0; v < voice_count && v < MAX_VOICES; ++v) {
             Node e = system_nodes[v];
-            if (!e || xstartpiece(e) || xendpiece(e) || (xendpage(e) != 0) == (page_start != 0))
+            if (!e || voice_inactive(v) || xstartpiece(e) || xendpiece(e) ||
+                (xendpage(e) != 0) == (page_start != 0))
                 continue;
             modifyvc_with_undo(e);
             set_xendpage(e, page_start ? 1 : 0);
         }
         return 0;
     }
-    if (from_page_start && nodes_at_system(int16_t(system + 1), 0))
-        report_error(4, "end_of_page logic error in insert_system_start");
-    nodes_at_system(system, 0);
     if (nodes_at_time(t, 0, 0)) {
         *refused = 1;
         return 0;
@@ -116,7 +111,18 @@ int16_t insert_system_start_quietly(Node note, int16_t page_start, int16_t from_
         }
         insert_endsyst_on_voice(at[size_t(v)], page_start);
     }
+    (void)note;
     return 1;
+}
+
+int16_t insert_system_start_quietly(Node note, int16_t page_start, int16_t from_page_start, int16_t *refused)
+{
+    int32_t t = find_time_in_system(note);
+    int16_t system = system_number(note, 0);
+    if (from_page_start && std::abs(t) > TIME_TOLERANCE && nodes_at_system(int16_t(system + 1), 0))
+        report_error(4, "end_of_page logic error in insert_system_start");
+    nodes_at_system(system, 0);
+    return insert_system_start_in_system(note, t, page_start, refused);
 }
 
 int16_t insert_system_start(Node note, int16_t page_start, int16_t from_page_start)
@@ -253,8 +259,10 @@ void remove_redundant_signatures(Node endsyst)
 {
     for (int k : {CLEF, KEYSIG}) {
         Node after = findnext(k, endsyst);
+        if (!after)
+            continue; // nothing to compare: spare the walk back
         Node before = findprev_until(k, endsyst, 0, 0);
-        if (after && before && same_signature(k, after, before))
+        if (before && same_signature(k, after, before))
             removevc_with_undo(after);
     }
 }

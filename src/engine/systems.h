@@ -95,6 +95,9 @@ void remove_redundant_signatures(Node endsyst);
 // insert_system_start without its level-2 refusal: *refused is set instead
 // (the caller undoes its own work first, then reports).
 int16_t insert_system_start_quietly(Node note, int16_t page_start, int16_t from_page_start, int16_t *refused);
+// The same with system_nodes already holding, per voice, the ENDSYST that
+// starts note's system, and t the note's time in it.
+int16_t insert_system_start_in_system(Node note, int32_t t, int16_t page_start, int16_t *refused);
 extern const char *const not_at_timing_boundary;
 
 // --- the Page menu (page_breaks.cpp) ---

@@ -2,11 +2,13 @@
 // lets the user choose how to break, removes the old breaks and inserts the
 // new ones. A refusal after the old breaks are gone replays the command's
 // own undo records first, so the piece keeps the layout it had.
+#include <array>
 #include <cstring>
 #include <new>
 #include <utility>
 #include <vector>
 
+#include "annotations/annotations_services.h"
 #include "editing/editing_services.h"
 #include "engine/page_queries.h"
 #include "engine/spacing.h"
@@ -163,24 +165,84 @@ int16_t fill_records(std::vector<MeasureRecord> &records, int32_t *total)
     return 1;
 }
 
-// Step 7: every old break after start that no staff change holds.
-void remove_old_breaks(Node start, const std::vector<MeasureRecord> &records)
+// Per voice, the ENDSYST that starts the system being worked on. Breaks are
+// removed and inserted from the start on, so the cursors only move forward
+// and no step walks a voice from its beginning.
+using VoiceCursors = std::array<Node, MAX_VOICES>;
+
+Node next_endsyst(Node n)
 {
-    for (Node e = next(start); e;) {
-        if (kind(e) != ENDSYST) {
-            e = next(e);
+    for (n = next(n); n; n = next(n))
+        if (kind(n) == ENDSYST)
+            return n;
+    return NIL;
+}
+
+// Step 7: every old break after start that no staff change holds. The
+// breaks are chosen along start's voice and removed at the same ordinal in
+// every voice, as deleting them one by one would.
+void remove_old_breaks(Node start, const std::vector<MeasureRecord> &records, const VoiceCursors &starts)
+{
+    bool staves_vary = false;
+    for (const MeasureRecord &r : records)
+        staves_vary = staves_vary || r.staves != records[0].staves;
+    std::vector<bool> drop;
+    for (Node e = next_endsyst(start); e && !xendpiece(e); e = next_endsyst(e))
+        drop.push_back(!staves_vary || !keep_system_break(records.data(), int(records.size()), start, e));
+    for (int v = 0; v < voice_count && v < MAX_VOICES; ++v) {
+        if (voice_inactive(v) || !starts[size_t(v)])
             continue;
+        size_t k = 0;
+        for (Node e = next_endsyst(starts[size_t(v)]); e && !xendpiece(e) && k < drop.size(); ++k) {
+            Node after = next_endsyst(e);
+            if (drop[k]) {
+                remove_redundant_signatures(e);
+                remove_system_duplicates(e, 0);
+                remove_page_duplicates(e, 0);
+                removevc_with_undo(e);
+            }
+            e = after;
         }
-        if (xendpiece(e))
-            break;
-        Node after = next(e);
-        if (!keep_system_break(records.data(), int(records.size()), start, e)) {
-            if (xendpage(e) && page_count > 1)
-                --page_count;
-            delete_system_start(after, 1, 0, 1);
-        }
-        e = after;
     }
+}
+
+// Moves every cursor on to the system that holds note, counting the system
+// starts passed in note's own voice. False when note is not found after
+// its voice's cursor.
+bool advance_cursors(VoiceCursors &cursors, Node note)
+{
+    int vn = int(xvoice(note));
+    if (vn >= voice_count || !cursors[size_t(vn)])
+        return false;
+    Node own = NIL;
+    for (Node p = back(note); p; p = back(p))
+        if (kind(p) == ENDSYST) {
+            own = p;
+            break;
+        }
+    int steps = 0;
+    Node c = cursors[size_t(vn)];
+    while (c && c != own) {
+        c = next_endsyst(c);
+        ++steps;
+    }
+    if (!c)
+        return false;
+    for (int v = 0; v < voice_count && v < MAX_VOICES; ++v)
+        for (int i = 0; i < steps && cursors[size_t(v)]; ++i)
+            cursors[size_t(v)] = next_endsyst(cursors[size_t(v)]);
+    for (int v = 0; v < voice_count && v < MAX_VOICES; ++v)
+        system_nodes[v] = voice_inactive(v) ? NIL : cursors[size_t(v)];
+    return true;
+}
+
+// One planned break; refused when some voice has no node at its time.
+void insert_planned(VoiceCursors &cursors, const PlannedBreak &b, int16_t *refused)
+{
+    if (advance_cursors(cursors, b.note))
+        insert_system_start_in_system(b.note, find_time_in_system(b.note), b.page, refused);
+    else
+        insert_system_start_quietly(b.note, b.page, 0, refused);
 }
 
 // Undoes what the command recorded so far, so a refusal changes nothing.
@@ -237,6 +299,9 @@ int16_t systems_run(Node start, int16_t new_context, SystemsAsk ask)
         report_error(2, "You are not starting at a timing boundary for all voices!");
         return 0;
     }
+    VoiceCursors starts{};
+    for (int v = 0; v < voice_count && v < MAX_VOICES; ++v)
+        starts[size_t(v)] = system_nodes[v];
     int32_t total = 0;
     if (!fill_records(records, &total))
         return 0;
@@ -274,11 +339,12 @@ int16_t systems_run(Node start, int16_t new_context, SystemsAsk ask)
         remove_ntdata(REMOVE_NOTE_LAYOUT);
     }
     int16_t pages_before = page_count;
-    remove_old_breaks(start, records);
+    remove_old_breaks(start, records, starts);
     for (const auto *list : {&staff_changes, &plan}) {
+        VoiceCursors cursors = starts;
         for (const PlannedBreak &b : *list) {
             int16_t refused = 0;
-            insert_system_start_quietly(b.note, b.page, 0, &refused);
+            insert_planned(cursors, b, &refused);
             if (refused) {
                 roll_back(pages_before);
                 if (!new_context)
