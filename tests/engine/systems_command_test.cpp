@@ -26,6 +26,7 @@
 #include "toolbox/events.h"
 #include "toolbox/startup.h"
 #include <QCoreApplication>
+#include <QWidget>
 
 namespace {
 
@@ -282,6 +283,31 @@ TEST_F(SystemsCommand, AnOverfullPageSplitsForGoodWithUndo)
     EXPECT_EQ(xendpage(back(b.notes[2])), 0u);
     count_pages();
     EXPECT_EQ(page_count, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SystemsCommand, ABreakWhereTheStaffCountChangesStays)
+{
+    VoiceBuilder &a = quarters(piece.voice("A", 0), 6);
+    VoiceBuilder &b = quarters(piece.voice("B", 1), 6);
+    a.bar().system();
+    b.bar().system().print(-1);
+    quarters(a, 6);
+    quarters(b, 6);
+    ready();
+    DialogDriver driver;
+    driver.then([] {
+        // The copy modes need a score to copy from.
+        EXPECT_FALSE(DialogDriver::item(14)->isEnabled());
+        EXPECT_FALSE(DialogDriver::item(17)->isEnabled());
+    });
+    driver.click(FIXED).type(MEASURES, "4").type(FIXED_PER_PAGE, "3").click(OK);
+    ASSERT_EQ(systems(piece_start[0], 0), 1);
+    for (int v = 0; v < 2; ++v)
+        EXPECT_EQ(starts(v, false), (std::vector<int>{5, 7, 9})) << v;
 }
 
 } // namespace
