@@ -4,6 +4,7 @@
 // four to a system and three systems to a page, which formats into two
 // pages (page 2 is kept as an artifact).
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -159,6 +160,13 @@ TEST_F(SystemsCommand, RefusalsLeaveThePieceAsItWas)
              return v.head();
          },
          "At bar 7 no voices are printing in this notation context.  Add a part that prints in bar 7."},
+        {"a new context where nothing prints yet",
+         [](PieceBuilder &p) {
+             std::memcpy(ncontext_name[1], "Parts", 6);
+             return quarters(p.voice("A", -1), 6).head();
+         },
+         "Before you can do this, you need to make parts you want in this new notation context print in the the "
+         "Score notation context."},
         {"not a page start",
          [](PieceBuilder &p) {
              VoiceBuilder &v = quarters(p.voice(), 6);
@@ -178,7 +186,11 @@ TEST_F(SystemsCommand, RefusalsLeaveThePieceAsItWas)
         ready();
         auto before = shapes();
         reports.reports.clear();
-        EXPECT_EQ(systems(start, 0), 0) << c.what;
+        bool new_context = std::string(c.what).find("new context") != std::string::npos;
+        EXPECT_EQ(systems(start, new_context), 0) << c.what;
+        if (new_context)
+            EXPECT_TRUE(reports.contains("Since Parts is a new Notation Context, its systems need to be determined "
+                                         "before you go on.  Click Continue to start the process."));
         EXPECT_TRUE(reports.contains(c.message)) << c.what;
         EXPECT_EQ(shapes(), before) << c.what;
     }
