@@ -286,6 +286,9 @@ int16_t systems_run(Node start, int16_t new_context, SystemsAsk ask)
         remove_all_hidden_staff_nodes();
     }
     set_cursor(WATCH_CURSOR);
+    struct ArrowAtEnd {
+        ~ArrowAtEnd() { set_cursor(ARROW_CURSOR); }
+    } arrow_at_end;
 
     std::vector<MeasureRecord> records;
     try {
@@ -362,6 +365,5 @@ int16_t systems_run(Node start, int16_t new_context, SystemsAsk ask)
         reformat_page(current_page, 0);
         display_win_title(1, nullptr);
     }
-    set_cursor(ARROW_CURSOR);
     return 1;
 }

@@ -323,3 +323,24 @@ TEST_F(SystemsCommand, ABreakWhereTheStaffCountChangesStays)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SystemsCommand, DensityAsksAboutThePagesFirst)
+{
+    quarters(piece.voice(), 24);
+    ready();
+    auto before = shapes();
+    std::string question;
+    DialogDriver driver;
+    driver.click(OK).then([&] { question = DialogDriver::text(3); }).click(2); // the question's Cancel
+    driver.click(OK).click(1);
+    ASSERT_EQ(systems(piece_start[0], 0), 1);
+    EXPECT_EQ(driver.pending(), 0u);
+    EXPECT_NE(question.find("pages in the"), std::string::npos) << question;
+    EXPECT_NE(question.find("Maximum density of any system is"), std::string::npos) << question;
+    EXPECT_NE(shapes(), before);
+    EXPECT_FALSE(starts(0, false).empty());
+}
+
+} // namespace
