@@ -80,3 +80,7 @@ void empty_marked_rect();
 // time signature `timesig`; 0 when cancelled. part_name (17 bytes) receives
 // the part name the user gave, or an empty string.
 int16_t insert_measures(Node timesig, int16_t new_piece, char *part_name);
+
+// --- signatures ---
+// Drops the naturals a key signature shows for the key it cancels.
+void remove_naturals_from_key(Node key);

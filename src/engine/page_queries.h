@@ -23,6 +23,8 @@ enum : int {
     OPT_TOP_SPACE_FIRST = 40,
     OPT_BOTTOM_SPACE = 42,
     OPT_BOTTOM_SPACE_FIRST = 44,
+    OPT_KEY_AT_SYSTEMS = 8,   // a new system start gets the key in force
+    OPT_CLEF_AT_SYSTEMS = 10, // and the clef in force
 };
 
 // Timing difference (ticks) between voices before a page that is still
@@ -44,10 +46,3 @@ int16_t page_of_bar(int16_t bar);
 // Makes the ENDSYST nodes that close page system `system` end a page, with
 // undo; the page count grows by one.
 void split_page(int16_t system);
-// The Systems operation for the current context from start, the ENDSYST that
-// starts a page; new_context 1 for a context that has no systems yet. 0
-// when refused.
-int16_t systems(Node start, int16_t new_context);
-// A system start in one voice before the note node, ending a page with
-// page_start.
-void insert_endsyst_on_voice(Node node, int16_t page_start);

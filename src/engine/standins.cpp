@@ -1,5 +1,5 @@
-// Stand-ins for engine services whose code is not built yet: the system and
-// page breaking, note highlighting and hit-testing.
+// Stand-ins for engine services whose code is not built yet: note
+// highlighting, hit-testing and the slur and tie dumps.
 // Each does the least its callers rely on. The code that builds one deletes
 // its stand-in here; a real definition beside a stand-in fails the link.
 #include <algorithm>
@@ -26,44 +26,6 @@
 #include "params/param_lookup.h"
 #include "params/param_numbers.h"
 #include "params/symbol_metrics.h"
-
-// No bar is known to disagree until the breaking code measures the voices.
-int32_t first_inconsistent_playback_bar() { return -1; }
-
-// Only the page break itself: the duplicates at each page and the layout
-// nodes after the break are the breaking code's.
-void split_page(int16_t system)
-{
-    if (nodes_at_system(system, 1))
-        return;
-    for (int v = 0; v < voice_count; ++v) {
-        Node n = system_nodes[v];
-        if (!n || voice_inactive(v) || xendpage(n) || xendpiece(n))
-            continue;
-        modifyvc_with_undo(n);
-        set_xendpage(n, 1);
-    }
-    ++page_count;
-    set_OrlanDirty_and_PARTIALLY_FORMATTED(1, 3, current_context);
-}
-
-// No breaks are computed: the context keeps the systems it has.
-int16_t systems(Node, int16_t) { return 1; }
-
-// Only the ENDSYST itself, in the current context, at the start of the run
-// of nodes before the note.
-void insert_endsyst_on_voice(Node node, int16_t page_start)
-{
-    if (!node)
-        return;
-    Node place = back(node);
-    while (place && back(place) && kind(place) != ENDSYST && kind(place) != NOTE && kind(place) != NTDATA &&
-           kind(place) != CDDATA2)
-        place = back(place);
-    Node e = newOrlan(ENDSYST, current_context);
-    set_xendpage(e, uint32_t(page_start != 0));
-    insertvc_with_undo(e, place);
-}
 
 // Nothing is highlighted.
 void highlight_voice(int16_t, int16_t) {}

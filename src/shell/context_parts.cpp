@@ -7,6 +7,7 @@
 #include "editing/editing_services.h"
 #include "engine/engine_services.h"
 #include "engine/page_queries.h"
+#include "engine/systems.h"
 #include "model/alerts.h"
 #include "model/changed_flags.h"
 #include "model/cursors.h"
