@@ -106,7 +106,8 @@ TEST_F(NotationContextsDialogTest, ANewContextGetsItsPartsInTheOrderTheyAreChose
         .then(pick(3, 1))
         .type(2, "A Very Long Context")
         .then([] { EXPECT_EQ(selected_rows(3), 3); })
-        .click(1);
+        .click(1)
+        .click(1); // the Systems dialog of the new context
     notation_contexts_dialog(1);
     EXPECT_EQ(driver.pending(), 0u);
     EXPECT_EQ(xsstaff(print_of(2, 2)), 0);
@@ -130,6 +131,7 @@ TEST_F(NotationContextsDialogTest, AContextWithoutPartsCannotBeLeft)
         })
         .then(pick(3, 1))
         .then(pick(7, 0))
+        .click(1) // the new context's systems are laid out as the Systems dialog proposes
         .then([] {
             EXPECT_EQ(current_context, 1);
             EXPECT_EQ(DialogDriver::text(2), "Score");
