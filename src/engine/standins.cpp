@@ -46,6 +46,7 @@ void split_page(int16_t system)
 void highlight_voice(int16_t, int16_t) {}
 int16_t group_highlight_note(Node) { return 0; }
 int16_t group_unhighlight_note(Node) { return 0; }
+void dim_note(Node, int16_t) {}
 
 // Texts take no width and end with no hyphen until annotation text is
 // measured.
