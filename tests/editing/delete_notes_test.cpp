@@ -70,8 +70,8 @@ TEST_F(DeleteNotes, DeletedNotesLeaveRestsOrTakeTheirTime)
         const char *expect; // null: refused with the empty-measure message
     };
     auto at = [](int i) { return [i](VoiceBuilder &v) { insertion_point = v.notes[size_t(i)]; }; };
-    auto range = [](std::initializer_list<int> ix) {
-        return [ix](VoiceBuilder &v) {
+    auto range = [](std::initializer_list<int> list) {
+        return [ix = std::vector<int>(list)](VoiceBuilder &v) {
             for (int i : ix)
                 range_select({v.notes[size_t(i)]});
         };
