@@ -31,7 +31,15 @@ enum : int {
 
 // Offsets of the playback settings block.
 enum : int {
+    PERF_STACCATO_LENGTH = 0,
+    PERF_MARCATO_LENGTH = 2,
     PERF_NORMAL_LENGTH = 4,
+    PERF_GRACE_ON_BEAT = 6,
+    PERF_GRACE_LENGTH = 8,
+    PERF_VOLUME_STEP = 10,
+    PERF_PITCH_STEP = 12,
+    PERF_LENGTH_STEP = 14,
+    PERF_START_STEP = 16,
     PERF_PITCH_CLASS_TUNING = 20, // 12 words, files before 329
     PERF_OLD_BLOCK_KEPT = 70,     // what survives of an oversized old block
     PERF_TUNING = 70,             // 7 x 6 floats in cents

@@ -75,6 +75,15 @@ extern int16_t paste_count;
 // --- the marked rectangle of the view ---
 void empty_marked_rect();
 
+// --- deleting notes ---
+// Clear > Note: every selected note goes, leaving rests of its time (taketime
+// 0) or taking its time with it (1, refused when a measure would be left
+// without a sounding note).
+void delete_notes(int16_t taketime);
+// Rests of dur ticks (0: none, the time goes too) in place of the notes
+// oldstart..oldend, in the tuplets they use; 1 done, 0 no rest fits.
+int16_t restify(Node oldstart, Node oldend, int32_t dur);
+
 // --- measures ---
 // The Insert Measures dialog (new_piece 1: the New Piece form) offered the
 // time signature `timesig`; 0 when cancelled. part_name (17 bytes) receives

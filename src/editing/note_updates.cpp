@@ -6,6 +6,8 @@
 
 #include "annotations/annotations_services.h"
 #include "editing/editing_services.h"
+#include "engine/plot.h"
+#include "engine/screen_map.h"
 #include "midi/midi_services.h"
 #include "model/accidentals_in_force.h"
 #include "model/changed_flags.h"
@@ -81,6 +83,18 @@ Node remove_run(Node delstart, Node delend)
 {
     adjust_accidental_plotting(103, delstart, delend, 0);
     delend = past_layout(delend);
+    // The notes fade on the page until the reformat shows the change.
+    bool dimmed = false;
+    for (Node n = delstart;; n = next(n)) {
+        if (is_placed_note(n)) {
+            dim_note(n, 0);
+            dimmed = true;
+        }
+        if (n == delend)
+            break;
+    }
+    if (dimmed)
+        offscreen_to_window();
     unary_node(UNARY_DELETE, delstart);
     delete_note_annos(delstart);
     // Place data of the annotations left before the run is made again by

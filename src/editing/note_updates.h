@@ -21,6 +21,15 @@ enum : int16_t {
 int16_t replace_notes(Node first, Node last, int16_t add, int16_t perf, int16_t to_end, int16_t report);
 void do_Orlan_update(int16_t mode, Node nfirst, Node nlast, Node delstart, Node delend, int16_t perf);
 
+// One note (taketime 0: leaving rests, or a rest in its chord, in its
+// place), or, from a chord's first note, the selected whole chords after
+// it; 1 done, 0 no rest fits.
+int16_t delete_note(Node note, int16_t taketime);
+// Rests (hidden: bit 0) for dur ticks from time t in the bar, before
+// location and the NIFF marks that precede it, in the tuplets in use at
+// the time_nodes of every voice; 1 done, 0 no rest fits.
+int16_t fill_time_gap(Node location, int32_t t, int32_t dur, int16_t hidden);
+
 enum : int16_t { UNARY_DELETE = 2, UNARY_SKIP = 3 };
 // UNARY_DELETE: removes, with undo, the SPACC, COLOR and TSMOD nodes before
 // a note. UNARY_SKIP: the first node from node on that is none of those.

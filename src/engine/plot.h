@@ -31,6 +31,8 @@ GrafPort *text_measure_port();
 void highlight_voice(int16_t before, int16_t now);
 int16_t group_highlight_note(Node note);
 int16_t group_unhighlight_note(Node note);
+// The dimming box of one note (remove: taken away), not copied to the window.
+void dim_note(Node note, int16_t remove);
 
 // Sets up printing at start.
 void Print_init();

@@ -31,6 +31,7 @@
 void highlight_voice(int16_t, int16_t) {}
 int16_t group_highlight_note(Node) { return 0; }
 int16_t group_unhighlight_note(Node) { return 0; }
+void dim_note(Node, int16_t) {}
 
 // No annotation is found to draw exactly like the element it replaces
 // until hit-testing compares them.

@@ -37,11 +37,14 @@ void format_midi_anno(Node note);
 // Default playback data of the notes from first to last.
 void set_default_performance(Node first, Node last, int16_t set_pitch, int16_t set_volume, int16_t mode,
                              int16_t unused);
+// A pedal mark among the note's annotations: 606 pedal down, 607 pedal up,
+// 0 another text.
+int16_t pedal_mark_kind(Node note, Node anno);
+// Puts a hidden pedal-down (or up) mark before the note, with undo.
+void insert_pedal_mark(Node note, int16_t down);
 // Grace notes' playing times after grace notes first..last were added
 // (added 1) or are about to go (0).
 void change_grace_times(Node first, Node last, int16_t added);
-// 606 (pedal down), 607 (pedal up) or 0 for an annotation at note.
-int16_t pedal_mark_kind(Node note, Node anno);
 // The MIDI key nearest to a pitch word (semitone * 256 + fraction 0..199).
 inline int nearest_semitone(uint16_t pitch) { return (pitch + 156) >> 8; }
 

@@ -57,19 +57,3 @@ void draw_piano_window() {}
 [[gnu::weak]] bool write_midi_time_signature(Node) { return false; }
 [[gnu::weak]] bool write_midi_text(Node) { return false; }
 
-// Until performance data places pedal marks: the annotation's first
-// character and font against the pedal-down and pedal-up characters.
-int16_t pedal_mark_kind(Node note, Node anno)
-{
-    Node t = next(anno);
-    if (t && raw_kind(t) == PDATA)
-        t = next(t);
-    if (!t || raw_kind(t) != TEXT)
-        return 0;
-    for (int16_t which : {PARAM_PEDAL_MARKING_PED, PARAM_PEDAL_UP_MARKING}) {
-        ParamChar c = xval_char(which, note, nullptr);
-        if (xtext(t, 0) == c.ch && xtextfont(anno) == c.font)
-            return which;
-    }
-    return 0;
-}

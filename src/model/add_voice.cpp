@@ -41,53 +41,31 @@ void reset_print(Node print)
     set_xstaffsize(print, 50);
 }
 
-// Rests adding up to ticks, longest first, inserted after place; what is
-// left below the shortest rest value (tuplet remainders) is dropped.
-Node insert_rests(Node place, int32_t ticks, int16_t voice)
+// A run of notes that is nothing but single rests is kept as it is.
+bool single_rests(Node first, Node last)
 {
-    for (int lg = 1; lg <= 9; ++lg) {
-        int32_t value = WHOLE_NOTE_TICKS * 2 >> lg;
-        for (; ticks >= value; ticks -= value) {
-            Node rest = copyOrlan(template_note);
-            set_xlgval(rest, uint32_t(lg));
-            set_xrest(rest, 1);
-            set_xacc(rest, 0);
-            set_xendvcd(rest, 1);
-            set_xvoice(rest, uint32_t(voice));
-            insertvc(rest, place);
-            place = rest;
-        }
+    for (Node p = first;; p = next(p)) {
+        if (!xrest(p) || !xendvcd(p))
+            return false;
+        if (p == last)
+            return true;
     }
-    return place;
 }
 
-// Measures the run of notes first..last chord by chord; keeps it when it
-// is nothing but single rests, else puts rests of its length in its place.
-// Returns the node the run ends with now.
-Node restify_run(Node first, Node last, int16_t voice)
+// The time of the run chord by chord: a chord lasts as long as its
+// shortest note.
+int32_t run_time(Node first, Node last)
 {
     int32_t total = 0, shortest = INT32_MAX;
-    bool single_rests = true;
     for (Node p = first;; p = next(p)) {
-        // Chord by chord: a chord lasts as long as its shortest note.
         shortest = std::min(shortest, durashn(p, 1));
         if (xendvcd(p) || p == last) {
             total += shortest;
             shortest = INT32_MAX;
         }
-        if (xrest(p)) {
-            set_xseparate(p, 0);
-            set_xhider(p, 0);
-        }
-        single_rests = single_rests && xrest(p) && xendvcd(p);
         if (p == last)
-            break;
+            return total;
     }
-    if (single_rests)
-        return last;
-    Node end = insert_rests(back(first), total, voice);
-    removevc_list(first, last);
-    return end;
 }
 
 } // namespace
@@ -144,8 +122,24 @@ Node copy_voice_structure(int16_t from, Node first, Node stop, int16_t new_voice
         Node run_last = p;
         while (next(run_last) && kind(next(run_last)) == NOTE)
             run_last = next(run_last);
-        p = restify_run(p, run_last, new_voice);
+        Node before = back(p);
+        // Where no rests fit (a damaged tuplet) the notes go without them
+        // rather than sound in the new voice.
+        if (!single_rests(p, run_last) && !restify(p, run_last, run_time(p, run_last)))
+            restify(p, run_last, 0);
+        // The rests in the run's place, kept or new, belong to the new voice
+        // and show.
+        run_last = before;
+        for (p = next(before); p && kind(p) == NOTE; p = next(p)) {
+            set_xvoice(p, uint32_t(new_voice));
+            set_xseparate(p, 0);
+            set_xhider(p, 0);
+            run_last = p;
+        }
+        p = run_last;
     }
+    // The rests went in with undo, which voice copying does not keep.
+    forget_undo(1);
 
     current_context = saved_context;
     return last;

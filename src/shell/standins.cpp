@@ -73,7 +73,6 @@ void do_style_menu(int16_t item, int16_t)
 }
 void do_modify_menu(int16_t item) { report_not_built(MODIFY_MENU, item); }
 void do_shift_menu(int16_t item) { report_not_built(SHIFT_MENU, item); }
-void do_clear_menu(int16_t item) { report_not_built(CLEAR_MENU, item); }
 void do_tabstring_menu(int16_t item) { report_not_built(TABSTRING_MENU, item); }
 void do_slur_menu(int16_t item) { report_not_built(SLUR_MENU, item); }
 void do_tie_menu(int16_t item) { report_not_built(TIE_MENU, item); }

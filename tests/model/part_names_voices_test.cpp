@@ -6,6 +6,7 @@
 #include "model/changed_flags.h"
 #include "model/cursors.h"
 #include "model/fields.h"
+#include "model/navigation.h"
 #include "model/part_names.h"
 #include "model/voice_edits.h"
 #include "params/param_table.h"
@@ -83,6 +84,39 @@ TEST_F(AddDeleteVoice, NewVoiceCopiesTheStructureWithRests)
     EXPECT_EQ(param_array[553].changed, 0);
     EXPECT_TRUE(OrlanDirty);
     EXPECT_TRUE(PARTIALLY_FORMATTED);
+}
+
+// Rests of a new voice fill each measure to the time of the source's, also
+// where a tuplet leaves a time no plain rest value adds up to.
+TEST_F(AddDeleteVoice, NewVoiceRestsAddUpToTheMeasuresWithTuplets)
+{
+    PieceBuilder piece;
+    VoiceBuilder &v = piece.voice("Piano", 0);
+    v.time(4, 4).note(4).tuplet(3, 8).note(4).tuplet(3, 8).note(3).note(2).bar();
+    v.note(3).tuplet(3, 8).note(3).tuplet(3, 8).note(3).tuplet(3, 8).note(2).bar();
+    v.note(3).tuplet(5, 16).note(2).dots(1).bar();
+    ASSERT_EQ(add_voice(0, "Piano", 1, 0), 1);
+    EXPECT_TRUE(reports.reports.empty());
+
+    auto measure_times = [](int voice) {
+        std::vector<int32_t> times;
+        bool at_start = true;
+        for (Node p = piece_start[voice]; p; p = next(p)) {
+            if (raw_kind(p) == BAR)
+                at_start = true;
+            else if (raw_kind(p) == NOTE && at_start) {
+                times.push_back(find_meas_time_left(p));
+                at_start = false;
+            }
+        }
+        return times;
+    };
+    std::vector<int32_t> source = measure_times(0), copy = measure_times(1);
+    ASSERT_EQ(copy.size(), source.size());
+    for (size_t i = 0; i < source.size(); ++i)
+        EXPECT_NEAR(copy[i], source[i], 50) << "measure " << i + 1;
+    for (Node n : notes_of(piece_start[1]))
+        EXPECT_TRUE(xrest(n) && xvoice(n) == 1u);
 }
 
 TEST_F(AddDeleteVoice, ClefFlagKeepsTheNewVoicesClef)

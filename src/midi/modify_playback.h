@@ -1,0 +1,34 @@
+#pragma once
+// The Modify Playback and Play Octave commands on one selected note: each
+// changes only its performance data, recorded for undo in the command's
+// group, and marks the piece changed without a reformat. The callbacks
+// take the note from for_each_selected; their result is ignored.
+#include <cstdint>
+
+#include "model/node.h"
+
+// Holds the volume to 0..200 and marks it set by hand.
+void set_note_volume(Node note, int32_t volume);
+// Carries the fraction (two-hundredths) into the semitone, holds the pitch
+// to semitones 0..127 and marks it set by hand.
+void set_note_pitch(Node note, int32_t semitone, int32_t fraction);
+// Shorter (-1) or Longer (+1) by the Length Change step.
+void change_note_length(Node note, int16_t direction);
+// Earlier (-1) or Later (+1) by the Start Time Change step; 0 (reported)
+// when the chord would pass a neighbour or is the first of the piece.
+int16_t shift_note_start(Node note, int16_t direction);
+
+int16_t play_octave_lower(Node note);
+int16_t play_octave_higher(Node note);
+int16_t softer_note(Node note);
+int16_t louder_note(Node note);
+int16_t copy_note_volume(Node note);
+int16_t paste_note_volume(Node note);
+int16_t lower_note_pitch(Node note);
+int16_t raise_note_pitch(Node note);
+int16_t copy_note_pitch(Node note);
+int16_t paste_note_pitch(Node note);
+int16_t shorter_note(Node note);
+int16_t longer_note(Node note);
+int16_t earlier_note(Node note);
+int16_t later_note(Node note);
