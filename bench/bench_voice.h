@@ -29,3 +29,19 @@ inline Node start_bench_voice(int v)
     set_xstaffsize(tail, 50);
     return tail;
 }
+
+// An eighth note of voice v after tail, its staff step chosen by step so
+// that neighbouring voices and measures differ. Returns the note.
+inline Node append_eighth(Node tail, int v, int step)
+{
+    tail = append(tail, NOTE);
+    set_xlgval(tail, 4);
+    set_xendvcd(tail, 1);
+    set_xttn(tail, 8192);
+    set_xtupl(tail, 1);
+    set_xintimeof(tail, 4);
+    set_xdir(tail, 3);
+    set_xmod7(tail, 35 + step % 9);
+    set_xvoice(tail, uint32_t(v));
+    return tail;
+}

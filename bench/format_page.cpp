@@ -63,15 +63,7 @@ void build_page()
                     if (i == 0)
                         tail = append_text(tail, "mf", -1, 400);
                     tail = append_text(tail, i % 2 ? "la" : "lo-", -5, -300);
-                    tail = append(tail, NOTE);
-                    set_xlgval(tail, 4);
-                    set_xendvcd(tail, 1);
-                    set_xttn(tail, 8192);
-                    set_xtupl(tail, 1);
-                    set_xintimeof(tail, 4);
-                    set_xdir(tail, 3);
-                    set_xmod7(tail, 35 + (v + m + i) % 9);
-                    set_xvoice(tail, uint32_t(v));
+                    tail = append_eighth(tail, v, v + m + i);
                 }
                 if (m + 1 < MEASURES)
                     tail = append(tail, BAR);

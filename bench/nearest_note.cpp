@@ -35,15 +35,7 @@ void build_page()
         for (int s = 0; s < SYSTEMS; ++s) {
             for (int m = 0; m < MEASURES; ++m) {
                 for (int i = 0; i < 6; ++i) {
-                    tail = append(tail, NOTE);
-                    set_xlgval(tail, 4);
-                    set_xendvcd(tail, 1);
-                    set_xttn(tail, 8192);
-                    set_xtupl(tail, 1);
-                    set_xintimeof(tail, 4);
-                    set_xdir(tail, 3);
-                    set_xmod7(tail, 35 + (v + m + i) % 9);
-                    set_xvoice(tail, uint32_t(v));
+                    tail = append_eighth(tail, v, v + m + i);
                 }
                 if (m + 1 < MEASURES)
                     tail = append(tail, BAR);

@@ -14,21 +14,10 @@
 
 namespace {
 
-void add(std::string &out, const char *format, ...) __attribute__((format(printf, 2, 3)));
-void add(std::string &out, const char *format, ...)
-{
-    char buffer[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    out += buffer;
-}
-
 void add_dash(std::string &out, int dash, int gap)
 {
     if (dash || gap)
-        add(out, "%s DASH %hd GAP %hd", "", int16_t(dash), int16_t(gap));
+        dump_add(out, "%s DASH %hd GAP %hd", "", int16_t(dash), int16_t(gap));
 }
 
 std::string describe(Node n)
@@ -36,19 +25,19 @@ std::string describe(Node n)
     std::string out;
     switch (raw_kind(n)) {
     case GE_CHAR:
-        add(out, "CHAR (%3d,%3d)%hd var %hd ch %hd fon %hd cset %hd sz %hd stl %hd clr %hd", int(gcharx(n)),
+        dump_add(out, "CHAR (%3d,%3d)%hd var %hd ch %hd fon %hd cset %hd sz %hd stl %hd clr %hd", int(gcharx(n)),
             int(gchary(n)), int16_t(gcharps(n)), int16_t(gcharvar(n)), int16_t(gcharnum(n)), int16_t(gcfont(n)),
             int16_t(gcharset(n)), int16_t(gcsize(n)), int16_t(gcstyle(n)), int16_t(gcharcolor(n)));
         break;
     case GE_LINE:
-        add(out, " LINE var %hd wid%4.1f (%3d,%3d)%hd to (%3d,%3d)%hd clip (%hd,%hd)(%hd,%hd) color %hd",
+        dump_add(out, " LINE var %hd wid%4.1f (%3d,%3d)%hd to (%3d,%3d)%hd clip (%hd,%hd)(%hd,%hd) color %hd",
             int16_t(glinevar(n)), glinewidth(n) / 10.0, int(glinex1(n)), int(gliney1(n)), int16_t(glineps1(n)),
             int(glinex2(n)), int(gliney2(n)), int16_t(glineps2(n)), int16_t(gclipx1(n)), int16_t(gclipy1(n)),
             int16_t(gclipx2(n)), int16_t(gclipy2(n)), int16_t(glinecolor(n)));
         add_dash(out, glinedash(n), glinegap(n));
         break;
     case GE_CURVE:
-        add(out, "GE_CURVE var %hd (%3d,%3d)%hd to (%3d,%3d)%hd ctl (%hd,%hd)(%hd,%hd) clr %hd", int16_t(gcurvevar(n)),
+        dump_add(out, "GE_CURVE var %hd (%3d,%3d)%hd to (%3d,%3d)%hd ctl (%hd,%hd)(%hd,%hd) clr %hd", int16_t(gcurvevar(n)),
             int(gcurvex1(n)), int(gcurvey1(n)), int16_t(gcurveps1(n)), int(gcurvex2(n)), int(gcurvey2(n)),
             int16_t(gcurveps2(n)), int16_t(gc1x(n)), int16_t(gc1y(n)), int16_t(gc2x(n)), int16_t(gc2y(n)),
             int16_t(gcurvecolor(n)));
@@ -58,30 +47,30 @@ std::string describe(Node n)
         std::string chunk;
         for (int i = 0; i < gtext_count && gtext(n, i); ++i)
             chunk += char(gtext(n, i));
-        add(out, "GE_STRING  %s", chunk.c_str());
+        dump_add(out, "GE_STRING  %s", chunk.c_str());
         break;
     }
     case NOTEPTR: {
         const Node owner = xnoteptr(n);
         if (owner && raw_kind(owner) == NOTE && is_placed_note(owner))
-            add(out, "NOTEPTR xnoteptr %0lx (note info: lgv %hd mod7 %hd vc %hd)", (unsigned long)owner.ix,
+            dump_add(out, "NOTEPTR xnoteptr %0lx (note info: lgv %hd mod7 %hd vc %hd)", (unsigned long)owner.ix,
                 int16_t(xlgval(owner)), int16_t(xmod7(owner)), int16_t(xvoice(owner)));
         else
-            add(out, "NOTEPTR xnoteptr %0lx (note not currently visible)", (unsigned long)owner.ix);
+            dump_add(out, "NOTEPTR xnoteptr %0lx (note not currently visible)", (unsigned long)owner.ix);
         break;
     }
-    default: add(out, "debug_GE: Unrecognized Graphics Element kind %hd", int16_t(raw_kind(n))); break;
+    default: dump_add(out, "debug_GE: Unrecognized Graphics Element kind %hd", int16_t(raw_kind(n))); break;
     }
     if (gmode(n) == BICMODE)
-        add(out, "%s %s", "", "BICMODE");
+        dump_add(out, "%s %s", "", "BICMODE");
     else if (gmode(n) >= 2)
-        add(out, "%s %s", "", "BADMODE");
+        dump_add(out, "%s %s", "", "BADMODE");
     if (gscreen(n))
-        add(out, "%s GSCREEN", "");
+        dump_add(out, "%s GSCREEN", "");
     if (ganno(n))
-        add(out, "%s GANNO", "");
+        dump_add(out, "%s GANNO", "");
     if (gremove(n))
-        add(out, "%s GREMOVE", "");
+        dump_add(out, "%s GREMOVE", "");
     return out;
 }
 

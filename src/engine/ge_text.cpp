@@ -45,17 +45,7 @@ int16_t GE_string_width(Node element)
     if (raw_kind(trailer) != GE_CHAR)
         return 0;
 
-    // Until the offscreen page exists, a port of our own measures the text.
-    static GrafPort scratch;
-    static bool scratch_ready = false;
     GrafPort *port = text_measure_port();
-    if (!port) {
-        if (!scratch_ready) {
-            init_port_record(&scratch, nullptr, nullptr, 'O');
-            scratch_ready = true;
-        }
-        port = &scratch;
-    }
     GrafPtr saved;
     GetPort(&saved);
     SetPort(port);

@@ -295,7 +295,16 @@ void plot_GE_list(int32_t left, int32_t top, int32_t right, int32_t bottom, int1
 
 GrafPort *text_measure_port()
 {
-    return offscreen_bits ? &offscreen_port : nullptr;
+    if (offscreen_bits)
+        return &offscreen_port;
+    // Until the offscreen page exists, a port of our own measures the text.
+    static GrafPort scratch;
+    static bool scratch_ready = false;
+    if (!scratch_ready) {
+        init_port_record(&scratch, nullptr, nullptr, 'O');
+        scratch_ready = true;
+    }
+    return &scratch;
 }
 
 void redraw_music_window()

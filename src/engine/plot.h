@@ -21,8 +21,8 @@ bool check_GE_visible_in_rect(Node element, const Rect &r);
 void set_plot_scale(int16_t on, Rect *r, int16_t mode);
 // Plots the whole list into a fresh offscreen page and shows it.
 void redraw_music_window();
-// The port on which texts are measured as the screen shows them (the
-// offscreen page); null when none is open.
+// The port on which texts are measured as the screen shows them: the
+// offscreen page, or a port of its own while none is open.
 GrafPort *text_measure_port();
 
 // Note highlighting on the offscreen page: dims the voices other than `now`

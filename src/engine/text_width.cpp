@@ -135,16 +135,7 @@ void text_width(Node note, Node tparam, int16_t *width, int16_t *ascent, int16_t
         report_error(4, "text_width has bad xadjacent text");
         return;
     }
-    static GrafPort scratch;
-    static bool scratch_ready = false;
     GrafPort *port = text_measure_port();
-    if (!port) {
-        if (!scratch_ready) {
-            init_port_record(&scratch, nullptr, nullptr, 'O');
-            scratch_ready = true;
-        }
-        port = &scratch;
-    }
     GrafPtr saved;
     GetPort(&saved);
     SetPort(port);

@@ -8,6 +8,9 @@
 
 #include "model/node.h"
 
+// Appends a printf-formatted piece (at most 511 bytes) to a dump line.
+void dump_add(std::string &out, const char *format, ...) __attribute__((format(printf, 2, 3)));
+
 // Set from the dump menu: the relocation of each system opens the menu
 // before it goes on.
 extern int16_t stop_in_relocate;
