@@ -32,26 +32,21 @@ struct ChainRun {
 
 ChainRun runs[MAX_STAVES][CHAIN_LAYERS];
 
-// The measure's length under the time signature in force at note; -1 when
-// none is known (no signature, or a beat of 0 left by an edit).
-int32_t measure_length(Node note)
+Node time_signature_in_force(Node note)
 {
     Node ts = find_object(TIMESIG, note);
-    if (!ts)
-        ts = findprev_until(TIMESIG, note, 0, 0);
+    return ts ? ts : findprev_until(TIMESIG, note, 0, 0);
+}
+
+// The measure's length under the time signature ts in force at note; -1
+// when none is known (no signature, or a beat of 0 left by an edit).
+int32_t measure_length(Node ts, Node note)
+{
     if (!ts || xbeat(ts) == 0)
         return -1;
     if (param_array[PARAM_POLYTEMPO].changed)
         return int32_t(double(xval_float(PARAM_POLYTEMPO, note)) * 65536.0 * double(xbpm(ts)) / double(xbeat(ts)));
     return int32_t(xbpm(ts)) * 65536 / xbeat(ts);
-}
-
-bool no_combining(Node note)
-{
-    Node ts = find_object(TIMESIG, note);
-    if (!ts)
-        ts = findprev_until(TIMESIG, note, 0, 0);
-    return ts && xno_cwr(ts);
 }
 
 // Takes a removable rest out of the staff chain; a rest alone in its staff
@@ -232,12 +227,20 @@ int16_t is_whole_rest(Node note, Node *last_out)
         x = after;
     }
 
-    const int32_t m = measure_length(note);
+    const int up = STEM_UP, down = STEM_DOWN;
+    // Music or an annotation can leave rests only on the other side, and
+    // only when both sides fill one measure, so their lengths agree. Most
+    // measures end here, before the time signature in force is looked for
+    // (a walk back through the system, or the piece when there is none).
+    if (inside_items || ((music[up] || music[down] || anno[up] || anno[down]) &&
+                         std::abs(by_side[up] - by_side[down]) > 2 * NEAR))
+        return MEASURE_MUSIC;
+    Node ts = time_signature_in_force(note);
+    const int32_t m = measure_length(ts, note);
     // Without a measure length (no time signature, or a beat of 0) nothing
     // can fill the measure, even a rest measured by that same missing length.
-    if (m < 0 || no_combining(note) || inside_items)
+    if (m < 0 || xno_cwr(ts))
         return MEASURE_MUSIC;
-    const int up = STEM_UP, down = STEM_DOWN;
     if (std::abs(by_side[up] - m) <= NEAR && std::abs(by_side[down] - m) <= NEAR) {
         if (!music[up] && !anno[up] && !music[down] && !anno[down] && (!separate[up] || notes[up] == 1) &&
             (!separate[down] || notes[down] == 1))

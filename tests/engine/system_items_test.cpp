@@ -385,6 +385,49 @@ TEST_F(SystemItemsTest, MeasureCodesOfRests)
     }
 }
 
+// Two voices on one staff: the side that only rests through a full
+// measure gets its code while the other side plays; a side playing less
+// than a measure against a full measure of rests leaves both as written.
+TEST_F(SystemItemsTest, MeasureCodesOfTwoVoices)
+{
+    struct Case {
+        const char *name;
+        std::function<void(VoiceBuilder &)> upper, lower;
+        int16_t want;
+    } cases[] = {
+        {"lower voice rests", [](VoiceBuilder &v) { v.note(2, 39).note(2, 40); },
+         [](VoiceBuilder &v) { v.rest(1); }, MEASURE_DOWN_RESTS},
+        {"upper voice rests", [](VoiceBuilder &v) { v.rest(1); },
+         [](VoiceBuilder &v) { v.note(2, 30).note(2, 31); }, MEASURE_UP_RESTS},
+        {"both rest", [](VoiceBuilder &v) { v.rest(1); }, [](VoiceBuilder &v) { v.rest(1); }, MEASURE_RESTS},
+        {"both play", [](VoiceBuilder &v) { v.note(1, 39); }, [](VoiceBuilder &v) { v.note(1, 30); },
+         MEASURE_MUSIC},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PieceBuilder fresh;
+        VoiceBuilder &up = fresh.voice("Upper", 0), &down = fresh.voice("Lower", 0);
+        for (VoiceBuilder *v : {&up, &down})
+            v->clef(TREBLE_CLEF).time(4, 4);
+        up.note(1, 39).bar();
+        down.note(1, 30).bar();
+        c.upper(up);
+        c.lower(down);
+        Node first = up.notes[1];
+        for (VoiceBuilder *v : {&up, &down}) {
+            v->bar().note(1, 35).bar();
+            set_xendpage(v->end(), 1);
+            for (Node n : v->notes)
+                set_xdir(n, uint32_t(v == &up ? STEM_UP : STEM_DOWN));
+        }
+        oldpage = -500;
+        count_pages();
+        ASSERT_EQ(format_page(1, 0), 1);
+        Node last;
+        EXPECT_EQ(is_whole_rest(first, &last), c.want);
+    }
+}
+
 // With parameter 553 changed to 0.5 the notes last half as long, and so
 // does the 4/4 measure (32,768 ticks): a whole rest still fills it.
 TEST_F(SystemItemsTest, PolytempoMultiplierScalesTheMeasure)
