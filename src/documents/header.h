@@ -16,16 +16,38 @@ constexpr int16_t MIN_PAGE_SIZE = 30; // tenths of an inch
 constexpr int16_t MAX_PAGE_SIZE = 400;
 constexpr int32_t NO_FILE = -30000;   // read_header of an untitled piece
 
-// Offsets of the options record words this program looks at.
+// Offsets of the options record words this program looks at. Margins
+// and spaces are tenths of a point, the page size tenths of an inch.
 enum : int {
     OPT_PAGE_WIDTH = 0,
     OPT_PAGE_HEIGHT = 2,
     OPT_SETTING_4 = 4,       // bar-line handling of files before 328
-    OPT_REAL_14 = 14,        // the one 32-bit float
+    OPT_PRINT_TUPLET_NUMBERS = 6,
+    OPT_KEY_AT_SYSTEMS = 8,   // a new system start gets the key in force
+    OPT_CLEF_AT_SYSTEMS = 10, // and the clef in force
+    OPT_REAL_14 = 14,        // the one 32-bit float: 1 - the note spacing factor
     OPT_LEFT_SPACE = 18,
+    OPT_LEFT_MARGIN = 18,
+    OPT_LEFT_MARGIN_FIRST = 20,
+    OPT_RIGHT_MARGIN = 22,
+    OPT_RIGHT_MARGIN_LAST = 24,
+    OPT_FIRST_PAGE_NUMBER = 26,
+    OPT_FIRST_BAR_NUMBER = 28,
     OPT_SETTING_30 = 30,     // bar-line mode of files before 323
+    OPT_THREE_KEYS_REST = 32, // three adjacent keys played together enter a rest
+    OPT_PRINT_IN_COLOR = 34,
     OPT_TOP_SPACE = 38,
+    OPT_TOP_SPACE_FIRST = 40,
+    OPT_BOTTOM_SPACE = 42,
+    OPT_BOTTOM_SPACE_FIRST = 44,
+    OPT_GRACE_BEAM_ENDS = 46,   // grace notes end their beams
+    OPT_NO_BAR_NUMBER_AT_START = 48, // inverted: 0 prints the piece's first bar number
+    OPT_LINEAR_SPACING = 50,  // durations, not the spacing curve, space the notes
+    OPT_PRINT_PAGE_NUMBERS = 52,
     OPT_DISPLAY_SCALE = 54,
+    OPT_PRINT_FILE_NAME = 60,
+    OPT_SYSTEM_SEPARATORS = 62,
+    OPT_EDIT_GUARD = 64,      // editing is barred in that context
     OPT_MIN_LINE_WIDTH = 66,
 };
 
@@ -55,6 +77,7 @@ extern int16_t header_byte_count;
 int16_t option_word(int context, int offset);
 void set_option_word(int context, int offset, int16_t value);
 float option_real(int context, int offset);
+void set_option_real(int context, int offset, float value);
 int16_t perform_word(int offset);
 void set_perform_word(int offset, int16_t value);
 float tuning_cents(int row, int column);

@@ -28,6 +28,10 @@ float option_real(int context, int offset)
     std::memcpy(&v, &options_struct[context][offset], 4);
     return v;
 }
+void set_option_real(int context, int offset, float value)
+{
+    std::memcpy(&options_struct[context][offset], &value, 4);
+}
 int16_t perform_word(int offset)
 {
     int16_t v;

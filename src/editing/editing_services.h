@@ -90,6 +90,23 @@ int16_t restify(Node oldstart, Node oldend, int32_t dur);
 // the part name the user gave, or an empty string.
 int16_t insert_measures(Node timesig, int16_t new_piece, char *part_name);
 
+// --- symbols in all voices ---
+// A callback handed each symbol node placed or visited.
+using VoiceNodeCallback = void (*)(Node);
+enum : int16_t { PLACE_IN_VOICES = 5, VISIT_IN_VOICES = 6, REMOVE_IN_VOICES = 7 };
+// The template's kind at at's time (atend: before the ENDSYST closing at's
+// system) in the voices of at's staff, or of every staff: placed with
+// undo, replacing those there (op 5), visited (6) or removed (7).
+void place_in_voices(Node tmpl, Node at, int16_t op, int16_t atend, int16_t all_staves, VoiceNodeCallback callback);
+// The Symbol menu's Clef..., Bar Line... and System Bracket... commands on
+// the selection; Time Signature... and Stem > Beaming Rule... at the
+// insertion point.
+void insert_clef();
+void insert_bar();
+void insert_bracket();
+void edit_tsig();
+void edit_beaming();
+
 // --- signatures ---
 // Drops the naturals a key signature shows for the key it cancels.
 void remove_naturals_from_key(Node key);

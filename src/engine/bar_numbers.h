@@ -8,12 +8,6 @@
 // start from the page's first bar, advanced over each system's bar lines.
 extern int16_t bar_number_counter;
 
-// Options words of a notation context that the page drawing reads.
-enum : int {
-    OPT_NO_BAR_NUMBER_AT_START = 48, // inverted: 0 prints the piece's first bar number
-    OPT_PRINT_PAGE_NUMBERS = 52,
-    OPT_PRINT_FILE_NAME = 60,
-};
 
 void draw_bar_number();
 void advance_bar_number();

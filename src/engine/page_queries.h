@@ -4,6 +4,7 @@
 // page that holds a bar.
 #include <cstdint>
 
+#include "documents/header.h"
 #include "engine/engine_services.h"
 #include "model/node.h"
 #include "model/view_state.h"
@@ -12,20 +13,6 @@
 // (model/view_state.def).
 extern int16_t beat_warnings_wanted;   // the user still wants the voice timing warnings
 
-// Words of a notation context's options record that formatting reads
-// (byte offsets, as header.h gives the others).
-enum : int {
-    OPT_FIRST_PAGE_NUMBER = 26,
-    OPT_FIRST_BAR_NUMBER = 28,
-    OPT_GRACE_BEAM_ENDS = 46,   // grace notes end their beams
-    OPT_PRINT_TUPLET_NUMBERS = 6,
-    OPT_SYSTEM_SEPARATORS = 62,
-    OPT_TOP_SPACE_FIRST = 40,
-    OPT_BOTTOM_SPACE = 42,
-    OPT_BOTTOM_SPACE_FIRST = 44,
-    OPT_KEY_AT_SYSTEMS = 8,   // a new system start gets the key in force
-    OPT_CLEF_AT_SYSTEMS = 10, // and the clef in force
-};
 
 // Timing difference (ticks) between voices before a page that is still
 // taken as agreement.

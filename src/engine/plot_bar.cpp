@@ -26,6 +26,12 @@ void plot_bar(int16_t staff, int16_t layer, Node bar, Node owner, int16_t x0, bo
         for (int l = 0; l < CHAIN_LAYERS; ++l)
             whole_meas_rest(int16_t(x), staff, l);
 
+    // An invisible bar line ends its measure and draws nothing.
+    if (xinvisbar(bar)) {
+        if (layer >= 0 && layer < CHAIN_LAYERS)
+            staff_data[staff].measure_start_x[layer] = int16_t(x);
+        return;
+    }
     if (leftdots && on_staff) {
         GE_char({.x = x, .y = sd.ymid, .pstaff = staff, .param = BAR_CHAR_PARAM, .code = GP_BAR_CHAR_FIRST}, owner);
         x += P(PARAM_SPACE_GIVEN_WIDTH_REPEAT) + P(PARAM_DIST_BETWEEN_BAR_LINE);

@@ -6,10 +6,8 @@
 
 #include "model/node.h"
 
-// Word of a notation context's options record: nonzero spaces notes in
-// proportion to their durations (a whole note 256 page units) instead of
-// along the spacing curve.
-enum : int { OPT_LINEAR_SPACING = 50 };
+// The context's linear spacing option: notes spaced in proportion to their
+// durations (a whole note 256 page units) instead of along the curve.
 bool linear_spacing();
 
 // The running x of the spacing pass: packed (curxloc, with the format

@@ -1,5 +1,5 @@
 // Stand-ins for engine services whose code is not built yet: note
-// highlighting, hit-testing and the slur and tie dumps.
+// highlighting and hit-testing.
 // Each does the least its callers rely on. The code that builds one deletes
 // its stand-in here; a real definition beside a stand-in fails the link.
 #include <algorithm>
@@ -52,7 +52,3 @@ void OrlanRect(Node note, Rect *rect)
 }
 
 void accidental_rect(Node, Rect *rect) { *rect = {0, 0, 0, 0}; }
-
-// The slur and tie buffers are not dumped yet.
-void dump_slur_buffer() {}
-void dump_tie_buffer() {}

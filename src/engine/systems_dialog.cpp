@@ -47,9 +47,6 @@ constexpr struct {
     {SD_COPY_ALL, SYSTEMS_COPY_ALL},   {SD_LIST, SYSTEMS_BY_LIST},
 };
 
-// Option words of the margins around the line of music.
-enum : int { OPT_LEFT_MARGIN = 18, OPT_RIGHT_MARGIN = 22 };
-
 void set_radio(DialogPtr d, int16_t item, int16_t on)
 {
     if (Handle h = get_item_handle(d, item))

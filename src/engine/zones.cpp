@@ -1,6 +1,7 @@
 // Finding and making the user's chord adjustments of justification.
 #include "engine/zones.h"
 
+#include "editing/editing_services.h"
 #include "engine/page_units.h"
 #include "model/chords.h"
 #include "model/fields.h"
@@ -51,19 +52,24 @@ int16_t chord_move(Node note)
 
 void make_zone(Node note, int16_t x)
 {
-    Node first = voice_chord_first(note);
-    if (Node old = findfirst(ZONE, first, ENDSYST))
-        removevc_with_undo(old);
     int16_t staff = find_pstaff(note, 1);
     int32_t left = system_left_x(staff), right = system_right_x(staff);
+    if (right <= left) {
+        // A line without width has no fraction to pin a chord at.
+        report_error(4, "No width for a zone in make_zone");
+        return;
+    }
     Node z = newOrlan(ZONE, current_context);
-    // A line without width pins every chord at its start.
-    set_xzone_xpermil(z, right != left ? sat16(int64_t(x - left) * 1000 / (right - left)) : int16_t(0));
+    if (!z)
+        return;
+    set_xzone_xpermil(z, sat16(int64_t(x - left) * 1000 / (right - left)));
     set_xzone_bar(z, 0);
     set_xzone_wholec(z, find_time(note, ENDSYST));
     Node end = note;
     while (next(end) && raw_kind(end) != ENDSYST)
         end = next(end);
     set_xzone_sys_wholec(z, find_time(end, ENDSYST));
-    insertvc_with_undo(z, back(first));
+    place_in_voices(z, note, REMOVE_IN_VOICES, 0, 1, nullptr);
+    place_in_voices(z, note, PLACE_IN_VOICES, 0, 0, nullptr);
+    destroyOrlan(z);
 }

@@ -12,6 +12,7 @@ Node find_zone(Node note);
 Node find_cmove(Node note);
 // The chord's sideways move, 0 without a CMOVE.
 int16_t chord_move(Node note);
-// Pins note's chord at page x on its system's line, with undo, replacing a
-// ZONE already in front of it.
+// Pins note's chord at page x on its system's line, with undo: the ZONEs
+// at that time go from every staff and the new one goes into the voices of
+// note's staff. A system without width gets none (an internal report).
 void make_zone(Node note, int16_t x);

@@ -20,14 +20,6 @@
 
 namespace {
 
-// Margin words of the notation context's options record.
-enum : int {
-    OPT_LEFT_MARGIN = 18,
-    OPT_LEFT_MARGIN_FIRST = 20,
-    OPT_RIGHT_MARGIN = 22,
-    OPT_RIGHT_MARGIN_LAST = 24,
-};
-
 using ByDuration = std::array<int16_t, 9>;
 constexpr ByDuration rest_descents = {
     PARAM_AMOUNT_DOUBLE_WHOLE_REST_DESCENDS, PARAM_AMOUNT_WHOLE_REST_DESCENDS, PARAM_AMOUNT_HALF_REST_DESCENDS,

@@ -27,8 +27,6 @@ namespace {
 constexpr uint8_t key_backspace = 8, key_left = 37, key_up = 38, key_right = 39, key_down = 40, key_delete = 46;
 constexpr uint8_t key_left_bracket = 219, key_right_bracket = 221;
 constexpr uint16_t extra_modifier = 4096; // must be clear for the Ctrl keys
-// The 33rd word of a context's options: editing is barred in that context.
-constexpr int OPT_EDIT_GUARD = 64;
 
 // The future-event queue holds at most two seconds of music; after a stop
 // it empties within a few timer ticks. Past this the timer task is taken

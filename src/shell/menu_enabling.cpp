@@ -42,8 +42,6 @@ namespace {
 
 constexpr int16_t CONTROL_KEYS_MODE = -22, PARAMETERS_MODE = 'n', RECORDING_MODE = 92;
 
-// The 33rd word of a context's options: editing is barred in that context.
-constexpr int OPT_EDIT_GUARD = 64;
 constexpr int16_t FIRST_CONTEXT_ITEM = context_item::FIRST_CONTEXT;
 constexpr int16_t MAX_ITEMS = 256;
 

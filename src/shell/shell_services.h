@@ -76,6 +76,10 @@ void update_music_window();
 void erase_music_window();
 void draw_MusicWindow_controls(WindowPtr window);
 void draw_rulers(int16_t on);
+// Whether the rulers are shown; shows or hides them (redraw: the window
+// too).
+int16_t rulers_setting();
+void show_rulers(int16_t on, int16_t redraw);
 // XOR-draws the guide lines; called before and after each copy to the window.
 void draw_guides(int16_t on);
 // The window point where the page's top-left corner shows after a reset:

@@ -29,6 +29,8 @@ void track_ruler_marks(const Point *) {}
 void track_guide(int32_t, uint32_t) {}
 void draw_rulers(int16_t) {}
 void draw_guides(int16_t) {}
+int16_t rulers_setting() { return 0; }
+void show_rulers(int16_t, int16_t) {}
 
 // --- menu handlers ---
 // The edit, page and context commands; voice, note, stem and playback
@@ -61,8 +63,22 @@ void do_note_menu(int16_t item)
     }
     report_not_built(NOTE_MENU, item);
 }
-void do_stem_menu(int16_t item) { report_not_built(STEM_MENU, item); }
-void do_clef_menu(int16_t item) { report_not_built(SYMBOL_MENU, item); }
+void do_stem_menu(int16_t item)
+{
+    if (item == stem_item::BEAMING_RULE)
+        return edit_beaming();
+    report_not_built(STEM_MENU, item);
+}
+void do_clef_menu(int16_t item)
+{
+    switch (item) {
+    case symbol_item::CLEF: return insert_clef();
+    case symbol_item::TIME_SIGNATURE: return edit_tsig();
+    case symbol_item::BAR_LINE: return insert_bar();
+    case symbol_item::SYSTEM_BRACKET: return insert_bracket();
+    default: report_not_built(SYMBOL_MENU, item);
+    }
+}
 void do_hear_menu(int16_t item) { report_not_built(HEAR_MENU, item); }
 void do_font_menu(int16_t item, int16_t) { report_not_built(FONT_MENU, item); }
 void do_style_menu(int16_t item, int16_t)

@@ -353,6 +353,30 @@ TEST_F(JustifyTest, ZonePinsItsChordAtItsFractionOfTheLine)
     EXPECT_EQ(zones, 1);
 }
 
+TEST_F(JustifyTest, ZoneAtMidSystemIsHalfTheLineAndNoneOnALineWithoutWidth)
+{
+    VoiceBuilder &v = piece.voice();
+    v.note(3).note(3).note(3).note(3);
+    piece.voice("Second", 1).note(2).note(2);
+    format();
+    int left = system_left_x(0), right = system_right_x(0);
+    make_zone(v.notes[2], int16_t((left + right) / 2));
+    Node zone = findfirst(ZONE, v.notes[2], ENDSYST);
+    ASSERT_TRUE(zone);
+    EXPECT_EQ(xzone_xpermil(zone), 500);
+    // Only the voices of the note's staff get it.
+    for (Node n = piece[1].head(); n; n = next(n))
+        EXPECT_NE(raw_kind(n), ZONE);
+    EXPECT_TRUE(reports.reports.empty());
+
+    // Margins that leave the line no width: no fraction to pin at.
+    set_option_word(current_context, OPT_RIGHT_MARGIN, int16_t(right + 2000));
+    set_option_word(current_context, OPT_RIGHT_MARGIN_LAST, int16_t(right + 2000));
+    make_zone(v.notes[1], int16_t(left));
+    EXPECT_FALSE(findfirst(ZONE, v.notes[1], ENDSYST));
+    EXPECT_TRUE(reports.contains("No width for a zone in make_zone"));
+}
+
 TEST_F(JustifyTest, ZoneNotRightOfTheZoneBeforeIsIgnoredButKept)
 {
     // The second zone asks for a place left of the first one's, then the

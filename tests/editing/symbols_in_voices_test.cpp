@@ -1,0 +1,236 @@
+// Clefs, bar lines, time signatures with their beaming, and brackets put
+// into every voice at a time point through their commands and dialogs, on
+// pieces built in code; each command undone.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "editing/all_voices.h"
+#include "model/fields.h"
+#include "model/searches.h"
+#include "model/undo.h"
+#include "model/view_state.h"
+#include "note_edit_support.h"
+#include "params/params_services.h"
+#include "support/alert_answers.h"
+#include "support/dialog_driver.h"
+#include "support/piece_builder.h"
+#include "support/test_frame.h"
+#include "toolbox/events.h"
+
+namespace {
+
+enum : int16_t { OK = 1, DELETE = 3, AT_END = 5 };
+
+// The voice as letters: n a note, | a system end, c<code>[s] a clef (s
+// small), b a bar, t<n>/<d> a time signature, g<group> a beaming rule.
+std::string shape(Node head)
+{
+    std::string s;
+    auto add = [&](const std::string &t) { s += (s.empty() ? "" : " ") + t; };
+    for (Node n = head; n; n = next(n)) {
+        switch (raw_kind(n)) {
+        case NOTE: add("n"); break;
+        case BAR: add("b"); break;
+        case CLEF: add("c" + std::to_string(xclef(n)) + (xsmallclef(n) ? "s" : "")); break;
+        case TIMESIG: add("t" + std::to_string(xbpm(n)) + "/" + std::to_string(xbeat(n))); break;
+        case BEAMING: add("g" + std::to_string(xbvalue(n, 0)) + "/" + std::to_string(xsbvalue(n))); break;
+        case ENDSYST:
+            if (!xstartpiece(n) && !xendpiece(n))
+                add("|");
+            break;
+        default: break;
+        }
+    }
+    return s;
+}
+
+class SymbolsInVoices : public UndoTest {
+protected:
+    void SetUp() override
+    {
+        UndoTest::SetUp();
+        ASSERT_TRUE(start_test_frame());
+        events_started = true;
+        refill_param_table();
+    }
+    void TearDown() override
+    {
+        insertion_point = NIL;
+        group_selected = 0;
+        UndoTest::TearDown();
+    }
+    // The shown page is the whole piece.
+    void whole_page()
+    {
+        for (int v = 0; v < voice_count; ++v) {
+            page_start[v] = piece_start[v];
+            set_xendpage(piece[v].end(), 1);
+        }
+    }
+    static void place(Node note) { set_xscrhdx(ensure_ntdata(note), 100); }
+    void at(Node note)
+    {
+        place(note);
+        insertion_point = note;
+        group_selected = 0;
+    }
+    void range(std::initializer_list<Node> notes)
+    {
+        for (Node n : notes) {
+            place(n);
+            set_xselected(n, 1);
+        }
+        group_selected = 1;
+    }
+    std::vector<std::string> shapes()
+    {
+        std::vector<std::string> s;
+        for (int v = 0; v < voice_count; ++v)
+            s.push_back(shape(piece_start[v]));
+        return s;
+    }
+    // Runs a command answering its dialog; the dialog must be used up.
+    void run(const std::function<void()> &command, const std::function<void(DialogDriver &)> &answer)
+    {
+        DialogDriver d;
+        answer(d);
+        command();
+        EXPECT_EQ(d.pending(), 0u);
+    }
+    void undo_to(const std::vector<std::string> &before)
+    {
+        menu_undo_redo(1);
+        EXPECT_EQ(shapes(), before);
+    }
+    PieceBuilder piece;
+};
+
+TEST_F(SymbolsInVoices, BarLinesSkipAVoiceHoldingANoteAndAskOnce)
+{
+    VoiceBuilder &a = piece.voice("A");
+    a.note(3).note(3).note(3).note(3);
+    piece.voice("B", 1).note(1);
+    whole_page();
+    range({a.notes[1], a.notes[2]});
+    const std::vector<std::string> before = shapes();
+    {
+        ScriptedAlerts alerts;
+        alerts.answer(2); // Cancel
+        run(insert_bar, [](DialogDriver &d) { d.click(OK); });
+        ASSERT_EQ(alerts.shown.size(), 1u);
+        EXPECT_EQ(alerts.shown[0].text,
+                  "The bar line is not at a timing boundary for all voices; are you sure you want to put it here?");
+        EXPECT_EQ(shapes(), before);
+    }
+    ScriptedAlerts alerts;
+    alerts.answer(1); // Continue, once for both notes
+    run(insert_bar, [](DialogDriver &d) { d.click(OK); });
+    EXPECT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(shapes(), (std::vector<std::string>{"n b n b n n", "n"}));
+    undo_to(before);
+}
+
+TEST_F(SymbolsInVoices, ClefsAreFullSizeAtASystemStartAndCanHoldForTheRest)
+{
+    struct Case {
+        int note;
+        bool remainder;
+        const char *expect;
+    };
+    const Case cases[] = {
+        {0, false, "c1 n n | c0 n c0s n"},
+        {1, false, "c0 n c1s n | c0 n c0s n"},
+        {1, true, "c0 n c1s n | c1 n n"},
+    };
+    VoiceBuilder &v = piece.voice("A");
+    v.clef(TREBLE_CLEF).note(3).note(3).system().clef(TREBLE_CLEF).note(3).clef(TREBLE_CLEF).with([](Node c) {
+        set_xsmallclef(c, 1);
+    });
+    v.note(3);
+    whole_page();
+    const std::vector<std::string> before = shapes();
+    ASSERT_EQ(before[0], "c0 n n | c0 n c0s n");
+    for (const Case &c : cases) {
+        at(v.notes[size_t(c.note)]);
+        run(insert_clef, [&](DialogDriver &d) {
+            d.click(10); // the bass clef, code 1
+            if (c.remainder)
+                d.click(22);
+            d.click(OK);
+        });
+        EXPECT_EQ(shapes()[0], c.expect) << c.note << c.remainder;
+        undo_to(before);
+    }
+}
+
+TEST_F(SymbolsInVoices, TimeSignaturesBringTheirBeamingAndTakeItAway)
+{
+    struct Case {
+        const char *num, *den, *expect;
+    };
+    const Case cases[] = {
+        {"6", "8", "t6/8 g24576/8192 n n n n"},
+        {"5", "8", "t5/8 g40960/8192 n n n n"},
+        {"4", "8", "t4/8 g16384/8192 n n n n"},
+    };
+    VoiceBuilder &v = piece.voice("A");
+    v.note(3).note(3).note(3).note(3);
+    whole_page();
+    at(v.notes[0]);
+    const std::vector<std::string> before = shapes();
+    for (const Case &c : cases) {
+        run(edit_tsig, [&](DialogDriver &d) { d.type(8, c.num).type(9, c.den).click(OK); });
+        EXPECT_EQ(shapes()[0], c.expect);
+    }
+    // Delete takes the time signature and its beaming rule.
+    run(edit_tsig, [](DialogDriver &d) { d.click(DELETE); });
+    EXPECT_EQ(shapes(), before);
+    undo_to({"t4/8 g16384/8192 n n n n"});
+}
+
+TEST_F(SymbolsInVoices, AtEndOfSystemGoesBeforeTheClosingEndWithoutAQuestion)
+{
+    VoiceBuilder &a = piece.voice("A");
+    a.note(3).note(3).system().note(2);
+    piece.voice("B", 1).note(1).system().note(2);
+    whole_page();
+    at(a.notes[1]); // no timing boundary for B
+    const std::vector<std::string> before = shapes();
+    {
+        ScriptedAlerts none;
+        run(edit_tsig, [](DialogDriver &d) { d.type(8, "3").click(AT_END).click(OK); });
+        EXPECT_TRUE(none.shown.empty());
+    }
+    EXPECT_EQ(shapes(), (std::vector<std::string>{"n n t3/4 g16384/8192 | n", "n t3/4 g16384/8192 | n"}));
+    undo_to(before);
+}
+
+TEST_F(SymbolsInVoices, BracketsGoToTheSystemAndOptionallyTheFollowingOnes)
+{
+    VoiceBuilder &v = piece.voice("A");
+    v.note(3).system().note(3).system().note(3);
+    whole_page();
+    std::vector<Node> starts;
+    for (Node n = v.head(); n; n = next(n))
+        if (raw_kind(n) == ENDSYST && !xendpiece(n))
+            starts.push_back(n);
+    ASSERT_EQ(starts.size(), 3u);
+    Node print = findnext(PRINT, v.head());
+    auto brackets = [&] {
+        return std::vector<int>{int(xfirst_bracket(print)), int(xbracket(starts[1])), int(xbracket(starts[2]))};
+    };
+    at(v.notes[1]);
+    run(insert_bracket, [](DialogDriver &d) { d.click(10).click(OK); });
+    EXPECT_EQ(brackets(), (std::vector<int>{0, 2, 0}));
+    menu_undo_redo(1);
+    EXPECT_EQ(brackets(), (std::vector<int>{0, 0, 0}));
+
+    at(v.notes[0]);
+    run(insert_bracket, [](DialogDriver &d) { d.click(10).click(11).click(OK); });
+    EXPECT_EQ(brackets(), (std::vector<int>{2, 2, 2}));
+}
+
+} // namespace
