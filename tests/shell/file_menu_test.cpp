@@ -7,8 +7,10 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "documents/header.h"
+#include "editing/editing_services.h"
 #include "model/changed_flags.h"
 #include "model/fields.h"
 #include "model/pool.h"
@@ -255,6 +257,42 @@ TEST_F(FileMenuTest, UnknownItemsAreInternalErrorsAndUnbuiltCommandsChangeNothin
             << reports.reports[0].message;
         EXPECT_EQ(OrlanDirty, 0) << c.menu << "/" << c.item;
     }
+}
+
+// Cut, Copy and Paste go to the clipboard the state calls for: the marked
+// rectangle, the music, or none at all.
+TEST_F(FileMenuTest, CutCopyAndPasteChooseTheirClipboardByTheState)
+{
+    do_file_menu(file_item::NEW);
+    struct Case {
+        int16_t item;
+        bool rectangle;
+        int16_t paste;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {edit_item::COPY, true, 0, {"\"Copy Rectangle\" is not available in this version of Vorn yet."}},
+        {edit_item::CUT,
+         true,
+         0,
+         {"Illegal operation on a rectangle (menu)",
+          "\"Copy Rectangle\" is not available in this version of Vorn yet."}},
+        {edit_item::CUT, false, 0, {"\"Copy Music\" is not available in this version of Vorn yet."}},
+        {edit_item::PASTE, false, 0, {"Paste confusion in menu."}},
+        {edit_item::PASTE, false, 2, {"\"Paste Music\" is not available in this version of Vorn yet."}},
+    };
+    for (const Case &c : cases) {
+        reports.reports.clear();
+        marked_rect = c.rectangle ? Rect{10, 10, 100, 100} : Rect{};
+        paste_type = c.paste;
+        do_edit_menu(c.item, LOOP_MODE);
+        std::vector<std::string> got;
+        for (const Report &r : reports.reports)
+            got.push_back(r.message);
+        EXPECT_EQ(got, c.messages) << "item " << c.item;
+    }
+    marked_rect = Rect{};
+    paste_type = 0;
 }
 
 TEST_F(FileMenuTest, TheEditSwitchesToggleAndShowTheirChecks)
