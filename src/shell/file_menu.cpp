@@ -83,7 +83,8 @@ void import_niff_file()
 // then costs nothing, where closing first would lose both copies.
 void revert()
 {
-    if (current_view_index < 0)
+    // A piece that was never saved has no disk copy.
+    if (current_view_index < 0 || untitled())
         return;
     if (find_view_of_same_file()) {
         report_error(2, "You must close (without saving) the other windows on this piece before you can Revert!");

@@ -149,6 +149,9 @@ TEST_F(FileMenuTest, NewAskedToCloseTheCurrentWindowAndCloseWithItsSaveQuestion)
     do_file_menu(file_item::NEW);
     ASSERT_EQ(count_views(), 1);
     EXPECT_TRUE(questions.empty()) << "nothing was open to close";
+    do_file_menu(file_item::REVERT);
+    EXPECT_TRUE(questions.empty()) << "a new piece has no disk copy to revert to";
+    EXPECT_EQ(count_views(), 1);
 
     // No keeps the first window open behind the new one; Cancel makes none.
     answers = {NO};
