@@ -119,7 +119,8 @@ void revert()
     activate_view(reverted);
 }
 
-// Marks the piece changed for every notation context when command did.
+// Marks the piece changed in every notation context when the command
+// changed something.
 void changed_everywhere_if(int16_t changed)
 {
     if (changed && voice_count > 0)
