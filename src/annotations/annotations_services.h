@@ -64,3 +64,25 @@ Node text_finish();
 // TEXT node and into continuation runs (xadjacent) of the same text; 0 at
 // the end (tparam cleared). Start with index one before the first character.
 int16_t next_text_char(Node *tparam, Node *text_node, int16_t *index);
+// --- the Edit menu's annotation commands ---
+// The text editor's Cut (4), Copy (5), Paste (6) and Clear (7).
+void text_edit_command(int16_t item);
+// Cut (4), Copy (5) or Clear (7) of the selected annotations (only: this
+// annotation alone; label: what the copies are marked as); 1 when done.
+int16_t anno_cut_copy(int16_t item, int16_t label, Node only);
+// Per-note steps of Paste and of the Clear submenu.
+int16_t paste_annotations(Node note);
+int16_t clear_duplicates_at_each_system(Node node);
+int16_t clear_duplicates_on_each_page(Node node);
+int16_t anno_part_label_clear(Node node);
+// Per-annotation steps of the Duplicate submenu.
+int16_t duplicate_at_each_system(Node anno);
+int16_t duplicate_on_each_page(Node anno);
+int16_t duplicate_in_every_part(Node anno);
+// Nine flags over the selection (each 0 or 1): [0..2] a Duplicate command
+// applies; [3..5] the annotation's settings are unusual for Duplicate At
+// Each System, On Each Page, In Every Part; [6..8] it is an each-system or
+// each-page duplicate, or its note has an every-part annotation.
+void anno_menu_flags(int16_t flags[9]);
+void align_annotations_dialog();
+int16_t extend_line_to_here();

@@ -4,6 +4,7 @@
 #include "annotations/annotations_services.h"
 #include "model/fields.h"
 #include "model/kinds.h"
+#include "model/report_error.h"
 
 void text_idle() {}
 int16_t anno_dialog_event(EventRecord *) { return 0; }
@@ -42,5 +43,63 @@ int16_t next_text_char(Node *tparam, Node *text_node, int16_t *index)
         return 1;
     }
     *tparam = *text_node = NIL;
+    return 0;
+}
+
+// The annotation clipboard, duplication and the Edit menu's annotation
+// commands are not built yet: each says so and changes nothing.
+namespace {
+void not_built(const char *what) { report_error(2, "\"%s\" is not available in this version of Vorn yet.", what); }
+} // namespace
+void text_edit_command(int16_t) { not_built("Text editing"); }
+int16_t anno_cut_copy(int16_t item, int16_t, Node)
+{
+    not_built(item == 4 ? "Cut Annotation" : item == 5 ? "Copy Annotation" : "Clear Annotation");
+    return 0;
+}
+int16_t paste_annotations(Node)
+{
+    not_built("Paste Annotation");
+    return 0;
+}
+int16_t clear_duplicates_at_each_system(Node)
+{
+    not_built("Clear At Each System");
+    return 0;
+}
+int16_t clear_duplicates_on_each_page(Node)
+{
+    not_built("Clear On Each Page");
+    return 0;
+}
+int16_t anno_part_label_clear(Node)
+{
+    not_built("Clear In Every Context");
+    return 0;
+}
+int16_t duplicate_at_each_system(Node)
+{
+    not_built("Duplicate At Each System");
+    return 0;
+}
+int16_t duplicate_on_each_page(Node)
+{
+    not_built("Duplicate On Each Page");
+    return 0;
+}
+int16_t duplicate_in_every_part(Node)
+{
+    not_built("Duplicate In Every Context");
+    return 0;
+}
+void anno_menu_flags(int16_t flags[9])
+{
+    for (int i = 0; i < 9; ++i)
+        flags[i] = 0;
+}
+void align_annotations_dialog() { not_built("Align Annotations"); }
+int16_t extend_line_to_here()
+{
+    not_built("Extend Line to Here");
     return 0;
 }

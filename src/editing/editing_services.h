@@ -110,3 +110,22 @@ void edit_beaming();
 // --- signatures ---
 // Drops the naturals a key signature shows for the key it cancels.
 void remove_naturals_from_key(Node key);
+// --- the Edit menu's music clipboard and measure commands ---
+// Copy Music over the selection; with_annotations (Shift held as the menu
+// was chosen) copies the notes' annotations too.
+void copy_music(int16_t with_annotations);
+void paste_music();
+// The marked rectangle's picture to the system clipboard.
+void copy_to_clipboard();
+void copy_measures_dialog();
+void do_delete_measures();
+// The annotation selection: the range, else current_anno, else (flag -1)
+// the text and line templates. flag 1 shows the offscreen page afterwards.
+void for_each_selected_redraw(SelectionCallback callback, int16_t flag, int16_t with_partner);
+// Per-note steps of Clear > Staff Drag, Chord Drag and Accidental Drag:
+// the layout adjustments made by dragging go, with undo.
+int16_t remove_smoves(Node node);
+int16_t remove_cmoves(Node note);
+int16_t remove_zones(Node note);
+int16_t remove_rmoves(Node note);
+int16_t remove_amoves(Node note);

@@ -2,6 +2,7 @@
 // least its callers rely on. The code that builds one deletes its stand-in
 // here; a real definition beside a stand-in fails the link.
 #include "editing/editing_services.h"
+#include "model/report_error.h"
 
 // Chords and staves are not dragged yet: a Ctrl-drag moves nothing.
 int16_t drag_chord(int32_t, int32_t, int32_t, int32_t, int16_t) { return 0; }
@@ -14,4 +15,40 @@ int16_t insert_measures(Node, int16_t, char *part_name)
 {
     part_name[0] = '\0';
     return 1;
+}
+
+// The music clipboard and the measure commands are not built yet: each says
+// so and changes nothing.
+void copy_music(int16_t) { report_error(2, "\"Copy Music\" is not available in this version of Vorn yet."); }
+void paste_music() { report_error(2, "\"Paste Music\" is not available in this version of Vorn yet."); }
+void copy_to_clipboard()
+{
+    report_error(2, "\"Copy Rectangle\" is not available in this version of Vorn yet.");
+}
+void copy_measures_dialog()
+{
+    report_error(2, "\"Copy Measures\" is not available in this version of Vorn yet.");
+}
+void do_delete_measures()
+{
+    report_error(2, "\"Delete Measures\" is not available in this version of Vorn yet.");
+}
+
+// Drag adjustments are not removed yet: each says so and changes nothing.
+int16_t remove_smoves(Node)
+{
+    report_error(2, "Clearing staff drags is not available in this version of Vorn yet.");
+    return 0;
+}
+int16_t remove_cmoves(Node)
+{
+    report_error(2, "Clearing chord drags is not available in this version of Vorn yet.");
+    return 0;
+}
+int16_t remove_zones(Node) { return 0; }
+int16_t remove_rmoves(Node) { return 0; }
+int16_t remove_amoves(Node)
+{
+    report_error(2, "Clearing accidental drags is not available in this version of Vorn yet.");
+    return 0;
 }

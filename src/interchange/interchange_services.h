@@ -6,6 +6,8 @@
 #include <cstdarg>
 #include <cstdint>
 
+#include "model/node.h"
+
 // The program's handler: "Error in <module>:" and the message, as an
 // internal-check alert (level 4).
 void niff_library_error(const char *module, const char *format, va_list args);
@@ -18,3 +20,10 @@ void install_niff_reports();
 // importer's own message.
 int16_t import_niff();
 int16_t import_postscript_file();
+
+// File > Export NIFF: the piece as formatted in the current notation
+// context, to a file the user chooses.
+void export_niff();
+// Page > Correct Measure: the note values of the measure that holds note
+// made to agree across the voices.
+void scan_correct(Node note);

@@ -54,6 +54,8 @@ inline int nearest_semitone(uint16_t pitch) { return (pitch + 156) >> 8; }
 uint32_t play_music(int16_t starting, int16_t to_file);
 // Ends playback; reset_speed puts the speed back to 100 %.
 void stop_hearing(int16_t reset_speed);
+// 1 while playback runs.
+int16_t is_hearing();
 // The future-event queue, each under the queue lock: whether it is empty,
 // and dropping every waiting event (the sounding notes are silenced).
 bool future_queue_empty();
@@ -90,3 +92,9 @@ void set_key_spelling(Node keysig);
 void draw_piano_window();
 extern int16_t recording_running;
 void record_dialog_filter(EventRecord *event);
+
+// --- the MIDI file commands and the piano window's keys (File and Edit menus) ---
+// Import MIDI: 1 when a piece was read in.
+int16_t import_midi_file();
+void export_midi_file();
+void piano_window_keys_dialog();

@@ -11,6 +11,7 @@
 #include "model/durations.h"
 #include "model/fields.h"
 #include "model/kinds.h"
+#include "model/report_error.h"
 #include "midi/playback.h"
 #include "params/param_lookup.h"
 #include "params/param_numbers.h"
@@ -57,3 +58,16 @@ void draw_piano_window() {}
 [[gnu::weak]] bool write_midi_time_signature(Node) { return false; }
 [[gnu::weak]] bool write_midi_text(Node) { return false; }
 
+
+// The MIDI file commands and the piano window's computer keys are not built
+// yet: each says so and changes nothing.
+int16_t import_midi_file()
+{
+    report_error(2, "Importing MIDI files is not available in this version of Vorn yet.");
+    return 0;
+}
+void export_midi_file() { report_error(2, "Exporting MIDI files is not available in this version of Vorn yet."); }
+void piano_window_keys_dialog()
+{
+    report_error(2, "\"Piano Window Keys\" is not available in this version of Vorn yet.");
+}

@@ -1,11 +1,10 @@
-// The File menu: opening and closing documents, saving, About and Exit.
-// Items whose commands are not built yet (imports and exports, Revert,
-// Layout) say so; the enabling pass keeps most
-// of them grey.
+// The File menu: new, opened and imported pieces, closing, saving,
+// exports, Revert, layout and printing, About and Exit.
 #include "shell/menu_dispatch.h"
 
 #include "documents/piece_lifecycle.h"
 #include "engine/print_piece.h"
+#include "interchange/interchange_services.h"
 #include "editing/editing_services.h"
 #include "midi/midi_services.h"
 #include "model/alerts.h"
@@ -16,6 +15,7 @@
 #include "model/undo.h"
 #include "shell/braille_translator.h"
 #include "shell/event_loop.h"
+#include "shell/menu_commands.h"
 #include "shell/menu_bar.h"
 #include "shell/shell_services.h"
 #include "shell/startup.h"
@@ -62,6 +62,71 @@ void open_document()
         activate_view(most_recent_view());
 }
 
+// A new piece that the NIFF import fills from the file chosen.
+void import_niff_file()
+{
+    if (!ask_to_close_current())
+        return;
+    if (!get_open_file(NIFF_FILE)) {
+        activate_view(most_recent_view());
+        return;
+    }
+    std::strcpy(document_spec.name, UNTITLED_NAME);
+    document_spec.vRefNum = int32_t(TickCount());
+    document_spec.parID = 0;
+    if (!open_view(2))
+        activate_view(most_recent_view());
+}
+
+// Reverting reads the disk copy into a window of its own before the
+// changed one goes: a file that was deleted or damaged since the last save
+// then costs nothing, where closing first would lose both copies.
+void revert()
+{
+    // A piece that was never saved has no disk copy.
+    if (current_view_index < 0 || untitled())
+        return;
+    if (find_view_of_same_file()) {
+        report_error(2, "You must close (without saving) the other windows on this piece before you can Revert!");
+        return;
+    }
+    std::string warning = std::string("Reverting to the disk copy will throw away all changes made to '") +
+                          document_spec.name + "' since the last Save.";
+    if (!really_alert(warning.c_str(), 1))
+        return;
+    set_cursor(WATCH_CURSOR);
+    const int16_t changed = current_view_index;
+    const FSSpec file = document_spec;
+    // The reader would take the changed window's voices for the disk copy
+    // while that window still names the file.
+    document_spec.vRefNum = -1;
+    if (!deactivate_view()) {
+        document_spec = file;
+        return;
+    }
+    PieceState *changed_piece = view_array[changed].piece;
+    document_spec = file;
+    if (!open_view(0)) {
+        changed_piece->document_spec = file;
+        activate_view(changed);
+        report_error(2, "'%s' could not be read, so this window keeps its changes.", file.name);
+        return;
+    }
+    const int16_t reverted = current_view_index;
+    activate_view(changed);
+    OrlanDirty = 0;
+    close_view(0);
+    activate_view(reverted);
+}
+
+// Marks the piece changed in every notation context when the command
+// changed something.
+void changed_everywhere_if(int16_t changed)
+{
+    if (changed && voice_count > 0)
+        mark_piece_changed(true);
+}
+
 void close_front_document()
 {
     WindowPtr front = FrontWindow();
@@ -100,7 +165,9 @@ void exit_program()
 void do_file_menu(int16_t item)
 {
     stop_hearing(0);
-    change_MODE(MUSIC_MODE);
+    // Print... of a marked rectangle prints that rectangle.
+    if (!(item == file_item::PRINT && marked_rect.right != 0))
+        change_MODE(MUSIC_MODE);
     start_undo_group(0);
     const int16_t about = file_about_item(braille_translator_present);
     const int16_t exit = file_exit_item(braille_translator_present);
@@ -118,14 +185,12 @@ void do_file_menu(int16_t item)
     case file_item::CLOSE: close_front_document(); break;
     case file_item::SAVE: call_writevorn(0, menu_alternate_text); break;
     case file_item::SAVE_AS: call_writevorn(1, menu_alternate_text); break;
-    case file_item::IMPORT_NIFF:
-        report_error(2, "This version of Vorn cannot import NIFF files yet.");
-        break;
-    case file_item::IMPORT_MIDI:
-    case file_item::EXPORT_NIFF:
-    case file_item::EXPORT_MIDI:
-    case file_item::REVERT:
-    case file_item::LAYOUT: report_not_built(FILE_MENU, item); break;
+    case file_item::IMPORT_NIFF: import_niff_file(); break;
+    case file_item::IMPORT_MIDI: changed_everywhere_if(import_midi_file()); break;
+    case file_item::EXPORT_NIFF: export_niff(); break;
+    case file_item::EXPORT_MIDI: export_midi_file(); break;
+    case file_item::REVERT: revert(); break;
+    case file_item::LAYOUT: changed_everywhere_if(layout_dialog()); break;
     case file_item::PRINT_SETUP: page_setup(nullptr); break;
     case file_item::PRINT: print_piece(0); break;
     case file_item::PRINT_MULTIPLE: print_piece(1); break;

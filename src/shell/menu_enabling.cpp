@@ -7,6 +7,7 @@
 #include "model/cursors.h"
 #include "shell/event_loop.h"
 #include "shell/menu_bar.h"
+#include "shell/menu_commands.h"
 #include "shell/menu_dispatch.h"
 #include "shell/shell_services.h"
 #include "shell/startup.h"
@@ -335,6 +336,10 @@ void text_items(Wanted &w, const MenuInputs &in)
 
 void set_marks()
 {
+    if (MenuHandle edit = menu_handles[EDIT_MENU]) {
+        CheckItem(edit, edit_item::ANY_ALT_CLICK, allow_any_alt_click != 0);
+        CheckItem(edit, edit_item::DURATION_EDITS, duration_edits != 0);
+    }
     MenuHandle context = menu_handles[CONTEXT_MENU];
     if (!context)
         return;

@@ -6,10 +6,12 @@
 // a stand-in fails the link.
 #include "editing/editing_services.h"
 #include "engine/page_queries.h"
+#include "model/report_error.h"
 #include "model/undo.h"
 #include "shell/color_dialog.h"
 #include "shell/control_keys_dialog.h"
 #include "shell/menu_bar.h"
+#include "shell/menu_commands.h"
 #include "shell/menu_dispatch.h"
 #include "shell/music_window.h"
 #include "shell/notation_contexts.h"
@@ -32,28 +34,24 @@ void draw_guides(int16_t) {}
 int16_t rulers_setting() { return 0; }
 void show_rulers(int16_t, int16_t) {}
 
+// --- the Layout and Options dialogs ---
+// Not built yet: each says so and changes nothing.
+int16_t layout_dialog()
+{
+    report_error(2, "\"Layout\" is not available in this version of Vorn yet.");
+    return 0;
+}
+int16_t options_dialog()
+{
+    report_error(2, "\"Options\" is not available in this version of Vorn yet.");
+    return 0;
+}
+
 // --- menu handlers ---
-// The edit, page and context commands; voice, note, stem and playback
-// commands; symbols, fonts, styles and brackets; the MIDI device menus.
-// Each tells the user that the item chosen is not built yet, rather than
-// doing nothing; the colour, Control Keys and Notation Contexts dialogs
-// are reached already.
-void do_edit_menu(int16_t item, int16_t)
-{
-    if (item == edit_item::CONTROL_KEYS)
-        return control_keys_dialog();
-    report_not_built(EDIT_MENU, item);
-}
-void do_context_menu(int16_t item)
-{
-    if (item == context_item::PART_EXTRACTION) {
-        notation_contexts_dialog(insertion_point ? bar_number_at(insertion_point) : int16_t(1));
-        forget_undo(1);
-        return;
-    }
-    report_not_built(CONTEXT_MENU, item);
-}
-void do_page_menu(int16_t item) { report_not_built(PAGE_MENU, item); }
+// The voice, note, stem and playback commands; symbols, fonts, styles and
+// brackets; the MIDI device menus. Each tells the user that the item chosen
+// is not built yet, rather than doing nothing; the colour dialogs are
+// reached already.
 void do_voice_menu(int16_t item) { report_not_built(VOICE_MENU, item); }
 void do_note_menu(int16_t item)
 {
@@ -94,5 +92,4 @@ void do_slur_menu(int16_t item) { report_not_built(SLUR_MENU, item); }
 void do_tie_menu(int16_t item) { report_not_built(TIE_MENU, item); }
 void do_midi_input_menu(int16_t item) { report_not_built(MIDI_INPUT_MENU, item); }
 void do_midi_output_menu(int16_t item) { report_not_built(MIDI_OUTPUT_MENU, item); }
-void do_duplicate_menu(int16_t item) { report_not_built(DUPLICATE_MENU, item); }
 void do_bracket_menu(int16_t item) { report_not_built(BRACKET_MENU, item); }

@@ -1,0 +1,325 @@
+// The File menu as a user meets it: new pieces, Save As, Revert (with and
+// without a readable disk copy, and refused beside a second window), Close
+// and Exit with their save questions; then every menu's unknown items and
+// the items whose commands are not built yet.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "documents/header.h"
+#include "editing/editing_services.h"
+#include "model/changed_flags.h"
+#include "model/fields.h"
+#include "model/pool.h"
+#include "model/view_state.h"
+#include "shell/menu_bar.h"
+#include "shell/menu_commands.h"
+#include "shell/menu_dispatch.h"
+#include "shell/menu_items.h"
+#include "shell/shell_services.h"
+#include "shell/views.h"
+#include "support/reader_fixture.h"
+#include "support/round_trip.h"
+#include "support/test_frame.h"
+#include "toolbox/files.h"
+#include "toolbox/menus.h"
+
+namespace {
+
+// The save dialog answers with this path; empty: Cancel.
+std::string chosen_path;
+bool choose_path(const SFDialogRequest &, char *path, size_t size)
+{
+    if (chosen_path.empty() || chosen_path.size() >= size)
+        return false;
+    std::memcpy(path, chosen_path.c_str(), chosen_path.size() + 1);
+    return true;
+}
+
+enum : int16_t { YES = 1, CANCEL = 2, NO = 3 }; // the Yes/No/Cancel buttons
+enum : int16_t { CONTINUE = 1, CANCEL_REALLY = 2 };
+
+class FileMenuTest : public ReaderTest {
+protected:
+    void SetUp() override
+    {
+        ReaderTest::SetUp();
+        ASSERT_TRUE(start_frame_without_views());
+        rebuild_test_menus();
+        reports.reports.clear();
+        questions.clear();
+        answers.clear();
+        saved_runner_ = sf_dialog_runner;
+        sf_dialog_runner = choose_path;
+        chosen_path.clear();
+    }
+    void TearDown() override
+    {
+        sf_dialog_runner = saved_runner_;
+        close_all_views_unsaved();
+        ReaderTest::TearDown();
+    }
+    // A saved piece, open in the current window, with the context name
+    // changed since the save.
+    std::string saved_then_changed(const char *name)
+    {
+        do_file_menu(file_item::NEW);
+        std::string path = scratch_path(name) + ".vrn";
+        std::filesystem::remove(path);
+        chosen_path = path;
+        do_file_menu(file_item::SAVE_AS);
+        EXPECT_TRUE(std::filesystem::exists(path));
+        EXPECT_EQ(OrlanDirty, 0);
+        std::strcpy(ncontext_name[1], "Changed");
+        OrlanDirty = 1;
+        return path;
+    }
+    int reported_at(int level) const
+    {
+        int n = 0;
+        for (const Report &r : reports.reports)
+            n += r.level == level;
+        return n;
+    }
+    SFDialogRunner saved_runner_ = nullptr;
+};
+
+TEST_F(FileMenuTest, RevertReadsTheDiskCopyBackAndCancelKeepsTheChanges)
+{
+    std::string path = saved_then_changed("revert");
+    answers = {CANCEL_REALLY};
+    do_file_menu(file_item::REVERT);
+    EXPECT_STREQ(ncontext_name[1], "Changed");
+    EXPECT_EQ(OrlanDirty, 1);
+
+    answers = {CONTINUE};
+    questions.clear();
+    do_file_menu(file_item::REVERT);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0], "Reverting to the disk copy will throw away all changes made to '" + path +
+                                "' since the last Save.");
+    EXPECT_STRNE(ncontext_name[1], "Changed");
+    EXPECT_EQ(OrlanDirty, 0);
+    EXPECT_EQ(count_views(), 1);
+    EXPECT_STREQ(document_spec.name, path.c_str());
+    EXPECT_EQ(voice_count, 2);
+    EXPECT_TRUE(reports.reports.empty()) << reports.reports[0].message;
+}
+
+TEST_F(FileMenuTest, RevertKeepsTheChangedWindowWhenTheDiskCopyCannotBeRead)
+{
+    std::string path = saved_then_changed("revert-gone");
+    std::filesystem::remove(path);
+    answers = {CONTINUE};
+    do_file_menu(file_item::REVERT);
+    EXPECT_EQ(count_views(), 1);
+    EXPECT_GE(current_view_index, 0);
+    EXPECT_STREQ(ncontext_name[1], "Changed") << "the changes are all the user has left";
+    EXPECT_EQ(OrlanDirty, 1);
+    EXPECT_STREQ(document_spec.name, path.c_str());
+    EXPECT_EQ(voice_count, 2);
+    EXPECT_TRUE(reports.contains("could not be read, so this window keeps its changes"));
+
+    // The window still saves to its file.
+    do_file_menu(file_item::SAVE);
+    EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+TEST_F(FileMenuTest, RevertIsRefusedWhileASecondWindowShowsThePiece)
+{
+    std::string path = saved_then_changed("revert-two");
+    ASSERT_EQ(deactivate_view(), 1);
+    std::snprintf(document_spec.name, sizeof document_spec.name, "%s", path.c_str());
+    document_spec.vRefNum = 0;
+    ASSERT_EQ(open_view(0), 1);
+    ASSERT_EQ(count_views(), 2);
+    do_file_menu(file_item::REVERT);
+    EXPECT_TRUE(questions.empty());
+    EXPECT_TRUE(reports.contains(
+        "You must close (without saving) the other windows on this piece before you can Revert!"));
+    EXPECT_STREQ(ncontext_name[1], "Changed");
+    EXPECT_EQ(count_views(), 2);
+}
+
+TEST_F(FileMenuTest, NewAskedToCloseTheCurrentWindowAndCloseWithItsSaveQuestion)
+{
+    do_file_menu(file_item::NEW);
+    ASSERT_EQ(count_views(), 1);
+    EXPECT_TRUE(questions.empty()) << "nothing was open to close";
+    do_file_menu(file_item::REVERT);
+    EXPECT_TRUE(questions.empty()) << "a new piece has no disk copy to revert to";
+    EXPECT_EQ(count_views(), 1);
+
+    // No keeps the first window open behind the new one; Cancel makes none.
+    answers = {NO};
+    do_file_menu(file_item::NEW);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0], "Close 'New Piece' window?");
+    EXPECT_EQ(count_views(), 2);
+    answers = {CANCEL};
+    do_file_menu(file_item::NEW);
+    EXPECT_EQ(count_views(), 2);
+
+    // Close: Cancel at the save question keeps the window, No closes it.
+    answers = {CANCEL};
+    do_file_menu(file_item::CLOSE);
+    EXPECT_EQ(count_views(), 2);
+    answers = {NO};
+    do_file_menu(file_item::CLOSE);
+    EXPECT_EQ(count_views(), 1);
+    EXPECT_GE(current_view_index, 0) << "the window left is activated";
+}
+
+TEST_F(FileMenuTest, OpenTakesTheFileFromTheDialogAndCancelLeavesTheWindows)
+{
+    std::string path = saved_then_changed("open-me");
+    OrlanDirty = 0;
+    close_all_views_unsaved();
+    chosen_path.clear();
+    do_file_menu(file_item::OPEN);
+    EXPECT_EQ(count_views(), 0);
+    chosen_path = path;
+    do_file_menu(file_item::OPEN);
+    ASSERT_EQ(count_views(), 1);
+    EXPECT_STREQ(document_spec.name, path.c_str());
+    EXPECT_EQ(voice_count, 2);
+}
+
+TEST_F(FileMenuTest, ExitAsksForEveryChangedPieceAndStopsAtACancel)
+{
+    do_file_menu(file_item::NEW);
+    answers = {NO};
+    do_file_menu(file_item::NEW);
+    ASSERT_EQ(count_views(), 2);
+    questions.clear();
+    // The front piece: No closes it unsaved; the other: Cancel stops.
+    answers = {NO, CANCEL};
+    do_file_menu(file_exit_item(false));
+    EXPECT_EQ(questions.size(), 2u);
+    EXPECT_EQ(count_views(), 1);
+    EXPECT_GE(current_view_index, 0);
+    EXPECT_EQ(OrlanDirty, 1);
+}
+
+TEST_F(FileMenuTest, ExitIsRefusedUntilTheDisplayIsUpToDate)
+{
+    do_file_menu(file_item::NEW);
+    ASSERT_EQ(count_views(), 1);
+    PARTIALLY_FORMATTED = 1;
+    do_file_menu(file_exit_item(false));
+    EXPECT_TRUE(questions.empty());
+    EXPECT_TRUE(reports.contains("You cannot Quit (or do many other operations) until the display is up to date."));
+    EXPECT_EQ(count_views(), 1);
+}
+
+// Each menu reports an item it does not know as an internal error, and an
+// item whose command is not built says so and leaves the piece as it was.
+TEST_F(FileMenuTest, UnknownItemsAreInternalErrorsAndUnbuiltCommandsChangeNothing)
+{
+    do_file_menu(file_item::NEW);
+    OrlanDirty = 0;
+    struct Case {
+        int16_t menu, item;
+        const char *message;
+    };
+    const Case unknown[] = {
+        {FILE_MENU, 6, "Item 6 in File menu unrecognized!"},
+        {EDIT_MENU, 3, "Item 3 in Edit menu unrecognized!"},
+        {EDIT_MENU, edit_item::CLEAR, "Submenu error in the EDIT menu!"},
+        {EDIT_MENU, edit_item::DUPLICATE, "Submenu error in the EDIT menu!"},
+        {CLEAR_MENU, 4, "Item 4 in Clear submenu unrecognized!"},
+        {DUPLICATE_MENU, 4, "Item 4 in Duplicate submenu unrecognized!"},
+        {PAGE_MENU, 12, "Item 12 in Page menu unrecognized!"},
+        {PAGE_MENU, 99, "Item 99 in Page menu unrecognized!"},
+    };
+    for (const Case &c : unknown) {
+        reports.reports.clear();
+        do_menu_item(c.menu, c.item, LOOP_MODE);
+        ASSERT_EQ(reports.reports.size(), 1u) << c.message;
+        EXPECT_EQ(reports.reports[0].level, 4) << c.message;
+        EXPECT_EQ(reports.reports[0].message, c.message);
+    }
+    const Case unbuilt[] = {
+        {FILE_MENU, file_item::IMPORT_MIDI, nullptr},   {FILE_MENU, file_item::EXPORT_NIFF, nullptr},
+        {FILE_MENU, file_item::EXPORT_MIDI, nullptr},   {FILE_MENU, file_item::LAYOUT, nullptr},
+        {EDIT_MENU, edit_item::COPY, nullptr},          {EDIT_MENU, edit_item::COPY_MEASURES, nullptr},
+        {EDIT_MENU, edit_item::ALIGN_ANNOTATIONS, nullptr}, {EDIT_MENU, edit_item::EXTEND_LINE, nullptr},
+        {EDIT_MENU, edit_item::PIANO_WINDOW_KEYS, nullptr}, {EDIT_MENU, edit_item::OPTIONS, nullptr},
+        {CLEAR_MENU, clear_item::ANNOTATION, nullptr},
+    };
+    for (const Case &c : unbuilt) {
+        reports.reports.clear();
+        do_menu_item(c.menu, c.item, LOOP_MODE);
+        ASSERT_EQ(reports.reports.size(), 1u) << c.menu << "/" << c.item;
+        EXPECT_EQ(reports.reports[0].level, 2);
+        EXPECT_NE(reports.reports[0].message.find("is not available in this version of Vorn yet."),
+                  std::string::npos)
+            << reports.reports[0].message;
+        EXPECT_EQ(OrlanDirty, 0) << c.menu << "/" << c.item;
+    }
+}
+
+// Cut, Copy and Paste go to the clipboard the state calls for: the marked
+// rectangle, the music, or none at all.
+TEST_F(FileMenuTest, CutCopyAndPasteChooseTheirClipboardByTheState)
+{
+    do_file_menu(file_item::NEW);
+    struct Case {
+        int16_t item;
+        bool rectangle;
+        int16_t paste;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {edit_item::COPY, true, 0, {"\"Copy Rectangle\" is not available in this version of Vorn yet."}},
+        {edit_item::CUT,
+         true,
+         0,
+         {"Illegal operation on a rectangle (menu)",
+          "\"Copy Rectangle\" is not available in this version of Vorn yet."}},
+        {edit_item::CUT, false, 0, {"\"Copy Music\" is not available in this version of Vorn yet."}},
+        {edit_item::PASTE, false, 0, {"Paste confusion in menu."}},
+        {edit_item::PASTE, false, 2, {"\"Paste Music\" is not available in this version of Vorn yet."}},
+    };
+    for (const Case &c : cases) {
+        reports.reports.clear();
+        marked_rect = c.rectangle ? Rect{10, 10, 100, 100} : Rect{};
+        paste_type = c.paste;
+        do_edit_menu(c.item, LOOP_MODE);
+        std::vector<std::string> got;
+        for (const Report &r : reports.reports)
+            got.push_back(r.message);
+        EXPECT_EQ(got, c.messages) << "item " << c.item;
+    }
+    marked_rect = Rect{};
+    paste_type = 0;
+}
+
+TEST_F(FileMenuTest, TheEditSwitchesToggleAndShowTheirChecks)
+{
+    do_file_menu(file_item::NEW);
+    set_xmetaline(template_line_anno, 2);
+    do_edit_menu(edit_item::ANY_ALT_CLICK, LOOP_MODE);
+    EXPECT_EQ(allow_any_alt_click, 1);
+    EXPECT_EQ(xmetaline(template_line_anno), 0u) << "the line template goes back to a plain line";
+    set_xmetaline(template_line_anno, 2);
+    do_edit_menu(edit_item::ANY_ALT_CLICK, LOOP_MODE);
+    EXPECT_EQ(allow_any_alt_click, 0);
+    EXPECT_EQ(xmetaline(template_line_anno), 2u) << "turning it off keeps the template";
+
+    do_edit_menu(edit_item::DURATION_EDITS, LOOP_MODE);
+    EXPECT_EQ(duration_edits, 1);
+    adjust_menus(LOOP_MODE);
+    int16_t mark = 0;
+    GetItemMark(menu_handles[EDIT_MENU], edit_item::DURATION_EDITS, &mark);
+    EXPECT_NE(mark, 0);
+    GetItemMark(menu_handles[EDIT_MENU], edit_item::ANY_ALT_CLICK, &mark);
+    EXPECT_EQ(mark, 0);
+    do_edit_menu(edit_item::DURATION_EDITS, LOOP_MODE);
+    EXPECT_EQ(duration_edits, 0);
+}
+
+} // namespace
