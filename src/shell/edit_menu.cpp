@@ -12,6 +12,7 @@
 #include "model/undo.h"
 #include "shell/control_keys_dialog.h"
 #include "shell/menu_commands.h"
+#include "shell/symbol_dialogs.h"
 #include "shell/menu_dispatch.h"
 #include "shell/menu_items.h"
 #include "shell/shell_services.h"

@@ -16,6 +16,7 @@
 #include "shell/braille_translator.h"
 #include "shell/event_loop.h"
 #include "shell/menu_commands.h"
+#include "shell/symbol_dialogs.h"
 #include "shell/menu_bar.h"
 #include "shell/shell_services.h"
 #include "shell/startup.h"

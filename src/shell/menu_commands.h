@@ -20,7 +20,3 @@ extern int16_t allow_any_alt_click;
 // Edit > Enable Duration Edits: the piano window changes note values of a
 // selection, not only of the note being entered.
 extern int16_t duration_edits;
-
-// The Layout and Options dialogs: 1 when something was changed.
-int16_t layout_dialog();
-int16_t options_dialog();

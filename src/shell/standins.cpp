@@ -34,19 +34,6 @@ void draw_guides(int16_t) {}
 int16_t rulers_setting() { return 0; }
 void show_rulers(int16_t, int16_t) {}
 
-// --- the Layout and Options dialogs ---
-// Not built yet: each says so and changes nothing.
-int16_t layout_dialog()
-{
-    report_error(2, "\"Layout\" is not available in this version of Vorn yet.");
-    return 0;
-}
-int16_t options_dialog()
-{
-    report_error(2, "\"Options\" is not available in this version of Vorn yet.");
-    return 0;
-}
-
 // --- menu handlers ---
 // The voice, note, stem and playback commands; symbols, fonts, styles and
 // brackets; the MIDI device menus. Each tells the user that the item chosen
