@@ -8,13 +8,17 @@
 #include <vector>
 
 #include "../model/undo_fixture.h"
+#include "documents/header.h"
 #include "editing/editing_services.h"
 #include "editing/note_updates.h"
 #include "editing/paste.h"
 #include "model/alerts.h"
 #include "model/fields.h"
+#include "model/layout_records.h"
 #include "model/pool.h"
 #include "model/searches.h"
+#include "params/param_table.h"
+#include "params/symbol_metrics.h"
 #include "support/alert_answers.h"
 #include "support/dialog_driver.h"
 #include "support/piece_builder.h"
@@ -483,4 +487,71 @@ TEST_F(CopyPaste, CopyMeasuresDialog)
     EXPECT_EQ(paste_count, 1);
     // From the second note: the rest of its measure and the next one.
     EXPECT_EQ(paste_kinds(), (std::vector<int>{KEYSIG, PRINT, NOTE, NOTE, NOTE}));
+}
+
+// A chord drag at a bar line travels with a measure copy as a drag pinned
+// at the bar line, a share of the line's width, and takes the place of the
+// drags at the pasted time; a line without width pins nothing.
+TEST_F(CopyPaste, ChordDragsAtBarLinesAreCopied)
+{
+    header_defaults();
+    param_table_init(ParamTableInputs{});
+    const struct {
+        const char *what;
+        int16_t chord_drags;
+        int16_t page_width; // pixels
+        bool zone;
+    } cases[] = {
+        {"with chord drags", 1, 800, true},
+        {"without", 0, 800, false},
+        {"on a line without width", 1, 0, false},
+    };
+    for (const auto &c : cases) {
+        PARTIALLY_FORMATTED = 0; // the page shows the piece as it is
+        page_pixels.width = c.page_width;
+        PieceBuilder piece;
+        VoiceBuilder &v = piece.voice();
+        v.key({}).time(2, 4).note(3, 30).note(3, 31).bar().with([](Node b) { set_xbarx(b, 500); });
+        v.node(ZONE).with([](Node z) { set_xzone_xpermil(z, 123); }).note(3, 32).note(3, 33).bar();
+        v.node(ZONE).with([](Node z) { set_xzone_xpermil(z, 777); }).note(3, 20).note(3, 21).bar();
+        v.note(3, 22).note(3, 23).bar().layout();
+        StaffChain chain(0, 0);
+        for (Node n : v.notes)
+            chain.chord({n});
+        pstaves = 1;
+        insertion_point = v.notes[0];
+        ASSERT_EQ(copy_measures(2, COPY_VOICE, ANNOS_NONE, c.chord_drags), 1) << c.what;
+        Node zone = NIL;
+        for (Node n = paste_list; n; n = next(n))
+            if (raw_kind(n) == ZONE)
+                zone = n;
+        ASSERT_EQ(bool(zone), c.zone) << c.what;
+        if (zone) {
+            EXPECT_EQ(raw_kind(next(zone)), NOTE);
+            EXPECT_EQ(xmod7(next(zone)), 32);
+            const int left = system_left_x(0), right = system_right_x(0);
+            ASSERT_LT(left, right);
+            EXPECT_EQ(xzone_bar(zone), 1u);
+            EXPECT_EQ(xzone_xpermil(zone), (500 + 5 - left) * 1000 / (right - left)) << c.what;
+        }
+        if (!c.chord_drags)
+            continue;
+        // Pasted from the third measure on, the copied drag replaces the one
+        // standing there.
+        insertion_point = v.notes[4];
+        start_undo_group(0);
+        paste_music();
+        Node at = first_of_measure(v.head(), 3);
+        ASSERT_EQ(xmod7(at), 32);
+        Node there = findfirst(ZONE, at, ENDSYST);
+        EXPECT_EQ(bool(there), c.zone) << c.what;
+        EXPECT_TRUE(!there || !zone || xzone_xpermil(there) == xzone_xpermil(zone)) << c.what;
+        forget_undo(1);
+    }
+    for (const Report &r : reports.reports)
+        ADD_FAILURE() << r.message;
+    PARTIALLY_FORMATTED = 0;
+    pstaves = 0;
+    page_pixels = {};
+    clear_layout_records();
 }
