@@ -67,10 +67,24 @@ void flash_tick();          // one blink step, from the idle work
 extern Node flashing_node;  // NIL when nothing blinks
 
 // --- the music clipboard: the list of copied nodes and what it holds ---
-enum PasteType : int16_t { NO_PASTE = 0 };
+enum PasteType : int16_t { NO_PASTE = 0, ANNO_PASTE = 1, MUSIC_PASTE = 2 };
 extern int16_t paste_type;
 extern Node paste_list;
 extern int16_t paste_count;
+// Frees the paste list (NO_PASTE); keep 0 also takes our picture off the
+// system clipboard. With keep set and no picture of ours there, nothing
+// happens.
+void clear_music_clipboard(int16_t keep);
+// Edit > Copy in music mode: the selected notes of one voice (with their
+// annotations when Shift was held as the menu was chosen).
+void copy_music(int16_t with_annotations);
+// Edit > Copy Measures: the dialog, then the copy.
+void copy_measures_dialog();
+// Edit > Paste while the paste list holds music, at the insertion point.
+void paste_music();
+// Edit > Copy while a rectangle of the page is marked: its picture (SVG and
+// PNG) on the system clipboard.
+void copy_to_clipboard();
 
 // --- the marked rectangle of the view ---
 void empty_marked_rect();
@@ -110,14 +124,7 @@ void edit_beaming();
 // --- signatures ---
 // Drops the naturals a key signature shows for the key it cancels.
 void remove_naturals_from_key(Node key);
-// --- the Edit menu's music clipboard and measure commands ---
-// Copy Music over the selection; with_annotations (Shift held as the menu
-// was chosen) copies the notes' annotations too.
-void copy_music(int16_t with_annotations);
-void paste_music();
-// The marked rectangle's picture to the system clipboard.
-void copy_to_clipboard();
-void copy_measures_dialog();
+// --- the Edit menu's measure commands ---
 void do_delete_measures();
 // The annotation selection: the range, else current_anno, else (flag -1)
 // the text and line templates. flag 1 shows the offscreen page afterwards.

@@ -6,6 +6,7 @@
 
 #include "annotations/annotations_services.h"
 #include "editing/editing_services.h"
+#include "editing/paste.h"
 #include "engine/plot.h"
 #include "engine/screen_map.h"
 #include "midi/midi_services.h"
@@ -117,6 +118,22 @@ Node remove_run(Node delstart, Node delend)
 Node unary_node(int16_t operation, Node node)
 {
     switch (operation) {
+    case UNARY_COPY: {
+        if (!node || kind(node) != NOTE) {
+            report_error(4, "Note error for UNARY_COPY in unary_node()!");
+            return NIL;
+        }
+        Node found[3] = {};
+        static const int order[3] = {SPACC, COLOR, TSMOD};
+        for (Node n = back(node); n && !is_note(n) && kind(n) != ENDSYST; n = back(n))
+            for (int i = 0; i < 3; ++i)
+                if (kind(n) == order[i] && !found[i])
+                    found[i] = n;
+        for (Node d : found)
+            if (d)
+                paste_append(copyOrlan(d));
+        return node;
+    }
     case UNARY_DELETE:
         if (!node || kind(node) != NOTE) {
             report_error(4, "Note error for UNARY_DELETE in unary_node()!");

@@ -30,7 +30,8 @@ int16_t delete_note(Node note, int16_t taketime);
 // the time_nodes of every voice; 1 done, 0 no rest fits.
 int16_t fill_time_gap(Node location, int32_t t, int32_t dur, int16_t hidden);
 
-enum : int16_t { UNARY_DELETE = 2, UNARY_SKIP = 3 };
-// UNARY_DELETE: removes, with undo, the SPACC, COLOR and TSMOD nodes before
+enum : int16_t { UNARY_COPY = 1, UNARY_DELETE = 2, UNARY_SKIP = 3 };
+// UNARY_COPY: appends copies of the note's SPACC, COLOR and TSMOD (the
+// nearest of each before it), in that order, to the paste list. UNARY_DELETE: removes, with undo, the SPACC, COLOR and TSMOD nodes before
 // a note. UNARY_SKIP: the first node from node on that is none of those.
 Node unary_node(int16_t operation, Node node);

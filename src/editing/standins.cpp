@@ -2,6 +2,7 @@
 // least its callers rely on. The code that builds one deletes its stand-in
 // here; a real definition beside a stand-in fails the link.
 #include "editing/editing_services.h"
+#include "editing/signatures.h"
 #include "model/report_error.h"
 
 // Chords and staves are not dragged yet: a Ctrl-drag moves nothing.
@@ -17,18 +18,7 @@ int16_t insert_measures(Node, int16_t, char *part_name)
     return 1;
 }
 
-// The music clipboard and the measure commands are not built yet: each says
-// so and changes nothing.
-void copy_music(int16_t) { report_error(2, "\"Copy Music\" is not available in this version of Vorn yet."); }
-void paste_music() { report_error(2, "\"Paste Music\" is not available in this version of Vorn yet."); }
-void copy_to_clipboard()
-{
-    report_error(2, "\"Copy Rectangle\" is not available in this version of Vorn yet.");
-}
-void copy_measures_dialog()
-{
-    report_error(2, "\"Copy Measures\" is not available in this version of Vorn yet.");
-}
+// The measure commands are not built yet: each says so and changes nothing.
 void do_delete_measures()
 {
     report_error(2, "\"Delete Measures\" is not available in this version of Vorn yet.");
@@ -52,3 +42,6 @@ int16_t remove_amoves(Node)
     report_error(2, "Clearing accidental drags is not available in this version of Vorn yet.");
     return 0;
 }
+// Until notes are respelled for a change of key, a pasted note keeps the
+// spelling it was copied with.
+void respell_for_key_change(Node, Node, Node, int16_t, int16_t, int16_t) {}

@@ -38,5 +38,7 @@ void dim_note(Node note, int16_t remove);
 void Print_init();
 
 // The clipboard picture of a rectangle of the offscreen page (pixels): the
-// list plotted as SVG in page units, and the page's pixels as PNG.
-bool plot_picture(const Rect &r, QByteArray *svg, QByteArray *png);
+// list plotted as SVG in page units, and the page's pixels as PNG. title
+// and description (when given) name the SVG.
+bool plot_picture(const Rect &r, QByteArray *svg, QByteArray *png, const char *title = nullptr,
+                  const char *description = nullptr);

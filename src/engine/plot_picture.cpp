@@ -11,7 +11,7 @@
 
 #include <cstring>
 
-bool plot_picture(const Rect &r, QByteArray *svg, QByteArray *png)
+bool plot_picture(const Rect &r, QByteArray *svg, QByteArray *png, const char *title, const char *description)
 {
     if (!offscreen_bits || r.right <= r.left || r.bottom <= r.top)
         return false;
@@ -24,7 +24,9 @@ bool plot_picture(const Rect &r, QByteArray *svg, QByteArray *png)
     generator.setResolution(720);
     generator.setSize(page_units.size());
     generator.setViewBox(page_units);
-    generator.setTitle(QStringLiteral("Vorn selection"));
+    generator.setTitle(title ? QString::fromUtf8(title) : QStringLiteral("Vorn selection"));
+    if (description)
+        generator.setDescription(QString::fromUtf8(description));
     {
         QPainter painter(&generator);
         GrafPort picture;
