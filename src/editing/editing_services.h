@@ -62,6 +62,9 @@ int16_t drag_staff(int32_t h, int32_t v, const Rect *limits);
 // "Staff n:  " with its number among the printing rows, or "Staff -:  ",
 // then its voices' labels separated by commas; cut to capacity.
 void staff_list_row(Node staff, char *text, size_t capacity);
+// Voice to Staff Above and Below, over the selection.
+int16_t voice_up_staff(Node note);
+int16_t voice_down_staff(Node note);
 
 // --- blinking of the insertion point ---
 void start_flashing(Node note);

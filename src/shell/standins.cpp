@@ -52,7 +52,14 @@ void do_context_menu(int16_t item)
     report_not_built(CONTEXT_MENU, item);
 }
 void do_page_menu(int16_t item) { report_not_built(PAGE_MENU, item); }
-void do_voice_menu(int16_t item) { report_not_built(VOICE_MENU, item); }
+void do_voice_menu(int16_t item)
+{
+    if (item == voice_item::TO_STAFF_ABOVE || item == voice_item::TO_STAFF_BELOW) {
+        start_undo_group(0);
+        return for_each_selected(item == voice_item::TO_STAFF_ABOVE ? voice_up_staff : voice_down_staff);
+    }
+    report_not_built(VOICE_MENU, item);
+}
 void do_note_menu(int16_t item)
 {
     if (item == note_item::NOTEHEAD_COLOR) {

@@ -1,0 +1,16 @@
+#pragma once
+// Which voices print on which staff: the PRINT nodes that set it, and the
+// Voice menu commands that move a voice one staff up or down.
+#include <cstdint>
+
+#include "model/node.h"
+
+// The PRINT in the run just before a chord's first note (back to the
+// previous note), NIL when there is none.
+Node find_PRINT_before_note(Node note);
+// Moves note's voice one staff up (or down) from its chord on: the PRINT in
+// force there and every later one on the same staff and list position.
+// 1 when something moved. voice_up_staff and voice_down_staff, the
+// selection callbacks of Voice to Staff Above and Below, are declared with
+// the editing services.
+int16_t move_voice_staff(Node note, int16_t up);
