@@ -14,3 +14,9 @@ Node find_PRINT_before_note(Node note);
 // selection callbacks of Voice to Staff Above and Below, are declared with
 // the editing services.
 int16_t move_voice_staff(Node note, int16_t up);
+
+// Context 1 only: the voices take the order of the staff rows (the first
+// VOICES record of the dialog's list), each part's voices together in voice
+// order behind the first of them a row names. Every window on the piece
+// keeps its per-voice tables in step.
+void reorder_voices(Node rows);
