@@ -20,3 +20,10 @@ int16_t move_voice_staff(Node note, int16_t up);
 // order behind the first of them a row names. Every window on the piece
 // keeps its per-voice tables in step.
 void reorder_voices(Node rows);
+
+// Replaces the PRINTs before node (the voice's chord at the dialog's time)
+// with one from the voice's staff row among rows (row NIL: the voice does
+// not print). remainder: the later PRINTs of the voice go; otherwise a later
+// PRINT of another staff type or size may be brought in line after a
+// question.
+void write_voice_print(int16_t voice, Node node, Node row, Node rows, int16_t remainder);
