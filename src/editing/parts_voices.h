@@ -27,3 +27,7 @@ void reorder_voices(Node rows);
 // PRINT of another staff type or size may be brought in line after a
 // question.
 void write_voice_print(int16_t voice, Node node, Node row, Node rows, int16_t remainder);
+
+// Renames a part of the staff row (asked for when the row holds several):
+// every voice of the part takes the new name. 1 when renamed.
+int16_t rename_part(Node staff);
