@@ -5,6 +5,7 @@
 // the music clipboard and the marked rectangle. It is the only editing
 // header they include; what the editing code has not built yet is a
 // stand-in in editing/standins.cpp.
+#include <cstddef>
 #include <cstdint>
 
 #include "model/node.h"
@@ -55,6 +56,15 @@ int16_t track_drag_rect(int32_t x, int32_t y, uint32_t downtick, Rect *rect);
 // accidental) and of its staff; 1 when something moved.
 int16_t drag_chord(int32_t h, int32_t v, int32_t start_x, int32_t start_y, int16_t kind);
 int16_t drag_staff(int32_t h, int32_t v, const Rect *limits);
+
+// --- the Parts and Voices dialog ---
+// The text of a staff row (a VOICES record of the dialog's row list):
+// "Staff n:  " with its number among the printing rows, or "Staff -:  ",
+// then its voices' labels separated by commas; cut to capacity.
+void staff_list_row(Node staff, char *text, size_t capacity);
+// Voice to Staff Above and Below, over the selection.
+int16_t voice_up_staff(Node note);
+int16_t voice_down_staff(Node note);
 
 // --- blinking of the insertion point ---
 void start_flashing(Node note);

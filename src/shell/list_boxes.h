@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "model/node.h"
 #include "toolbox/dialogs.h"
 #include "toolbox/lists.h"
 
@@ -11,13 +12,21 @@ enum ListBoxType : int16_t {
     LIST_ALL_PARTS = 1,
     LIST_NOTATION_CONTEXTS = 2,
     LIST_PARTS_IN_CONTEXT = 3, // parts whose first voice has a staff in the current context
+    LIST_PARAM_HEADINGS = 4,   // the Parameters dialog's headings
+    LIST_PARAMS = 5,           // the parameters under one heading
+    LIST_STAFF_ROWS = 6,       // the staff rows of the Parts and Voices dialog
 };
 constexpr int16_t LIST_CELL_HEIGHT = 14;
+constexpr int LIST_FONT_SIZE = 12;
 
 // The list of the dialog item last given to GetDItem, whose rectangle rect
-// is. With flags nonzero several rows may be chosen. staff_row is the row
-// chosen first for lists of staff rows. Null for an unknown type.
-ListHandle list_create(int16_t type, const Rect *rect, int16_t flags, int16_t staff_row);
+// is. With flags nonzero several rows may be chosen. current_row is the row
+// chosen first in the lists of types 4 to 6 (a heading, a parameter under
+// the heading, a staff row); heading is the heading row whose parameters
+// type 5 lists; staff_rows the first VOICES record of the rows type 6
+// lists. Null for an unknown type.
+ListHandle list_create(int16_t type, const Rect *rect, int16_t flags, int16_t current_row, int16_t heading = 0,
+                       Node staff_rows = NIL);
 // 1 when the event is a mouse-down inside the list (its scroll bar and a
 // pixel above and below included).
 int16_t list_hit(const EventRecord *event, ListHandle list);

@@ -13,7 +13,10 @@
 #include <string>
 
 #include "model/fields.h"
+#include "model/lists.h"
+#include "model/pool.h"
 #include "model/view_state.h"
+#include "params/param_table.h"
 #include "shell/list_boxes.h"
 #include "support/dialog_driver.h"
 #include "support/piece_builder.h"
@@ -146,6 +149,102 @@ TEST_F(ListBoxesTest, PartListsTakeEveryPartOrThoseOfTheContext)
     ListHandle bad = list_create(9, &r, 0, 0);
     EXPECT_EQ(bad, nullptr);
     EXPECT_TRUE(reports.contains("Unrecognized list_type in list_create"));
+}
+
+// A free-standing list of staff rows: each row the voices given, printing
+// unless its first entry is negative.
+Node staff_rows(std::initializer_list<std::initializer_list<int>> rows)
+{
+    Node first = NIL, last = NIL;
+    for (const auto &voices : rows) {
+        Node row = newOrlan(VOICES, 0);
+        int count = 0;
+        bool prints = true;
+        for (int v : voices) {
+            prints = prints && v >= 0;
+            set_xventry(row, count++, uint8_t((v < 0 ? -v : v) << 2));
+        }
+        set_xvcount(row, uint8_t(count));
+        set_xvprint(row, prints);
+        if (last)
+            insertvc(row, last);
+        else
+            first = row;
+        last = row;
+    }
+    return first;
+}
+
+TEST_F(ListBoxesTest, StaffRowsNumberOnlyThePrintingRowsAndScrollToTheCurrentRow)
+{
+    PieceBuilder piece;
+    piece.voice("Flute");
+    piece.voice("Oboe");
+    set_xvoiceOnPart(piece.voice("Oboe").vinfo(), 1);
+    DialogPtr d = GetNewDialog(931, nullptr, nullptr);
+    int16_t kind;
+    Handle h;
+    Rect r;
+    GetDItem(d, 3, &kind, &h, &r);
+    Node rows = staff_rows({{0}, {-2}, {1, 2}});
+    ListHandle list = list_create(LIST_STAFF_ROWS, &r, 0, 2, 0, rows);
+    ASSERT_NE(list, nullptr);
+    QListWidget *shown = box(d, 3);
+    ASSERT_EQ(shown->count(), 3);
+    EXPECT_EQ(shown->item(0)->text(), "Staff 1:  Flute");
+    EXPECT_EQ(shown->item(1)->text(), "Staff -:  Oboe-2");
+    EXPECT_EQ(shown->item(2)->text(), "Staff 2:  Oboe-1,Oboe-2");
+    EXPECT_EQ(shown->currentRow(), 2);
+    EXPECT_EQ(shown->font().pointSize(), LIST_FONT_SIZE);
+    list_dispose(list);
+    destroy_Orlan_list(rows);
+
+    // 40 rows in a box of 10 with row 30 current: row 30 stands in the middle.
+    Node many = staff_rows({{0}});
+    for (int i = 1; i < 40; ++i)
+        insertvc(staff_rows({{0}}), last_of_run(many));
+    list = list_create(LIST_STAFF_ROWS, &r, 0, 30, 0, many);
+    EXPECT_EQ((*list)->visible.top, 25);
+    EXPECT_EQ(shown->count(), 40);
+    EXPECT_EQ(shown->item(39)->text(), "Staff 40:  Flute");
+    list_dispose(list);
+    destroy_Orlan_list(many);
+}
+
+TEST_F(ListBoxesTest, ParameterListsShowTheHeadingsAndTheParametersUnderOne)
+{
+    param_table_init(ParamTableInputs{});
+    DialogPtr d = GetNewDialog(931, nullptr, nullptr);
+    int16_t kind;
+    Handle h;
+    Rect r;
+    GetDItem(d, 3, &kind, &h, &r);
+    ListHandle headings = list_create(LIST_PARAM_HEADINGS, &r, 0, 1);
+    GetDItem(d, 4, &kind, &h, &r);
+    ListHandle params = list_create(LIST_PARAMS, &r, 0, 3, 0);
+    ASSERT_NE(headings, nullptr);
+    ASSERT_NE(params, nullptr);
+    EXPECT_EQ(box(d, 3)->count(), param_heading_count);
+    EXPECT_EQ(box(d, 3)->item(0)->text(), "ACCIDENTALS, KEYS, CHORD SYMBOLS");
+    EXPECT_EQ(box(d, 3)->currentRow(), 1);
+    ASSERT_GT(box(d, 4)->count(), 4);
+    EXPECT_EQ(box(d, 4)->item(0)->text(), "double flat");
+    EXPECT_EQ(box(d, 4)->currentRow(), 3);
+    EXPECT_EQ(box(d, 4)->item(3)->text(), "sharp");
+    list_dispose(params);
+
+    // The last heading's parameters run to the end of the table.
+    int16_t last = param_heading_count - 1;
+    params = list_create(LIST_PARAMS, &r, 0, 0, last);
+    int expected = 0;
+    for (int p = param_display_count - 1; param_array[param_display_order[p]].type != PARAM_HEADING; --p)
+        ++expected;
+    EXPECT_GT(expected, 0);
+    EXPECT_EQ(box(d, 4)->count(), expected);
+    EXPECT_EQ(box(d, 4)->item(expected - 1)->text(),
+              param_array[param_display_order[param_display_count - 1]].description);
+    list_dispose(params);
+    list_dispose(headings);
 }
 
 TEST_F(ListBoxesTest, TheNamingDialogStaysOpenAcrossCalls)

@@ -1,0 +1,114 @@
+// Writing the arrangement of the Parts and Voices dialog into a voice: one
+// PRINT before the voice's chord at the dialog's time, taken from the
+// voice's staff row.
+#include "editing/parts_voices.h"
+
+#include "model/alerts.h"
+#include "model/changed_flags.h"
+#include "model/fields.h"
+#include "model/kinds.h"
+#include "model/part_names.h"
+#include "model/pool.h"
+#include "model/searches.h"
+#include "model/undo.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+enum : int16_t { STEMS_DOWN = 1, STEMS_UP = 2, STEMS_FREE = 3 };
+
+bool row_has_part_of(Node row, int16_t voice)
+{
+    for (int i = 0; i < std::min<int>(xvcount(row), xventry_count); ++i)
+        if (same_part(int16_t(xventry(row, i) >> 2), voice))
+            return true;
+    return false;
+}
+
+// The row's entry for the voice, -1 when the row does not hold it.
+int row_entry(Node row, int16_t voice)
+{
+    for (int i = 0; i < std::min<int>(xvcount(row), xventry_count); ++i)
+        if (int16_t(xventry(row, i) >> 2) == voice)
+            return int(xventry(row, i));
+    return -1;
+}
+
+// Low nibble: the row's index among the printing rows that hold the
+// voice's part; high nibble: how many such rows there are.
+void part_staves(Node rows, Node row, int16_t voice, int *index, int *count)
+{
+    *index = *count = 0;
+    for (Node r = rows; r; r = next(r)) {
+        if (!xvprint(r) || !row_has_part_of(r, voice))
+            continue;
+        if (r == row)
+            *index = *count;
+        ++*count;
+    }
+}
+
+} // namespace
+
+void write_voice_print(int16_t voice, Node node, Node row, Node rows, int16_t remainder)
+{
+    if (!node)
+        return;
+    while (Node old = findfirst(PRINT, node, 0))
+        removevc_with_undo(old);
+    Node print = copyOrlan(default_print_node);
+    set_xcontext(print, int8_t(current_context));
+    int16_t staff = -1, position = 0;
+    for (Node r = rows; r && row; r = next(r)) {
+        ++position;
+        if (r == row)
+            break;
+        staff += xvprint(r);
+    }
+    const bool prints = row && xvprint(row);
+    set_xsstaff(print, prints ? int16_t(staff + 1) : int16_t(-1));
+    set_xlist(print, int8_t(row ? position : 0));
+    if (row) {
+        set_xslines(print, int16_t(xvlines(row)));
+        set_xstaffsize(print, xvsize(row));
+        set_xtablature(print, xvtype(row));
+        int entry = row_entry(row, voice);
+        set_xprintdir(print, !xvuniform(row) ? STEMS_FREE : (entry & 1) ? STEMS_UP : STEMS_DOWN);
+    }
+    int index = 0, count = 0;
+    if (prints)
+        part_staves(rows, row, voice, &index, &count);
+    set_xpartstaff(print, uint32_t(index));
+    set_xpartstaves(print, uint32_t(count));
+    insertvc_with_undo(print, back(node));
+    set_OrlanDirty_and_PARTIALLY_FORMATTED(1, 3, 0);
+
+    if (remainder) {
+        for (Node later = findnext_until(PRINT, print, 0, 0); later;) {
+            Node after = findnext_until(PRINT, later, 0, 0);
+            removevc_with_undo(later);
+            later = after;
+        }
+        return;
+    }
+    if (!prints)
+        return;
+    for (Node later = findnext_until(PRINT, print, 0, 0); later; later = findnext_until(PRINT, later, 0, 0)) {
+        bool type_differs = xtablature(later) != xtablature(print);
+        if (!type_differs && xstaffsize(later) == xstaffsize(print))
+            continue;
+        char question[160];
+        std::snprintf(question, sizeof question, "Do you want to adjust the %s setting for all of voice '%s'?",
+                      type_differs ? "tablature" : "staff size", voice_label(voice));
+        if (!yesno_alert(question, 0))
+            return;
+        for (Node p = later; p; p = findnext_until(PRINT, p, 0, 0)) {
+            modifyvc_with_undo(p);
+            set_xstaffsize(p, xstaffsize(print));
+            set_xtablature(p, xtablature(print));
+        }
+        return;
+    }
+}
