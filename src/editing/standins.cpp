@@ -2,6 +2,8 @@
 // least its callers rely on. The code that builds one deletes its stand-in
 // here; a real definition beside a stand-in fails the link.
 #include "editing/editing_services.h"
+#include "editing/played_keys.h"
+#include "editing/spelling.h"
 
 // Chords and staves are not dragged yet: a Ctrl-drag moves nothing.
 int16_t drag_chord(int32_t, int32_t, int32_t, int32_t, int16_t) { return 0; }
@@ -15,3 +17,14 @@ int16_t insert_measures(Node, int16_t, char *part_name)
     part_name[0] = '\0';
     return 1;
 }
+
+// Played keys are not entered yet: a key is spelled by its preferred
+// spelling only, and a chord enters nothing.
+int16_t spell_played_key(PlayedKey *record, Node)
+{
+    record->pitch = default_key_pitch(record->key);
+    return int16_t(record->pitch >> 8);
+}
+Node add_played_notes(PlayedKey *, int16_t, int16_t, int16_t) { return NIL; }
+int16_t set_value_from_template(Node) { return 0; }
+int16_t set_tuplet_from_template(Node) { return 0; }

@@ -6,6 +6,7 @@
 // a stand-in fails the link.
 #include "editing/editing_services.h"
 #include "engine/page_queries.h"
+#include "midi/midi_services.h"
 #include "model/undo.h"
 #include "shell/color_dialog.h"
 #include "shell/control_keys_dialog.h"
@@ -35,11 +36,13 @@ void draw_guides(int16_t) {}
 // commands; symbols, fonts, styles and brackets; the MIDI device menus.
 // Each tells the user that the item chosen is not built yet, rather than
 // doing nothing; the colour, Control Keys and Notation Contexts dialogs
-// are reached already.
+// and Piano Window Keys are reached already.
 void do_edit_menu(int16_t item, int16_t)
 {
     if (item == edit_item::CONTROL_KEYS)
         return control_keys_dialog();
+    if (item == edit_item::PIANO_WINDOW_KEYS)
+        return piano_window_keys_dialog();
     report_not_built(EDIT_MENU, item);
 }
 void do_context_menu(int16_t item)

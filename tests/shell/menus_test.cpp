@@ -327,7 +327,7 @@ TEST_F(MenuBarTest, ItemsNotBuiltYetSaySo)
         int16_t menu, item;
         const char *name;
     } cases[] = {{FILE_MENU, 13, "Layout"},          {FILE_MENU, 11, "Revert"},         {EDIT_MENU, 19, "Options"},
-                 {EDIT_MENU, 18, "Piano Window Keys"}, {PAGE_MENU, 4, "Go To Page"},     {SYMBOL_MENU, 10, "Hidden Text"},
+                 {EDIT_MENU, 8, "Copy Measures"},     {PAGE_MENU, 4, "Go To Page"},         {SYMBOL_MENU, 10, "Hidden Text"},
                  {MODIFY_MENU, 12, "Later"},         {FONT_MENU, 1, "10 point"}};
     for (const auto &c : cases) {
         reports.reports.clear();
