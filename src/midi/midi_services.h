@@ -88,6 +88,18 @@ void piano_event(EventRecord *event);
 int16_t piano_key_down(EventRecord *event); // 1 when the key played
 void piano_key_up(EventRecord *event);
 void set_key_spelling(Node keysig);
+// Edit > Piano Window Keys...: a typed character is given a place of the
+// piano window to click.
+void piano_window_keys_dialog();
+// Empties the special accidentals chosen for the next note.
+void clear_pending_codes();
+// The one-shot Add box (button 12) that note entry reads: its state, then
+// cleared and shown so.
+int16_t take_piano_add_box();
+// A button of the piano window shown pressed (inverted again to release)
+// and drawn afresh.
+void invert_button(int16_t n);
+void redraw_button(int16_t n);
 // Redraws the piano window's keys for the insertion point.
 void draw_piano_window();
 extern int16_t recording_running;
@@ -97,4 +109,3 @@ void record_dialog_filter(EventRecord *event);
 // Import MIDI: 1 when a piece was read in.
 int16_t import_midi_file();
 void export_midi_file();
-void piano_window_keys_dialog();

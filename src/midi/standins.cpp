@@ -1,8 +1,8 @@
 // Stand-ins for the parts of the playback library not built yet: nothing
-// is written to a MIDI file and there is no piano window or recording
-// metronome. Default playback data covers timing (a note's
-// length and time to the next note) from its notated duration, which is
-// what reading a piece needs for consistent voices. The code that builds a
+// is written to a MIDI file and there is no recording metronome. Default
+// playback data covers timing (a note's length and time to the next note)
+// from its notated duration, which is what reading a piece needs for
+// consistent voices. The code that builds a
 // service deletes its stand-in here; a real definition beside a stand-in
 // fails the link.
 #include "documents/header.h"
@@ -35,20 +35,10 @@ void set_default_performance(Node first, Node last, int16_t, int16_t, int16_t, i
     }
 }
 
-
-int16_t midi_input_poll(int16_t) { return 0; }
-
-void create_piano_window() {}
-void piano_event(EventRecord *) {}
-int16_t piano_key_down(EventRecord *) { return 0; }
-void piano_key_up(EventRecord *) {}
-void set_key_spelling(Node) {}
 void record_dialog_filter(EventRecord *) {}
 
 // The playback engine, recording and the MIDI-file writer.
 void metronome_wakeup(uint32_t, uint32_t) {}
-// There is no piano window to redraw.
-void draw_piano_window() {}
 
 // The MIDI-file writer's entry points are weak until the Standard MIDI Files
 // code lands, so that the playback tests can capture what the file pass
@@ -59,7 +49,7 @@ void draw_piano_window() {}
 [[gnu::weak]] bool write_midi_text(Node) { return false; }
 
 
-// The MIDI file commands and the piano window's computer keys are not built
+// The MIDI file commands are not built
 // yet: each says so and changes nothing.
 int16_t import_midi_file()
 {
@@ -67,7 +57,3 @@ int16_t import_midi_file()
     return 0;
 }
 void export_midi_file() { report_error(2, "Exporting MIDI files is not available in this version of Vorn yet."); }
-void piano_window_keys_dialog()
-{
-    report_error(2, "\"Piano Window Keys\" is not available in this version of Vorn yet.");
-}

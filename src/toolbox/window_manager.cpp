@@ -155,6 +155,13 @@ void ShowHide(WindowPtr window, Boolean show)
     if (show) {
         outer->setAttribute(Qt::WA_ShowWithoutActivating);
         outer->show();
+        // The palette never takes the activation (nor the keys) from the
+        // frame, where some window systems give it to a window shown.
+        if (window->filler == 'P') {
+            if (FrameWindow *frame = frame_window())
+                frame->activateWindow();
+            return;
+        }
         outer->setAttribute(Qt::WA_ShowWithoutActivating, false);
     } else {
         outer->hide();
@@ -213,6 +220,22 @@ void DragWindow(WindowPtr window, Point pt, const Rect *)
         return;
     }
     OutputMsg(nullptr, "DragWindow():\nExpected the last message to be WM_MOVE.");
+}
+
+void frame_bounds(Rect *frame, int16_t *menu_bar_height, int16_t *border)
+{
+    *frame = {};
+    *menu_bar_height = *border = 0;
+    FrameWindow *f = frame_window();
+    if (!f)
+        return;
+    QRect outer = f->frameGeometry();
+    *frame = {int16_t(outer.left()), int16_t(outer.top()), int16_t(outer.right() + 1), int16_t(outer.bottom() + 1)};
+    *border = int16_t(std::max(0, f->geometry().left() - outer.left()));
+    if (QWidget *bar = f->menuWidget())
+        *menu_bar_height = int16_t(bar->height());
+    // The title bar belongs above the menu bar.
+    *menu_bar_height = int16_t(*menu_bar_height + f->geometry().top() - outer.top() - *border);
 }
 
 Point GrowWindow(WindowPtr window, Point, const Rect *sizeRect)

@@ -16,6 +16,10 @@ void SetWTitle(WindowPtr window, MacString title);
 void __MoveWindow(WindowPtr window, int16_t h, int16_t v, Boolean front);
 void SizeWindow(WindowPtr window, int16_t w, int16_t h, Boolean update);
 void DragWindow(WindowPtr window, Point pt, const Rect *bounds);
+// The frame window in screen coordinates (the window system's border
+// included), the height of its menu bar and the width of that border; all
+// zero without a frame.
+void frame_bounds(Rect *frame, int16_t *menu_bar_height, int16_t *border);
 Point GrowWindow(WindowPtr window, Point pt, const Rect *sizeRect);
 int16_t __FindWindow(Point pt, WindowPtr *window);
 WindowPtr FrontWindow();

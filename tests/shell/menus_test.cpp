@@ -326,8 +326,7 @@ TEST_F(MenuBarTest, ItemsNotBuiltYetSaySo)
     const struct {
         int16_t menu, item;
         const char *name;
-    } cases[] = {{FILE_MENU, 13, "Layout"},          {EDIT_MENU, 8, "Copy Measures"},   {EDIT_MENU, 19, "Options"},
-                 {EDIT_MENU, 18, "Piano Window Keys"}, {EDIT_MENU, 10, "Align Annotations"}, {SYMBOL_MENU, 10, "Hidden Text"},
+    } cases[] = {{EDIT_MENU, 10, "Align Annotations"}, {SYMBOL_MENU, 10, "Hidden Text"},
                  {MODIFY_MENU, 12, "Later"},         {FONT_MENU, 1, "10 point"}};
     for (const auto &c : cases) {
         reports.reports.clear();

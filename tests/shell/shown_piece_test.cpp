@@ -2,7 +2,8 @@
 // piece's first formatted page: a child run of this test program starts
 // as `vorn examples/example.vrn` would, grabs the screen once the page is
 // shown and says where the document window is; the parent finds the staff
-// lines in that window. The picture is kept as shown_piece.png.
+// lines in that window, and the piano window along the bottom of the
+// frame. The picture is kept as shown_piece.png.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -28,6 +29,7 @@
 #include "shell/views.h"
 #include "engine/ge_list.h"
 #include "engine/screen_map.h"
+#include "midi/midi_services.h"
 #include "toolbox/globals.h"
 #include "toolbox/startup.h"
 #include "toolbox/utility.h"
@@ -104,9 +106,20 @@ TEST(ShownPieceChild, StartsOnTheExampleAndGrabsTheScreen)
         int elements = 0;
         for (Node e = GE_head ? next(GE_head) : NIL; e; e = next(e))
             ++elements;
+        // The piano window and the frame it sits in, in screen pixels.
+        QString piano = "0 0 0 0 0 0 0 0";
+        if (PianoWindow && PianoWindow->image) {
+            QWidget *p = PianoWindow->hwnd;
+            QPoint pa = p->mapToGlobal(QPoint(0, 0));
+            QRect f = G->hwndFrame->frameGeometry();
+            piano = QString("%1 %2 %3 %4 %5 %6 %7 %8")
+                        .arg(pa.x()).arg(pa.y()).arg(p->width()).arg(p->height())
+                        .arg(f.x()).arg(f.y()).arg(f.width()).arg(f.height());
+            PianoWindow->image->convertToFormat(QImage::Format_RGB32).save(QString::fromUtf8(shot_path) + ".piano.png");
+        }
         QFile place(QString::fromUtf8(shot_path) + ".place");
         place.open(QIODevice::WriteOnly);
-        place.write(QString("%1 %2 %3 %4\n%5\n%6 %7\n")
+        place.write(QString("%1 %2 %3 %4\n%5\n%6 %7\n%8\n")
                         .arg(at.x())
                         .arg(at.y())
                         .arg(w->width())
@@ -114,6 +127,7 @@ TEST(ShownPieceChild, StartsOnTheExampleAndGrabsTheScreen)
                         .arg(title)
                         .arg(copied ? 1 : 0)
                         .arg(elements)
+                        .arg(piano)
                         .toUtf8());
         place.close();
         std::_Exit(0);
@@ -170,6 +184,21 @@ TEST(ShownPiece, FirstPageShowsItsStaffLinesInTheDocumentWindow)
     QRect block(0, 0, 200, 200);
     EXPECT_EQ(shot.convertToFormat(QImage::Format_RGB32).copy(block.translated(window.topLeft())),
               window_image.copy(block));
+
+    // The piano window lies along the bottom of the frame and shows its
+    // keyboard on the screen.
+    QStringList piano = lines.value(3).split(' ');
+    ASSERT_EQ(piano.size(), 8);
+    QRect keys(piano[0].toInt(), piano[1].toInt(), piano[2].toInt(), piano[3].toInt());
+    QRect frame(piano[4].toInt(), piano[5].toInt(), piano[6].toInt(), piano[7].toInt());
+    EXPECT_EQ(keys.size(), QSize(503, 60));
+    EXPECT_TRUE(frame.contains(keys)) << keys.x() << "," << keys.y() << " in " << frame.x() << "," << frame.y();
+    EXPECT_LT(frame.bottom() - keys.bottom(), 40) << "not along the bottom";
+    QImage piano_image = QImage(shot_path + ".piano.png");
+    ASSERT_FALSE(piano_image.isNull());
+    QRect keyboard(18, 0, 470, 27);
+    EXPECT_EQ(shot.convertToFormat(QImage::Format_RGB32).copy(keyboard.translated(keys.topLeft())),
+              piano_image.copy(keyboard));
 
     // A staff is five long lines at one spacing.
     EXPECT_GT(drawn[1].toInt(), 0) << "the page has no elements to show";
