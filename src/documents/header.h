@@ -26,6 +26,7 @@ enum : int {
     OPT_SETTING_30 = 30,     // bar-line mode of files before 323
     OPT_TOP_SPACE = 38,
     OPT_DISPLAY_SCALE = 54,
+    OPT_NO_NOTE_CHANGES = 46, // nonzero: played keys and the note palette leave notes alone
     OPT_MIN_LINE_WIDTH = 66,
 };
 
@@ -41,6 +42,8 @@ enum : int {
     PERF_LENGTH_STEP = 14,
     PERF_START_STEP = 16,
     PERF_PITCH_CLASS_TUNING = 20, // 12 words, files before 329
+    PERF_NO_LENGTH_EFFECT = 44,   // articulations leave the notated length
+    PERF_SLUR_LENGTH = 68,
     PERF_OLD_BLOCK_KEPT = 70,     // what survives of an oversized old block
     PERF_TUNING = 70,             // 7 x 6 floats in cents
     PERF_PREFERENCES = 238,       // 96 bytes copied from the preferences

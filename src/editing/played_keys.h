@@ -26,6 +26,12 @@ int16_t spell_played_key(PlayedKey *record, Node insertion_note);
 // through replace_notes (mode and advance handed on); its first node, or
 // NIL when nothing was entered.
 Node add_played_notes(PlayedKey *records, int16_t count, int16_t mode, int16_t advance);
+// The piano window's one-shot Add box: the next chord entered joins the
+// chord at the insertion point instead of replacing it.
+extern int16_t add_next_chord;
+// The current context's options bar changing notes (a piece with voices).
+bool note_changes_disabled();
+
 // Note-palette callbacks over the selection: the chord of the note takes
 // the template's value (and dots) or its tuplet.
 int16_t set_value_from_template(Node note);

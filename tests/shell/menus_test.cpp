@@ -328,7 +328,7 @@ TEST_F(MenuBarTest, ItemsNotBuiltYetSaySo)
         const char *name;
     } cases[] = {{FILE_MENU, 13, "Layout"},          {FILE_MENU, 11, "Revert"},         {EDIT_MENU, 19, "Options"},
                  {EDIT_MENU, 18, "Piano Window Keys"}, {PAGE_MENU, 4, "Go To Page"},     {SYMBOL_MENU, 10, "Hidden Text"},
-                 {MODIFY_MENU, 12, "Later"},         {FONT_MENU, 1, "10 point"}};
+                 {MODIFY_MENU, 3, "Level"},         {FONT_MENU, 1, "10 point"}};
     for (const auto &c : cases) {
         reports.reports.clear();
         do_menu_item(c.menu, c.item, LOOP_MODE);
