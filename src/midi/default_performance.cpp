@@ -2,7 +2,6 @@
 // before the next, the played length by articulation, the playback pitch
 // from the spelling and the volume of the dynamic in force.
 #include <algorithm>
-#include <vector>
 
 #include "documents/header.h"
 #include "editing/spelling.h"
@@ -109,14 +108,11 @@ int32_t set_playback_duration(Node note, int32_t notated)
 
 void set_default_ttn(Node first, Node last, int32_t total)
 {
-    struct Chord {
-        Node end;
-        int32_t notated;
-    };
-    std::vector<Chord> chords;
     int32_t time = 0, shortest = 0;
     int64_t num = 0, den = 1, sum = 0;
-    for (Node n = is_note(first) ? first : note_after(first);; n = note_after(n)) {
+    bool graces = false;
+    Node start = is_note(first) ? first : note_after(first), stop = NIL;
+    for (Node n = start;; n = note_after(n)) {
         if (!n) {
             report_error(4, "bad call on set_default_ttn");
             return;
@@ -125,14 +121,15 @@ void set_default_ttn(Node first, Node last, int32_t total)
         bool reached_last = false;
         for (Node m = n;; m = next(m)) {
             reached_last = reached_last || m == last;
-            if (is_note(m))
+            if (is_note(m)) {
                 set_xttn(m, m == end ? shortest : 0);
+                graces = graces || xgrace(m);
+            }
             if (m == end)
                 break;
         }
-        chords.push_back({end, shortest});
         sum += shortest;
-        n = end;
+        n = stop = end;
         if (reached_last)
             break;
     }
@@ -141,16 +138,19 @@ void set_default_ttn(Node first, Node last, int32_t total)
     // notated time to rescale.
     if (total > 0 && sum != 0 && sum != total) {
         int64_t running = 0, given = 0;
-        for (const Chord &c : chords) {
-            if (!c.notated)
-                continue;
-            running += c.notated;
-            const int64_t value = running * total / sum - given;
-            set_xttn(c.end, int32_t(value));
-            given += value;
+        for (Node n = start; n; n = next(n)) {
+            if (is_note(n) && xendvcd(n) && xttn(n)) {
+                running += xttn(n);
+                const int64_t value = running * total / sum - given;
+                set_xttn(n, int32_t(value));
+                given += value;
+            }
+            if (n == stop)
+                break;
         }
     }
-    change_grace_times(first, last, 1);
+    if (graces)
+        change_grace_times(first, last, 1);
 }
 
 Node set_default_performance(Node first, Node last, int16_t set_pitch, int16_t set_volume, int16_t mode,
