@@ -63,6 +63,8 @@ enum : int {
     PERF_LENGTH_STEP = 14,
     PERF_START_STEP = 16,
     PERF_PITCH_CLASS_TUNING = 20, // 12 words, files before 329
+    PERF_NO_LENGTH_EFFECT = 44,   // articulations leave the notated length
+    PERF_SLUR_LENGTH = 68,
     PERF_OLD_BLOCK_KEPT = 70,     // what survives of an oversized old block
     PERF_TUNING = 70,             // 7 x 6 floats in cents
     PERF_PREFERENCES = 238,       // 96 bytes copied from the preferences

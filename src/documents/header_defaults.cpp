@@ -80,7 +80,7 @@ void perform_defaults()
         set_perform_word(2 * i, words[i]);
     for (int level = 0; level < 10; ++level)
         set_perform_word(46 + 2 * level, int16_t(20 * (level + 1)));
-    set_perform_word(68, 100);
+    set_perform_word(PERF_SLUR_LENGTH, 100);
     std::memcpy(&perform_struct[PERF_PREFERENCES], preference_playback_bytes(), 96);
 }
 

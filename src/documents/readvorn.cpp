@@ -20,6 +20,7 @@
 #include "model/lists.h"
 #include "model/pool.h"
 #include "model/report_error.h"
+#include "model/undo.h"
 #include "model/view_state.h"
 #include "params/param_numbers.h"
 #include "shell/shell_services.h"
@@ -392,8 +393,12 @@ int16_t readvorn(void *piece_state)
     bool recompute = saved_page == 0;
     if (inconsistent && saved_page != 0)
         recompute = ask_about_playback(polytempo);
-    if (recompute)
+    if (recompute) {
         recompute_playback(saved_page == 0);
+        // A document just opened has no history: what the recomputation
+        // recorded is not an edit to undo.
+        forget_undo(1);
+    }
     close_file(file);
     if (needs_simplified_font() && simplified_font_number == 0) {
         report_error(2, "This piece requires the Simplified Music Notation font, which is not installed.  "

@@ -31,6 +31,9 @@ void for_each_selected_range(SelectionCallback callback, int16_t with_partner);
 // Hands every selected note to the callback (the insertion point when no
 // range is selected).
 void for_each_selected(int16_t (*callback)(Node));
+// Default performance data again for the selection (or every note when
+// whole), with undo: pitches (a), volumes (b) and the mode (c).
+void modify_selection_with_undo(uint16_t a, uint16_t b, uint16_t c, int16_t whole);
 // Sets a field (its entry of the field-name table) to value over the
 // selected notes or annotations, with undo.
 void assign_field_to_selection(const char *const *field, int16_t value, int16_t whole, int16_t with_partner);

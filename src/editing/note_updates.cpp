@@ -203,7 +203,7 @@ void do_Orlan_update(int16_t mode, Node nfirst, Node nlast, Node delstart, Node 
         Node first_note = unary_node(UNARY_SKIP, nfirst);
         adjust_accidental_plotting(102, first_note, nlast, 0);
         if (perf)
-            set_default_performance(first_note, nlast, 1, perf != 2, 43, int16_t(ttn));
+            set_default_performance(first_note, nlast, 1, perf != 2, 43, ttn);
     }
     set_OrlanDirty_and_PARTIALLY_FORMATTED(1, 1, 0);
 }

@@ -35,8 +35,8 @@ void format_midi_anno(Node note);
 
 // --- performance data ---
 // Default playback data of the notes from first to last.
-void set_default_performance(Node first, Node last, int16_t set_pitch, int16_t set_volume, int16_t mode,
-                             int16_t unused);
+Node set_default_performance(Node first, Node last, int16_t set_pitch, int16_t set_volume, int16_t mode,
+                             int32_t span);
 // A pedal mark among the note's annotations: 606 pedal down, 607 pedal up,
 // 0 another text.
 int16_t pedal_mark_kind(Node note, Node anno);
@@ -45,6 +45,33 @@ void insert_pedal_mark(Node note, int16_t down);
 // Grace notes' playing times after grace notes first..last were added
 // (added 1) or are about to go (0).
 void change_grace_times(Node first, Node last, int16_t added);
+// Whether a note on a tablature staff can move to the next higher (+1) or
+// lower (-1) string, or back to its default string (0); delta gets the
+// change of string number.
+bool can_move_to_tab_string(Node note, int16_t direction, int16_t *delta);
+// Selection callbacks of the Modify Playback, Play Octave and Tablature
+// String commands, for for_each_selected.
+int16_t play_octave_lower(Node note);
+int16_t play_octave_higher(Node note);
+int16_t softer_note(Node note);
+int16_t louder_note(Node note);
+int16_t copy_note_volume(Node note);
+int16_t paste_note_volume(Node note);
+int16_t lower_note_pitch(Node note);
+int16_t raise_note_pitch(Node note);
+int16_t copy_note_pitch(Node note);
+int16_t paste_note_pitch(Node note);
+int16_t shorter_note(Node note);
+int16_t longer_note(Node note);
+int16_t earlier_note(Node note);
+int16_t later_note(Node note);
+int16_t tab_string_up(Node note);
+int16_t tab_string_down(Node note);
+int16_t tab_string_default(Node note);
+// The Recompute Playback dialog. OK: whether pitches and volumes are
+// recomputed, and the mode of set_default_performance (durations from the
+// notation, redistributed, or not recomputed). False on Cancel.
+bool recompute_playback_dialog(int16_t *pitches, int16_t *dynamics, int16_t *mode);
 // The MIDI key nearest to a pitch word (semitone * 256 + fraction 0..199).
 inline int nearest_semitone(uint16_t pitch) { return (pitch + 156) >> 8; }
 

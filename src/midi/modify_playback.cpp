@@ -191,5 +191,25 @@ int16_t longer_note(Node note)
     return 0;
 }
 
-int16_t earlier_note(Node note) { return kind(note) == NOTE ? shift_note_start(note, -1) : 0; }
-int16_t later_note(Node note) { return kind(note) == NOTE ? shift_note_start(note, 1) : 0; }
+namespace {
+
+// A chord moves once however many of its notes are selected: by its last
+// selected note.
+bool moves_its_chord(Node note)
+{
+    if (kind(note) != NOTE)
+        return false;
+    for (Node n = note; n && !xendvcd(n);) {
+        n = next(n);
+        while (n && kind(n) != NOTE)
+            n = next(n);
+        if (n && xselected(n))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int16_t earlier_note(Node note) { return moves_its_chord(note) ? shift_note_start(note, -1) : 0; }
+int16_t later_note(Node note) { return moves_its_chord(note) ? shift_note_start(note, 1) : 0; }

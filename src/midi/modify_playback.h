@@ -1,10 +1,12 @@
 #pragma once
 // The Modify Playback and Play Octave commands on one selected note: each
 // changes only its performance data, recorded for undo in the command's
-// group, and marks the piece changed without a reformat. The callbacks
-// take the note from for_each_selected; their result is ignored.
+// group, and marks the piece changed without a reformat. The callbacks,
+// declared with the services for the menus, take the note from
+// for_each_selected; their result is ignored.
 #include <cstdint>
 
+#include "midi/midi_services.h"
 #include "model/node.h"
 
 // Holds the volume to 0..200 and marks it set by hand.
@@ -18,17 +20,3 @@ void change_note_length(Node note, int16_t direction);
 // when the chord would pass a neighbour or is the first of the piece.
 int16_t shift_note_start(Node note, int16_t direction);
 
-int16_t play_octave_lower(Node note);
-int16_t play_octave_higher(Node note);
-int16_t softer_note(Node note);
-int16_t louder_note(Node note);
-int16_t copy_note_volume(Node note);
-int16_t paste_note_volume(Node note);
-int16_t lower_note_pitch(Node note);
-int16_t raise_note_pitch(Node note);
-int16_t copy_note_pitch(Node note);
-int16_t paste_note_pitch(Node note);
-int16_t shorter_note(Node note);
-int16_t longer_note(Node note);
-int16_t earlier_note(Node note);
-int16_t later_note(Node note);

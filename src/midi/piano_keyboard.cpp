@@ -170,12 +170,6 @@ void invalidate_piano_keyboard()
         PianoWindow->updatePending = 1;
 }
 
-bool note_changes_disabled()
-{
-    return voice_count > 0 && current_context >= 1 && current_context <= MAX_CONTEXTS &&
-           option_word(current_context, OPT_EDIT_GUARD) != 0;
-}
-
 void add_held_note(int16_t key, bool echo)
 {
     if (key == REST_KEY && piano.held_count > 0)
@@ -192,7 +186,7 @@ void add_held_note(int16_t key, bool echo)
     if (template_spacc && apply_pending_code()) {
         r.special_count = uint8_t(std::min<int>(xnumspacc(template_spacc), MAX_SPECIAL_CODES));
         for (int i = 0; i < r.special_count; ++i)
-            r.special[i] = uint8_t(xspacc(template_spacc, i));
+            r.special_codes[i] = uint8_t(xspacc(template_spacc, i));
     } else {
         r.wanted_acc = int16_t(xacc(template_note));
     }

@@ -63,7 +63,6 @@ void add_held_note(int16_t key, bool echo);
 bool enter_held_chord();
 void highlight_held_keys(bool on);
 // Whether changing notes is barred in the current context.
-bool note_changes_disabled();
 // Whether a button may be used now.
 bool button_usable(int16_t n);
 

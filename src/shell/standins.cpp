@@ -71,7 +71,6 @@ void do_clef_menu(int16_t item)
     default: report_not_built(SYMBOL_MENU, item);
     }
 }
-void do_hear_menu(int16_t item) { report_not_built(HEAR_MENU, item); }
 void do_font_menu(int16_t item, int16_t) { report_not_built(FONT_MENU, item); }
 void do_style_menu(int16_t item, int16_t)
 {
@@ -79,9 +78,7 @@ void do_style_menu(int16_t item, int16_t)
         return color_dialog(0);
     report_not_built(STYLE_MENU, item);
 }
-void do_modify_menu(int16_t item) { report_not_built(MODIFY_MENU, item); }
 void do_shift_menu(int16_t item) { report_not_built(SHIFT_MENU, item); }
-void do_tabstring_menu(int16_t item) { report_not_built(TABSTRING_MENU, item); }
 void do_slur_menu(int16_t item) { report_not_built(SLUR_MENU, item); }
 void do_tie_menu(int16_t item) { report_not_built(TIE_MENU, item); }
 void do_midi_input_menu(int16_t item) { report_not_built(MIDI_INPUT_MENU, item); }

@@ -5,6 +5,7 @@
 
 #include "documents/header.h"
 #include "documents/reader.h"
+#include "model/dynamics.h"
 #include "model/fields.h"
 #include "model/view_state.h"
 #include "support/reader_fixture.h"
@@ -311,6 +312,7 @@ TEST_F(ReaderTest, NeverFormattedPieceGetsPlaybackTimingFromNotation)
 {
     FileHeader h;
     h.saved_page = 0;
+    h.perform_word(PERF_STACCATO_LENGTH, 90); // the quarter is marked staccato
     DocumentBytes doc(h);
     doc.voice("A", {quarter(0, 60 * 256).u32(20, 5).u32(16, 5)});
     ASSERT_EQ(open(doc), 1);
@@ -319,3 +321,46 @@ TEST_F(ReaderTest, NeverFormattedPieceGetsPlaybackTimingFromNotation)
 }
 
 } // namespace
+
+namespace {
+
+// A tied quarter F sharp above middle C as the file holds it, with no
+// playback pitch or volume yet.
+FileRecord tied_f_sharp()
+{
+    return quarter(38, 0)
+        .bits(4, {{1, 1}, {1, 0}, {2, 3}, {1, 0}, {1, 0}, {1, 0}, {1, 0}})
+        .bits(6, {{3, 4}, {1, 1}, {1, 0}, {2, 3}, {1, 0}})
+        .u8(12, 0);
+}
+
+} // namespace
+
+// Playback data computed on opening: a tied note plays its full value, and
+// a never-formatted piece gets the pitch and volume of its notation.
+TEST_F(ReaderTest, RecomputedPlaybackComesFromTheNotation)
+{
+    for (bool never_formatted : {true, false}) {
+        FileHeader h;
+        h.voices = 2;
+        if (never_formatted)
+            h.saved_page = 0;
+        h.perform_word(46 + 2 * DEFAULT_DYNAMIC_LEVEL, 120);
+        DocumentBytes doc(h);
+        doc.voice("A", {tied_f_sharp().u32(20, 16384)});
+        doc.voice("B", {tied_f_sharp().u32(20, 5)}); // inconsistent with A
+        answers = {1};                                 // Yes: recompute
+        ASSERT_EQ(open(doc), 1);
+        EXPECT_EQ(questions.size(), never_formatted ? 0u : 1u);
+        for (int v = 0; v < 2; ++v) {
+            Node n = nth(v, 2);
+            EXPECT_EQ(xtie(n), 3u);
+            EXPECT_EQ(xttn(n), 16384) << v;
+            EXPECT_EQ(xlength(n), 16384) << v << ": a tied note plays its whole value";
+            if (never_formatted) {
+                EXPECT_EQ(xpitch(n), uint32_t(66 * 256)) << v;
+                EXPECT_EQ(xvolume(n), 120u) << v << ": the mf level";
+            }
+        }
+    }
+}

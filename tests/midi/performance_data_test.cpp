@@ -173,3 +173,22 @@ TEST_F(PerformanceData, PedalMarksAreMadeAndRecognised)
     EXPECT_EQ(snapshot(v.head()), before);
     EXPECT_TRUE(reports.reports.empty());
 }
+
+// A chord whose notes are all selected moves once, not once per note.
+TEST_F(PerformanceData, ASelectedChordMovesOnce)
+{
+    PieceBuilder piece;
+    VoiceBuilder &v = piece.voice();
+    v.time(4, 4).note(3).note(3).chord(3, 2).chord(3, 4).note(2).bar();
+    for (Node n : v.notes)
+        set_xttn(n, xendvcd(n) ? durashn(n, 1) : 0);
+    start_undo_group(0);
+    for (size_t i = 1; i <= 3; ++i)
+        set_xselected(v.notes[i], 1);
+    for (size_t i = 1; i <= 3; ++i)
+        later_note(v.notes[i]);
+    EXPECT_EQ(xttn(v.notes[0]), 16384 + 1024);
+    EXPECT_EQ(xttn(v.notes[3]), 16384 - 1024);
+    forget_undo(1);
+    EXPECT_TRUE(reports.reports.empty());
+}

@@ -51,7 +51,7 @@ protected:
         group_selected = 0;
         MODE = MUSIC_MODE;
         current_context = 1;
-        set_option_word(1, OPT_NO_NOTE_CHANGES, 0);
+        set_option_word(1, OPT_EDIT_GUARD, 0);
         set_option_word(1, OPT_THREE_KEYS_REST, 0);
         entered.clear();
         enter_played_chord = record_chord;

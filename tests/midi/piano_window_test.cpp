@@ -349,7 +349,7 @@ TEST_F(PianoWindowTest, NoChangesToNotes)
     VoiceBuilder &v = piece.voice();
     v.note(3);
     insertion_point = flashing_node = v.notes[0];
-    set_option_word(1, OPT_NO_NOTE_CHANGES, 1);
+    set_option_word(1, OPT_EDIT_GUARD, 1);
     set_xlgval(template_note, 3);
     draw_piano_window();
     for (int16_t n = 0; n < BUTTON_COUNT; ++n)

@@ -1,0 +1,31 @@
+#pragma once
+// Default performance data of notes: each chord's time to the next chord,
+// the played length of each note and the time grace notes take from their
+// main note. set_default_performance itself is declared with the other
+// services in midi_services.h.
+#include <cstdint>
+
+#include "model/node.h"
+
+enum : int16_t {
+    PERF_REDISTRIBUTE = 41, // keep the present total of the range
+    PERF_NOTATED = 42,      // notated durations
+    PERF_FIT_SPAN = 43,     // fit the range to a given span
+    PERF_PITCH_VOLUME = 44, // pitches and volumes only
+};
+
+// Each chord's last note gets its notated duration, the others 0; a total
+// above 0 rescales them to add up to it (unless the notated sum is 0). Then
+// grace notes in the range take their time.
+void set_default_ttn(Node first, Node last, int32_t total);
+// The played length of a note whose chord lasts `notated` ticks, by its
+// articulation and the piece's playback settings.
+int32_t set_playback_duration(Node note, int32_t notated);
+
+// The main note of the grace group starting at grace: the chord end it
+// takes its time from. NIL at the end of the piece.
+Node next_main_note(Node grace);
+// Gives the grace group starting at grace its time from its main note
+// (apply 1), or hands the time back (apply 0), recording the main chord's
+// notes for undo.
+void change_grace_time(Node grace, int16_t apply);
