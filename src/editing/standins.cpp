@@ -2,9 +2,7 @@
 // least its callers rely on. The code that builds one deletes its stand-in
 // here; a real definition beside a stand-in fails the link.
 #include "editing/editing_services.h"
-#include "editing/played_keys.h"
 #include "editing/signatures.h"
-#include "editing/spelling.h"
 #include "model/report_error.h"
 
 // Chords and staves are not dragged yet: a Ctrl-drag moves nothing.
@@ -47,13 +45,3 @@ int16_t remove_amoves(Node)
 // Until notes are respelled for a change of key, a pasted note keeps the
 // spelling it was copied with.
 void respell_for_key_change(Node, Node, Node, int16_t, int16_t, int16_t) {}
-// Played keys are not entered yet: a key is spelled by its preferred
-// spelling only, and a chord enters nothing.
-int16_t spell_played_key(PlayedKey *record, Node)
-{
-    record->pitch = default_key_pitch(record->key);
-    return int16_t(record->pitch >> 8);
-}
-Node add_played_notes(PlayedKey *, int16_t, int16_t, int16_t) { return NIL; }
-int16_t set_value_from_template(Node) { return 0; }
-int16_t set_tuplet_from_template(Node) { return 0; }
