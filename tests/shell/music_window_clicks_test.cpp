@@ -17,6 +17,7 @@
 #include "editing/editing_services.h"
 #include "editing/nearest.h"
 #include "engine/ge_list.h"
+#include "engine/plot.h"
 #include "engine/screen_map.h"
 #include "model/changed_flags.h"
 #include "model/fields.h"
@@ -354,4 +355,19 @@ TEST_F(MusicWindowClicks, ACrowdedFrameStillLeavesTheSmallestWindow)
     EXPECT_GE(MusicWindow->hwnd->width(), 80);
     frame->resize(kept);
     QCoreApplication::processEvents();
+}
+
+// With voice highlighting on and no voice selected nothing is dimmed, and a
+// redraw still copies the fresh page to the window.
+TEST_F(MusicWindowClicks, RedrawShowsThePageWhenNoVoiceIsHighlighted)
+{
+    voice_highlighting = 1;
+    selected_voice = NO_VOICE;
+    ASSERT_TRUE(MusicWindow->image);
+    MusicWindow->image->fill(Qt::black);
+    redraw_music_window();
+    voice_highlighting = 0;
+    const Rect area = music_rect();
+    EXPECT_EQ(MusicWindow->image->pixel(area.left + 4, area.top + 4) & 0xFFFFFF, 0xFFFFFFu)
+        << "the window still shows what was there before the redraw";
 }
