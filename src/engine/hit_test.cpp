@@ -3,6 +3,7 @@
 // same purpose.
 #include "engine/hit_test.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "engine/ge_list.h"
@@ -50,52 +51,65 @@ void find_nearest_GE(int32_t x, int32_t y, Node *element, Node *owner, int16_t *
         report_error(4, "Call to find_nearest_GE without any Graphics Object lists");
         return;
     }
-    int32_t best = GE_FAR_AWAY;
-    Node current = NIL;
-    auto consider = [&](Node e, int32_t px, int32_t py) {
-        int32_t d = halved_distance(px - x, py - y);
-        if (d < best) {
+    // The nearest test point wins, and of equal ones the element first in
+    // the list. A character's second point is its width right of its
+    // origin; measuring text is slow, so a second walk measures only the
+    // characters whose second point could still win, and the answer is the
+    // one a single walk over every point in order would give.
+    int32_t best = GE_FAR_AWAY, best_index = INT32_MAX;
+    auto consider = [&](Node e, Node current, int32_t index, int32_t d) {
+        if (d < best || (d == best && index < best_index)) {
             best = d;
+            best_index = index;
             *element = e;
             *owner = current;
         }
     };
-    for (Node e = next(head); e; e = next(e)) {
-        const int k = raw_kind(e);
-        if (k == NOTEPTR) {
-            Node n = xnoteptr(e);
-            current = n && is_placed_note(n) ? n : NIL;
-            continue;
-        }
-        if (!current || ganno(e) || gscreen(e) || gremove(e))
-            continue;
-        switch (k) {
-        case GE_CHAR: {
-            const int32_t cx = gcharx(e), cy = gchary(e);
-            if (cx == GE_CONTINUE && cy == GE_CONTINUE) {
-                report_error(4, "ADJACENT GE without ganno set in find_nearest_GE");
+    auto walk = [&](auto &&visit) {
+        Node current = NIL;
+        int32_t index = 0;
+        for (Node e = next(head); e; e = next(e)) {
+            const int k = raw_kind(e);
+            if (k == NOTEPTR) {
+                Node n = xnoteptr(e);
+                current = n && is_placed_note(n) ? n : NIL;
                 continue;
             }
-            consider(e, cx, cy);
-            // The far end lies right of the start, so it can only win when
-            // the nearest point right of the start would; measuring text is
-            // slow, so only then.
-            const int32_t reach = x > cx ? 0 : cx - x;
-            if (halved_distance(reach, cy - y) < best)
-                consider(e, cx + GE_string_width(e), cy);
-            break;
+            if (!current || ganno(e) || gscreen(e) || gremove(e))
+                continue;
+            visit(e, k, current, index++);
         }
+    };
+    walk([&](Node e, int k, Node current, int32_t index) {
+        switch (k) {
+        case GE_CHAR:
+            if (gcharx(e) == GE_CONTINUE && gchary(e) == GE_CONTINUE) {
+                report_error(4, "ADJACENT GE without ganno set in find_nearest_GE");
+                break;
+            }
+            consider(e, current, index, halved_distance(gcharx(e) - x, gchary(e) - y));
+            break;
         case GE_LINE:
-            consider(e, glinex1(e), gliney1(e));
-            consider(e, glinex2(e), gliney2(e));
+            consider(e, current, index, halved_distance(glinex1(e) - x, gliney1(e) - y));
+            consider(e, current, index, halved_distance(glinex2(e) - x, gliney2(e) - y));
             break;
         case GE_CURVE:
-            consider(e, gcurvex1(e), gcurvey1(e));
-            consider(e, gcurvex2(e), gcurvey2(e));
+            consider(e, current, index, halved_distance(gcurvex1(e) - x, gcurvey1(e) - y));
+            consider(e, current, index, halved_distance(gcurvex2(e) - x, gcurvey2(e) - y));
             break;
         default: break;
         }
-    }
+    });
+    walk([&](Node e, int k, Node current, int32_t index) {
+        if (k != GE_CHAR || (gcharx(e) == GE_CONTINUE && gchary(e) == GE_CONTINUE))
+            return;
+        const int32_t cx = gcharx(e), cy = gchary(e);
+        // The second point lies right of the origin: no nearer than the
+        // nearest point of the row right of it.
+        const int32_t bound = halved_distance(x > cx ? 0 : cx - x, cy - y);
+        if (bound < best || (bound == best && index < best_index))
+            consider(e, current, index, halved_distance(cx + GE_string_width(e) - x, cy - y));
+    });
     *distance = int16_t(best);
 }
 

@@ -124,6 +124,16 @@ TEST_F(HitTest, CharacterIsFoundByItsOriginAndItsWidth)
     EXPECT_EQ(h.owner, b);
     EXPECT_EQ(h.distance, 0);
     EXPECT_EQ(hit(1000 + width + 4, 1000).element, decoy);
+
+    // A stroke listed after the character, where its far point is: equally
+    // near, so the character, first in the list, wins.
+    GEinit(0);
+    GE_char({.x = 1000, .y = 1000, .param = PARAM_FERMATA_ABOVE_NOTE, .code = GP_FERMATA}, b);
+    stroke(1000 + width, 1000, 1000 + width, 1000, a);
+    GE_list_complete();
+    Hit tie = hit(1000 + width, 1100);
+    EXPECT_EQ(tie.owner, b);
+    EXPECT_EQ(tie.distance, 50);
 }
 
 // While a format builds the next list, the previous page answers.
