@@ -6,9 +6,12 @@
 #include "editing/field_assignment.h"
 #include "editing/nearest.h"
 #include "editing/selection.h"
+#include "engine/ge_list.h"
+#include "engine/hit_test.h"
 #include "engine/plot.h"
 #include "engine/screen_map.h"
 #include "midi/midi_services.h"
+#include "model/changed_flags.h"
 #include "model/fields.h"
 #include "model/layout_records.h"
 #include "model/searches.h"
@@ -16,6 +19,8 @@
 #include "toolbox/events.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -110,6 +115,49 @@ bool point_in_page_rect(int32_t x, int32_t y, const Rect &r)
     return x >= r.left && x <= r.right && y >= r.top && y <= r.bottom;
 }
 
+// With Allow Any Alt-click on, the engraved symbols of placed notes that
+// lie wholly inside the rectangle (page units) become annotations of their
+// notes, which the annotation search then takes. 1 when any was moved.
+bool move_elements_in_rect(const Rect &r)
+{
+    if (!GE_LIST_AVAIL || !GE_head)
+        return false;
+    std::vector<std::pair<Node, Node>> inside;
+    Node owner = NIL;
+    for (Node e = next(GE_head); e; e = next(e)) {
+        const int k = raw_kind(e);
+        if (k == NOTEPTR) {
+            Node n = xnoteptr(e);
+            owner = n && is_placed_note(n) ? n : NIL;
+            continue;
+        }
+        if (!owner || ganno(e) || gremove(e) || gscreen(e))
+            continue;
+        int32_t x1, y1, x2, y2;
+        if (k == GE_CHAR) {
+            if (gcharx(e) == GE_CONTINUE || gchary(e) == GE_CONTINUE)
+                continue;
+            x1 = gcharx(e);
+            y1 = y2 = gchary(e);
+            x2 = x1 + int32_t(GE_string_width(e)) * screen_scale; // pixels to page units
+        } else if (k == GE_LINE) {
+            x1 = glinex1(e), y1 = gliney1(e), x2 = glinex2(e), y2 = gliney2(e);
+        } else if (k == GE_CURVE) {
+            x1 = gcurvex1(e), y1 = gcurvey1(e), x2 = gcurvex2(e), y2 = gcurvey2(e);
+        } else {
+            continue;
+        }
+        if (point_in_page_rect(x1, y1, r) && point_in_page_rect(x2, y2, r))
+            inside.emplace_back(e, owner);
+    }
+    bool moved = false;
+    for (auto [element, note] : inside)
+        moved = move_GE_to_Orlan(element, note) || moved;
+    if (moved)
+        set_OrlanDirty_and_PARTIALLY_FORMATTED(1, 1, 0);
+    return moved;
+}
+
 // The annotation mode that selects this annotation.
 int16_t mode_of_anno(Node anno)
 {
@@ -168,6 +216,8 @@ int16_t click_select(int32_t x, int32_t y, uint32_t downtick, int16_t annos, int
     Rect r;
     if (track_drag_rect(x, y, downtick, &r) != 3)
         return 1;
+    if (annos && allow_any_selection)
+        move_elements_in_rect(r);
     const Node old_note = insertion_point, old_anno = current_anno;
     bool first = true;
     int taken = 0;

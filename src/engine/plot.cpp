@@ -319,7 +319,8 @@ void redraw_music_window()
     plot_GE_list(0, 0, page_pixels.width, page_pixels.height, PLOT_SCREEN);
     SetPort(saved);
 
-    if (!voice_highlighting)
+    // With no voice selected nothing is dimmed, and the page still shows.
+    if (!voice_highlighting || selected_voice == NO_VOICE)
         offscreen_to_window();
     else
         highlight_voice(NO_VOICE, selected_voice);

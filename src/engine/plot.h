@@ -33,6 +33,12 @@ int16_t group_highlight_note(Node note);
 int16_t group_unhighlight_note(Node note);
 // The dimming box of one note (remove: taken away), not copied to the window.
 void dim_note(Node note, int16_t remove);
+// A note's box painted inverted with a pen pattern over its glyph drawn
+// afresh (remove: the box taken away), copied to the window when asked.
+void draw_note_highlight(Node note, int16_t remove, int16_t pattern, int16_t copy);
+// The note's head, rest or tablature number drawn again on the offscreen
+// page in its colour.
+void redraw_note_glyph(Node note);
 
 // Sets up printing at start.
 void Print_init();

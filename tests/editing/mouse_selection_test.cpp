@@ -10,8 +10,11 @@
 #include "editing/nearest.h"
 #include "engine/page_queries.h"
 #include "editing/selection.h"
+#include "model/changed_flags.h"
 #include "model/fields.h"
+#include "model/pool.h"
 #include "model/searches.h"
+#include "model/undo.h"
 #include "support/piece_builder.h"
 #include "support/pool_fixture.h"
 #include "toolbox/events.h"
@@ -257,4 +260,35 @@ TEST_F(MouseSelection, TheInsertionPointBlinksAtTheCaretPaceWithoutCatchingUp)
     EXPECT_EQ(flash_state, 1);
     stop_flashing(v.notes[0]);
     hints->setCursorFlashTime(kept);
+}
+
+// Don't Combine Rest copies the template note's bit to each selected rest,
+// with undo, and marks the piece for formatting; notes and rests that
+// already agree are left alone.
+TEST_F(MouseSelection, DontCombineRestCopiesTheTemplateBitToRestsOnly)
+{
+    PieceBuilder piece;
+    VoiceBuilder &v = piece.voice();
+    v.rest(3).note(3).rest(3).page();
+    set_xseparate(v.notes[2], 1);
+    set_xseparate(template_note, 1);
+    start_undo_group(1);
+    PARTIALLY_FORMATTED = 0;
+    struct Case {
+        Node n;
+        uint32_t after;
+        int16_t reformat;
+    } cases[] = {{v.notes[1], 0, 0}, {v.notes[2], 1, 0}, {v.notes[0], 1, 1}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(set_dont_combine_rest(c.n), 1);
+        EXPECT_EQ(xseparate(c.n), c.after);
+        EXPECT_EQ(PARTIALLY_FORMATTED != 0, c.reformat != 0);
+    }
+    start_undo_group(1);
+    undo_redo(1);
+    EXPECT_EQ(xseparate(v.notes[0]), 0u);
+    EXPECT_EQ(xseparate(v.notes[2]), 1u);
+    set_xseparate(template_note, 0);
+    set_dont_combine_rest(v.notes[2]);
+    EXPECT_EQ(xseparate(v.notes[2]), 0u);
 }

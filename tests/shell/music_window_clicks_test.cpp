@@ -4,7 +4,9 @@
 // voice. Mouse drags and the clock come from scripts.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMdiArea>
 #include <QStyleHints>
 #include <QWidget>
 
@@ -13,8 +15,14 @@
 
 #include "editing/drag_select.h"
 #include "editing/editing_services.h"
+#include "editing/nearest.h"
+#include "engine/ge_list.h"
+#include "engine/plot.h"
+#include "engine/screen_map.h"
+#include "model/changed_flags.h"
 #include "model/fields.h"
 #include "model/searches.h"
+#include "model/undo.h"
 #include "model/view_state.h"
 #include "shell/music_window.h"
 #include "shell/shell_services.h"
@@ -25,6 +33,7 @@
 #include "toolbox/controls.h"
 #include "toolbox/events.h"
 #include "toolbox/globals.h"
+#include "toolbox/widgets.h"
 
 namespace {
 
@@ -274,4 +283,91 @@ TEST_F(MusicWindowClicks, SelectingANoteOfAnotherVoiceRewritesTheTitle)
     const QString second = title();
     EXPECT_NE(first, second);
     EXPECT_TRUE(second.contains("Oboe")) << second.toStdString();
+}
+
+// With Allow Any Alt-click on, a rubber band in an annotation mode turns
+// the engraved symbols wholly inside it into annotations of their notes and
+// selects them; a symbol reaching out of it stays as it is.
+TEST_F(MusicWindowClicks, ABandAroundEngravedSymbolsMakesThemAnnotations)
+{
+    PieceBuilder piece;
+    VoiceBuilder &v = piece.voice();
+    v.note(3).page();
+    Node note = v.notes[0];
+    place_at_window(note, 60, 60);
+    auto page_x = [](int h) { return (h - page_origin.h) * screen_scale; };
+    auto page_y = [](int v) { return (page_pixels.height + page_origin.v - v) * screen_scale; };
+    GEinit(0);
+    auto stroke = [&](int h1, int v1, int h2, int v2) {
+        return GE_line({.x1 = page_x(h1), .y1 = page_y(v1), .x2 = page_x(h2), .y2 = page_y(v2), .width = 10,
+                        .code = GP_GLISSANDO},
+                       note);
+    };
+    Node inside = stroke(40, 50, 90, 50), across = stroke(40, 70, 150, 70);
+    GE_list_complete();
+
+    allow_any_selection = 1;
+    PARTIALLY_FORMATTED = 0;
+    start_undo_group(1);
+    drag_path = {{60, 60}, {100, 100}, {100, 100}};
+    drag_step = 0;
+    fake_ticks = 40000;
+    EXPECT_EQ(click_select(30, 30, fake_ticks, 1, 0), 3);
+    allow_any_selection = 0;
+    EXPECT_EQ(gremove(inside), 1u);
+    EXPECT_EQ(gremove(across), 0u);
+    Node line = back(note);
+    while (line && raw_kind(line) != LINE && raw_kind(line) != NOTE)
+        line = back(line);
+    ASSERT_TRUE(line && raw_kind(line) == LINE);
+    EXPECT_EQ(xline_eocvar(line), uint32_t(GP_GLISSANDO));
+    EXPECT_EQ(xline_ord(line), 1u);
+    EXPECT_EQ(xanno_selected(next(line)), 1u) << "the new annotation is taken by the band";
+    EXPECT_EQ(MODE, LINE_MODE);
+    EXPECT_NE(PARTIALLY_FORMATTED, 0);
+    end_group_select(0);
+    change_MODE(MUSIC_MODE);
+}
+
+// However little room the frame leaves after the cascade of open views
+// (22 pixels less height for each view after the first), the window keeps
+// the smallest size it may be grown from.
+TEST_F(MusicWindowClicks, ACrowdedFrameStillLeavesTheSmallestWindow)
+{
+    FrameWindow *frame = frame_window();
+    ASSERT_TRUE(frame);
+    const QSize kept = frame->size();
+    frame->resize(400, 160);
+    QCoreApplication::processEvents();
+    const int room = frame->mdi()->viewport()->height();
+    // Four views leave room - 3 x 22 - 2 pixels: less than 80.
+    ASSERT_LT(room - 3 * 22 - 2, 80);
+    ASSERT_GT(room - 2, 80);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(deactivate_view(), 1);
+        std::snprintf(document_spec.name, sizeof document_spec.name, "New Piece");
+        document_spec.vRefNum = int16_t(78 + i);
+        ASSERT_EQ(open_view(1), 1);
+    }
+    ASSERT_EQ(count_views(), 4);
+    size_music_window(0, 0);
+    EXPECT_EQ(MusicWindow->hwnd->height(), 80);
+    EXPECT_GE(MusicWindow->hwnd->width(), 80);
+    frame->resize(kept);
+    QCoreApplication::processEvents();
+}
+
+// With voice highlighting on and no voice selected nothing is dimmed, and a
+// redraw still copies the fresh page to the window.
+TEST_F(MusicWindowClicks, RedrawShowsThePageWhenNoVoiceIsHighlighted)
+{
+    voice_highlighting = 1;
+    selected_voice = NO_VOICE;
+    ASSERT_TRUE(MusicWindow->image);
+    MusicWindow->image->fill(Qt::black);
+    redraw_music_window();
+    voice_highlighting = 0;
+    const Rect area = music_rect();
+    EXPECT_EQ(MusicWindow->image->pixel(area.left + 4, area.top + 4) & 0xFFFFFF, 0xFFFFFFu)
+        << "the window still shows what was there before the redraw";
 }
