@@ -79,10 +79,17 @@ protected:
     {
         Node ip = insertion_point;
         int16_t group = group_selected, mode = MODE;
+        std::vector<Node> marked;
+        for (int v = 0; v < voice_count; ++v)
+            for (Node n = piece_start[v]; n; n = next(n))
+                if (raw_kind(n) == PDATA && xanno_selected(n))
+                    marked.push_back(n);
         menu_undo_redo(which);
         insertion_point = ip;
         group_selected = group;
         MODE = mode;
+        for (Node n : marked)
+            set_xanno_selected(n, 1);
     }
     std::vector<NodeImage> before_, after_;
 };
@@ -320,3 +327,4 @@ TEST_F(FieldAssignment, ModifySelectionRecordsEveryNoteItChanges)
     insertion_point = NIL;
     EXPECT_TRUE(reports.reports.empty());
 }
+
