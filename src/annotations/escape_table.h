@@ -29,8 +29,8 @@ EscapeClass escape_class(const EscapeEntry &e);
 int16_t match_text_escape(const char *position, ParamChar *out, Node note);
 
 // Turning stored text back into escapes. A null buffer starts a text (its
-// head tparam): 0 when the text was not typed with escapes, else the
-// platform font of its base font. Otherwise appends one run's characters
+// head tparam): 0 when the text was not typed with escapes (xbackslash
+// clear), else the platform font of its base font, which may itself be 0. Otherwise appends one run's characters
 // (the run tparam's TEXT nodes, given as text) as escapes; nonzero when the
 // result holds a backslash.
 int16_t text_to_editor(std::string *buffer, Node tparam, Node note, const std::string &text = {});

@@ -68,6 +68,8 @@ void insert_run(const std::string &text, const TextStyle &style)
 // The stored text, runs and escapes, into the empty edit record.
 void load_annotation(Node head, Node note)
 {
+    // A platform font number may be 0: the flag says whether to convert.
+    const bool converted = xbackslash(head);
     const int16_t base_font = text_to_editor(nullptr, head, note);
     for (Node run = head; run; run = next(run)) {
         if (raw_kind(run) == TEXT || raw_kind(run) == PDATA)
@@ -77,7 +79,7 @@ void load_annotation(Node head, Node note)
         std::string text;
         collect_text(text, run);
         TextStyle style{};
-        if (base_font) {
+        if (converted) {
             std::string escaped;
             text_to_editor(&escaped, run, note, text);
             text = escaped;

@@ -16,6 +16,8 @@
 
 namespace {
 
+// The event kind of a repeated key.
+constexpr int16_t AUTO_KEY = 5;
 constexpr int16_t KEY_ENTER = 3, KEY_BACKSPACE = 8, KEY_TAB = 9, KEY_RETURN = 13, KEY_DELETE = 127;
 enum : int16_t { EDIT_CUT = 4, EDIT_COPY = 5, EDIT_PASTE = 6, EDIT_CLEAR = 7 };
 
@@ -145,7 +147,7 @@ void text_paste_string(int16_t font, int16_t size, const char *text)
 // Keys in the annotation modes. Clicks there still go to the shell.
 int16_t anno_dialog_event(EventRecord *event)
 {
-    if (MODE == MUSIC_MODE || event->what != keyDown ||
+    if (MODE == MUSIC_MODE || (event->what != keyDown && event->what != AUTO_KEY) ||
         (event->modifiers & cmdKey))
         return 0;
     const auto c = int16_t(event->message & 0xFF);
