@@ -3,38 +3,12 @@
 
 #include "model/fields.h"
 #include "model/report_error.h"
-#include "model/undo.h"
-#include "params/param_lookup.h"
 
 namespace {
-
-// Parameter 386: how much smaller text is on cue notes.
 
 enum : uint32_t { FIRST_PIECE = 0, SECOND_PIECE = 1, UNPAIRED = 2 };
 
 } // namespace
-
-Node delete_anno_nodes(Node anno)
-{
-    Node n = next(anno);
-    removevc_with_undo(anno);
-    while (n && (kind(n) == PDATA || kind(n) == TEXT)) {
-        Node after = next(n);
-        removevc_with_undo(n);
-        n = after;
-    }
-    return n;
-}
-
-int16_t anno_text_size(Node note, Node head, Node piece)
-{
-    int16_t size = int16_t(xtextsize(piece));
-    if (note && kind(note) == NOTE && xcue(note) && !xcue_same_size(head))
-        size = int16_t(size - xval_int(PARAM_CUE_TEXT_REDUCTION, note, nullptr));
-    return size;
-}
-
-int16_t cue_text_y(Node, Node tparam) { return int16_t(xtexty(tparam)); }
 
 int16_t hidden_text_visibility(Node, Node) { return 1; }
 
@@ -66,7 +40,6 @@ void remove_system_duplicates(Node, int16_t) {}
 void remove_page_duplicates(Node, int16_t) {}
 void highlight_anno(Node, int16_t) {}
 void group_highlight_anno(Node) {}
-void set_text_font_style(int16_t, int16_t, int16_t, int16_t) {}
 
 void anno_refloc(Node owner, Node, int16_t *x, int16_t *y)
 {

@@ -12,8 +12,10 @@
 
 struct EventRecord;
 
-// Deletes an annotation head with its PDATA and TEXT nodes, with undo;
-// returns the node a walk continues with.
+// Deletes an annotation (a TPARAM with its PDATA, TEXT nodes and style
+// runs, or a LINE with its PDATA and, cut at a system end, its other piece),
+// with undo. Returns the node that stood before the head, so a walk goes on
+// with next() of it; a refused call (not a head) returns the node after.
 Node delete_anno_nodes(Node anno);
 // Deletes, with undo, the annotations bound to a note (standing before it).
 void delete_note_annos(Node note);
@@ -21,8 +23,17 @@ void delete_note_annos(Node note);
 // The point size of a text piece, smaller on a cue note unless the
 // annotation keeps its size for cue notes.
 int16_t anno_text_size(Node note, Node head, Node piece);
-// The y offset of a text annotation at its note.
+// On a small staff, unless the text keeps its size: the y offset of a text
+// annotation as shown (a negative xtexty raised by 10 x the reduction), and
+// the value to store for a shown offset now in xtexty (lowered again).
 int16_t cue_text_y(Node note, Node tparam);
+int16_t uncue_text_y(Node note, Node tparam);
+// A screen point size back to the stored size (1..127), the cue reduction
+// added back on a small staff.
+int16_t unscaled_text_size(int16_t screen_size, Node note, Node tparam);
+// The base font code of a text: its own, or for a text whose escapes chose a
+// music font, that of the first later run in a text font (Times when none).
+int16_t anno_text_font(Node tparam);
 // 1 everywhere, 2 on screen only, 3 in print only, -1 nowhere.
 int16_t hidden_text_visibility(Node tparam, Node note);
 
@@ -45,7 +56,9 @@ Node line_partner(Node line);
 void set_palette_check(int16_t item, int16_t value);
 // Shows the selected annotation's settings in the palette.
 void anno_update_palette();
-void set_text_font_style(int16_t a, int16_t b, int16_t c, int16_t d);
+// Applies the text template's font (mode bit 1), face (2) and size (4) to
+// the edit selection and reads the style back into the template.
+void set_text_font_style(int16_t mode, int16_t redraw, int16_t previous_char, int16_t wide);
 
 // The anchor of an annotation at its owner note, page units.
 void anno_refloc(Node owner, Node anno, int16_t *x, int16_t *y);
@@ -53,11 +66,44 @@ void anno_draw(Node anno, int16_t mode, int16_t pstaff);
 
 // Idle step of the text editor while a text annotation is edited.
 void text_idle();
+
+// --- mode and the current annotation ---
+// MODE (editing_services.h) changes only here: ends a range selection,
+// deselects an annotation that does not fit the new mode, finishes or
+// starts the edited text.
+void change_MODE(int16_t mode);
+// The head that was current before the last deselection, or the line last
+// placed with the mouse.
+extern Node previous_anno;
+// Unhighlights the current annotation and makes it the previous one;
+// update_palette nonzero refreshes the palette.
+void deselect_annotation(int16_t update_palette);
+// Takes one annotation off the page: a note-bound one stays, cleared;
+// any other is deleted.
+void clear_annotation(Node head, Node note);
+
+// --- the edited text (TEXT_MODE) ---
+// The edit text's length (0 when none is open); nonzero when its selection
+// is not empty.
+int16_t text_edit_active();
+int16_t text_has_selection();
+// A typed character; a click (1 when it went into the text); a click that
+// starts a new text there.
+void text_key(int16_t c);
+int16_t text_click(int32_t x, int32_t y, int16_t shift);
+void text_reposition(int32_t x, int32_t y);
+// The Edit menu in TEXT_MODE: 4 Cut, 5 Copy, 6 Paste, 7 Clear.
+void text_edit_command(int16_t item);
+// Inserts a string at the caret in a platform font (0: Times, only over a
+// music font) and size (0: unchanged).
+void text_paste_string(int16_t font, int16_t size, const char *text);
 // Events of the annotation palette and modes: 1 when the event was theirs.
 int16_t anno_dialog_event(EventRecord *event);
 
 // Text editing at the insertion point: starts a text (how 2: a new text at
-// the note's default place) and finishes it, returning the new head.
+// the note's default place; 3: at the last text's height from its staff;
+// 1: a line below the current text; 4: edits current_anno) and finishes it,
+// returning the new head (NIL for an empty text).
 void text_start(int16_t how);
 Node text_finish();
 // A cursor over a text's characters: advances index, moving on to the next
@@ -65,8 +111,6 @@ Node text_finish();
 // the end (tparam cleared). Start with index one before the first character.
 int16_t next_text_char(Node *tparam, Node *text_node, int16_t *index);
 // --- the Edit menu's annotation commands ---
-// The text editor's Cut (4), Copy (5), Paste (6) and Clear (7).
-void text_edit_command(int16_t item);
 // Cut (4), Copy (5) or Clear (7) of the selected annotations (only: this
 // annotation alone; label: what the copies are marked as); 1 when done.
 int16_t anno_cut_copy(int16_t item, int16_t label, Node only);

@@ -13,6 +13,7 @@ void delete_note_annos(Node note)
         Node head = back(n);
         bool bound = raw_kind(n) == PDATA && head &&
                      ((raw_kind(head) == TPARAM && xeocvar(head)) || (raw_kind(head) == LINE && xline_eocvar(head)));
-        n = bound ? delete_anno_nodes(head) : next(n);
+        // The walk goes on after the node that stood before the deleted head.
+        n = bound ? next(delete_anno_nodes(head)) : next(n);
     }
 }

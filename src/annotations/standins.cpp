@@ -6,52 +6,14 @@
 #include "model/kinds.h"
 #include "model/report_error.h"
 
-void text_idle() {}
-int16_t anno_dialog_event(EventRecord *) { return 0; }
-Node line_partner(Node) { return NIL; }
 void set_palette_check(int16_t, int16_t) {}
 void anno_update_palette() {}
-
-// No text is edited yet.
-void text_start(int16_t) {}
-Node text_finish() { return NIL; }
-
-// Until the annotation records land.
-int16_t next_text_char(Node *tparam, Node *text_node, int16_t *index)
-{
-    if (!*text_node)
-        return 0;
-    ++*index;
-    if (*index < xtext_count && xtext(*text_node, *index))
-        return 1;
-    Node t = next(*text_node);
-    while (t && raw_kind(t) != TEXT && (raw_kind(t) == TPARAM || raw_kind(t) == PDATA))
-        t = next(t);
-    if (!t || raw_kind(t) != TEXT) {
-        *tparam = NIL;
-        return 0;
-    }
-    *index = 0;
-    Node head = back(t);
-    while (head && raw_kind(head) != TPARAM)
-        head = back(head);
-    *text_node = t;
-    if (head == *tparam)
-        return 1;
-    if (head && xadjacent(head)) {
-        *tparam = head;
-        return 1;
-    }
-    *tparam = *text_node = NIL;
-    return 0;
-}
 
 // The annotation clipboard, duplication and the Edit menu's annotation
 // commands are not built yet: each says so and changes nothing.
 namespace {
 void not_built(const char *what) { report_error(2, "\"%s\" is not available in this version of Vorn yet.", what); }
 } // namespace
-void text_edit_command(int16_t) { not_built("Text editing"); }
 int16_t anno_cut_copy(int16_t item, int16_t, Node)
 {
     not_built(item == 4 ? "Cut Annotation" : item == 5 ? "Copy Annotation" : "Clear Annotation");

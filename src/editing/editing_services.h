@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "annotations/annotations_services.h"
 #include "model/node.h"
 // MODE, group_selected, insertion_point, selected_voice (NO_VOICE when
 // none) and marked_rect are the view's.
@@ -18,8 +19,7 @@
 enum : int16_t { MUSIC_MODE = 0, TEXT_MODE = 1, LINE_MODE = 2, CURVE_MODE = 3 };
 
 
-// The only way MODE changes: ends a range selection first.
-void change_MODE(int16_t mode);
+// change_MODE, the only way MODE changes, is the annotation code's.
 void set_selected_voice(int16_t voice);
 // Puts the insertion point at a measure (-1: the start of the page).
 void goto_measure(int16_t measure);

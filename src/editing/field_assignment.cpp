@@ -10,6 +10,7 @@
 #include "editing/editing_services.h"
 #include "editing/selection_checks.h"
 #include "editing/selection_walk.h"
+#include "engine/engine_services.h"
 #include "model/accidentals_in_force.h"
 #include "model/changed_flags.h"
 #include "model/chords.h"
@@ -20,6 +21,8 @@
 #include "model/report_error.h"
 #include "model/searches.h"
 #include "model/undo.h"
+#include "params/param_lookup.h"
+#include "params/param_numbers.h"
 
 namespace {
 
@@ -165,6 +168,30 @@ void reanchor_line(Node line)
     set_xstarty(line, int16_t(xscry1(d) - ry));
 }
 
+// A text whose note is placed keeps its shown place: its offsets are
+// measured again from the note's reference point, the stored y without the
+// raise a small staff gives it.
+void reanchor_text(Node text)
+{
+    Node d = next(text), note = note_after(text);
+    if (!d || raw_kind(d) != PDATA || !note || !is_placed_note(note))
+        return;
+    int16_t width = 0, ascent, descent, hyphen, ends_hyphen, begins_ul, ends_ul;
+    text_width(note, text, &width, &ascent, &descent, &hyphen, &ends_hyphen, &begins_ul, &ends_ul);
+    int16_t rx = 0, ry = 0;
+    anno_refloc(note, text, &rx, &ry);
+    if (xjustified(text) == 0) {
+        set_xtextx(text, int16_t(xscrx1(d) - rx));
+    } else if (xjustified(text) == 1) {
+        const int16_t offset = xval_int(PARAM_CENTERING_X_OFFSET_CENTERED, note, nullptr);
+        set_xtextx(text, offset);
+        set_xscrx1(d, int16_t(offset + rx - width / 2));
+    }
+    set_xtexty(text, int16_t(xscry1(d) - ry));
+    set_xtexty(text, uncue_text_y(note, text));
+    set_xscrx2(d, int16_t(xscrx1(d) + width));
+}
+
 } // namespace
 
 void assign_to_vchord(Node note)
@@ -261,6 +288,7 @@ int16_t do_anno_field_assignment(Node anno)
                 field_set(n, desc(), gselect_value);
             }
         });
+        reanchor_text(anno);
     } else {
         reanchor_line(anno);
     }

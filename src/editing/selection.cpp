@@ -7,15 +7,6 @@
 #include "model/report_error.h"
 #include "model/searches.h"
 
-void change_MODE(int16_t mode)
-{
-    if (group_selected)
-        group_selected = 0;
-    if (voice_count == 0)
-        mode = MUSIC_MODE;
-    MODE = mode;
-}
-
 int8_t current_voice_synth = 0;
 int8_t current_voice_monochans = 0;
 uint8_t current_voice_channel = 16;

@@ -24,8 +24,8 @@ void collect_text(std::string &text, Node tparam);
 int16_t strip_lyric_hyphen(Node head, Node piece, std::string &text);
 void strip_lyric_underscores(Node head, Node piece, std::string &text, int16_t *leading, int16_t *trailing);
 
-// Each returns the node with which the caller continues: the annotation, or
-// the node left in its place when it was deleted.
+// Each returns the annotation, or when it was deleted the node that stood
+// before it (the caller goes on from its own saved neighbour).
 Node drawtext(Node tparam, Node note, int16_t staff, int16_t check_visibility, int16_t first_chord);
 Node draw_line_anno(Node line, Node note, int16_t staff, int16_t flag);
 

@@ -79,8 +79,10 @@ int16_t measured_width(const std::string &text, int16_t font, uint8_t charset, i
 void collect_text(std::string &text, Node tparam)
 {
     text.clear();
-    Node pdata = next(tparam);
-    Node n = pdata ? next(pdata) : NIL;
+    // A style run has no PDATA of its own.
+    Node n = next(tparam);
+    if (n && raw_kind(n) == PDATA)
+        n = next(n);
     if (!n || raw_kind(n) != TEXT) {
         report_error(4, "Illegal TPARAM node: no following TEXT node (collect_text in drawanno)");
         return;

@@ -212,9 +212,8 @@ void format_param_anno(Node node)
         first = back(first);
     for (Node n = first; n && n != note;) {
         if (raw_kind(n) == TPARAM && is_param_anno(n) == ANNO_PARAM) {
-            Node after = delete_anno_nodes(n);
-            // The deletion may have removed the run's first node.
-            n = after;
+            // The walk goes on after the node that stood before the head.
+            n = next(delete_anno_nodes(n));
             continue;
         }
         n = next(n);

@@ -15,6 +15,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -499,4 +500,26 @@ void TECalText(TEHandle te)
     LHElement *table = te_line_height(te);
     table->lhHeight = height;
     table->lhAscent = ascent;
+}
+
+void te_line_breaks_to_blanks(TEHandle te)
+{
+    QTextEdit *edit = edit_of(te);
+    if (!edit)
+        return;
+    QTextCursor saved = edit->textCursor();
+    const int start = saved.selectionStart(), end = saved.selectionEnd();
+    QTextDocument *doc = edit->document();
+    // Paragraph ends, from the last, then breaks within a paragraph.
+    while (doc->blockCount() > 1) {
+        QTextCursor cursor(doc);
+        cursor.setPosition(doc->lastBlock().position() - 1);
+        cursor.setPosition(doc->lastBlock().position(), QTextCursor::KeepAnchor);
+        cursor.insertText(QStringLiteral(" "), cursor.charFormat());
+    }
+    static const QRegularExpression line_break(QStringLiteral("[\\x{2028}\\r\\n]"));
+    for (QTextCursor found = doc->find(line_break); !found.isNull(); found = doc->find(line_break))
+        found.insertText(QStringLiteral(" "), found.charFormat());
+    select(edit, start, end);
+    te_sync(te);
 }

@@ -89,6 +89,9 @@ Point TEGetPoint(int16_t offset, TEHandle te);
 void TEGetStyle(int16_t offset, TextStyle *style, int16_t *lineHeight, int16_t *ascent, TEHandle te);
 void TESetStyle(int16_t mode, const TextStyle *style, Boolean redraw, TEHandle te);
 void TECalText(TEHandle te);
+// Every line break of the widget's text (the record holds only the first
+// line) becomes a blank, keeping formats and the selection.
+void te_line_breaks_to_blanks(TEHandle te);
 
 // Internal to the layer and its tests.
 // Copies the widget's text and selection back into the record.

@@ -4,6 +4,7 @@
 #include "annotations/annotations_services.h"
 
 #include "model/fields.h"
+#include "model/searches.h"
 #include "params/param_lookup.h"
 #include "support/piece_builder.h"
 #include "support/pool_fixture.h"
@@ -19,23 +20,24 @@ TEST_F(AnnoServicesTest, DeleteTakesTheHeadWithItsDataAndText)
     v.note(3).node(TPARAM).node(PDATA).node(TEXT).node(TEXT).node(CLEF);
     Node clef = v.last();
     Node head = next(v.notes[0]);
-    EXPECT_EQ(delete_anno_nodes(head), clef);
+    EXPECT_EQ(delete_anno_nodes(head), v.notes[0]);
     EXPECT_EQ(next(v.notes[0]), clef);
 }
 
-TEST_F(AnnoServicesTest, CueNotesGetSmallerTextUnlessTheAnnotationKeepsItsSize)
+TEST_F(AnnoServicesTest, SmallStavesGetSmallerTextUnlessTheAnnotationKeepsItsSize)
 {
     param_table_init(ParamTableInputs{});
     param_array[386].normal.i = 3;
     PieceBuilder piece;
-    piece.voice().note(3).cue();
+    piece.voice().note(3).layout();
     Node note = piece[0].notes[0];
+    set_xstsize(ntdata_of(note), 40);
     Node head = newOrlan(TPARAM, 0);
     set_xtextsize(head, 12);
     EXPECT_EQ(anno_text_size(note, head, head), 9);
     set_xcue_same_size(head, 1);
     EXPECT_EQ(anno_text_size(note, head, head), 12);
-    set_xcue(note, 0);
+    set_xstsize(ntdata_of(note), 50);
     set_xcue_same_size(head, 0);
     EXPECT_EQ(anno_text_size(note, head, head), 12);
 }

@@ -9,6 +9,9 @@
 #include "model/fields.h"
 #include "model/pool.h"
 #include "model/searches.h"
+#include "engine/engine_services.h"
+#include "params/font_codes.h"
+#include "params/param_table.h"
 #include "support/piece_builder.h"
 
 namespace {
@@ -79,10 +82,17 @@ protected:
     {
         Node ip = insertion_point;
         int16_t group = group_selected, mode = MODE;
+        std::vector<Node> marked;
+        for (int v = 0; v < voice_count; ++v)
+            for (Node n = piece_start[v]; n; n = next(n))
+                if (raw_kind(n) == PDATA && xanno_selected(n))
+                    marked.push_back(n);
         menu_undo_redo(which);
         insertion_point = ip;
         group_selected = group;
         MODE = mode;
+        for (Node n : marked)
+            set_xanno_selected(n, 1);
     }
     std::vector<NodeImage> before_, after_;
 };
@@ -319,4 +329,57 @@ TEST_F(FieldAssignment, ModifySelectionRecordsEveryNoteItChanges)
     }
     insertion_point = NIL;
     EXPECT_TRUE(reports.reports.empty());
+}
+
+// A text whose field changes keeps the place it shows at: its offsets are
+// measured again from its placed note, the stored y without the raise a
+// small staff gives a text above it, and a centred text is centred again.
+TEST_F(FieldAssignment, ATextIsReanchoredToItsPlacedNote)
+{
+    param_table_init(ParamTableInputs{});
+    look_up_platform_fonts();
+    struct Case {
+        const char *field;
+        int16_t value;
+        int staff_size;
+        int16_t screen_y;
+        int16_t textx, texty; // expected; textx -1 for the centred case
+    } cases[] = {
+        {"xboxed", 1, 50, 2300, 100, 300},
+        {"xboxed", 1, 50, 1900, 100, -100},
+        {"xboxed", 1, 40, 1900, 100, -120}, // parameter 386 (2) times 10 below
+        {"xcue_same_size", 1, 40, 1900, 100, -100},
+        {"xjustified", 1, 50, 2300, -1, 300},
+    };
+    for (const Case &c : cases) {
+        PieceBuilder piece;
+        VoiceBuilder &v = piece.voice();
+        v.node(TPARAM).with([](Node t) { set_xtextfont(t, -5), set_xtextsize(t, 12); });
+        v.node(PDATA).with([&](Node d) { set_xscrx1(d, 1100), set_xscry1(d, c.screen_y), set_xscry2(d, c.screen_y); });
+        v.node(TEXT).with([](Node t) { set_xtext(t, 0, 'm'), set_xtext(t, 1, 'f'); });
+        v.note(3).layout();
+        set_xendpage(v.end(), 1);
+        Node head = next(next(v.vinfo())), pd = next(head), nt = ntdata_of(v.notes[0]);
+        set_xscrhdx(nt, 1000);
+        set_xhdx(nt, 1000);
+        set_xhdy(nt, 2000);
+        set_xstsize(nt, uint32_t(c.staff_size));
+        MODE = TEXT_MODE;
+        current_anno = head;
+        assign_and_undo(v.head(), name(c.field), c.value, true, false);
+        menu_undo_redo(0);
+        int16_t w = 0, a, d, h, eh, bu, eu;
+        text_width(v.notes[0], head, &w, &a, &d, &h, &eh, &bu, &eu);
+        if (c.textx < 0) {
+            EXPECT_EQ(xtextx(head), 30) << c.field;
+            EXPECT_EQ(xscrx1(pd), 1000 + 30 - w / 2) << c.field;
+        } else {
+            EXPECT_EQ(xtextx(head), c.textx) << c.field;
+        }
+        EXPECT_EQ(xtexty(head), c.texty) << c.field << " " << c.staff_size << " " << c.screen_y;
+        EXPECT_EQ(xscrx2(pd), xscrx1(pd) + w) << c.field;
+        current_anno = NIL;
+        MODE = MUSIC_MODE;
+        forget_undo(1);
+    }
 }

@@ -41,6 +41,8 @@ protected:
 TEST_F(Selection, ChangingModeEndsTheRangeSelectionAndWithoutVoicesStaysInNoteMode)
 {
     group_selected = 1;
+    // An annotation mode needs a placed note to work at.
+    insertion_point = note(true);
     change_MODE(TEXT_MODE);
     EXPECT_EQ(group_selected, 0);
     EXPECT_EQ(MODE, TEXT_MODE);

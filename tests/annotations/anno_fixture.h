@@ -1,0 +1,35 @@
+#pragma once
+// A pool with an empty undo history, the parameter table and the program's
+// fonts: enough to build, measure and delete annotations in code.
+#include "../model/undo_fixture.h"
+
+#include <QFontDatabase>
+
+#include "model/pool.h"
+#include "params/font_codes.h"
+#include "params/param_table.h"
+
+class AnnoTest : public UndoTest {
+protected:
+    void SetUp() override
+    {
+        UndoTest::SetUp();
+        static bool loaded = false;
+        if (!loaded) {
+            const QString dir = qEnvironmentVariable("VORN_SOURCE_DIR", QStringLiteral(".")) + "/fonts/";
+            QFontDatabase::addApplicationFont(dir + "VOSK.TTF");
+            QFontDatabase::addApplicationFont(dir + "PIRN.TTF");
+            loaded = true;
+        }
+        look_up_platform_fonts();
+        param_table_init(ParamTableInputs{});
+        current_anno = NIL;
+        screen_scale = 10;
+        screen_scale_half = 5;
+    }
+    void TearDown() override
+    {
+        current_anno = NIL;
+        UndoTest::TearDown();
+    }
+};

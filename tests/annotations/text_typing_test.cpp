@@ -1,0 +1,198 @@
+// Typing text annotations in the music window of an untitled piece under
+// the offscreen platform: keys go to the real edit widget, which hands
+// Return and Tab to the program; clicks reopen a text; the Edit menu works
+// on the edited text; Undo takes a finished text away.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QTextEdit>
+
+#include <cstdio>
+#include <string>
+
+#include "annotations/annotations_services.h"
+#include "annotations/text_edit.h"
+#include "editing/editing_services.h"
+#include "engine/anno_drawing.h"
+#include "model/fields.h"
+#include "model/kinds.h"
+#include "model/pool.h"
+#include "model/searches.h"
+#include "model/undo.h"
+#include "model/view_state.h"
+#include "params/font_codes.h"
+#include "params/param_lookup.h"
+#include "params/param_numbers.h"
+#include "shell/views.h"
+#include "toolbox/events.h"
+#include "support/piece_builder.h"
+#include "support/reader_fixture.h"
+#include "support/test_frame.h"
+
+namespace {
+
+class TextTyping : public ReaderTest {
+protected:
+    void SetUp() override
+    {
+        ReaderTest::SetUp();
+        ASSERT_TRUE(start_frame_without_views());
+        std::snprintf(document_spec.name, sizeof document_spec.name, "New Piece");
+        document_spec.vRefNum = 77;
+        ASSERT_EQ(open_view(1), 1);
+        ASSERT_TRUE(MusicWindow);
+        PieceBuilder piece;
+        VoiceBuilder &v = piece.voice();
+        v.note(3).note(3).note(3).page();
+        notes = v.notes;
+        StaffChain chain(0, 0);
+        for (size_t i = 0; i < notes.size(); ++i) {
+            chain.chord({notes[i]});
+            Node d = ntdata_of(notes[i]);
+            set_xscrhdx(d, int16_t(1000 + 400 * int(i)));
+            set_xhdx(d, int16_t(1000 + 400 * int(i)));
+            set_xscrhdy(d, 6000);
+            set_xhdy(d, 6000);
+        }
+        staff_data[0].ymid = 6000;
+        set_xtextfont(template_text_anno, TIMES_FONT);
+        set_xtextsize(template_text_anno, 12);
+        set_selected_note(notes[0], 0);
+    }
+    void TearDown() override
+    {
+        if (MODE == TEXT_MODE)
+            change_MODE(MUSIC_MODE);
+        insertion_point = flashing_node = current_anno = NIL;
+        close_all_views_unsaved();
+        ReaderTest::TearDown();
+    }
+    static QTextEdit *edit() { return text_record ? (*text_record)->inPort->hwnd : nullptr; }
+    static std::string edited() { return text_record ? std::string(*(*text_record)->hText) : "(closed)"; }
+    // A key typed into the edit widget: the widget's filter inserts it
+    // (not Return or Tab) and hands it on as a key-down, which the event
+    // handler offers the annotation code first.
+    static void key(int code, const QString &text)
+    {
+        ASSERT_TRUE(edit());
+        QKeyEvent e(QEvent::KeyPress, code, Qt::NoModifier, text);
+        QApplication::sendEvent(edit(), &e);
+        EventRecord down{keyDown, uintptr_t(text[0].unicode() & 0xFF), 0, {}, 0};
+        EXPECT_EQ(anno_dialog_event(&down), 1);
+    }
+    static void type(const QString &chars)
+    {
+        for (QChar c : chars)
+            key(Qt::Key_A, QString(c));
+    }
+    // The texts before a note, each as its runs' characters.
+    static std::vector<std::string> texts_at(Node note)
+    {
+        std::vector<std::string> v;
+        for (Node t = findfirst(TPARAM, note, 0); t; t = findnext(TPARAM, t))
+            if (!xadjacent(t)) {
+                std::string all;
+                for (Node r = t; r; r = findnext(TPARAM, r)) {
+                    if (r != t && !xadjacent(r))
+                        break;
+                    std::string s;
+                    collect_text(s, r);
+                    all += s;
+                }
+                v.push_back(all);
+            }
+        return v;
+    }
+    std::vector<Node> notes;
+};
+
+TEST_F(TextTyping, ReturnTabClickAndUndo)
+{
+    change_MODE(TEXT_MODE);
+    ASSERT_EQ(MODE, TEXT_MODE);
+    ASSERT_TRUE(edit());
+
+    // Return finishes the text and opens a new one at the same note.
+    type("\\mf");
+    EXPECT_EQ(edited(), "\\mf");
+    key(Qt::Key_Return, "\r");
+    const std::string mf(1, char(xval_char(PARAM_DYNAMIC_MF, notes[0], nullptr).ch));
+    EXPECT_EQ(texts_at(notes[0]), std::vector<std::string>{mf});
+    EXPECT_EQ(edited(), "");
+    Node head = findfirst(TPARAM, notes[0], 0);
+    EXPECT_EQ(xbackslash(head), 1u);
+    const int16_t y = text_y;
+
+    // Tab finishes it and goes on to the next note at the same height.
+    type("dolce");
+    key(Qt::Key_Tab, "\t");
+    EXPECT_EQ(texts_at(notes[0]), (std::vector<std::string>{mf, "dolce"}));
+    EXPECT_EQ(insertion_point, notes[1]);
+    EXPECT_EQ(text_y, y);
+    change_MODE(MUSIC_MODE);
+    EXPECT_FALSE(edit());
+
+    // A click on the text reopens it as typed; the edit replaces it.
+    set_selected_note(notes[0], 0);
+    current_anno = head;
+    MODE = TEXT_MODE;
+    Node pd = next(head);
+    ASSERT_EQ(text_click(window_x(xscrx1(pd)) + 1, window_y(xscry1(pd)), 0), 1);
+    EXPECT_EQ(edited(), "\\mf");
+    TESetSelect(3, 3, text_record);
+    type("\\p");
+    change_MODE(MUSIC_MODE);
+    const std::string mfp = mf + char(xval_char(PARAM_DYNAMIC_P, notes[0], nullptr).ch);
+    EXPECT_EQ(texts_at(notes[0]), (std::vector<std::string>{"dolce", mfp}));
+
+    // Undo takes the edit back in one step, Undo again the text before it.
+    start_undo_group(0);
+    undo_redo(1);
+    EXPECT_EQ(texts_at(notes[0]), (std::vector<std::string>{mf, "dolce"}));
+}
+
+TEST_F(TextTyping, EditMenuAndScriptWarning)
+{
+    change_MODE(TEXT_MODE);
+    ASSERT_TRUE(edit());
+    type("ab");
+    QApplication::clipboard()->setText("c\nd\re");
+    text_edit_command(6);
+    EXPECT_EQ(edited(), "abc d e");
+    TESetSelect(0, 2, text_record);
+    text_edit_command(4); // Cut
+    EXPECT_EQ(edited(), "c d e");
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "ab");
+
+    // A script the music fonts do not have: said once per edit.
+    set_xcharset(template_text_anno, 204);
+    set_xtextfont(template_text_anno, VOSK_FONT);
+    const std::string warning = "Your Script selection is not compatible with Vosk, Pirn, and Symbol fonts.";
+    auto count = [&] {
+        int n = 0;
+        for (const Report &r : reports.reports)
+            n += r.message == warning;
+        return n;
+    };
+    // The template's style is put on the whole text and read back.
+    auto restyle = [] {
+        TESetSelect(0, (*text_record)->teLength, text_record);
+        set_xcharset(template_text_anno, 204);
+        set_xtextfont(template_text_anno, VOSK_FONT);
+        set_text_font_style(doFont | doFace | doSize, 1, 0, 0);
+    };
+    restyle();
+    restyle();
+    EXPECT_EQ(count(), 1);
+    text_finish();
+    text_start(2);
+    type("x");
+    restyle();
+    EXPECT_EQ(count(), 2);
+    set_xcharset(template_text_anno, 0);
+    set_xtextfont(template_text_anno, TIMES_FONT);
+}
+
+} // namespace
