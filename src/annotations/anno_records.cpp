@@ -65,15 +65,11 @@ bool in_same_system(Node from, Node to)
 // with undo the text runs after it and last the head itself.
 void remove_anno_group(Node head)
 {
-    while (back(head) && raw_kind(back(head)) == PVIEW) {
-        Node view = back(head);
-        removevc(view);
-        destroyOrlan(view);
-    }
-    if (Node pd = next(head); pd && raw_kind(pd) == PDATA) {
+    // removevc frees the node it unlinks.
+    while (back(head) && raw_kind(back(head)) == PVIEW)
+        removevc(back(head));
+    if (Node pd = next(head); pd && raw_kind(pd) == PDATA)
         removevc(pd);
-        destroyOrlan(pd);
-    }
     if (raw_kind(head) == TPARAM) {
         Node last = head;
         for (Node n = next(head); n && (raw_kind(n) == TEXT || (raw_kind(n) == TPARAM && xadjacent(n))); n = next(n))

@@ -100,7 +100,6 @@ void free_views_before(Node anno)
 {
     for (Node p = back(anno); p && raw_kind(p) == PVIEW; p = back(anno)) {
         removevc(p);
-        destroyOrlan(p);
     }
 }
 
@@ -129,7 +128,6 @@ void assign_context(Node anno)
         if (has_pdata) {
             set_xanno_selected(d, 0);
             removevc(d);
-            destroyOrlan(d);
         }
         free_views_before(anno);
     } else if (gselect_value == current_context) {

@@ -104,7 +104,6 @@ Node remove_run(Node delstart, Node delend)
         Node before = back(n);
         if (raw_kind(n) == PDATA) {
             removevc(n);
-            destroyOrlan(n);
         }
         n = before;
     }

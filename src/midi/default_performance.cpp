@@ -18,20 +18,6 @@
 
 namespace {
 
-Node note_after(Node n)
-{
-    for (n = next(n); n && !is_note(n); n = next(n)) {}
-    return n;
-}
-
-Node note_before(Node n)
-{
-    for (n = back(n); n && !is_note(n); n = back(n)) {}
-    return n;
-}
-
-bool is_grace(Node n) { return is_note(n) && xgrace(n); }
-
 int32_t percent_of(int32_t notated, int offset) { return int32_t(int64_t(notated) * perform_word(offset) / 100); }
 
 // The tie and slur bits of the TSMOD in the note's run: a tie or slur that

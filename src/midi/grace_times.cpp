@@ -17,20 +17,6 @@ namespace {
 
 constexpr int32_t SIXTEENTH = 4096;
 
-Node note_after(Node n)
-{
-    for (n = next(n); n && !is_note(n); n = next(n)) {}
-    return n;
-}
-
-Node note_before(Node n)
-{
-    for (n = back(n); n && !is_note(n); n = back(n)) {}
-    return n;
-}
-
-bool is_grace(Node n) { return is_note(n) && xgrace(n); }
-
 // The chord end after the grace group that starts at grace.
 Node main_note_after(Node grace)
 {

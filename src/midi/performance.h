@@ -5,7 +5,24 @@
 // services in midi_services.h.
 #include <cstdint>
 
+#include "model/fields.h"
+#include "model/lists.h"
 #include "model/node.h"
+#include "model/searches.h"
+
+// The NOTE nodes next to n in its voice (NIL at either end), and whether a
+// node is a grace note.
+inline Node note_after(Node n)
+{
+    for (n = next(n); n && !is_note(n); n = next(n)) {}
+    return n;
+}
+inline Node note_before(Node n)
+{
+    for (n = back(n); n && !is_note(n); n = back(n)) {}
+    return n;
+}
+inline bool is_grace(Node n) { return is_note(n) && xgrace(n); }
 
 enum : int16_t {
     PERF_REDISTRIBUTE = 41, // keep the present total of the range

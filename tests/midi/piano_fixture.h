@@ -12,6 +12,7 @@
 
 #include "documents/header.h"
 #include "editing/editing_services.h"
+#include "shell/menu_commands.h"
 #include "midi/midi_services.h"
 #include "midi/piano_window.h"
 #include "model/fields.h"

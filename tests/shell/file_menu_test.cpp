@@ -4,6 +4,9 @@
 // the items whose commands are not built yet.
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -26,6 +29,7 @@
 #include "support/test_frame.h"
 #include "toolbox/files.h"
 #include "toolbox/menus.h"
+#include "toolbox/scrap.h"
 
 namespace {
 
@@ -243,12 +247,9 @@ TEST_F(FileMenuTest, UnknownItemsAreInternalErrorsAndUnbuiltCommandsChangeNothin
         EXPECT_EQ(reports.reports[0].message, c.message);
     }
     const Case unbuilt[] = {
-        {FILE_MENU, file_item::IMPORT_MIDI, nullptr},   {FILE_MENU, file_item::EXPORT_NIFF, nullptr},
-        {FILE_MENU, file_item::EXPORT_MIDI, nullptr},   {FILE_MENU, file_item::LAYOUT, nullptr},
-        {EDIT_MENU, edit_item::COPY, nullptr},          {EDIT_MENU, edit_item::COPY_MEASURES, nullptr},
-        {EDIT_MENU, edit_item::ALIGN_ANNOTATIONS, nullptr}, {EDIT_MENU, edit_item::EXTEND_LINE, nullptr},
-        {EDIT_MENU, edit_item::PIANO_WINDOW_KEYS, nullptr}, {EDIT_MENU, edit_item::OPTIONS, nullptr},
-        {CLEAR_MENU, clear_item::ANNOTATION, nullptr},
+        {FILE_MENU, file_item::IMPORT_MIDI, nullptr},       {FILE_MENU, file_item::EXPORT_NIFF, nullptr},
+        {FILE_MENU, file_item::EXPORT_MIDI, nullptr},       {EDIT_MENU, edit_item::ALIGN_ANNOTATIONS, nullptr},
+        {EDIT_MENU, edit_item::EXTEND_LINE, nullptr},       {CLEAR_MENU, clear_item::ANNOTATION, nullptr},
     };
     for (const Case &c : unbuilt) {
         reports.reports.clear();
@@ -273,22 +274,23 @@ TEST_F(FileMenuTest, CutCopyAndPasteChooseTheirClipboardByTheState)
         int16_t paste;
         std::vector<std::string> messages;
     };
+    // With nothing selected and an empty paste list the music commands
+    // have nothing to do; a marked rectangle goes to the system clipboard
+    // as our picture.
     const Case cases[] = {
-        {edit_item::COPY, true, 0, {"\"Copy Rectangle\" is not available in this version of Vorn yet."}},
-        {edit_item::CUT,
-         true,
-         0,
-         {"Illegal operation on a rectangle (menu)",
-          "\"Copy Rectangle\" is not available in this version of Vorn yet."}},
-        {edit_item::CUT, false, 0, {"\"Copy Music\" is not available in this version of Vorn yet."}},
+        {edit_item::COPY, true, 0, {}},
+        {edit_item::CUT, true, 0, {"Illegal operation on a rectangle (menu)"}},
+        {edit_item::CUT, false, 0, {}},
         {edit_item::PASTE, false, 0, {"Paste confusion in menu."}},
-        {edit_item::PASTE, false, 2, {"\"Paste Music\" is not available in this version of Vorn yet."}},
+        {edit_item::PASTE, false, 2, {}},
     };
     for (const Case &c : cases) {
         reports.reports.clear();
         marked_rect = c.rectangle ? Rect{10, 10, 100, 100} : Rect{};
         paste_type = c.paste;
+        QGuiApplication::clipboard()->clear();
         do_edit_menu(c.item, LOOP_MODE);
+        EXPECT_EQ(ScrapHoldsOurPicture(), c.rectangle) << "item " << c.item;
         std::vector<std::string> got;
         for (const Report &r : reports.reports)
             got.push_back(r.message);

@@ -41,6 +41,8 @@
 #include "toolbox/globals.h"
 #include "toolbox/startup.h"
 #include "toolbox/utility.h"
+
+#include "support/xvfb_child.h"
 #include "toolbox/widgets.h"
 
 // The insertion point's blink: 0 while it is drawn inverted.
@@ -244,11 +246,7 @@ TEST(MusicWindowScriptChild, ClicksAndScrollsTheExample)
         }
     });
     watch->start(100);
-    QByteArray piece = qgetenv("VORN_SOURCE_DIR") + "/examples/example.vrn";
-    char program[] = "vorn";
-    char *argv[] = {program, piece.data(), nullptr};
-    WinMain(2, argv);
-    std::_Exit(6);
+    run_example_program();
 }
 
 TEST(MusicWindowScript, ClickShiftClickAndScrollBars)
@@ -256,22 +254,9 @@ TEST(MusicWindowScript, ClickShiftClickAndScrollBars)
     QString xvfb = QStandardPaths::findExecutable("xvfb-run");
     if (xvfb.isEmpty())
         GTEST_SKIP() << "xvfb-run is not installed";
-    QTemporaryDir config, runtime, work;
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("VORN_TEST_MUSIC_SCRIPT", work.path());
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("XDG_CONFIG_HOME", config.path());
-    env.insert("XDG_DATA_HOME", config.path() + "/data");
-    env.insert("XDG_RUNTIME_DIR", runtime.path());
-    env.insert("VORN_TEST_MAY_EXIT", "1");
-    child.setProcessEnvironment(env);
-    child.start(xvfb, {"-a", "-s", "-screen 0 1280x1024x24", QCoreApplication::applicationFilePath(),
-                       "--gtest_filter=MusicWindowScriptChild.*"});
-    ASSERT_TRUE(child.waitForStarted(5000));
-    ASSERT_TRUE(child.waitForFinished(90000));
-    const QString errors = QString::fromUtf8(child.readAllStandardError());
-    ASSERT_EQ(child.exitCode(), 0) << errors.toStdString();
+    QTemporaryDir work;
+    QString errors;
+    ASSERT_EQ(run_child_under_xvfb(xvfb, "VORN_TEST_MUSIC_SCRIPT", work.path(), "MusicWindowScriptChild.*", 90000, &errors), 0) << errors.toStdString();
 
     QDir keep(qEnvironmentVariable("VORN_TEST_OUTPUT"));
     keep.mkpath(".");

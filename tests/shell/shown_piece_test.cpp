@@ -34,6 +34,8 @@
 #include "toolbox/startup.h"
 #include "toolbox/utility.h"
 
+#include "support/xvfb_child.h"
+
 namespace {
 
 int print_report(int16_t level, const char *message)
@@ -133,11 +135,7 @@ TEST(ShownPieceChild, StartsOnTheExampleAndGrabsTheScreen)
         std::_Exit(0);
     });
     watch->start(100);
-    QByteArray piece = qgetenv("VORN_SOURCE_DIR") + "/examples/example.vrn";
-    char program[] = "vorn";
-    char *argv[] = {program, piece.data(), nullptr};
-    WinMain(2, argv);
-    std::_Exit(6);
+    run_example_program();
 }
 
 TEST(ShownPiece, FirstPageShowsItsStaffLinesInTheDocumentWindow)
@@ -145,23 +143,10 @@ TEST(ShownPiece, FirstPageShowsItsStaffLinesInTheDocumentWindow)
     QString xvfb = QStandardPaths::findExecutable("xvfb-run");
     if (xvfb.isEmpty())
         GTEST_SKIP() << "xvfb-run is not installed";
-    QTemporaryDir config, runtime, work;
+    QTemporaryDir work;
     QString shot_path = work.filePath("shown_piece.png");
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("VORN_TEST_SHOWN_PIECE", shot_path);
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("XDG_CONFIG_HOME", config.path());
-    env.insert("XDG_DATA_HOME", config.path() + "/data");
-    env.insert("XDG_RUNTIME_DIR", runtime.path());
-    env.insert("VORN_TEST_MAY_EXIT", "1");
-    child.setProcessEnvironment(env);
-    child.start(xvfb, {"-a", "-s", "-screen 0 1280x1024x24", QCoreApplication::applicationFilePath(),
-                       "--gtest_filter=ShownPieceChild.*"});
-    ASSERT_TRUE(child.waitForStarted(5000));
-    ASSERT_TRUE(child.waitForFinished(60000));
-    QString errors = QString::fromUtf8(child.readAllStandardError());
-    ASSERT_EQ(child.exitCode(), 0) << errors.toStdString();
+    QString errors;
+    ASSERT_EQ(run_child_under_xvfb(xvfb, "VORN_TEST_SHOWN_PIECE", shot_path, "ShownPieceChild.*", 60000, &errors), 0) << errors.toStdString();
 
     QImage shot(shot_path);
     ASSERT_FALSE(shot.isNull()) << errors.toStdString();
