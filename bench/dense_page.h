@@ -3,10 +3,16 @@
 // twelve systems of two staves, 110 chords a staff, about 10,000 elements
 // (staff lines, note heads, dots, stems, beams, ties and texts). The caller
 // has made the element list's head, the fonts and the parameter table.
+#include <QFontDatabase>
+#include <QString>
+
+#include <string>
+
 #include "engine/ge_list.h"
 #include "engine/screen_map.h"
 #include "model/layout_records.h"
 #include "params/font_codes.h"
+#include "params/param_table.h"
 
 inline int build_dense_page()
 {
@@ -41,4 +47,20 @@ inline int build_dense_page()
     }
     GE_list_complete();
     return elements;
+}
+
+// The dense page with what it needs made first: the music fonts from the
+// source tree, the parameter table and the element list's head. Returns the
+// element count.
+inline int build_dense_page_with_fonts()
+{
+    const std::string here = __FILE__;
+    const QString source = qEnvironmentVariable(
+        "VORN_SOURCE_DIR", QString::fromStdString(here.substr(0, here.rfind("/bench/"))));
+    for (const char *file : {"/fonts/VOSK.TTF", "/fonts/PIRN.TTF"})
+        QFontDatabase::addApplicationFont(source + file);
+    look_up_platform_fonts();
+    param_table_init(ParamTableInputs{});
+    GE_create_head();
+    return build_dense_page();
 }

@@ -38,15 +38,7 @@ void give_runs_placed_notes()
 
 int build_page()
 {
-    const std::string here = __FILE__;
-    const QString source = qEnvironmentVariable(
-        "VORN_SOURCE_DIR", QString::fromStdString(here.substr(0, here.rfind("/bench/"))));
-    for (const char *file : {"/fonts/VOSK.TTF", "/fonts/PIRN.TTF"})
-        QFontDatabase::addApplicationFont(source + file);
-    look_up_platform_fonts();
-    param_table_init(ParamTableInputs{});
-    GE_create_head();
-    const int elements = build_dense_page();
+    const int elements = build_dense_page_with_fonts();
     give_runs_placed_notes();
     return elements;
 }

@@ -21,19 +21,6 @@
 
 namespace {
 
-int build_page()
-{
-    const std::string here = __FILE__;
-    const QString source = qEnvironmentVariable(
-        "VORN_SOURCE_DIR", QString::fromStdString(here.substr(0, here.rfind("/bench/"))));
-    for (const char *file : {"/fonts/VOSK.TTF", "/fonts/PIRN.TTF"})
-        QFontDatabase::addApplicationFont(source + file);
-    look_up_platform_fonts();
-    param_table_init(ParamTableInputs{});
-    GE_create_head();
-    return build_dense_page();
-}
-
 void BM_plot_page(benchmark::State &state)
 {
     offscreen_app();
@@ -41,7 +28,7 @@ void BM_plot_page(benchmark::State &state)
     static int elements = 0;
     if (!ready) {
         VornMemory_Init();
-        elements = build_page();
+        elements = build_dense_page_with_fonts();
         ready = true;
     }
     if (!set_up_offscreen_grafport(int16_t(state.range(0)), 85, 110)) {

@@ -238,10 +238,7 @@ void copy_measures_dialog()
 {
     if (!insertion_point)
         return;
-    static bool added = false;
-    if (!added)
-        add_dialog_templates(copy_measures_dialogs);
-    added = true;
+    add_dialog_templates(copy_measures_dialogs);
     // Every voice can be copied together only from a time all voices share.
     const bool boundary = at_timing_boundary(insertion_point);
     DialogPtr dialog = GetNewDialog(COPY_MEASURES_DIALOG, nullptr, nullptr);

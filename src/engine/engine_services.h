@@ -3,7 +3,7 @@
 // parameters) call of the engine: formatting the shown page, its
 // graphic-element list and offscreen page, and the page being shown. It is
 // the only engine header they include; what the engine has not built yet
-// is a stand-in in engine/standins.cpp.
+// would be a stand-in in engine/standins.cpp.
 #include <cstdint>
 
 #include "model/node.h"

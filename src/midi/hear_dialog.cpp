@@ -78,10 +78,7 @@ struct ListDialog {
 
     ListDialog(int16_t id, const std::vector<std::string> &names, const std::vector<bool> &chosen)
     {
-        static bool added = false;
-        if (!added)
-            add_dialog_templates(list_dialogs);
-        added = true;
+        add_dialog_templates(list_dialogs);
         dialog = GetNewDialog(id, nullptr, nullptr);
         if (!dialog)
             return;

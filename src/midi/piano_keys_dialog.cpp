@@ -49,10 +49,7 @@ constexpr DialogTemplate piano_dialogs[] = {
 
 void add_templates_once()
 {
-    static bool added = false;
-    if (!added)
-        add_dialog_templates(piano_dialogs);
-    added = true;
+    add_dialog_templates(piano_dialogs);
 }
 
 // The click that ended the dialog, in the piano window's coordinates.

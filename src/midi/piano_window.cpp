@@ -111,10 +111,7 @@ Point piano_window_place(const Rect &frame, int16_t menu_bar, int16_t border, Po
 
 void create_piano_window()
 {
-    static bool added = false;
-    if (!added)
-        add_dialog_templates(piano_templates);
-    added = true;
+    add_dialog_templates(piano_templates);
     if (PianoWindow)
         return;
     PianoWindow = GetNewPaletteDialog(template_spacc ? PIANO_WINDOW_TALL_DIALOG : PIANO_WINDOW_DIALOG, nullptr, nullptr);

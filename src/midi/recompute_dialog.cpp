@@ -36,10 +36,7 @@ void set_control(DialogPtr d, int16_t item, int16_t value)
 
 bool recompute_playback_dialog(int16_t *pitches, int16_t *dynamics, int16_t *mode)
 {
-    static bool added = false;
-    if (!added)
-        add_dialog_templates(recompute_dialogs);
-    added = true;
+    add_dialog_templates(recompute_dialogs);
     DialogPtr d = GetNewDialog(RECOMPUTE_DIALOG, nullptr, nullptr);
     if (!d)
         return false;

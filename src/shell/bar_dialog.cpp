@@ -201,10 +201,7 @@ std::string field_text(DialogPtr d, int16_t item)
 int16_t bar_dialog(Node bar, int16_t *connect, int16_t *all_staves, int16_t *here, int16_t *copy,
                    int16_t exists_before, int16_t exists_at_end)
 {
-    static bool added = false;
-    if (!added)
-        add_dialog_templates(bar_dialogs);
-    added = true;
+    add_dialog_templates(bar_dialogs);
     ArrowWhileOpen arrow;
     DialogPtr d = GetNewDialog(BAR_DIALOG, nullptr, nullptr);
     if (!d)

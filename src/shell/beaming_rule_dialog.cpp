@@ -39,10 +39,7 @@ const char *const group_names[] = {"the first number", "the second number", "the
 int16_t beaming_rule_dialog(Node rule, int16_t *all_staves, int16_t *here, int16_t exists_before,
                             int16_t exists_at_end)
 {
-    static bool added = false;
-    if (!added)
-        add_dialog_templates(beaming_dialogs);
-    added = true;
+    add_dialog_templates(beaming_dialogs);
     ArrowWhileOpen arrow;
     DialogPtr d = GetNewDialog(BEAMING_DIALOG, nullptr, nullptr);
     if (!d)

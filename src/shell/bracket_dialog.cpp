@@ -41,10 +41,7 @@ constexpr int16_t radio_of[] = {TO_NEXT_STAFF, ON_STAFF, NO_BRACKET_HERE};
 
 int16_t bracket_dialog(int16_t *bracket, int16_t *brace, int16_t *all_staves, int16_t *following)
 {
-    static bool added = false;
-    if (!added)
-        add_dialog_templates(bracket_dialogs);
-    added = true;
+    add_dialog_templates(bracket_dialogs);
     ArrowWhileOpen arrow;
     DialogPtr d = GetNewDialog(BRACKET_DIALOG, nullptr, nullptr);
     if (!d)

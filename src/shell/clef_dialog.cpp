@@ -79,10 +79,7 @@ const char *symbol_voice_text() { return symbol_voice; }
 int16_t clef_dialog(Node clef, int16_t *all_staves, int16_t *here, int16_t *remainder, int16_t exists_before,
                     int16_t exists_at_end)
 {
-    static bool added = false;
-    if (!added)
-        add_dialog_templates(clef_dialogs);
-    added = true;
+    add_dialog_templates(clef_dialogs);
     ArrowWhileOpen arrow;
     ParamText(symbol_voice, "", "", "");
     DialogPtr d = GetNewDialog(CLEF_DIALOG, nullptr, nullptr);

@@ -42,10 +42,7 @@ constexpr DialogTemplate color_dialogs[] = {{COLOR_DIALOG, "Color", 236, 244, CO
 
 void add_templates_once()
 {
-    static bool added = false;
-    if (!added)
-        add_dialog_templates(color_dialogs);
-    added = true;
+    add_dialog_templates(color_dialogs);
 }
 
 uint32_t packed(const PrefsColor &c) { return uint32_t(c.red & 255) | uint32_t(c.green & 255) << 8 | uint32_t(c.blue & 255) << 16; }

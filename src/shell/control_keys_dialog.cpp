@@ -44,10 +44,7 @@ constexpr DialogTemplate control_keys_dialogs[] = {
 
 void add_templates_once()
 {
-    static bool added = false;
-    if (!added)
-        add_dialog_templates(control_keys_dialogs);
-    added = true;
+    add_dialog_templates(control_keys_dialogs);
 }
 
 bool fixed_command_letter(char letter) { return std::strchr("SXCV", letter) != nullptr; }

@@ -145,10 +145,7 @@ int16_t layout_dialog()
     uint8_t chosen[MAX_CONTEXTS + 1] = {};
     if (!choose_contexts_dialog("Change Layout for Which Contexts?", nullptr, chosen))
         return 0;
-    static bool added = false;
-    if (!added)
-        add_dialog_templates(layout_dialogs);
-    added = true;
+    add_dialog_templates(layout_dialogs);
     ArrowWhileOpen arrow;
     int64_t total = 0;
     char usage[64];

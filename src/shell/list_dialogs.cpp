@@ -48,10 +48,7 @@ constexpr DialogTemplate list_dialogs[] = {
 
 void add_templates_once()
 {
-    static bool added = false;
-    if (!added)
-        add_dialog_templates(list_dialogs);
-    added = true;
+    add_dialog_templates(list_dialogs);
 }
 
 ControlHandle combo_of(DialogPtr dialog) { return reinterpret_cast<ControlHandle>(get_item_handle(dialog, LD_LIST)); }

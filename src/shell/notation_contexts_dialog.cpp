@@ -58,10 +58,7 @@ int16_t part_row_count = 0;
 
 void add_templates_once()
 {
-    static bool added = false;
-    if (!added)
-        add_dialog_templates(ncontext_dialogs);
-    added = true;
+    add_dialog_templates(ncontext_dialogs);
 }
 
 bool voice_has_staff(int16_t voice) { return piece_start[voice] && findnext_until(PRINT, piece_start[voice], 0, 0); }

@@ -107,10 +107,7 @@ int16_t options_dialog()
     uint8_t chosen[MAX_CONTEXTS + 1] = {};
     if (!choose_contexts_dialog("Change Options for Which Notation Contexts?", nullptr, chosen))
         return 0;
-    static bool added = false;
-    if (!added)
-        add_dialog_templates(options_dialogs);
-    added = true;
+    add_dialog_templates(options_dialogs);
     ArrowWhileOpen arrow;
     DialogPtr d = GetNewDialog(OPTIONS_DIALOG, nullptr, nullptr);
     if (!d)

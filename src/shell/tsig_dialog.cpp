@@ -90,10 +90,7 @@ void show_numbers(DialogPtr d)
 
 int16_t tsig_dialog(Node timesig, int16_t *all_staves, int16_t *here, int16_t exists_before, int16_t exists_at_end)
 {
-    static bool added = false;
-    if (!added)
-        add_dialog_templates(tsig_dialogs);
-    added = true;
+    add_dialog_templates(tsig_dialogs);
     if (xbpm(timesig) <= 0 || xbeat(timesig) <= 0) {
         set_xbpm(timesig, 4);
         set_xbeat(timesig, 4);

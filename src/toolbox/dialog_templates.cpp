@@ -240,5 +240,9 @@ const DialogTemplate *find_dialog_template(int16_t id)
 
 void add_dialog_templates(std::span<const DialogTemplate> templates)
 {
+    // A table is added once, however often its dialog opens.
+    for (const auto &t : added_tables())
+        if (t.data() == templates.data())
+            return;
     added_tables().push_back(templates);
 }

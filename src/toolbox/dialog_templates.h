@@ -53,7 +53,8 @@ struct DialogTemplate {
 // The template of dialog `id`; null when the program has none.
 const DialogTemplate *find_dialog_template(int16_t id);
 // Adds dialogs to those GetNewDialog and __Alert know; a table added later
-// takes precedence for numbers it repeats. The table must outlive its use.
+// takes precedence for numbers it repeats; adding a table again changes
+// nothing. The table must outlive its use.
 void add_dialog_templates(std::span<const DialogTemplate> templates);
 
 // Numbers of the program's dialogs.

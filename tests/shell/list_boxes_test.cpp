@@ -44,10 +44,7 @@ protected:
         PoolTest::SetUp();
         ASSERT_TRUE(start_test_frame());
         events_started = true;
-        static bool added = false;
-        if (!added)
-            add_dialog_templates(box_dialog);
-        added = true;
+        add_dialog_templates(box_dialog);
     }
     void TearDown() override
     {

@@ -79,9 +79,7 @@ TEST_F(MenuEnablingTest, WithAPieceOpenTheFileCommandsFollowTheReformatState)
     h.voices = 2;
     DocumentBytes doc(h);
     doc.voice("Flute").voice("Oboe");
-    std::string path = doc.write("menus.vrn");
-    std::snprintf(document_spec.name, sizeof document_spec.name, "%s", path.c_str());
-    ASSERT_EQ(open_view(0), 1);
+    ASSERT_EQ(open_document_window(doc, "menus.vrn"), 1);
     ASSERT_EQ(PARTIALLY_FORMATTED, 0);
 
     adjust_menus(LOOP_MODE);

@@ -146,11 +146,9 @@ Change change_in(const QImage &before, const QImage &after, const QRect &box)
 
 } // namespace
 
-TEST(MusicWindowScriptChild, ClicksAndScrollsTheExample)
+VORN_CHILD_SCRIPT(music_window_child)
 {
     const QString out = QString::fromUtf8(qgetenv("VORN_TEST_MUSIC_SCRIPT"));
-    if (out.isEmpty())
-        GTEST_SKIP() << "run by MusicWindowScript only";
     QByteArray fonts = qgetenv("VORN_SOURCE_DIR") + "/fonts";
     const char *folders[] = {fonts.constData()};
     set_font_folders(folders, 1);
@@ -251,12 +249,9 @@ TEST(MusicWindowScriptChild, ClicksAndScrollsTheExample)
 
 TEST(MusicWindowScript, ClickShiftClickAndScrollBars)
 {
-    QString xvfb = QStandardPaths::findExecutable("xvfb-run");
-    if (xvfb.isEmpty())
-        GTEST_SKIP() << "xvfb-run is not installed";
     QTemporaryDir work;
     QString errors;
-    ASSERT_EQ(run_child_under_xvfb(xvfb, "VORN_TEST_MUSIC_SCRIPT", work.path(), "MusicWindowScriptChild.*", 90000, &errors), 0) << errors.toStdString();
+    ASSERT_EQ(run_child_under_xvfb("music_window_child", "VORN_TEST_MUSIC_SCRIPT", work.path(), 90000, &errors), 0) << errors.toStdString();
 
     QDir keep(qEnvironmentVariable("VORN_TEST_OUTPUT"));
     keep.mkpath(".");

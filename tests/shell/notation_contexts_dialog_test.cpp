@@ -42,9 +42,7 @@ protected:
         h.voices = 1;
         DocumentBytes doc(h);
         doc.voice("Old");
-        std::string path = doc.write("contexts.vrn");
-        std::snprintf(document_spec.name, sizeof document_spec.name, "%s", path.c_str());
-        ASSERT_EQ(open_view(0), 1);
+        ASSERT_EQ(open_document_window(doc, "contexts.vrn"), 1);
         // Parts A, B, C on Score staves 0, 1, 2, a bar of quarters each.
         piece = std::make_unique<PieceBuilder>();
         for (int i = 0; i < 3; ++i) {

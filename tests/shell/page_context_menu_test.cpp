@@ -43,9 +43,7 @@ protected:
         h.voices = 1;
         DocumentBytes doc(h);
         doc.voice("Old");
-        std::string path = doc.write("pages.vrn");
-        std::snprintf(document_spec.name, sizeof document_spec.name, "%s", path.c_str());
-        ASSERT_EQ(open_view(0), 1);
+        ASSERT_EQ(open_document_window(doc, "pages.vrn"), 1);
         set_option_word(1, OPT_FIRST_BAR_NUMBER, 1);
         saved_reminder_ = prefs.save_file_reminder;
         prefs.save_file_reminder = 0;

@@ -67,11 +67,9 @@ std::vector<int> long_dark_rows(const QImage &shot, const QRect &window)
 
 } // namespace
 
-TEST(ShownPieceChild, StartsOnTheExampleAndGrabsTheScreen)
+VORN_CHILD_SCRIPT(shown_piece_child)
 {
     QByteArray shot_path = qgetenv("VORN_TEST_SHOWN_PIECE");
-    if (shot_path.isEmpty())
-        GTEST_SKIP() << "run by ShownPiece only";
     QByteArray fonts = qgetenv("VORN_SOURCE_DIR") + "/fonts";
     const char *folders[] = {fonts.constData()};
     set_font_folders(folders, 1);
@@ -140,13 +138,10 @@ TEST(ShownPieceChild, StartsOnTheExampleAndGrabsTheScreen)
 
 TEST(ShownPiece, FirstPageShowsItsStaffLinesInTheDocumentWindow)
 {
-    QString xvfb = QStandardPaths::findExecutable("xvfb-run");
-    if (xvfb.isEmpty())
-        GTEST_SKIP() << "xvfb-run is not installed";
     QTemporaryDir work;
     QString shot_path = work.filePath("shown_piece.png");
     QString errors;
-    ASSERT_EQ(run_child_under_xvfb(xvfb, "VORN_TEST_SHOWN_PIECE", shot_path, "ShownPieceChild.*", 60000, &errors), 0) << errors.toStdString();
+    ASSERT_EQ(run_child_under_xvfb("shown_piece_child", "VORN_TEST_SHOWN_PIECE", shot_path, 60000, &errors), 0) << errors.toStdString();
 
     QImage shot(shot_path);
     ASSERT_FALSE(shot.isNull()) << errors.toStdString();

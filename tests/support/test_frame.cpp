@@ -1,9 +1,11 @@
 #include "support/test_frame.h"
 
+#include <cstdio>
 #include <string>
 #include <unistd.h>
 
 #include "model/changed_flags.h"
+#include "support/document_bytes.h"
 #include "model/view_state.h"
 #include "shell/menu_bar.h"
 #include "shell/menu_enabling.h"
@@ -63,4 +65,13 @@ void close_all_views_unsaved()
         OrlanDirty = 0;
         close_view(0);
     }
+}
+
+int16_t open_document_window(const DocumentBytes &doc, const char *file, std::string *path)
+{
+    const std::string written = doc.write(file);
+    std::snprintf(document_spec.name, sizeof document_spec.name, "%s", written.c_str());
+    if (path)
+        *path = written;
+    return open_view(0);
 }

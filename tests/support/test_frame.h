@@ -1,4 +1,9 @@
 #pragma once
+#include <cstdint>
+#include <string>
+
+class DocumentBytes;
+
 // The frame window that document windows and menus live in, started once per
 // test program, and the views a test leaves open closed without questions.
 bool start_test_frame();
@@ -9,3 +14,6 @@ bool start_frame_without_views();
 // with the enabling pass to run in full.
 void rebuild_test_menus();
 void close_all_views_unsaved();
+// Writes doc to file (in the test's folder) and opens it in a window as the
+// File menu's Open does; open_view's result, the path in *path.
+int16_t open_document_window(const DocumentBytes &doc, const char *file, std::string *path = nullptr);

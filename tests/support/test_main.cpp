@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/xvfb_child.h"
+
 // Sanitizer settings for every test program: leaks are reported, but not
 // the caches the platform libraries keep for the life of the process. The
 // sanitizer runtimes look these up by name.
@@ -60,6 +62,9 @@ int main(int argc, char **argv)
         qputenv("VORN_TEST_OUTPUT", VORN_TEST_OUTPUT_DEFAULT);
     QDir().mkpath(qEnvironmentVariable("VORN_TEST_OUTPUT"));
     QApplication app(argc, argv);
+    // A whole-program test's child: the script runs instead of the tests.
+    if (const char *child = std::getenv("VORN_TEST_CHILD"); child && *child)
+        return run_child_script(child);
     bool death_test_child = false;
     for (int i = 1; i < argc; ++i)
         if (std::strstr(argv[i], "internal_run_death_test"))

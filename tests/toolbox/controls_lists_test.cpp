@@ -38,10 +38,7 @@ protected:
     void SetUp() override
     {
         ToolboxSession::SetUp();
-        static bool added = false;
-        if (!added)
-            add_dialog_templates(list_dialog);
-        added = true;
+        add_dialog_templates(list_dialog);
     }
     void TearDown() override
     {

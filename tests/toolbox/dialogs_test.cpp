@@ -76,10 +76,7 @@ protected:
     void SetUp() override
     {
         ToolboxSession::SetUp();
-        static bool added = false;
-        if (!added)
-            add_dialog_templates(test_dialogs);
-        added = true;
+        add_dialog_templates(test_dialogs);
     }
     void TearDown() override
     {

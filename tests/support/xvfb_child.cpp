@@ -1,0 +1,76 @@
+#include "support/xvfb_child.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "shell/startup.h"
+
+namespace {
+std::map<std::string, ChildScript> &child_scripts()
+{
+    static std::map<std::string, ChildScript> scripts;
+    return scripts;
+}
+} // namespace
+
+ChildScriptRegistrar::ChildScriptRegistrar(const char *name, ChildScript script) { child_scripts()[name] = script; }
+
+int run_child_script(const char *name)
+{
+    auto found = child_scripts().find(name);
+    if (found == child_scripts().end()) {
+        std::fprintf(stderr, "no child script named %s in this test program\n", name);
+        return 5;
+    }
+    found->second();
+    std::fprintf(stderr, "child script %s returned without ending the process\n", name);
+    return 7;
+}
+
+void run_example_program()
+{
+    QByteArray piece = qgetenv("VORN_SOURCE_DIR") + "/examples/example.vrn";
+    char program[] = "vorn";
+    char *argv[] = {program, piece.data(), nullptr};
+    WinMain(2, argv);
+    std::_Exit(6);
+}
+
+int run_child_under_xvfb(const char *child, const char *script_var, const QString &value, int timeout_ms,
+                         QString *errors)
+{
+    const QString xvfb = QStandardPaths::findExecutable("xvfb-run");
+    if (xvfb.isEmpty()) {
+        *errors = "xvfb-run is not installed (tools/packages.txt lists xvfb)";
+        return -1;
+    }
+    QTemporaryDir config, runtime;
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VORN_TEST_CHILD", child);
+    env.insert(script_var, value);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("XDG_CONFIG_HOME", config.path());
+    env.insert("XDG_DATA_HOME", config.path() + "/data");
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    env.insert("VORN_TEST_MAY_EXIT", "1");
+    process.setProcessEnvironment(env);
+    process.start(xvfb, {"-a", "-s", "-screen 0 1280x1024x24", QCoreApplication::applicationFilePath()});
+    if (!process.waitForStarted(5000) || !process.waitForFinished(timeout_ms)) {
+        process.kill();
+        process.waitForFinished(5000);
+        *errors = QString("%1 did not run to its end in time\n").arg(child) + QString::fromUtf8(process.readAllStandardError());
+        return -1;
+    }
+    *errors = QString::fromUtf8(process.readAllStandardError());
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
