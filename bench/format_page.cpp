@@ -2,11 +2,11 @@
 // page is formatted): 64 staves in 4 systems of 16 voices, 8 measures of 6
 // beamed eighths per voice and system, each eighth with a lyric syllable
 // and each measure with a dynamic, drawn by the real drawing passes.
-// Besides the time per page it reports the longest gap between two
-// interrupt polls of the formatter, which bounds how long the program may
-// keep a user waiting once interrupts are on. A second benchmark times only the passes that build
-// the chains, chords, head positions, stems, beam ends and tuplet groups
-// (target: under 2 ms per page).
+// Besides the time per page, a second run reports the longest gap between
+// two interrupt polls of the formatter, which bounds how long the program
+// may keep a user waiting once interrupts are on. A third times only the
+// passes that build the chains, chords, head positions, stems, beam ends
+// and tuplet groups (target: under 2 ms per page).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -92,7 +92,27 @@ void observe_poll()
     ++polls;
 }
 
+// The time per page, with nothing watching the polls.
 void BM_FormatDensePage(benchmark::State &state)
+{
+    offscreen_app();
+    build_page();
+    for (auto _ : state) {
+        oldpage = -500; // another page: interrupts off
+        if (!format_page(1, 0))
+            state.SkipWithError("format_page failed");
+    }
+    state.counters["staves"] = pstaves;
+    GE_free_head();
+    free_print_chain_heads();
+    VornMemory_Shutdown();
+}
+BENCHMARK(BM_FormatDensePage)->Unit(benchmark::kMillisecond);
+
+// The gaps between polls. Reading the clock at each of the page's many
+// polls costs time of its own, so this run's time per page is not the
+// formatter's.
+void BM_FormatDensePagePollGaps(benchmark::State &state)
 {
     offscreen_app();
     build_page();
@@ -102,7 +122,7 @@ void BM_FormatDensePage(benchmark::State &state)
     int64_t formats = 0;
     Clock::duration first_gap{};
     for (auto _ : state) {
-        oldpage = -500; // another page: interrupts off
+        oldpage = -500;
         last_poll = Clock::now();
         if (!format_page(1, 0))
             state.SkipWithError("format_page failed");
@@ -114,7 +134,6 @@ void BM_FormatDensePage(benchmark::State &state)
         }
     }
     poll_observer = nullptr;
-    state.counters["staves"] = pstaves;
     state.counters["polls_per_page"] = double(polls) / double(formats);
     state.counters["longest_poll_gap_us"] =
         std::chrono::duration<double, std::micro>(longest_gap).count();
@@ -124,7 +143,7 @@ void BM_FormatDensePage(benchmark::State &state)
     free_print_chain_heads();
     VornMemory_Shutdown();
 }
-BENCHMARK(BM_FormatDensePage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormatDensePagePollGaps)->Unit(benchmark::kMillisecond);
 
 // The chain passes, each wrapped so that the time spent in it is counted.
 const char *const CHAIN_PASSES[] = {

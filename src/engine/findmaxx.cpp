@@ -39,8 +39,11 @@ bool fills_measure(Node c)
     if (!cd2 || !after || std::abs(int32_t(xmwholec(cd2))) > NEAR)
         return false;
     Node after_cd2 = chord_cd2(after);
+    if (!after_cd2)
+        return false;
+    // Looked for last: the search walks back along the chain.
     Node ts = find_object(TIMESIG, c);
-    if (!after_cd2 || !ts || xbeat(ts) == 0)
+    if (!ts || xbeat(ts) == 0)
         return false;
     int32_t measure = int32_t(int64_t(xbpm(ts)) * 65536 / xbeat(ts));
     return std::abs(int32_t(xmwholec(after_cd2)) - measure) <= NEAR;
@@ -50,6 +53,9 @@ bool fills_measure(Node c)
 
 bool is_chain_head(Node note)
 {
+    // Every head carries the heads' voice number.
+    if (xvoice(note) != CHAIN_HEAD_VOICE)
+        return false;
     for (int p = first_pstaff; p <= last_pstaff; ++p)
         for (int i = 0; i < CHAIN_LAYERS; ++i)
             if (staff_data[p].ppnt[i] == note)

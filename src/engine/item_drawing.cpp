@@ -13,6 +13,7 @@
 #include "model/in_force.h"
 #include "model/layout_records.h"
 #include "model/report_error.h"
+#include "model/searches.h"
 #include "params/param_lookup.h"
 #include "params/param_numbers.h"
 
@@ -84,6 +85,15 @@ void specplot(int32_t wc, int16_t code, int16_t grace, int16_t sametime)
     const char *order = item_order(code);
     const bool inside = code != 18;
     bool bar_below0 = false; // a bar line of this column in layer 0 of the staff below
+    // The item kinds before each due chord, from one walk of its runs.
+    static uint64_t present[MAX_STAVES][CHAIN_LAYERS];
+    if (inside)
+        for (int16_t s = first_pstaff; s <= last_pstaff; ++s)
+            for (int l = 0; l < CHAIN_LAYERS; ++l) {
+                Node cursor = staff_data[s].pcur[l];
+                Node n = cursor ? chain_next(cursor) : NIL;
+                present[s][l] = n && staff_data[s].spcnext[l] <= wc + NEAR ? chord_run_kinds(n) : 0;
+            }
     for (int m = 0; m < ITEM_KINDS; ++m) {
         const int k = order[m];
         bar_below0 = false;
@@ -101,6 +111,8 @@ void specplot(int32_t wc, int16_t code, int16_t grace, int16_t sametime)
                     if (!grace && xgrace(n))
                         report_error(4, "grace logic error in specplot step 1");
                     if (sametime && handled[s][l] == cursor)
+                        continue;
+                    if (!(present[s][l] & kind_bit(k)))
                         continue;
                     int voice = sametime && xgrace(cursor) ? int(xvoice(cursor)) : ANY_VOICE;
                     item = search_staff_chord(k, n, NIL, voice);

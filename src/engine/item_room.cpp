@@ -14,6 +14,7 @@
 #include "model/fields.h"
 #include "model/layout_records.h"
 #include "model/report_error.h"
+#include "model/searches.h"
 #include "model/staff_chains.h"
 #include "params/param_lookup.h"
 #include "params/param_numbers.h"
@@ -164,6 +165,15 @@ int16_t specspace(int16_t x[MAX_STAVES][CHAIN_LAYERS], int32_t wc, int16_t code,
         std::fill(std::begin(bar_flags[p]), std::end(bar_flags[p]), int16_t(anybar ? 1 : 0));
     clear_items();
 
+    // The item kinds before each due chord, from one walk of its runs.
+    static uint64_t present[MAX_STAVES][CHAIN_LAYERS];
+    if (inside)
+        for (int p = first_pstaff; p <= last_pstaff; ++p)
+            for (int i = 0; i < CHAIN_LAYERS; ++i) {
+                Node n = due_note(p, i, wc);
+                present[p][i] = n ? chord_run_kinds(n) : 0;
+            }
+
     // Each kind at one x over the system, left of the kind before it.
     int32_t min[ITEM_KINDS];
     for (int m = 0; m < ITEM_KINDS; ++m) {
@@ -182,6 +192,8 @@ int16_t specspace(int16_t x[MAX_STAVES][CHAIN_LAYERS], int32_t wc, int16_t code,
                         report_error(4, "grace logic error in specspace step 1");
                     Node c = staff_data[p].pcur[i];
                     if (sametime && handled[p][i] == c)
+                        continue;
+                    if (!(present[p][i] & kind_bit(k)))
                         continue;
                     item = search_staff_chord(k, next_note, NIL, item_voice(c, sametime));
                 } else {

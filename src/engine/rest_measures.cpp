@@ -15,6 +15,7 @@
 #include "model/lists.h"
 #include "model/navigation.h"
 #include "model/report_error.h"
+#include "model/searches.h"
 #include "model/staff_chains.h"
 #include "model/view_state.h"
 #include "params/param_lookup.h"
@@ -209,6 +210,10 @@ int16_t is_whole_rest(Node note, Node *last_out)
                 music[side] = true;
             else if (xseparate(m))
                 separate[side] = true;
+            // Music on both sides leaves no side of rests: nothing further
+            // in the measure can change that.
+            if (music[STEM_UP] && music[STEM_DOWN])
+                return MEASURE_MUSIC;
             if (check_for_clef_etc(m, 0))
                 (leading ? start_items : inside_items) = true;
             if (check_for_anno_etc(m))
@@ -261,7 +266,8 @@ int16_t is_whole_rest(Node note, Node *last_out)
 
 int16_t check_for_clef_etc(Node node, int16_t flag)
 {
-    auto in_run = [&](int k) { return findfirst(k, node, ENDSYST) != NIL; };
+    const uint64_t run = run_kinds(node);
+    auto in_run = [&](int k) { return (run & kind_bit(k)) != 0; };
     if (flag == 0)
         return in_run(CLEF) || in_run(TIMESIG) || in_run(KEYSIG) || in_run(SPACE);
     if (in_run(TIMESIG) || in_run(SPACE))
@@ -278,7 +284,7 @@ int16_t check_for_clef_etc(Node node, int16_t flag)
 
 int16_t check_for_anno_etc(Node node)
 {
-    if (findfirst(LINE, node, ENDSYST) || findfirst(TPARAM, node, ENDSYST) || xferm(node))
+    if (run_kinds(node) & (kind_bit(LINE) | kind_bit(TPARAM)) || xferm(node))
         return 1;
     return MODE == 1 && !current_anno && node == insertion_point;
 }

@@ -277,15 +277,29 @@ Node search_staff_chord(int kind_sought, Node first, Node last, int voice)
     });
 }
 
+uint64_t chord_run_kinds(Node first)
+{
+    Node last = NIL;
+    if (!complete_chord(&first, &last))
+        return 0;
+    uint64_t present = 0;
+    each_chord_note(first, last, [&](Node n) {
+        present |= run_kinds(n);
+        return NIL;
+    });
+    return present;
+}
+
 Node findfirst_on_staff(int kind_sought, int16_t staff, int16_t layer)
 {
     for (int v = 0; v < voice_count; ++v) {
-        if (voice_inactive(v))
-            continue;
         const VDATA &vd = voice_data[v];
         if (!vd.print || !vd.sys_end)
             continue;
         if (xsstaff(vd.print) + first_pstaff != staff || xlayer(vd.print) != layer)
+            continue;
+        // Asked last: it walks the voice to its first PRINT.
+        if (voice_inactive(v))
             continue;
         if (Node r = findfirst(kind_sought, vd.sys_end, ENDSYST))
             return r;

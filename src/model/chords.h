@@ -25,3 +25,8 @@ void set_barsep(Node bar, bool on);
 constexpr int ANY_VOICE = -100;
 Node search_staff_chord(int kind, Node first, Node last, int voice);
 Node findfirst_on_staff(int kind, int16_t staff, int16_t layer);
+// The kinds (kind_bit) in the runs before the notes of the staff chord
+// that starts at first. search_staff_chord finds nothing of a kind not in
+// the set, so a pass looking for several kinds at one chord walks the runs
+// once instead of once per kind.
+uint64_t chord_run_kinds(Node first);

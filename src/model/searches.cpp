@@ -32,6 +32,19 @@ Node findfirst(int kind_sought, Node node, int stop_kind)
     return found;
 }
 
+uint64_t run_kinds(Node node)
+{
+    uint64_t present = 0;
+    for (Node p = node ? back(node) : NIL; p; p = back(p)) {
+        int k = kind(p);
+        if (k == ENDSYST || k == NOTE)
+            break;
+        if (k >= FIRST_KIND && k <= LAST_KIND)
+            present |= kind_bit(k);
+    }
+    return present;
+}
+
 namespace {
 
 // The first node after node, within its run, that match accepts.

@@ -5,6 +5,7 @@
 // matches.
 #include <cstdint>
 
+#include "model/kinds.h"
 #include "model/node.h"
 
 // Backward through the run of non-notes before node: the match farthest
@@ -21,6 +22,13 @@ Node findprev_until(int kind, Node node, int stop_a, int stop_b);
 Node findprev_raw(int kind, Node node);
 // Forward from the node after node; stops at stop_a or stop_b.
 Node findnext_until(int kind, Node node, int stop_a, int stop_b);
+
+// Sets of kinds, a bit per kind.
+constexpr uint64_t kind_bit(int kind) { return uint64_t(1) << (kind - FIRST_KIND); }
+// Every kind in the run findfirst searches before node. A formatter pass
+// that looks for several kinds at one note walks the run once with this and
+// searches only for the kinds present.
+uint64_t run_kinds(Node node);
 
 // Subsets of derived kinds for temp_node.
 enum : int16_t {
