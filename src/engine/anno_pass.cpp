@@ -23,11 +23,10 @@ constexpr uint32_t CONTINUATION_PIECE = 2;
 // one get a piece at each voice's first note of the system.
 void continue_lines_into_system()
 {
-    Node first = first_chain_note(first_pstaff);
-    if (!first || nodes_at_system(system_number(first, 1), 1))
+    if (!first_chain_note(first_pstaff))
         return;
     for (int v = 0; v < voice_count; ++v) {
-        Node start = system_nodes[v];
+        Node start = voice_data[v].sys_start;
         if (!start || voice_inactive(v))
             continue;
         Node note = start;

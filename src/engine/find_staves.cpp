@@ -138,10 +138,23 @@ void staff_distances(const SystemCounts &counts, int systems, std::array<int64_t
     dist.fill(std::max<int64_t>(0, int64_t(10) * param_array[PARAM_STAFF_DIST].normal.i));
     bool separators = option_word(current_context, OPT_SYSTEM_SEPARATORS) != 0;
     int before = 0;
+    // Each voice's system start, moved on a system at a time rather than
+    // counted again from the page start for every system.
+    std::array<Node, MAX_VOICES> starts{};
     for (int s = 0; s < systems; ++s) {
-        nodes_at_system(int16_t(s), 1);
+        for (int v = 0; v < voice_count && v < MAX_VOICES; ++v) {
+            Node &at = starts[v];
+            if (s == 0) {
+                at = voice_inactive(v) ? NIL : page_start[v];
+            } else if (at && !xendpiece(at) && (at == page_start[v] || !xendpage(at))) {
+                // A voice whose page or piece has ended stays at that end.
+                do
+                    at = next(at);
+                while (at && kind(at) != ENDSYST);
+            }
+        }
         for (int v = 0; v < voice_count; ++v) {
-            Node n = system_nodes[v];
+            Node n = v < MAX_VOICES ? starts[v] : NIL;
             if (!n || voice_inactive(v))
                 continue;
             Node print = NIL;
