@@ -318,6 +318,12 @@ TEST_F(LayoutDrags, StaffDragModesPutMovesInTheirChains)
         EXPECT_TRUE(values(SMOVE).empty()) << c.mode;
         reformat();
     }
+    // The staff slots count the staves of the systems before.
+    EXPECT_EQ(node_staff_slot(a.notes[1]), 0);
+    EXPECT_EQ(node_staff_slot(b.notes[1]), 1);
+    EXPECT_EQ(node_staff_slot(a.notes[4]), 2);
+    EXPECT_EQ(node_staff_slot(b.notes[2]), 3);
+
     // Dragged with its system, a staff keeps its own earlier move.
     prefs.staffDragType = STAFF_DRAG_STAFF;
     start_undo_group(0);
