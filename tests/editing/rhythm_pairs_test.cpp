@@ -112,3 +112,24 @@ TEST_F(RhythmPairs, ChordsOfThePairAreRewrittenAndUndoneTogether)
     menu_undo_redo(1);
     EXPECT_EQ(image(v.head()), before);
 }
+
+// Swing All Eighths: every pair of every voice, the selection aside.
+TEST_F(RhythmPairs, WithShiftEveryPairOfThePieceIsConverted)
+{
+    PieceBuilder piece;
+    VoiceBuilder &a = piece.voice("A"), &b = piece.voice("B", 1);
+    a.time(4, 4).note(4).note(4).note(3).note(2).bar();
+    b.time(4, 4).note(2).note(3).tuplet(3, 8).note(4).tuplet(3, 8).note(3).bar();
+    for (VoiceBuilder *v : {&a, &b})
+        notated_times(*v);
+    OrlanDirty = 0;
+    start_undo_group(0);
+    swing_eighths(true);
+    EXPECT_EQ(xttn(a.notes[0]), 10922u);
+    EXPECT_EQ(xttn(a.notes[1]), 5462u);
+    EXPECT_EQ(xttn(a.notes[2]), 16384u) << "a quarter and a half are no pair";
+    EXPECT_EQ(xlgval(b.notes[1]), 4u);
+    EXPECT_EQ(xtupl(b.notes[1]), 1u);
+    EXPECT_EQ(xttn(b.notes[1]) + xttn(b.notes[2]), 16384u);
+    EXPECT_EQ(OrlanDirty, 1);
+}
