@@ -59,6 +59,24 @@ int16_t track_drag_rect(int32_t x, int32_t y, uint32_t downtick, Rect *rect);
 // accidental) and of its staff; 1 when something moved.
 int16_t drag_chord(int32_t h, int32_t v, int32_t start_x, int32_t start_y, int16_t kind);
 int16_t drag_staff(int32_t h, int32_t v, const Rect *limits);
+// The Chord Drag and Staff Drag dialogs: the kinds the preferences keep.
+void chord_drag_dialog();
+void staff_drag_dialog();
+// The total staff move (SMOVE) at a placed note's staff in its system; 0
+// while the page is partly formatted.
+int16_t staff_move_total(Node note);
+// Whether the chord of the insertion note carries a chord adjustment
+// (CMOVE, ZONE or RMOVE) or its note an accidental one (AMOVE).
+bool has_chord_drag(Node note);
+bool has_accidental_drag(Node note);
+// Note > Transpose...: asks the half steps, then transposes the selection.
+void transpose_selection();
+// Stem > Swing Eighth Beam at one note: a long-short pair within a beat
+// starting at its chord reads plainly and plays long-short.
+int16_t convert_rhythm_pairs(Node note);
+// The command itself: at each selected note, or (whole) at every note of
+// every voice, the piece then marked changed in every context.
+void swing_eighths(bool whole);
 
 // --- the Parts and Voices dialog ---
 // The text of a staff row (a VOICES record of the dialog's row list):

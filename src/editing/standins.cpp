@@ -5,10 +5,6 @@
 #include "editing/signatures.h"
 #include "model/report_error.h"
 
-// Chords and staves are not dragged yet: a Ctrl-drag moves nothing.
-int16_t drag_chord(int32_t, int32_t, int32_t, int32_t, int16_t) { return 0; }
-int16_t drag_staff(int32_t, int32_t, const Rect *) { return 0; }
-
 // Until the Insert Measures dialog exists a new piece starts with no
 // measures under the offered time signature, as if the dialog had been
 // confirmed with none and no part name.
@@ -24,24 +20,6 @@ void do_delete_measures()
     report_error(2, "\"Delete Measures\" is not available in this version of Vorn yet.");
 }
 
-// Drag adjustments are not removed yet: each says so and changes nothing.
-int16_t remove_smoves(Node)
-{
-    report_error(2, "Clearing staff drags is not available in this version of Vorn yet.");
-    return 0;
-}
-int16_t remove_cmoves(Node)
-{
-    report_error(2, "Clearing chord drags is not available in this version of Vorn yet.");
-    return 0;
-}
-int16_t remove_zones(Node) { return 0; }
-int16_t remove_rmoves(Node) { return 0; }
-int16_t remove_amoves(Node)
-{
-    report_error(2, "Clearing accidental drags is not available in this version of Vorn yet.");
-    return 0;
-}
 // Until notes are respelled for a change of key, a pasted note keeps the
 // spelling it was copied with.
 void respell_for_key_change(Node, Node, Node, int16_t, int16_t, int16_t) {}

@@ -37,6 +37,9 @@ void format_midi_anno(Node note);
 // Default playback data of the notes from first to last.
 Node set_default_performance(Node first, Node last, int16_t set_pitch, int16_t set_volume, int16_t mode,
                              int32_t span);
+// The played length of a note whose chord lasts `notated` ticks, by its
+// articulation and the piece's playback settings.
+int32_t set_playback_duration(Node note, int32_t notated);
 // A pedal mark among the note's annotations: 606 pedal down, 607 pedal up,
 // 0 another text.
 int16_t pedal_mark_kind(Node note, Node anno);

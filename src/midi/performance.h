@@ -1,10 +1,11 @@
 #pragma once
 // Default performance data of notes: each chord's time to the next chord,
 // the played length of each note and the time grace notes take from their
-// main note. set_default_performance itself is declared with the other
-// services in midi_services.h.
+// main note. set_default_performance and set_playback_duration are declared with
+// the other services in midi_services.h.
 #include <cstdint>
 
+#include "midi/midi_services.h"
 #include "model/fields.h"
 #include "model/lists.h"
 #include "model/node.h"
@@ -35,9 +36,6 @@ enum : int16_t {
 // above 0 rescales them to add up to it (unless the notated sum is 0). Then
 // grace notes in the range take their time.
 void set_default_ttn(Node first, Node last, int32_t total);
-// The played length of a note whose chord lasts `notated` ticks, by its
-// articulation and the piece's playback settings.
-int32_t set_playback_duration(Node note, int32_t notated);
 
 // The main note of the grace group starting at grace: the chord end it
 // takes its time from. NIL at the end of the piece.

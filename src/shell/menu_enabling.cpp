@@ -21,6 +21,7 @@
 #include "engine/format_page.h"
 #include "engine/page_queries.h"
 #include "model/changed_flags.h"
+#include "model/fields.h"
 #include "model/kinds.h"
 #include "model/report_error.h"
 #include "model/searches.h"
@@ -247,7 +248,12 @@ void edit_items(Wanted &w, const MenuInputs &in)
 
     clear[clear_item::NOTE] = in.B && in.M && (in.GN || (in.N && !in.D && !in.F && !in.L));
     key_permissions.delete_ = clear[clear_item::NOTE];
-    clear[clear_item::STAFF_DRAG] = in.B && in.M && in.GN && !in.F;
+    const bool range_drags = in.M && in.GN && !in.F, point_drags = in.Q && in.N && !in.F;
+    clear[clear_item::STAFF_DRAG] =
+        in.B && (range_drags || (point_drags && (in.shift || staff_move_total(insertion_point) != 0)));
+    clear[clear_item::CHORD_DRAG] = in.B && (range_drags || (point_drags && has_chord_drag(insertion_point)));
+    clear[clear_item::ACCIDENTAL_DRAG] =
+        in.B && (range_drags || (point_drags && has_accidental_drag(insertion_point)));
     if (in.shift)
         set_text(CLEAR_MENU, clear_item::STAFF_DRAG, "All Staff Drags in Piece");
     clear[clear_item::INVISIBLE_NOTES] = in.Q;
@@ -315,6 +321,13 @@ void voice_and_hear_items(Wanted &w, const MenuInputs &in)
 
     w[SYMBOL_MENU][symbol_item::HIDDEN_TEXT] = in.Q;
     w[NOTE_MENU][note_item::CHORD_DRAG] = in.Q;
+    const bool range = in.B && in.M && in.GN;
+    w[NOTE_MENU][note_item::TRANSPOSE] = (range || (in.Q && in.I && in.N)) && !in.L;
+    const Node ip = insertion_point;
+    const bool eighth = in.I && ((xlgval(ip) == 4 && xtupl(ip) == 1) || (xlgval(ip) == 3 && xtupl(ip) == 3));
+    w[STEM_MENU][stem_item::SWING_EIGHTH_BEAM] = (range || (in.B && !group_selected && eighth)) && !in.L;
+    if (in.shift)
+        set_text(STEM_MENU, stem_item::SWING_EIGHTH_BEAM, "Swing All Eighths");
     w[NOTE_MENU][note_item::NOTEHEAD_COLOR] = in.GN || (in.Q && in.I && in.N);
 }
 

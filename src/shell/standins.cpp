@@ -45,6 +45,8 @@ void do_voice_menu(int16_t item)
         start_undo_group(0);
         return for_each_selected(item == voice_item::TO_STAFF_ABOVE ? voice_up_staff : voice_down_staff);
     }
+    if (item == voice_item::STAFF_DRAG)
+        return staff_drag_dialog();
     report_not_built(VOICE_MENU, item);
 }
 void do_note_menu(int16_t item)
@@ -53,12 +55,22 @@ void do_note_menu(int16_t item)
         start_undo_group(0);
         return color_dialog(1);
     }
+    if (item == note_item::TRANSPOSE) {
+        start_undo_group(0);
+        return transpose_selection();
+    }
+    if (item == note_item::CHORD_DRAG)
+        return chord_drag_dialog();
     report_not_built(NOTE_MENU, item);
 }
 void do_stem_menu(int16_t item)
 {
     if (item == stem_item::BEAMING_RULE)
         return edit_beaming();
+    if (item == stem_item::SWING_EIGHTH_BEAM) {
+        start_undo_group(0);
+        return swing_eighths(menu_alternate_text != 0);
+    }
     report_not_built(STEM_MENU, item);
 }
 void do_clef_menu(int16_t item)
