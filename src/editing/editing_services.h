@@ -61,6 +61,8 @@ int16_t drag_chord(int32_t h, int32_t v, int32_t start_x, int32_t start_y, int16
 int16_t drag_staff(int32_t h, int32_t v, const Rect *limits);
 
 // --- the Parts and Voices dialog ---
+// Voice menu "Parts and Voices...", at the insertion point.
+void parts_and_voices_dialog();
 // The text of a staff row (a VOICES record of the dialog's row list):
 // "Staff n:  " with its number among the printing rows, or "Staff -:  ",
 // then its voices' labels separated by commas; cut to capacity.

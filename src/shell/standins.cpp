@@ -37,14 +37,17 @@ void show_rulers(int16_t, int16_t) {}
 // --- menu handlers ---
 // The voice, note, stem and playback commands; symbols, fonts, styles and
 // brackets; the MIDI device menus. Each tells the user that the item chosen
-// is not built yet, rather than doing nothing; the colour dialogs and the
-// voice moves between staves are reached already.
+// is not built yet, rather than doing nothing; the colour dialogs, the
+// Parts and Voices dialog and the voice moves between staves are reached
+// already.
 void do_voice_menu(int16_t item)
 {
     if (item == voice_item::TO_STAFF_ABOVE || item == voice_item::TO_STAFF_BELOW) {
         start_undo_group(0);
         return for_each_selected(item == voice_item::TO_STAFF_ABOVE ? voice_up_staff : voice_down_staff);
     }
+    if (item == voice_item::PARTS_AND_VOICES)
+        return parts_and_voices_dialog();
     report_not_built(VOICE_MENU, item);
 }
 void do_note_menu(int16_t item)
