@@ -79,6 +79,8 @@ int16_t convert_rhythm_pairs(Node note);
 void swing_eighths(bool whole);
 
 // --- the Parts and Voices dialog ---
+// Voice menu "Parts and Voices...", at the insertion point.
+void parts_and_voices_dialog();
 // The text of a staff row (a VOICES record of the dialog's row list):
 // "Staff n:  " with its number among the printing rows, or "Staff -:  ",
 // then its voices' labels separated by commas; cut to capacity.

@@ -7,6 +7,8 @@
 #include "model/changed_flags.h"
 #include "model/fields.h"
 #include "model/kinds.h"
+#include "model/layout_records.h"
+#include "model/navigation.h"
 #include "model/part_names.h"
 #include "model/pool.h"
 #include "model/searches.h"
@@ -111,4 +113,36 @@ void write_voice_print(int16_t voice, Node node, Node row, Node rows, int16_t re
         }
         return;
     }
+}
+
+namespace {
+
+// No note of the voice comes before node: its first PRINT is the voice's
+// own, which no earlier arrangement could stand in for.
+bool voice_begins_at(Node node)
+{
+    for (Node p = back(node); p; p = back(p))
+        if (kind(p) == NOTE)
+            return false;
+    return true;
+}
+
+} // namespace
+
+int16_t use_preceding_arrangement()
+{
+    voice_nodes_at_arrangement();
+    int16_t removed = 0;
+    for (int16_t v = 0; v < voice_count && v < MAX_VOICES; ++v) {
+        Node node = time_nodes[v];
+        if (voice_inactive(v) || !node || voice_begins_at(node))
+            continue;
+        while (Node old = findfirst(PRINT, node, 0)) {
+            removevc_with_undo(old);
+            removed = 1;
+        }
+    }
+    if (removed)
+        set_OrlanDirty_and_PARTIALLY_FORMATTED(1, 3, 0);
+    return removed;
 }

@@ -1,10 +1,12 @@
 // Deleting a voice and renumbering the voices above it.
 #include "editing/editing_services.h"
+#include "model/changed_flags.h"
 #include "model/fields.h"
 #include "model/lists.h"
 #include "model/part_names.h"
 #include "model/report_error.h"
 #include "model/undo.h"
+#include "model/view_state.h"
 #include "model/voice_edits.h"
 #include "shell/shell_services.h"
 
@@ -23,6 +25,16 @@ void renumber_group(VOICE_GROUP *group, int voice)
         group->entry[kept++] = v > voice ? uint8_t(e - 4) : e;
     }
     group->count = int8_t(kept);
+}
+
+// Drops the voice from one window's per-voice tables.
+void shift_view_tables(Node *pages, Node *chains, int voice)
+{
+    for (int v = voice; v + 1 < voice_count; ++v) {
+        pages[v] = pages[v + 1];
+        chains[v] = chains[v + 1];
+    }
+    pages[voice_count - 1] = chains[voice_count - 1] = NIL;
 }
 
 bool printed_on_staff(Node head)
@@ -49,12 +61,18 @@ int16_t delete_voice(int16_t voice, int16_t *had_staff)
     set_selected_voice(NO_VOICE);
 
     Node head = piece_start[voice];
-    for (int v = voice; v + 1 < voice_count; ++v) {
+    for (int v = voice; v + 1 < voice_count; ++v)
         piece_start[v] = piece_start[v + 1];
-        page_start[v] = page_start[v + 1];
+    // Every window on the piece indexes its tables by voice number; one
+    // left unshifted would show its page from the wrong voices.
+    shift_view_tables(page_start, param_chain, voice);
+    for (int i = 0; view_array && i < MAX_VIEWS; ++i) {
+        ViewSlot &slot = view_array[i];
+        if (i != current_view_index && slot.piece && slot.view && same_file(slot.piece->document_spec, document_spec))
+            shift_view_tables(slot.view->page_start, slot.view->param_chain, voice);
     }
     --voice_count;
-    piece_start[voice_count] = page_start[voice_count] = NIL;
+    piece_start[voice_count] = NIL;
 
     for (VOICE_GROUP *g = voice_groups; g; g = g->next)
         renumber_group(g, voice);

@@ -37,8 +37,9 @@ void show_rulers(int16_t, int16_t) {}
 // --- menu handlers ---
 // The voice, note, stem and playback commands; symbols, fonts, styles and
 // brackets; the MIDI device menus. Each tells the user that the item chosen
-// is not built yet, rather than doing nothing; the colour dialogs and the
-// voice moves between staves are reached already.
+// is not built yet, rather than doing nothing; the colour dialogs, the
+// Parts and Voices dialog and the voice moves between staves are reached
+// already.
 void do_voice_menu(int16_t item)
 {
     if (item == voice_item::TO_STAFF_ABOVE || item == voice_item::TO_STAFF_BELOW) {
@@ -47,6 +48,8 @@ void do_voice_menu(int16_t item)
     }
     if (item == voice_item::STAFF_DRAG)
         return staff_drag_dialog();
+    if (item == voice_item::PARTS_AND_VOICES)
+        return parts_and_voices_dialog();
     report_not_built(VOICE_MENU, item);
 }
 void do_note_menu(int16_t item)

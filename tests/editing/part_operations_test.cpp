@@ -1,19 +1,25 @@
-// Renaming a part from the Parts and Voices dialog: the name is asked again
-// until it is legal and free, and every voice of the part takes it.
+// The part operations of the Parts and Voices dialog: names asked again
+// until legal and free, parts made and deleted with their voices and rows,
+// voices started on and ended from a row.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QCoreApplication>
 
+#include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "editing/parts_voices.h"
 #include "model/fields.h"
 #include "model/kinds.h"
+#include "model/lists.h"
 #include "model/part_names.h"
 #include "model/pool.h"
 #include "model/undo.h"
 #include "model/view_state.h"
+#include "support/alert_answers.h"
 #include "support/dialog_driver.h"
 #include "support/piece_builder.h"
 #include "support/pool_fixture.h"
@@ -46,7 +52,7 @@ protected:
     }
     void TearDown() override
     {
-        destroyOrlan(row);
+        destroy_Orlan_list(row);
         while (GrafPtr d = find_dialog_record())
             DisposeDialog(d);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -101,6 +107,187 @@ TEST_F(PartOperationsTest, EveryVoiceOfThePartTakesTheNameAndUndoRestoresIt)
     driver.click(2);
     EXPECT_EQ(rename_part(row), 0) << "Cancel";
     EXPECT_STREQ(voice_label(1), "Horn-1");
+}
+
+// The voices of a row list, row by row.
+std::vector<std::vector<int>> row_voices(Node rows)
+{
+    std::vector<std::vector<int>> out;
+    for (Node r = rows; r; r = next(r)) {
+        out.emplace_back();
+        for (int i = 0; i < int(xvcount(r)); ++i)
+            out.back().push_back(int(xventry(r, i) >> 2));
+    }
+    return out;
+}
+
+Node single_row(int voice)
+{
+    Node r = newOrlan(VOICES, 0);
+    set_xventry(r, 0, uint8_t(voice << 2));
+    set_xvcount(r, 1);
+    set_xvprint(r, 1);
+    return r;
+}
+
+TEST_F(PartOperationsTest, ANewPartIsNamedLikeAnyOtherAndGetsOneRowPerStaff)
+{
+    struct Attempt {
+        const char *typed;
+        const char *refusal;
+    } attempts[] = {
+        {"", "Please type a name for the new part."},
+        {"Vl-1", "Illegal part name."},
+        {"Horn", "Another part already has that name; pick a new name."},
+    };
+    DialogDriver driver;
+    for (const Attempt &a : attempts)
+        driver.type(5, a.typed).click(1);
+    driver.then([] {
+        auto *combo = qobject_cast<QComboBox *>(DialogDriver::item(4));
+        ASSERT_NE(combo, nullptr);
+        ASSERT_EQ(combo->count(), 2);
+        EXPECT_EQ(combo->itemText(1), "Two Staves");
+        combo->setCurrentIndex(1);
+    });
+    driver.type(5, "Violin").click(1);
+    ASSERT_EQ(create_new_part(row), 1);
+    for (const Attempt &a : attempts)
+        EXPECT_TRUE(reports.contains(a.refusal)) << a.typed;
+    ASSERT_EQ(voice_count, 5);
+    EXPECT_STREQ(voice_label(3), "Violin-1");
+    EXPECT_STREQ(voice_label(4), "Violin-2");
+    EXPECT_EQ(row_voices(row), (std::vector<std::vector<int>>{{2, 1, 0}, {3}, {4}}));
+    EXPECT_EQ(xvprint(next(row)), 1u);
+    EXPECT_EQ(xvlines(next(row)), 5u);
+
+    driver.type(5, "Harp").click(1);
+    ASSERT_EQ(create_new_part(next(next(row))), 1) << "Single Staff, after the row given";
+    EXPECT_STREQ(voice_label(5), "Harp");
+    EXPECT_EQ(row_voices(row).back(), std::vector<int>{5});
+    driver.click(2);
+    EXPECT_EQ(create_new_part(row), 0) << "Cancel";
+    EXPECT_EQ(voice_count, 6);
+}
+
+TEST_F(PartOperationsTest, DeletingAPartIsRefusedWhereTheOtherPartsCouldNotGoOn)
+{
+    Node flute = single_row(0);
+    struct Case {
+        const char *refusal;
+        std::function<void()> set, reset;
+    } cases[] = {
+        {"There is only one part in the piece; you cannot delete it.",
+         [&] { set_vinfo_part_name(piece[0].vinfo(), "Horn"); },
+         [&] { set_vinfo_part_name(piece[0].vinfo(), "Flute"); }},
+        {"You must be in the 'Score' notation context to delete parts.",
+         [&] {
+             std::memcpy(ncontext_name[1], "Score", 5);
+             current_context = 2;
+         },
+         [&] { current_context = 1; }},
+        {"You must remove this part from all other notation contexts before you can delete it.",
+         [&] { piece[0].print(0).context(2); }, [&] { removevc(piece[0].last()); }},
+        {"This part cannot be deleted, because it is the only thing printing at bar",
+         [&] {
+             for (int v : {1, 2})
+                 set_xsstaff(next(piece[v].vinfo()), -1);
+         },
+         [] {}},
+    };
+    for (const Case &c : cases) {
+        c.set();
+        int16_t deleted = 0;
+        EXPECT_EQ(delete_part(flute, &deleted), 0) << c.refusal;
+        EXPECT_TRUE(reports.contains(c.refusal)) << c.refusal;
+        EXPECT_EQ(deleted, 0);
+        EXPECT_EQ(voice_count, 3);
+        c.reset();
+    }
+    destroyOrlan(flute);
+}
+
+TEST_F(PartOperationsTest, APartWithOnlyRestsGoesWithoutAQuestionAndOneWithNotesAfterOne)
+{
+    piece.voice("Harp").rest(3);
+    Node rows = single_row(3);
+    Node flute = single_row(0);
+    insertvc(flute, rows);
+    ScriptedAlerts alerts;
+    int16_t deleted = 0;
+    ASSERT_EQ(delete_part(rows, &deleted), 1);
+    EXPECT_TRUE(alerts.shown.empty()) << "nothing asked";
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(voice_count, 3);
+    EXPECT_EQ(row_voices(rows), (std::vector<std::vector<int>>{{}, {0}})) << "the dialog drops the empty row";
+
+    alerts.answer(2);
+    deleted = 0;
+    EXPECT_EQ(delete_part(flute, &deleted), 0) << "Cancel";
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].text, "Are you sure you want to delete 'Flute'?  All the notes on the part will be lost.");
+    EXPECT_EQ(voice_count, 3);
+    alerts.answer(1);
+    ASSERT_EQ(delete_part(flute, &deleted), 1);
+    EXPECT_EQ(voice_count, 2);
+    EXPECT_STREQ(voice_label(0), "Horn-1");
+    EXPECT_EQ(row_voices(rows), (std::vector<std::vector<int>>{{}, {}}));
+    destroy_Orlan_list(rows);
+}
+
+TEST_F(PartOperationsTest, ARowStartsANewOrUnlistedVoiceOfItsPartsUntilItIsFull)
+{
+    Node flute = single_row(0);
+    insertvc(flute, row);
+    // The Flute row offers one choice, Flute-2, and takes it unasked.
+    ASSERT_EQ(start_additional_voice(flute), 1);
+    ASSERT_EQ(voice_count, 4);
+    EXPECT_STREQ(voice_label(3), "Flute-2");
+    EXPECT_EQ(row_voices(flute), (std::vector<std::vector<int>>{{0, 3}}));
+
+    // Horn-1 leaves the Horn row; it is offered again beside Horn-3, and
+    // the Flute's next voice, Flute-2 being on a row.
+    DialogDriver driver;
+    driver.click(1);
+    ASSERT_EQ(end_voice(row, nullptr), 1) << "Horn-1 first in the list";
+    EXPECT_EQ(row_voices(row)[0], (std::vector<int>{2, 0}));
+    driver.then([] {
+        auto *combo = qobject_cast<QComboBox *>(DialogDriver::item(4));
+        ASSERT_NE(combo, nullptr);
+        ASSERT_EQ(combo->count(), 3);
+        EXPECT_EQ(combo->itemText(0), "Horn-1");
+        EXPECT_EQ(combo->itemText(1), "Horn-3");
+        EXPECT_EQ(combo->itemText(2), "Flute-3");
+    }).click(1);
+    ASSERT_EQ(start_additional_voice(row), 1);
+    EXPECT_EQ(voice_count, 4) << "an existing voice";
+    EXPECT_EQ(row_voices(row)[0], (std::vector<int>{2, 0, 1}));
+
+    set_xvcount(flute, 15);
+    EXPECT_EQ(start_additional_voice(flute), 0) << "a full row";
+}
+
+TEST_F(PartOperationsTest, EndingAVoiceThatNeverSoundsDeletesIt)
+{
+    Node flute = single_row(0);
+    ASSERT_EQ(start_additional_voice(flute), 1);
+    ASSERT_EQ(voice_count, 4);
+    int16_t deleted = 0;
+    DialogDriver driver;
+    driver.click(1);
+    ASSERT_EQ(end_voice(flute, &deleted), 1) << "Flute-2, the last started, first in the list";
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(voice_count, 3);
+    EXPECT_EQ(row_voices(flute), (std::vector<std::vector<int>>{{0}}));
+
+    // A voice with notes only leaves the row.
+    driver.click(1);
+    deleted = 0;
+    ASSERT_EQ(end_voice(row, &deleted), 1);
+    EXPECT_EQ(deleted, 0);
+    EXPECT_EQ(voice_count, 3);
+    EXPECT_EQ(end_voice(flute, &deleted), 0) << "nothing to end";
+    destroyOrlan(flute);
 }
 
 } // namespace

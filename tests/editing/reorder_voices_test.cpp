@@ -2,6 +2,7 @@
 // on the piece keeps its per-voice tables in step with them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -59,6 +60,10 @@ protected:
     {
         clear_view_table();
         current_view_index = -1;
+        // The pages and the selected voice point into this test's piece; a
+        // later test's undo would look for the nearest note there.
+        std::fill(page_start, page_start + MAX_VOICES, NIL);
+        selected_voice = NO_VOICE;
         PoolTest::TearDown();
     }
     PieceBuilder piece;

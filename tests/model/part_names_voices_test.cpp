@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "editing/editing_services.h"
@@ -8,6 +9,7 @@
 #include "model/fields.h"
 #include "model/navigation.h"
 #include "model/part_names.h"
+#include "model/view_state.h"
 #include "model/voice_edits.h"
 #include "params/param_table.h"
 #include "support/piece_builder.h"
@@ -202,4 +204,45 @@ TEST_F(AddDeleteVoice, DeleteRenumbersVoicesAndGroups)
     EXPECT_EQ(delete_voice(4, nullptr), 0);
     EXPECT_TRUE(reports.contains("delete_voice: there is no voice 4."));
     voice_groups = nullptr;
+}
+
+TEST_F(AddDeleteVoice, DeleteShiftsThePerVoiceTablesOfEveryWindowOnThePiece)
+{
+    PieceBuilder piece;
+    for (int v = 0; v < 3; ++v)
+        piece.voice("Part").note(1).system().note(1);
+    // This window shows the first page, another on the same file the
+    // second; a window on another file is left alone.
+    clear_view_table();
+    auto shared = std::make_unique<PieceState>();
+    shared->document_spec = document_spec;
+    auto other_file = std::make_unique<PieceState>();
+    other_file->document_spec = document_spec;
+    other_file->document_spec.name[0] = 'x';
+    std::unique_ptr<ViewState> views[2] = {std::make_unique<ViewState>(), std::make_unique<ViewState>()};
+    for (int v = 0; v < 3; ++v) {
+        page_start[v] = piece_start[v];
+        param_chain[v] = piece[v].notes[0];
+        for (auto &view : views) {
+            view->page_start[v] = piece[v].notes[1];
+            view->param_chain[v] = piece[v].notes[1];
+        }
+    }
+    view_array[1] = {shared.get(), views[0].get(), 5};
+    view_array[2] = {other_file.get(), views[1].get(), 6};
+    current_view_index = 0;
+
+    ASSERT_EQ(delete_voice(1, nullptr), 1);
+    for (ViewState *v : {static_cast<ViewState *>(nullptr), views[0].get()}) {
+        Node *pages = v ? v->page_start : page_start;
+        Node *chains = v ? v->param_chain : param_chain;
+        Node shown = v ? piece[2].notes[1] : piece_start[1];
+        EXPECT_EQ(pages[1], shown) << (v ? "other window" : "this window");
+        EXPECT_EQ(pages[2], NIL);
+        EXPECT_EQ(chains[1], v ? piece[2].notes[1] : piece[2].notes[0]);
+        EXPECT_EQ(chains[2], NIL);
+    }
+    EXPECT_EQ(views[1]->page_start[1], piece[1].notes[1]) << "another file's window keeps its tables";
+    clear_view_table();
+    current_view_index = -1;
 }

@@ -1,0 +1,248 @@
+// The Parts and Voices dialog driven by item number on a piece built in code
+// and shown in a window: the current row's fields are checked before the
+// dialog lets go of it, and OK writes the rows into the voices as PRINTs and
+// puts the voices in the rows' order.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QListWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editing/editing_services.h"
+#include "model/fields.h"
+#include "model/kinds.h"
+#include "model/part_names.h"
+#include "model/searches.h"
+#include "model/undo.h"
+#include "model/view_state.h"
+#include "support/alert_answers.h"
+#include "support/dialog_driver.h"
+#include "support/document_bytes.h"
+#include "support/piece_builder.h"
+#include "support/reader_fixture.h"
+#include "support/test_frame.h"
+#include "toolbox/events.h"
+
+namespace {
+
+enum : int16_t {
+    OK = 1, CANCEL = 2, LIST = 4, NEW_PART = 5, SAME = 10, SEPARATE = 12, MOVE = 13, DONT_PRINT = 14, LINES = 16,
+    SIZE = 19, TAB = 23, PIANO_RH = 25, PIANO_LH = 26, REMAINDER = 43
+};
+
+class PartsVoicesDialogTest : public ReaderTest {
+protected:
+    void SetUp() override
+    {
+        ReaderTest::SetUp();
+        ASSERT_TRUE(start_frame_without_views());
+        events_started = true;
+        FileHeader h;
+        h.voices = 1;
+        DocumentBytes doc(h);
+        doc.voice("Old");
+        ASSERT_EQ(open_document_window(doc, "parts.vrn"), 1);
+    }
+    void TearDown() override
+    {
+        if (flashing_node)
+            stop_flashing(flashing_node);
+        insertion_point = NIL;
+        close_all_views_unsaved();
+        piece.reset();
+        ReaderTest::TearDown();
+    }
+    // Parts on the given staves, each a bar of two quarters and a half; the
+    // insertion point is voice 0's note `at`.
+    void build(std::initializer_list<std::pair<const char *, int>> parts, int at)
+    {
+        piece = std::make_unique<PieceBuilder>();
+        for (const auto &[name, staff] : parts) {
+            VoiceBuilder &v = piece->voice(name, staff);
+            rec(next(v.vinfo()))[1] = 1;
+            v.note(3).note(3).note(2).bar();
+            set_xendpage(v.end(), 1);
+        }
+        for (int v = 0; v < voice_count; ++v)
+            page_start[v] = piece_start[v];
+        current_context = 1;
+        set_selected_note((*piece)[0].notes[size_t(at)], 0);
+    }
+    // The PRINT just before the voice's note.
+    static Node print_before(int voice, int note_index)
+    {
+        int seen = 0;
+        for (Node p = piece_start[voice]; p; p = next(p))
+            if (raw_kind(p) == NOTE && seen++ == note_index)
+                return findfirst(PRINT, p, 0);
+        return NIL;
+    }
+    static DialogDriver::Step pick_row(int row)
+    {
+        return [row] {
+            auto *box = qobject_cast<QListWidget *>(DialogDriver::item(LIST));
+            ASSERT_NE(box, nullptr);
+            ASSERT_LT(row, box->count());
+            box->item(row)->setSelected(true);
+        };
+    }
+    static DialogDriver::Step expect_rows(std::vector<std::string> rows)
+    {
+        return [rows] {
+            auto *box = qobject_cast<QListWidget *>(DialogDriver::item(LIST));
+            ASSERT_NE(box, nullptr);
+            std::vector<std::string> shown;
+            for (int i = 0; i < box->count(); ++i)
+                shown.push_back(box->item(i)->text().toStdString());
+            EXPECT_EQ(shown, rows);
+        };
+    }
+    std::unique_ptr<PieceBuilder> piece;
+};
+
+TEST_F(PartsVoicesDialogTest, TheCurrentRowsFieldsAreCheckedAndTheDialogStaysOpen)
+{
+    build({{"Flute", 0}, {"Horn", 1}}, 1);
+    struct Case {
+        std::vector<std::pair<int16_t, const char *>> typed; // item, text
+        int16_t radio;                                       // 0: none
+        const char *refusal;
+    } cases[] = {
+        {{{LINES, "13"}}, 0, "Illegal staff lines; please use an integer between 0 and 12."},
+        {{{LINES, "5"}, {SIZE, "1.5"}}, 0, "Illegal staff size; please use a number between 2 and 12."},
+        {{{SIZE, "13"}}, 0, "Illegal staff size"},
+        {{{LINES, "8"}}, TAB, "For tablature you must have between 1 and 7 staff lines!"},
+        {{{LINES, "0"}}, TAB, "For tablature you must have between 1 and 7 staff lines!"},
+        {{{LINES, "8"}}, PIANO_RH, "For right hand piano tab you must have 7 staff lines, for left hand you must have 8!"},
+        {{{LINES, "7"}}, PIANO_LH, "For right hand piano tab you must have 7 staff lines, for left hand you must have 8!"},
+    };
+    DialogDriver driver;
+    driver.then(expect_rows({"Staff 1:  Flute", "Staff 2:  Horn"}));
+    for (const Case &c : cases) {
+        if (c.radio)
+            driver.click(c.radio);
+        for (const auto &[item, text] : c.typed)
+            driver.type(item, text);
+        driver.click(OK).then([&c, this] {
+            EXPECT_TRUE(reports.contains(c.refusal)) << c.refusal;
+            EXPECT_NE(DialogDriver::front(), nullptr) << c.refusal;
+            reports.reports.clear();
+        });
+    }
+    // Switching rows checks the fields too.
+    driver.then(pick_row(1)).then([this] {
+        EXPECT_TRUE(reports.contains("For right hand piano tab")) << "the row stays current";
+    });
+    driver.click(TAB).type(LINES, "1").then(pick_row(1)).click(CANCEL);
+    parts_and_voices_dialog();
+    EXPECT_EQ(driver.pending(), 0u);
+    EXPECT_EQ(print_before(0, 1), NIL) << "Cancel writes nothing";
+}
+
+TEST_F(PartsVoicesDialogTest, OkWritesEachRowsPrintsAndRefusesWhenNoRowPrints)
+{
+    build({{"Flute", 0}, {"Horn", 1}, {"Oboe", 1}}, 1);
+    DialogDriver driver;
+    driver.then(expect_rows({"Staff 1:  Flute", "Staff 2:  Horn,Oboe"}))
+        .click(DONT_PRINT)
+        .then(expect_rows({"Staff -:  Flute", "Staff 1:  Horn,Oboe"}))
+        .then(pick_row(1))
+        .click(DONT_PRINT)
+        .click(OK)
+        .then([this] { EXPECT_TRUE(reports.contains("You have Don't Print selected for all of the parts!")); })
+        .click(DONT_PRINT)
+        .type(LINES, "4")
+        .type(SIZE, "6.5")
+        .click(SEPARATE)
+        .then(expect_rows({"Staff -:  Flute", "Staff 1:  Horn", "Staff 2:  Oboe"}))
+        .then(pick_row(2))
+        .click(MOVE)
+        .type(4, "1")
+        .click(1)
+        .then(expect_rows({"Staff 1:  Oboe", "Staff -:  Flute", "Staff 2:  Horn"}))
+        .click(OK);
+    parts_and_voices_dialog();
+    EXPECT_EQ(driver.pending(), 0u);
+    EXPECT_EQ(DialogDriver::front(), nullptr);
+
+    // The voices now stand in the rows' order: Oboe, Flute, Horn.
+    ASSERT_EQ(voice_count, 3);
+    const char *order[] = {"Oboe", "Flute", "Horn"};
+    struct Expected {
+        int staff, list, lines, size;
+    } expected[] = {{0, 1, 4, 65}, {-1, 2, 5, 50}, {1, 3, 4, 65}};
+    for (int v = 0; v < 3; ++v) {
+        EXPECT_EQ(voice_part_name(int16_t(v)), order[v]);
+        Node p = print_before(v, 1);
+        ASSERT_TRUE(p) << order[v];
+        EXPECT_EQ(xsstaff(p), expected[v].staff) << order[v];
+        EXPECT_EQ(xlist(p), expected[v].list) << order[v];
+        if (expected[v].staff >= 0) {
+            EXPECT_EQ(xslines(p), expected[v].lines) << order[v];
+            EXPECT_EQ(xstaffsize(p), expected[v].size) << order[v];
+        }
+    }
+}
+
+TEST_F(PartsVoicesDialogTest, ANewPartIsMadeOnlyAtTheStartOfASystem)
+{
+    build({{"Flute", 0}, {"Horn", 1}}, 1);
+    DialogDriver driver;
+    driver.click(NEW_PART)
+        .then([this] {
+            EXPECT_TRUE(reports.contains("You need to be at the beginning of a system to create a new part."));
+        })
+        .click(CANCEL);
+    parts_and_voices_dialog();
+    EXPECT_EQ(voice_count, 2);
+
+    set_selected_note((*piece)[0].notes[0], 0);
+    driver.click(NEW_PART)
+        .type(5, "Violin")
+        .click(1)
+        .then(expect_rows({"Staff 1:  Flute", "Staff 2:  Violin", "Staff 3:  Horn"}))
+        .then([] {
+            EXPECT_FALSE(DialogDriver::item(CANCEL)->isEnabled()) << "no Cancel once a part was made";
+            EXPECT_FALSE(DialogDriver::item(SAME)->isEnabled());
+        })
+        .click(OK);
+    parts_and_voices_dialog();
+    EXPECT_EQ(driver.pending(), 0u);
+    ASSERT_EQ(voice_count, 3);
+    EXPECT_EQ(voice_part_name(1), "Violin") << "the voices follow the rows";
+    Node p = print_before(1, 0);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(xsstaff(p), 1);
+    EXPECT_EQ(xsstaff(print_before(2, 0)), 2) << "Horn moves down a staff";
+}
+
+TEST_F(PartsVoicesDialogTest, SameRemovesTheArrangementWrittenAtThisPointWithUndo)
+{
+    build({{"Flute", 0}, {"Horn", 1}}, 1);
+    DialogDriver driver;
+    driver.click(OK);
+    parts_and_voices_dialog();
+    ASSERT_TRUE(print_before(0, 1));
+    ASSERT_TRUE(print_before(1, 1));
+
+    set_selected_note((*piece)[0].notes[1], 0);
+    ScriptedAlerts alerts;
+    alerts.answer(1);
+    driver.click(SAME);
+    parts_and_voices_dialog();
+    EXPECT_EQ(driver.pending(), 0u);
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(print_before(0, 1), NIL);
+    EXPECT_EQ(print_before(1, 1), NIL);
+
+    // Undo brings the arrangement back.
+    start_undo_group(0);
+    undo_redo(1);
+    EXPECT_TRUE(print_before(0, 1));
+    EXPECT_TRUE(print_before(1, 1));
+}
+
+} // namespace
