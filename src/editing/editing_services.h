@@ -60,7 +60,32 @@ int16_t track_drag_rect(int32_t x, int32_t y, uint32_t downtick, Rect *rect);
 int16_t drag_chord(int32_t h, int32_t v, int32_t start_x, int32_t start_y, int16_t kind);
 int16_t drag_staff(int32_t h, int32_t v, const Rect *limits);
 
+// Checks the menu item when the field has value over the selection (a grey
+// check when the selection is mixed), unchecks it otherwise.
+void check_menu_from_selection(int16_t menu, int16_t item, const char *const *field, int16_t value);
+
+// --- moving the insertion point (Voice and Note menus) ---
+// Next Note and Previous Note: 1 when the insertion point moved.
+int16_t next_note();
+int16_t previous_note();
+// Next and Previous Part or Voice (dir +1 or -1).
+void next_voice(int16_t dir);
+// The Don't Combine Rest callback of the Note menu: the template note's
+// bit to a selected rest.
+int16_t set_dont_combine_rest(Node node);
+
+// --- commands of the Voice, Note and Stem menus ---
+void transpose_selection();
+void chord_drag_dialog();
+void staff_drag_dialog();
+// A selected note spelled as played keys are spelled by default.
+int16_t respell_default(Node note);
+// A long-short pair of eighths from the note's chord written and played as
+// swung eighths.
+int16_t convert_rhythm_pairs(Node note);
+
 // --- the Parts and Voices dialog ---
+void parts_and_voices_dialog();
 // The text of a staff row (a VOICES record of the dialog's row list):
 // "Staff n:  " with its number among the printing rows, or "Staff -:  ",
 // then its voices' labels separated by commas; cut to capacity.

@@ -45,3 +45,15 @@ int16_t remove_amoves(Node)
 // Until notes are respelled for a change of key, a pasted note keeps the
 // spelling it was copied with.
 void respell_for_key_change(Node, Node, Node, int16_t, int16_t, int16_t) {}
+
+// Commands of the Voice, Note and Stem menus not built yet: the menus keep
+// their items grey; reached anyway, each says so and changes nothing.
+namespace {
+void not_built(const char *what) { report_error(2, "\"%s\" is not available in this version of Vorn yet.", what); }
+} // namespace
+void transpose_selection() { not_built("Transpose"); }
+void chord_drag_dialog() { not_built("Chord Drag"); }
+void staff_drag_dialog() { not_built("Staff Drag"); }
+void parts_and_voices_dialog() { not_built("Parts and Voices"); }
+int16_t respell_default(Node) { return 0; }
+int16_t convert_rhythm_pairs(Node) { return 0; }
