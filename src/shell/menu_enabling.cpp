@@ -302,6 +302,9 @@ void voice_and_hear_items(Wanted &w, const MenuInputs &in)
     key_permissions.down = v[voice_item::NEXT];
     v[voice_item::RECORD] = v[voice_item::PARTS_AND_VOICES] = v[voice_item::TO_STAFF_BELOW] =
         v[voice_item::HIGHLIGHT] = in.Q && in.I && !in.L;
+    // The top staff has no staff above it.
+    const Node print = in.I ? findprev_until(PRINT, insertion_point, 0, 0) : NIL;
+    v[voice_item::TO_STAFF_ABOVE] = in.Q && in.I && !in.L && print && xsstaff(print) != 0;
     v[voice_item::NOTE_ENTRY] = in.B && !in.D && !in.L;
     v[voice_item::STAFF_DRAG] = in.Q;
     v[voice_item::ON_CHANNEL] = in.Q && in.I;

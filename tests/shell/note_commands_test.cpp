@@ -19,6 +19,7 @@
 #include "shell/menu_bar.h"
 #include "shell/menu_dispatch.h"
 #include "shell/menu_enabling.h"
+#include "shell/shell_services.h"
 #include "shell/menu_items.h"
 #include "support/dialog_driver.h"
 #include "support/piece_builder.h"
@@ -462,6 +463,35 @@ TEST_F(NoteCommands, Switches)
     choose(NOTE_MENU, note_item::SPECIAL_ACCIDENTALS);
     EXPECT_EQ(template_spacc, NIL);
     EXPECT_TRUE(reports.reports.empty()) << reports.reports[0].message;
+}
+
+// Over a range of notes the enabling pass offers the commands on notes and
+// keeps those not built yet grey; a mixed stem direction shows Stem Up with
+// the grey check.
+TEST_F(NoteCommands, ARangeEnablesTheNoteCommands)
+{
+    VoiceBuilder &v = three_notes();
+    set_xdir(v.notes[0], 2);
+    select_range({v.notes[0], v.notes[1]});
+    adjust_menus(LOOP_MODE);
+    const struct {
+        int16_t menu, item;
+        bool enabled;
+    } cases[] = {
+        {STEM_MENU, stem_item::DOWN, true},           {STEM_MENU, stem_item::TREMOLO_BEAM, true},
+        {SLUR_MENU, slur_item::ONLY_LEFT, true},      {TIE_MENU, tie_item::DASHED, true},
+        {NOTE_MENU, note_item::HIDE_REST, true},      {MODIFY_MENU, modify_item::PITCH, true},
+        {HEAR_MENU, hear_item::OCTAVE_LOWER, true},   {STEM_MENU, stem_item::SWING_EIGHTH_BEAM, false},
+        {NOTE_MENU, note_item::TRANSPOSE, false},     {VOICE_MENU, voice_item::RECORD, false},
+        {HEAR_MENU, hear_item::TUNING, false},        {STEM_MENU, stem_item::BEAMING_RULE, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(menu_item_enabled(c.menu, c.item), c.enabled) << c.menu << "/" << c.item;
+    int16_t mark = 0;
+    GetItemMark(menu_handles[STEM_MENU], stem_item::UP, &mark);
+    EXPECT_EQ(mark, '?');
+    GetItemMark(menu_handles[STEM_MENU], stem_item::DOWN, &mark);
+    EXPECT_EQ(mark, 0);
 }
 
 // An item number a menu does not have is an internal error naming the menu.
