@@ -56,6 +56,9 @@ Node line_partner(Node line);
 void set_palette_check(int16_t item, int16_t value);
 // Shows the selected annotation's settings in the palette.
 void anno_update_palette();
+// Gives the palette window the height its contents need now (taller while
+// special accidentals are in use) and keeps it docked at the frame's bottom.
+void size_palette_window();
 // Applies the text template's font (mode bit 1), face (2) and size (4) to
 // the edit selection and reads the style back into the template.
 void set_text_font_style(int16_t mode, int16_t redraw, int16_t previous_char, int16_t wide);

@@ -8,6 +8,8 @@
 
 void set_palette_check(int16_t, int16_t) {}
 void anno_update_palette() {}
+// The palette keeps the size it opened with.
+void size_palette_window() {}
 
 // The annotation clipboard, duplication and the Edit menu's annotation
 // commands are not built yet: each says so and changes nothing.

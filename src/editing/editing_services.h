@@ -78,6 +78,24 @@ int16_t convert_rhythm_pairs(Node note);
 // every voice, the piece then marked changed in every context.
 void swing_eighths(bool whole);
 
+// Checks the menu item when the field has value over the selection (a grey
+// check when the selection is mixed), unchecks it otherwise.
+void check_menu_from_selection(int16_t menu, int16_t item, const char *const *field, int16_t value);
+
+// --- moving the insertion point (Voice and Note menus) ---
+// Next Note and Previous Note: 1 when the insertion point moved.
+int16_t next_note();
+int16_t previous_note();
+// Next and Previous Part or Voice (dir +1 or -1).
+void next_voice(int16_t dir);
+// The Don't Combine Rest callback of the Note menu: the template note's
+// bit to a selected rest.
+int16_t set_dont_combine_rest(Node node);
+
+// --- commands of the Voice, Note and Stem menus ---
+// A selected note spelled as played keys are spelled by default.
+int16_t respell_default(Node note);
+
 // --- the Parts and Voices dialog ---
 // Voice menu "Parts and Voices...", at the insertion point.
 void parts_and_voices_dialog();

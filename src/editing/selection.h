@@ -20,13 +20,6 @@ extern uint8_t current_voice_channel;
 // is NO_VOICE) in steps of `step` with wrap-around. The voice found becomes
 // the selected one; with none, no voice is selected and the result is NIL.
 Node first_note_of_voices(int16_t voice, int16_t step, int16_t placed_only);
-// Next Note and Previous Note: 1 when the insertion point moved.
-int16_t next_note();
-int16_t previous_note();
-// Next and Previous Part or Voice (dir +1 or -1).
-void next_voice(int16_t dir);
-// The Don't Combine Rest callback of the Note menu.
-int16_t set_dont_combine_rest(Node node);
 
 // Draws, by inversion, the flash look of a note or the note-entry frame.
 void draw_flash(Node note);

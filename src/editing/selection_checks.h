@@ -4,6 +4,7 @@
 // a value of the piano window.
 #include <cstdint>
 
+#include "editing/editing_services.h"
 #include "model/node.h"
 
 struct Rect;
@@ -23,7 +24,6 @@ extern int16_t gselect_value;
 extern int16_t gselect_test;
 
 int16_t check_field_in_selection(int16_t annotations, const char *const *field, int16_t test);
-void check_menu_from_selection(int16_t menu, int16_t item, const char *const *field, int16_t value);
 int16_t set_dialog_check_from_selection(int16_t item, const char *const *field, int16_t deflt,
                                         int16_t value);
 int16_t selection_field_value(int16_t *control, Rect *rect, const char *const *field, int16_t value);

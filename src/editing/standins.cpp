@@ -23,3 +23,6 @@ void do_delete_measures()
 // Until notes are respelled for a change of key, a pasted note keeps the
 // spelling it was copied with.
 void respell_for_key_change(Node, Node, Node, int16_t, int16_t, int16_t) {}
+
+// Until notes are respelled, Respell leaves a note as it is.
+int16_t respell_default(Node) { return 0; }

@@ -75,10 +75,17 @@ int16_t tab_string_default(Node note);
 // recomputed, and the mode of set_default_performance (durations from the
 // notation, redistributed, or not recomputed). False on Cancel.
 bool recompute_playback_dialog(int16_t *pitches, int16_t *dynamics, int16_t *mode);
+// Modify Playback > Level... and Pitch...: one volume (percent) or pitch
+// (semitones, 60.00 middle C) asked, starting from the first selected
+// note's, and given to every selected note.
+void level_dialog();
+void pitch_dialog();
 // The MIDI key nearest to a pitch word (semitone * 256 + fraction 0..199).
 inline int nearest_semitone(uint16_t pitch) { return (pitch + 156) >> 8; }
 
 // --- playback ---
+// Hear (to_file: the pass that writes a Standard MIDI File).
+void hear(bool to_file);
 // One poll of the playback engine (also the file pass, to_file); 0 when
 // nothing plays.
 uint32_t play_music(int16_t starting, int16_t to_file);
@@ -133,6 +140,12 @@ void redraw_button(int16_t n);
 // Redraws the piano window's keys for the insertion point.
 void draw_piano_window();
 extern int16_t recording_running;
+// Voice > Record... (import false) and the import step of Import MIDI:
+// nonzero when notes were entered.
+int16_t record_voice(bool import);
+// The transposition of played keys, a multiple of 12 from -36 to 36.
+int16_t keyboard_shift();
+void set_keyboard_shift(int16_t semitones);
 void record_dialog_filter(EventRecord *event);
 
 // --- the MIDI file commands and the piano window's keys (File and Edit menus) ---

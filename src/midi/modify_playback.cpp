@@ -6,6 +6,8 @@
 #include <climits>
 
 #include "documents/header.h"
+#include "editing/editing_services.h"
+#include "model/dialog_items.h"
 #include "model/changed_flags.h"
 #include "model/chords.h"
 #include "model/fields.h"
@@ -213,3 +215,61 @@ bool moves_its_chord(Node note)
 
 int16_t earlier_note(Node note) { return moves_its_chord(note) ? shift_note_start(note, -1) : 0; }
 int16_t later_note(Node note) { return moves_its_chord(note) ? shift_note_start(note, 1) : 0; }
+
+namespace {
+
+// The template note carries the value from the dialog to the notes; the
+// first selected note that sounds gives the value the dialog starts from.
+bool first_taken = false;
+
+int16_t copy_first_volume(Node note)
+{
+    if (!first_taken && sounding(note)) {
+        copy_note_volume(note);
+        first_taken = true;
+    }
+    return 0;
+}
+
+int16_t copy_first_pitch(Node note)
+{
+    if (!first_taken && sounding(note)) {
+        copy_note_pitch(note);
+        first_taken = true;
+    }
+    return 0;
+}
+
+} // namespace
+
+void level_dialog()
+{
+    const uint32_t kept = xvolume(template_note);
+    first_taken = false;
+    for_each_selected(copy_first_volume);
+    double percent = 0;
+    // Volume bytes run 0 to 200, two to a percent.
+    if (float_number_dialog("Set percent volume (0-100):", xvolume(template_note) / 2.0, 0, 100, &percent) ==
+        NUMBER_OK) {
+        set_xvolume(template_note, uint32_t(std::clamp(int32_t(2 * percent + 0.5), 0, 200)));
+        for_each_selected(paste_note_volume);
+    }
+    set_xvolume(template_note, kept);
+}
+
+void pitch_dialog()
+{
+    const uint32_t kept = xpitch(template_note);
+    first_taken = false;
+    for_each_selected(copy_first_pitch);
+    const uint32_t word = xpitch(template_note);
+    double value = 0;
+    if (float_number_dialog("Set Pitch (60.00 is middle C):", (word >> 8) + (word & 0xFF) / 200.0, 0, 100,
+                            &value) == NUMBER_OK) {
+        // The small addition keeps a typed 61.5 from reading as 61.499...
+        const double v = value + 0.0025;
+        set_xpitch(template_note, uint32_t(int32_t(v) * 256 + int32_t(200 * v) % 200));
+        for_each_selected(paste_note_pitch);
+    }
+    set_xpitch(template_note, kept);
+}

@@ -274,3 +274,10 @@ void piano_button(int16_t n, bool double_click)
     }
     draw_piano_window();
 }
+
+int16_t keyboard_shift() { return piano.octave_shift; }
+
+void set_keyboard_shift(int16_t semitones)
+{
+    shift_octave(int16_t(semitones - piano.octave_shift));
+}

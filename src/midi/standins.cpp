@@ -18,6 +18,13 @@ int16_t process_midi_input(int16_t) { return 0; }
 
 void record_dialog_filter(EventRecord *) {}
 
+// Nothing is recorded yet: Record says so and enters nothing.
+int16_t record_voice(bool)
+{
+    report_error(2, "\"Record\" is not available in this version of Vorn yet.");
+    return 0;
+}
+
 // The playback engine, recording and the MIDI-file writer.
 void metronome_wakeup(uint32_t, uint32_t) {}
 

@@ -20,6 +20,7 @@
 #include "engine/engine_services.h"
 #include "engine/format_page.h"
 #include "engine/page_queries.h"
+#include "midi/midi_services.h"
 #include "model/changed_flags.h"
 #include "model/fields.h"
 #include "model/kinds.h"
@@ -306,6 +307,9 @@ void voice_and_hear_items(Wanted &w, const MenuInputs &in)
     key_permissions.down = v[voice_item::NEXT];
     v[voice_item::RECORD] = v[voice_item::PARTS_AND_VOICES] = v[voice_item::TO_STAFF_BELOW] =
         v[voice_item::HIGHLIGHT] = in.Q && in.I && !in.L;
+    // The top staff has no staff above it.
+    const Node print = in.I ? findprev_until(PRINT, insertion_point, 0, 0) : NIL;
+    v[voice_item::TO_STAFF_ABOVE] = in.Q && in.I && !in.L && print && xsstaff(print) != 0;
     v[voice_item::NOTE_ENTRY] = in.B && !in.D && !in.L;
     v[voice_item::STAFF_DRAG] = in.Q;
     v[voice_item::ON_CHANNEL] = in.Q && in.I;
@@ -329,6 +333,96 @@ void voice_and_hear_items(Wanted &w, const MenuInputs &in)
     if (in.shift)
         set_text(STEM_MENU, stem_item::SWING_EIGHTH_BEAM, "Swing All Eighths");
     w[NOTE_MENU][note_item::NOTEHEAD_COLOR] = in.GN || (in.Q && in.I && in.N);
+}
+
+// Whether the insertion point has a note of its voice before it (or after
+// it) on the shown page.
+bool note_beside(Node ip, bool after)
+{
+    for (Node n = after ? next(ip) : back(ip); n; n = after ? next(n) : back(n)) {
+        if (kind(n) == NOTE)
+            return true;
+        if (kind(n) == ENDSYST && (after ? xendpage(n) != 0 : n == page_start[xvoice(ip)]))
+            return false;
+    }
+    return false;
+}
+
+bool on_tablature_staff(Node note)
+{
+    Node data = ntdata_of(note);
+    return data && (xtabtyp(data) == 1 || xtabtyp(data) == 2);
+}
+
+bool is_eighth(Node note)
+{
+    return (xlgval(note) == 4 && xtupl(note) == 1) || (xlgval(note) == 3 && xtupl(note) == 3);
+}
+
+// The Note, Tablature String, Stem, Modify Slur, Modify Tie and Hear items
+// that work on the selected notes. G: a range of notes in music mode; R:
+// the insertion point is a rest.
+void note_items(Wanted &w, const MenuInputs &in)
+{
+    const bool G = in.B && in.M && in.GN, L = in.L, QI = in.Q && in.I;
+    const Node ip = in.I ? insertion_point : NIL;
+    const bool R = ip && xrest(ip);
+
+    auto &n = w[NOTE_MENU];
+    n[note_item::PREVIOUS] = key_permissions.left = QI && note_beside(ip, false);
+    n[note_item::NEXT] = key_permissions.right = QI && note_beside(ip, true);
+    n[note_item::SHOW_ACCIDENTAL] = (G || (QI && !R)) && !L;
+    n[note_item::DEFAULT_ACCIDENTALS] = (G || (in.B && !in.GN && !in.GA && !in.D)) && !L;
+    n[note_item::SPECIAL_ACCIDENTALS] = (G || in.Q) && !L;
+    n[note_item::TRANSPOSE] = (G || (QI && in.N)) && !L;
+    n[note_item::TABLATURE_STRING] = n[note_item::TABLATURE_THUMB] =
+        (G || (QI && in.N && !R && on_tablature_staff(ip))) && !L;
+    n[note_item::HIDE_TUPLET] = G || (QI && xtupl(ip) != 1);
+    n[note_item::HIDE_REST] = n[note_item::DONT_COMBINE_REST] = (G || (QI && R)) && !L;
+    n[note_item::INTERNAL_FIELDS] = QI && !L;
+    // Higher, Lower and Default move to the next higher string, the next
+    // lower one and back to the default one.
+    const int16_t directions[] = {1, -1, 0};
+    for (int16_t item = tabstring_item::HIGHER; item <= tabstring_item::DEFAULT; ++item) {
+        int16_t delta = 0;
+        w[TABSTRING_MENU][item] = n[note_item::TABLATURE_STRING] &&
+                                   (in.GN || (ip && can_move_to_tab_string(ip, directions[item - 1], &delta)));
+    }
+
+    auto &s = w[STEM_MENU];
+    for (int16_t item : {stem_item::UP, stem_item::DOWN, stem_item::CONTINUE_BEAM, stem_item::END_BEAM,
+                         stem_item::CONTINUE_SUBBEAM, stem_item::END_SUBBEAM, stem_item::DEFAULT_BEAMING,
+                         stem_item::TREMOLO_BEAM})
+        s[item] = (G || QI) && !L;
+    s[stem_item::NO_STEM] = s[stem_item::BETWEEN_STAVES] = G || (QI && !R && !L);
+    s[stem_item::SLASHED] = (G || (QI && !R && xgrace(ip))) && !L;
+    s[stem_item::BEAMING_RULE] = QI && in.N && !L;
+    s[stem_item::SWING_EIGHTH_BEAM] = (G || (in.B && !in.GN && ip && is_eighth(ip))) && !L;
+    if (in.shift)
+        set_text(STEM_MENU, stem_item::SWING_EIGHTH_BEAM, "S&wing All Eighths");
+    s[stem_item::MODIFY_SLUR] = G || (QI && xslur(ip) && !L);
+    s[stem_item::MODIFY_TIE] = G || (QI && xtie(ip) && !L);
+    enable_all(w, SLUR_MENU, s[stem_item::MODIFY_SLUR]);
+    enable_all(w, TIE_MENU, s[stem_item::MODIFY_TIE]);
+
+    auto &h = w[HEAR_MENU];
+    h[hear_item::MODIFY_PLAYBACK] = h[hear_item::RECOMPUTE_PLAYBACK] = h[hear_item::OCTAVE_HIGHER] =
+        h[hear_item::OCTAVE_LOWER] = G || (QI && !R && !L);
+    enable_all(w, MODIFY_MENU, (G || (QI && !R)) && !L);
+}
+
+// Items whose commands are not built yet stay grey whatever the state.
+void grey_unbuilt_items(Wanted &w)
+{
+    static const struct {
+        int16_t menu, item;
+    } unbuilt[] = {
+        {VOICE_MENU, voice_item::RECORD},       {VOICE_MENU, voice_item::ON_CHANNEL},
+        {NOTE_MENU, note_item::DEFAULT_ACCIDENTALS}, {HEAR_MENU, hear_item::TUNING},
+        {HEAR_MENU, hear_item::DYNAMIC_LEVELS}, {HEAR_MENU, hear_item::DEFAULT_PLAYBACK},
+    };
+    for (const auto &u : unbuilt)
+        w[u.menu][u.item] = false;
 }
 
 void text_items(Wanted &w, const MenuInputs &in)
@@ -446,10 +540,13 @@ void adjust_menus(int16_t mode)
     edit_items(wanted, in);
     context_and_page_items(wanted, in);
     voice_and_hear_items(wanted, in);
+    note_items(wanted, in);
+    grey_unbuilt_items(wanted);
     text_items(wanted, in);
     apply(wanted);
     apply_texts();
     set_marks();
+    set_note_marks(!in.S && !in.E && !in.D);
 
     int16_t state = bar_state(in, mode);
     if (state != menu_bar_state) {

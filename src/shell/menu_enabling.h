@@ -12,6 +12,10 @@ extern int16_t menu_bar_state;
 // Lists the piece's notation contexts as the Context menu's items after item
 // 5, each choosing its context.
 void build_context_menu();
+// The marks of note entry, voice highlighting and the keyboard shift, and,
+// when from_selection, those the selected notes give the Note, Stem, Modify
+// Slur and Modify Tie items (else those are cleared).
+void set_note_marks(bool from_selection);
 // Removes the check marks of the Note, Stem, Symbol and Hear menus.
 void clear_menu_marks();
 // Whether the item can be chosen now; false when greyed or not built.

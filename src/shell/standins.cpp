@@ -15,6 +15,7 @@
 #include "shell/menu_dispatch.h"
 #include "shell/music_window.h"
 #include "shell/notation_contexts.h"
+#include "shell/playback_settings.h"
 #include "shell/shell_services.h"
 #include "shell/startup.h"
 #include "toolbox/globals.h"
@@ -35,47 +36,10 @@ int16_t rulers_setting() { return 0; }
 void show_rulers(int16_t, int16_t) {}
 
 // --- menu handlers ---
-// The voice, note, stem and playback commands; symbols, fonts, styles and
-// brackets; the MIDI device menus. Each tells the user that the item chosen
-// is not built yet, rather than doing nothing; the colour dialogs, the
-// Parts and Voices dialog and the voice moves between staves are reached
+// Symbols, fonts, styles and brackets; the MIDI device menus. Each tells
+// the user that the item chosen is not built yet, rather than doing
+// nothing; the colour dialog and the built symbol commands are reached
 // already.
-void do_voice_menu(int16_t item)
-{
-    if (item == voice_item::TO_STAFF_ABOVE || item == voice_item::TO_STAFF_BELOW) {
-        start_undo_group(0);
-        return for_each_selected(item == voice_item::TO_STAFF_ABOVE ? voice_up_staff : voice_down_staff);
-    }
-    if (item == voice_item::STAFF_DRAG)
-        return staff_drag_dialog();
-    if (item == voice_item::PARTS_AND_VOICES)
-        return parts_and_voices_dialog();
-    report_not_built(VOICE_MENU, item);
-}
-void do_note_menu(int16_t item)
-{
-    if (item == note_item::NOTEHEAD_COLOR) {
-        start_undo_group(0);
-        return color_dialog(1);
-    }
-    if (item == note_item::TRANSPOSE) {
-        start_undo_group(0);
-        return transpose_selection();
-    }
-    if (item == note_item::CHORD_DRAG)
-        return chord_drag_dialog();
-    report_not_built(NOTE_MENU, item);
-}
-void do_stem_menu(int16_t item)
-{
-    if (item == stem_item::BEAMING_RULE)
-        return edit_beaming();
-    if (item == stem_item::SWING_EIGHTH_BEAM) {
-        start_undo_group(0);
-        return swing_eighths(menu_alternate_text != 0);
-    }
-    report_not_built(STEM_MENU, item);
-}
 void do_clef_menu(int16_t item)
 {
     switch (item) {
@@ -93,9 +57,22 @@ void do_style_menu(int16_t item, int16_t)
         return color_dialog(0);
     report_not_built(STYLE_MENU, item);
 }
-void do_shift_menu(int16_t item) { report_not_built(SHIFT_MENU, item); }
-void do_slur_menu(int16_t item) { report_not_built(SLUR_MENU, item); }
-void do_tie_menu(int16_t item) { report_not_built(TIE_MENU, item); }
 void do_midi_input_menu(int16_t item) { report_not_built(MIDI_INPUT_MENU, item); }
 void do_midi_output_menu(int16_t item) { report_not_built(MIDI_OUTPUT_MENU, item); }
 void do_bracket_menu(int16_t item) { report_not_built(BRACKET_MENU, item); }
+
+// --- the playback settings dialogs ---
+// Not built yet: the menus keep their items grey; reached anyway, each says
+// so and changes nothing.
+namespace {
+int16_t not_built(int16_t menu, int16_t item)
+{
+    report_not_built(menu, item);
+    return 0;
+}
+} // namespace
+int16_t default_accidentals_dialog() { return not_built(NOTE_MENU, note_item::DEFAULT_ACCIDENTALS); }
+int16_t dynamic_levels_dialog() { return not_built(HEAR_MENU, hear_item::DYNAMIC_LEVELS); }
+int16_t default_playback_dialog() { return not_built(HEAR_MENU, hear_item::DEFAULT_PLAYBACK); }
+int16_t tuning_dialog() { return not_built(HEAR_MENU, hear_item::TUNING); }
+void voice_channel_dialog() { not_built(VOICE_MENU, voice_item::ON_CHANNEL); }

@@ -17,6 +17,8 @@
 #include "model/view_state.h"
 #include "params/param_numbers.h"
 #include "params/params_services.h"
+#include "shell/menu_dispatch.h"
+#include "shell/menu_items.h"
 
 namespace {
 
@@ -122,7 +124,8 @@ TEST_F(HearDialog, StartsAtTheInsertionPoint)
     tone(v, 64);
     DialogDriver driver;
     driver.click(1);
-    hear(false);
+    // As the user starts it: Hear > Hear...
+    do_menu_item(HEAR_MENU, hear_item::HEAR, LOOP_MODE);
     play_out();
     EXPECT_EQ(note_ons(), (Ons{{62, 2000}, {64, 3000}}));
     std::vector<Node> queued = future_queue_nodes();

@@ -327,7 +327,7 @@ TEST_F(MenuBarTest, ItemsNotBuiltYetSaySo)
         int16_t menu, item;
         const char *name;
     } cases[] = {{EDIT_MENU, 10, "Align Annotations"}, {SYMBOL_MENU, 10, "Hidden Text"},
-                 {MODIFY_MENU, 3, "Level"},         {FONT_MENU, 1, "10 point"}};
+                 {HEAR_MENU, 3, "Tuning"},          {FONT_MENU, 1, "10 point"}};
     for (const auto &c : cases) {
         reports.reports.clear();
         do_menu_item(c.menu, c.item, LOOP_MODE);
