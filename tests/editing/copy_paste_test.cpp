@@ -242,6 +242,7 @@ TEST_F(CopyPaste, PasteIntoAnotherKeyAsks)
         const char *question;
         bool pasted;
     } cases[] = {
+        // Yes moves the notes from C to D: step 30 becomes 31.
         {"Yes", 2, 0, 1, key_question, true},
         {"No", 2, 0, 3, key_question, true},
         {"Cancel", 2, 0, 2, key_question, false},
@@ -259,7 +260,8 @@ TEST_F(CopyPaste, PasteIntoAnotherKeyAsks)
         copy_music(0);
         group_selected = 0;
         insertion_point = v.notes[2];
-        paste_and_undo(v.head(), c.pasted ? "n2@30 n2@31 | n2@30* n2@21 |" : "n2@30 n2@31 | n2@20* n2@21 |", c.what);
+        const char *pasted = c.answer == 1 && c.key ? "n2@30 n2@31 | n2@31* n2@21 |" : "n2@30 n2@31 | n2@30* n2@21 |";
+        paste_and_undo(v.head(), c.pasted ? pasted : "n2@30 n2@31 | n2@20* n2@21 |", c.what);
         ASSERT_EQ(alerts.shown.size(), 1u) << c.what;
         EXPECT_EQ(alerts.shown[0].text, c.question) << c.what;
     }
