@@ -311,6 +311,44 @@ TEST_F(CopyPaste, PasteBringsDependentsAlways)
     }
 }
 
+// An annotation that was a duplicate where it was copied (at each system,
+// on each page, in every part) lands as a plain annotation; the original
+// keeps its flags.
+TEST_F(CopyPaste, PastedAnnotationsAreNoDuplicates)
+{
+    PieceBuilder piece;
+    VoiceBuilder &v = piece.voice();
+    v.key({}).time(2, 4);
+    v.node(TPARAM).with([](Node t) {
+        set_xtextx(t, 5);
+        set_xeachsys(t, 1);
+        set_xeachpage(t, 1);
+        set_xeverypart(t, 1);
+    });
+    v.node(TEXT).node(LINE).with([](Node l) {
+        set_xline_eachsys(l, 1);
+        set_xline_eachpage(l, 1);
+        set_xline_everypart(l, 1);
+    });
+    v.note(3, 30).note(3, 31).bar().note(3, 20).note(3, 21).bar();
+    select(piece, {v.notes[0]});
+    copy_music(1);
+    group_selected = 0;
+    insertion_point = v.notes[2];
+    start_undo_group(0);
+    paste_music();
+    Node pasted = first_of_measure(v.head(), 1);
+    ASSERT_EQ(xmod7(pasted), 30);
+    Node text = findfirst(TPARAM, pasted, ENDSYST), line = findfirst(LINE, pasted, ENDSYST);
+    ASSERT_TRUE(text && line);
+    EXPECT_EQ(xtextx(text), 5);
+    EXPECT_EQ(xeachsys(text) + xeachpage(text) + xeverypart(text), 0u);
+    EXPECT_EQ(xline_eachsys(line) + xline_eachpage(line) + xline_everypart(line), 0u);
+    Node original = findfirst(TPARAM, v.notes[0], ENDSYST);
+    EXPECT_EQ(xeachsys(original) + xeachpage(original) + xeverypart(original), 3u);
+    forget_undo(1);
+}
+
 // Three measures over a key change: only a change standing right before the
 // last copied bar line may be crossed.
 TEST_F(CopyPaste, CopyMeasuresOverAKeyChange)
