@@ -92,10 +92,6 @@ void next_voice(int16_t dir);
 // bit to a selected rest.
 int16_t set_dont_combine_rest(Node node);
 
-// --- commands of the Voice, Note and Stem menus ---
-// A selected note spelled as played keys are spelled by default.
-int16_t respell_default(Node note);
-
 // --- the Parts and Voices dialog ---
 // Voice menu "Parts and Voices...", at the insertion point.
 void parts_and_voices_dialog();
@@ -171,6 +167,18 @@ void insert_bar();
 void insert_bracket();
 void edit_tsig();
 void edit_beaming();
+// Symbol > Key Signature... on the selection.
+void insert_key_signature();
+
+// --- respelling single notes ---
+// Selection callbacks: the preferred spelling of the note's pitch class;
+// the note palette's accidental (or the piano window's pending special
+// accidentals).
+int16_t respell_default(Node note);
+int16_t respell_next(Node note);
+// The note spelled as entry spelling (0..2) of semitone, or with a copy of
+// the SPACC template, with undo; its shown accidental and pitch follow.
+void set_note_spelling(Node note, Node spacc_template, int16_t semitone, int16_t spelling);
 
 // --- signatures ---
 // Drops the naturals a key signature shows for the key it cancels.

@@ -53,6 +53,27 @@ void remove_zones_at_time_of(Node note)
             remove_before(voice_chord_first(n), [](Node m) { return kind(m) == ZONE; });
 }
 
+// A node that stood before a copied note, for the pasted note. A copied
+// annotation is no duplicate of another where it lands: like a plain copy
+// of the annotation clipboard it carries no duplication flag, so clearing
+// or remaking duplicates later never takes it away.
+Node pasted_copy(Node node)
+{
+    Node copy = copyOrlan(node);
+    if (!copy)
+        return NIL;
+    if (raw_kind(copy) == TPARAM) {
+        set_xeachsys(copy, 0);
+        set_xeachpage(copy, 0);
+        set_xeverypart(copy, 0);
+    } else if (raw_kind(copy) == LINE) {
+        set_xline_eachsys(copy, 0);
+        set_xline_eachpage(copy, 0);
+        set_xline_everypart(copy, 0);
+    }
+    return copy;
+}
+
 void set_volume_from_dynamics(Node note)
 {
     if (dynamics_do_not_affect_volume())
@@ -140,7 +161,8 @@ Node paste_voice_list(Node header, bool single, bool *stopped)
         // come along; its annotations when they were asked for.
         for (Node b = run; b != n; b = next(b))
             if (annos || !is_copied_annotation(b))
-                insertvc_with_undo(copyOrlan(b), back(copy));
+                if (Node c = pasted_copy(b))
+                    insertvc_with_undo(c, back(copy));
         respell_for_key_change(copy, header, key_now, transpose, copy_settings.annotations, 102);
         if (copy_settings.staff_copy && print_here)
             if (Node p = findfirst(PRINT, copy, ENDSYST)) {

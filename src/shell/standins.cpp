@@ -44,6 +44,7 @@ void do_clef_menu(int16_t item)
 {
     switch (item) {
     case symbol_item::CLEF: return insert_clef();
+    case symbol_item::KEY_SIGNATURE: return insert_key_signature();
     case symbol_item::TIME_SIGNATURE: return edit_tsig();
     case symbol_item::BAR_LINE: return insert_bar();
     case symbol_item::SYSTEM_BRACKET: return insert_bracket();

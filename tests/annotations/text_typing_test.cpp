@@ -39,9 +39,7 @@ protected:
     {
         ReaderTest::SetUp();
         ASSERT_TRUE(start_frame_without_views());
-        std::snprintf(document_spec.name, sizeof document_spec.name, "New Piece");
-        document_spec.vRefNum = 77;
-        ASSERT_EQ(open_view(1), 1);
+        ASSERT_EQ(open_new_piece_window(77), 1);
         ASSERT_TRUE(MusicWindow);
         PieceBuilder piece;
         VoiceBuilder &v = piece.voice();

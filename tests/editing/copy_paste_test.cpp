@@ -242,6 +242,7 @@ TEST_F(CopyPaste, PasteIntoAnotherKeyAsks)
         const char *question;
         bool pasted;
     } cases[] = {
+        // Yes moves the notes from C to D: step 30 becomes 31.
         {"Yes", 2, 0, 1, key_question, true},
         {"No", 2, 0, 3, key_question, true},
         {"Cancel", 2, 0, 2, key_question, false},
@@ -259,7 +260,8 @@ TEST_F(CopyPaste, PasteIntoAnotherKeyAsks)
         copy_music(0);
         group_selected = 0;
         insertion_point = v.notes[2];
-        paste_and_undo(v.head(), c.pasted ? "n2@30 n2@31 | n2@30* n2@21 |" : "n2@30 n2@31 | n2@20* n2@21 |", c.what);
+        const char *pasted = c.answer == 1 && c.key ? "n2@30 n2@31 | n2@31* n2@21 |" : "n2@30 n2@31 | n2@30* n2@21 |";
+        paste_and_undo(v.head(), c.pasted ? pasted : "n2@30 n2@31 | n2@20* n2@21 |", c.what);
         ASSERT_EQ(alerts.shown.size(), 1u) << c.what;
         EXPECT_EQ(alerts.shown[0].text, c.question) << c.what;
     }
@@ -307,6 +309,44 @@ TEST_F(CopyPaste, PasteBringsDependentsAlways)
         EXPECT_EQ(marks_before(pasted), with_annotations ? std::vector<int>{7} : std::vector<int>{});
         forget_undo(1);
     }
+}
+
+// An annotation that was a duplicate where it was copied (at each system,
+// on each page, in every part) lands as a plain annotation; the original
+// keeps its flags.
+TEST_F(CopyPaste, PastedAnnotationsAreNoDuplicates)
+{
+    PieceBuilder piece;
+    VoiceBuilder &v = piece.voice();
+    v.key({}).time(2, 4);
+    v.node(TPARAM).with([](Node t) {
+        set_xtextx(t, 5);
+        set_xeachsys(t, 1);
+        set_xeachpage(t, 1);
+        set_xeverypart(t, 1);
+    });
+    v.node(TEXT).node(LINE).with([](Node l) {
+        set_xline_eachsys(l, 1);
+        set_xline_eachpage(l, 1);
+        set_xline_everypart(l, 1);
+    });
+    v.note(3, 30).note(3, 31).bar().note(3, 20).note(3, 21).bar();
+    select(piece, {v.notes[0]});
+    copy_music(1);
+    group_selected = 0;
+    insertion_point = v.notes[2];
+    start_undo_group(0);
+    paste_music();
+    Node pasted = first_of_measure(v.head(), 1);
+    ASSERT_EQ(xmod7(pasted), 30);
+    Node text = findfirst(TPARAM, pasted, ENDSYST), line = findfirst(LINE, pasted, ENDSYST);
+    ASSERT_TRUE(text && line);
+    EXPECT_EQ(xtextx(text), 5);
+    EXPECT_EQ(xeachsys(text) + xeachpage(text) + xeverypart(text), 0u);
+    EXPECT_EQ(xline_eachsys(line) + xline_eachpage(line) + xline_everypart(line), 0u);
+    Node original = findfirst(TPARAM, v.notes[0], ENDSYST);
+    EXPECT_EQ(xeachsys(original) + xeachpage(original) + xeverypart(original), 3u);
+    forget_undo(1);
 }
 
 // Three measures over a key change: only a change standing right before the

@@ -24,6 +24,7 @@
 #include "shell/menu_items.h"
 #include "shell/shell_services.h"
 #include "shell/views.h"
+#include "support/dialog_driver.h"
 #include "support/reader_fixture.h"
 #include "support/round_trip.h"
 #include "support/test_frame.h"
@@ -70,7 +71,7 @@ protected:
     // changed since the save.
     std::string saved_then_changed(const char *name)
     {
-        do_file_menu(file_item::NEW);
+        new_piece();
         std::string path = scratch_path(name) + ".vrn";
         std::filesystem::remove(path);
         chosen_path = path;
@@ -87,6 +88,13 @@ protected:
         for (const Report &r : reports.reports)
             n += r.level == level;
         return n;
+    }
+    // File > New with the New Piece dialog answered by OK, when it comes.
+    static void new_piece()
+    {
+        DialogDriver answer;
+        answer.click(1);
+        do_file_menu(file_item::NEW);
     }
     SFDialogRunner saved_runner_ = nullptr;
 };
@@ -150,7 +158,7 @@ TEST_F(FileMenuTest, RevertIsRefusedWhileASecondWindowShowsThePiece)
 
 TEST_F(FileMenuTest, NewAskedToCloseTheCurrentWindowAndCloseWithItsSaveQuestion)
 {
-    do_file_menu(file_item::NEW);
+    new_piece();
     ASSERT_EQ(count_views(), 1);
     EXPECT_TRUE(questions.empty()) << "nothing was open to close";
     do_file_menu(file_item::REVERT);
@@ -159,12 +167,12 @@ TEST_F(FileMenuTest, NewAskedToCloseTheCurrentWindowAndCloseWithItsSaveQuestion)
 
     // No keeps the first window open behind the new one; Cancel makes none.
     answers = {NO};
-    do_file_menu(file_item::NEW);
+    new_piece();
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0], "Close 'New Piece' window?");
     EXPECT_EQ(count_views(), 2);
     answers = {CANCEL};
-    do_file_menu(file_item::NEW);
+    new_piece();
     EXPECT_EQ(count_views(), 2);
 
     // Close: Cancel at the save question keeps the window, No closes it.
@@ -194,9 +202,9 @@ TEST_F(FileMenuTest, OpenTakesTheFileFromTheDialogAndCancelLeavesTheWindows)
 
 TEST_F(FileMenuTest, ExitAsksForEveryChangedPieceAndStopsAtACancel)
 {
-    do_file_menu(file_item::NEW);
+    new_piece();
     answers = {NO};
-    do_file_menu(file_item::NEW);
+    new_piece();
     ASSERT_EQ(count_views(), 2);
     questions.clear();
     // The front piece: No closes it unsaved; the other: Cancel stops.
@@ -210,7 +218,7 @@ TEST_F(FileMenuTest, ExitAsksForEveryChangedPieceAndStopsAtACancel)
 
 TEST_F(FileMenuTest, ExitIsRefusedUntilTheDisplayIsUpToDate)
 {
-    do_file_menu(file_item::NEW);
+    new_piece();
     ASSERT_EQ(count_views(), 1);
     PARTIALLY_FORMATTED = 1;
     do_file_menu(file_exit_item(false));
@@ -223,7 +231,7 @@ TEST_F(FileMenuTest, ExitIsRefusedUntilTheDisplayIsUpToDate)
 // item whose command is not built says so and leaves the piece as it was.
 TEST_F(FileMenuTest, UnknownItemsAreInternalErrorsAndUnbuiltCommandsChangeNothing)
 {
-    do_file_menu(file_item::NEW);
+    new_piece();
     OrlanDirty = 0;
     struct Case {
         int16_t menu, item;
@@ -267,7 +275,7 @@ TEST_F(FileMenuTest, UnknownItemsAreInternalErrorsAndUnbuiltCommandsChangeNothin
 // rectangle, the music, or none at all.
 TEST_F(FileMenuTest, CutCopyAndPasteChooseTheirClipboardByTheState)
 {
-    do_file_menu(file_item::NEW);
+    new_piece();
     struct Case {
         int16_t item;
         bool rectangle;
@@ -302,7 +310,7 @@ TEST_F(FileMenuTest, CutCopyAndPasteChooseTheirClipboardByTheState)
 
 TEST_F(FileMenuTest, TheEditSwitchesToggleAndShowTheirChecks)
 {
-    do_file_menu(file_item::NEW);
+    new_piece();
     set_xmetaline(template_line_anno, 2);
     do_edit_menu(edit_item::ANY_ALT_CLICK, LOOP_MODE);
     EXPECT_EQ(allow_any_alt_click, 1);

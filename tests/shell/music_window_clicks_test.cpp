@@ -61,9 +61,7 @@ protected:
     {
         ReaderTest::SetUp();
         ASSERT_TRUE(start_frame_without_views());
-        std::snprintf(document_spec.name, sizeof document_spec.name, "New Piece");
-        document_spec.vRefNum = 77;
-        ASSERT_EQ(open_view(1), 1);
+        ASSERT_EQ(open_new_piece_window(77), 1);
         ASSERT_TRUE(MusicWindow);
         tick_count_source = fake_clock;
         saved_input = drag_input;
@@ -345,9 +343,7 @@ TEST_F(MusicWindowClicks, ACrowdedFrameStillLeavesTheSmallestWindow)
     ASSERT_GT(room - 2, 80);
     for (int i = 0; i < 3; ++i) {
         ASSERT_EQ(deactivate_view(), 1);
-        std::snprintf(document_spec.name, sizeof document_spec.name, "New Piece");
-        document_spec.vRefNum = int16_t(78 + i);
-        ASSERT_EQ(open_view(1), 1);
+        ASSERT_EQ(open_new_piece_window(78 + i), 1);
     }
     ASSERT_EQ(count_views(), 4);
     size_music_window(0, 0);

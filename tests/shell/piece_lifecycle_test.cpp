@@ -84,12 +84,7 @@ protected:
         document_spec.vRefNum = 0;
         return open_view(0);
     }
-    int16_t open_new()
-    {
-        std::snprintf(document_spec.name, sizeof document_spec.name, "New Piece");
-        document_spec.vRefNum = 77;
-        return open_view(1);
-    }
+    int16_t open_new() { return open_new_piece_window(77); }
     std::string two_voice_piece(const char *name)
     {
         FileHeader h;
@@ -142,8 +137,12 @@ TEST_F(PieceLifecycleTest, ANewPieceIsTwoVoicesOfOnePartInFourFourMarkedChanged)
     ASSERT_EQ(voice_count, 2);
     EXPECT_EQ(OrlanDirty, 1);
     for (int v = 0; v < 2; ++v) {
-        std::vector<int> expected = {ENDSYST, VINFO, PRINT, CLEF, KEYSIG, TIMESIG, BEAMING, ENDSYST};
-        EXPECT_EQ(kinds_of_voice(v), expected) << v;
+        // The measure the New Piece dialog offers: a whole rest and its bar
+        // line (the formatter's layout nodes left out).
+        std::vector<int> expected = {ENDSYST, VINFO, PRINT, CLEF, KEYSIG, TIMESIG, BEAMING, NOTE, BAR, ENDSYST};
+        std::vector<int> kinds = kinds_of_voice(v);
+        std::erase_if(kinds, [](int k) { return k == NTDATA || k == CDDATA || k == CDDATA2; });
+        EXPECT_EQ(kinds, expected) << v;
         Node info = next(piece_start[v]);
         EXPECT_STREQ(reinterpret_cast<const char *>(xpname_bytes(info)), "UnnamedPart");
         EXPECT_EQ(int(xvoiceOnPart(info)), v);

@@ -20,6 +20,7 @@
 #include "shell/views.h"
 #include "support/piece_builder.h"
 #include "support/reader_fixture.h"
+#include "support/test_frame.h"
 
 namespace {
 
@@ -55,12 +56,7 @@ protected:
         document_spec.vRefNum = 0;
         return open_view(0);
     }
-    int16_t open_untitled(int32_t ticks)
-    {
-        std::snprintf(document_spec.name, sizeof document_spec.name, "New Piece");
-        document_spec.vRefNum = ticks;
-        return open_view(1);
-    }
+    int16_t open_untitled(int32_t ticks) { return open_new_piece_window(ticks); }
     int levels(int level) const
     {
         int n = 0;

@@ -1,5 +1,7 @@
 #include "support/test_frame.h"
 
+#include "support/dialog_driver.h"
+
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -74,4 +76,16 @@ int16_t open_document_window(const DocumentBytes &doc, const char *file, std::st
     if (path)
         *path = written;
     return open_view(0);
+}
+
+int16_t open_new_piece_window(int32_t ref)
+{
+    // The New Piece dialog is a window of the frame.
+    if (!start_test_frame())
+        return 0;
+    std::snprintf(document_spec.name, sizeof document_spec.name, "New Piece");
+    document_spec.vRefNum = ref;
+    DialogDriver answer;
+    answer.click(1); // OK
+    return open_view(1);
 }

@@ -17,3 +17,7 @@ void close_all_views_unsaved();
 // Writes doc to file (in the test's folder) and opens it in a window as the
 // File menu's Open does; open_view's result, the path in *path.
 int16_t open_document_window(const DocumentBytes &doc, const char *file, std::string *path = nullptr);
+// Opens a new piece in a window as File > New does (the window named
+// "New Piece", vRefNum ref), answering the New Piece dialog with the values
+// it offers; open_view's result.
+int16_t open_new_piece_window(int32_t ref = 77);

@@ -1,0 +1,337 @@
+// Measures of rests inserted (Insert Measures and the first measures of a
+// new piece) and whole measures deleted, through their dialogs on pieces
+// built in code; each command undone in one step.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "documents/header.h"
+#include "documents/piece_lifecycle.h"
+#include "editing/editing_services.h"
+#include "editing/measures.h"
+#include "model/fields.h"
+#include "model/undo.h"
+#include "model/view_state.h"
+#include "note_edit_support.h"
+#include "params/params_services.h"
+#include "support/alert_answers.h"
+#include "support/dialog_driver.h"
+#include "support/piece_builder.h"
+#include "support/test_frame.h"
+#include "toolbox/events.h"
+
+namespace {
+
+enum : int16_t { OK = 1, CANCEL = 2, END_OF_SYSTEM = 5, CURRENT_STAFF = 6, MEASURES = 9 };
+enum : int16_t { BEATS = 11, BEAT_VALUE = 12, PER_SYSTEM = 14, PER_PAGE = 16, PART_NAME = 19, GRAND_STAFF = 22 };
+enum : int16_t { NEW_SYSTEMS = 19 };
+
+// The voice as letters: n<value> a note, r<value>[.] a rest, b a bar, | a
+// system end, P a page end.
+std::string shape(Node head)
+{
+    std::string s;
+    auto add = [&](const std::string &t) { s += (s.empty() ? "" : " ") + t; };
+    for (Node n = head; n; n = next(n)) {
+        switch (raw_kind(n)) {
+        case NOTE:
+            add((xrest(n) ? "r" : "n") + std::to_string(xlgval(n)) + (xdots(n) ? "." : ""));
+            break;
+        case BAR: add("b"); break;
+        case ENDSYST:
+            if (!xstartpiece(n) && !xendpiece(n))
+                add(xendpage(n) ? "P" : "|");
+            break;
+        default: break;
+        }
+    }
+    return s;
+}
+
+class Measures : public UndoTest {
+protected:
+    void SetUp() override
+    {
+        UndoTest::SetUp();
+        ASSERT_TRUE(start_test_frame());
+        events_started = true;
+        refill_param_table();
+        measure_request = MeasureRequest{};
+        page_count = 1;
+    }
+    void TearDown() override
+    {
+        insertion_point = NIL;
+        group_selected = 0;
+        UndoTest::TearDown();
+    }
+    void whole_page()
+    {
+        for (int v = 0; v < voice_count; ++v) {
+            page_start[v] = piece_start[v];
+            set_xendpage(piece[v].end(), 1);
+        }
+    }
+    void at(Node note)
+    {
+        set_xscrhdx(ensure_ntdata(note), 100);
+        insertion_point = note;
+        group_selected = 0;
+    }
+    std::vector<std::string> shapes()
+    {
+        std::vector<std::string> s;
+        for (int v = 0; v < voice_count; ++v)
+            s.push_back(shape(piece_start[v]));
+        return s;
+    }
+    void run(const std::function<void()> &command, const std::function<void(DialogDriver &)> &answer)
+    {
+        DialogDriver d;
+        answer(d);
+        command();
+        EXPECT_EQ(d.pending(), 0u);
+    }
+    static void insert()
+    {
+        char name[17] = {};
+        start_undo_group(0);
+        insert_measures(NIL, 0, name);
+    }
+    PieceBuilder piece;
+};
+
+TEST_F(Measures, OneMeasureOfRestsFollowsTheTimeSignature)
+{
+    struct Case {
+        int16_t beats, value;
+        std::vector<std::pair<int, int>> rests; // value, dots
+    };
+    const Case cases[] = {
+        {4, 4, {{1, 0}}},         {3, 4, {{2, 1}}}, {6, 8, {{3, 1}, {3, 1}}}, {5, 4, {{1, 0}, {3, 0}}},
+        {3, 8, {{3, 1}}},         {2, 2, {{1, 0}}}, {7, 8, {{3, 1}, {3, 1}, {4, 0}}},
+        {12, 16, {{2, 0}, {3, 0}}},
+    };
+    for (const Case &c : cases) {
+        MeasureRest rests[16];
+        const int n = make_measure_rests(c.beats, c.value, rests);
+        std::vector<std::pair<int, int>> got;
+        for (int i = 0; i < n; ++i)
+            got.emplace_back(rests[i].lgval, rests[i].dots);
+        EXPECT_EQ(got, c.rests) << c.beats << "/" << c.value;
+    }
+    ScriptedAlerts alerts;
+    alerts.answer(2); // Continue
+    MeasureRest rests[16];
+    EXPECT_EQ(make_measure_rests(4, 6, rests), 0);
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].text, "Insert measures: beat value must be a power of two");
+}
+
+TEST_F(Measures, ANewPieceGetsItsMeasuresSystemsAndPagesAndPartName)
+{
+    struct Case {
+        const char *measures, *beats, *value, *per_system, *per_page;
+        bool grand;
+        const char *expect;
+        int voices, pages;
+    };
+    const Case cases[] = {
+        {"8", "3", "4", "4", "1", true, "r2. b r2. b r2. b r2. b P r2. b r2. b r2. b r2. b", 2, 2},
+        {"5", "4", "4", "2", "2", false, "r1 b r1 b | r1 b r1 b P r1 b", 1, 2},
+        {"3", "6", "8", "3", "4", true, "r3. r3. b r3. r3. b r3. r3. b", 2, 1},
+    };
+    for (const Case &c : cases) {
+        PieceBuilder fresh;
+        voice_count = 2;
+        for (int16_t v = 0; v < 2; ++v)
+            new_unnamed_part(v, 1);
+        page_count = 1;
+        Node time = newOrlan(TIMESIG, 0);
+        char name[17] = {};
+        run([&] { EXPECT_EQ(insert_measures(time, 1, name), 1); },
+            [&](DialogDriver &d) {
+                d.type(MEASURES, c.measures).type(BEATS, c.beats).type(BEAT_VALUE, c.value);
+                d.type(PER_SYSTEM, c.per_system).type(PER_PAGE, c.per_page).type(PART_NAME, "Flute");
+                d.click(c.grand ? GRAND_STAFF : 21).click(OK);
+            });
+        ASSERT_EQ(voice_count, c.voices) << c.expect;
+        for (int v = 0; v < voice_count; ++v)
+            EXPECT_EQ(shape(piece_start[v]), c.expect) << v;
+        EXPECT_EQ(page_count, c.pages) << c.expect;
+        EXPECT_STREQ(name, "Flute");
+        EXPECT_EQ(xbpm(time), std::stoi(c.beats));
+        destroyOrlan(time);
+    }
+}
+
+TEST_F(Measures, ABeatValueThatIsNoPowerOfTwoKeepsTheDialogOpen)
+{
+    voice_count = 2;
+    for (int16_t v = 0; v < 2; ++v)
+        new_unnamed_part(v, 1);
+    Node time = newOrlan(TIMESIG, 0);
+    char name[17] = {};
+    ScriptedAlerts alerts;
+    alerts.answer(2); // Continue
+    run([&] { EXPECT_EQ(insert_measures(time, 1, name), 1); },
+        [](DialogDriver &d) {
+            d.type(MEASURES, "1").type(BEATS, "3").type(BEAT_VALUE, "6").click(OK);
+            d.type(BEAT_VALUE, "8").click(OK);
+        });
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].text, "The beat value must be a power of two (2, 4, 8, 16).");
+    EXPECT_EQ(shape(piece_start[0]), "r3. b");
+    destroyOrlan(time);
+}
+
+TEST_F(Measures, InsertGoesBeforeTheNoteOrAtTheEndOfTheSystem)
+{
+    VoiceBuilder &a = piece.voice("A");
+    a.time(4, 4).note(1).bar().note(1).bar().system().note(1).bar();
+    VoiceBuilder &b = piece.voice("B", 1);
+    b.time(4, 4).note(1).bar().note(1).bar().system().note(1).bar();
+    whole_page();
+    const std::vector<std::string> before = shapes();
+    struct Case {
+        bool at_end;
+        const char *expect;
+    };
+    const Case cases[] = {
+        {false, "n1 b r1 b r1 b n1 b | n1 b"},
+        {true, "n1 b n1 b r1 b r1 b | n1 b"},
+    };
+    for (const Case &c : cases) {
+        at(a.notes[1]);
+        run(insert, [&](DialogDriver &d) {
+            d.type(MEASURES, "2");
+            if (c.at_end)
+                d.click(END_OF_SYSTEM);
+            d.click(OK);
+        });
+        EXPECT_EQ(shapes(), (std::vector<std::string>{c.expect, c.expect}));
+        menu_undo_redo(1);
+        EXPECT_EQ(shapes(), before);
+    }
+}
+
+TEST_F(Measures, InsertAsksAboutOneStaffAndAboutAMeasureNotAtItsStart)
+{
+    VoiceBuilder &a = piece.voice("A");
+    a.time(4, 4).note(2).note(2).bar().note(1).bar();
+    piece.voice("B", 1).time(4, 4).note(1).bar().note(1).bar();
+    whole_page();
+    const std::vector<std::string> before = shapes();
+    {
+        at(a.notes[2]);
+        ScriptedAlerts alerts;
+        alerts.answer(2); // Cancel
+        run(insert, [](DialogDriver &d) { d.click(CURRENT_STAFF).click(OK); });
+        ASSERT_EQ(alerts.shown.size(), 1u);
+        EXPECT_EQ(alerts.shown[0].text,
+                  "Are you sure you want to insert measures on one staff only?  If you want voices to start and stop "
+                  "printing, you should use the Parts and Voices... menu option instead.");
+        EXPECT_EQ(shapes(), before);
+    }
+    {
+        at(a.notes[1]);
+        ScriptedAlerts alerts;
+        alerts.answer(1).answer(1); // one staff, then not the measure's first note
+        run(insert, [](DialogDriver &d) { d.click(CURRENT_STAFF).click(OK); });
+        ASSERT_EQ(alerts.shown.size(), 2u);
+        EXPECT_EQ(alerts.shown[1].text,
+                  "You do not have the first note in the measure selected.  Are you sure you want to insert measures "
+                  "here?");
+        EXPECT_EQ(shapes(), (std::vector<std::string>{"n2 r1 b n2 b n1 b", before[1]}));
+    }
+}
+
+TEST_F(Measures, DeleteRemovesWholeMeasuresOrRefusesBeforeAnythingGoes)
+{
+    struct Case {
+        int note;
+        const char *count;
+        const char *message; // nullptr: deleted
+        std::vector<std::string> expect;
+    };
+    VoiceBuilder &a = piece.voice("A");
+    a.note(1).bar().note(1).bar().note(1).bar();
+    VoiceBuilder &b = piece.voice("B", 1);
+    b.note(1).bar().note(1).bar().note(1).bar();
+    whole_page();
+    const std::vector<std::string> before = shapes();
+    const Case cases[] = {
+        {1, "1", nullptr, {"n1 b n1 b", "n1 b n1 b"}},
+        {0, "2", nullptr, {"n1 b", "n1 b"}},
+        {1, "5", "There are only 2 measures until the end of the piece.", before},
+        {0, "3", "You cannot delete all the measures in the piece!", before},
+    };
+    for (const Case &c : cases) {
+        at(a.notes[size_t(c.note)]);
+        ScriptedAlerts alerts;
+        if (c.message)
+            alerts.answer(2); // Continue
+        start_undo_group(0);
+        run(do_delete_measures, [&](DialogDriver &d) { d.type(MEASURES, c.count).click(OK); });
+        EXPECT_EQ(shapes(), c.expect) << c.count;
+        if (c.message) {
+            ASSERT_EQ(alerts.shown.size(), 1u);
+            EXPECT_EQ(alerts.shown[0].text, c.message);
+        } else {
+            menu_undo_redo(1);
+            EXPECT_EQ(shapes(), before);
+        }
+    }
+}
+
+TEST_F(Measures, DeleteRefusesAVoiceWhoseNoteCrossesTheEnd)
+{
+    VoiceBuilder &a = piece.voice("A");
+    a.note(1).bar().note(1).bar().note(1).bar();
+    VoiceBuilder &b = piece.voice("B", 1);
+    b.note(1).bar().note(1).dots(1).note(2).bar();
+    whole_page();
+    const std::vector<std::string> before = shapes();
+    at(a.notes[1]);
+    ScriptedAlerts alerts;
+    alerts.answer(2); // Continue
+    run(do_delete_measures, [](DialogDriver &d) { d.type(MEASURES, "1").click(OK); });
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].text, "The end of this deletion is in the middle of a note on voice 'B'!");
+    EXPECT_EQ(shapes(), before) << "no voice loses anything";
+}
+
+TEST_F(Measures, DeleteAcrossAPageEndLowersThePageCount)
+{
+    VoiceBuilder &a = piece.voice("A");
+    a.note(1).bar().note(1).bar().page().note(1).bar();
+    whole_page();
+    page_count = 2;
+    at(a.notes[1]);
+    start_undo_group(0);
+    run(do_delete_measures, [](DialogDriver &d) { d.type(MEASURES, "2").click(OK); });
+    EXPECT_EQ(shape(piece_start[0]), "n1 b");
+    EXPECT_EQ(page_count, 1);
+}
+
+TEST_F(Measures, MeasureCommandsWorkOnlyInTheScore)
+{
+    VoiceBuilder &a = piece.voice("A");
+    a.note(1).bar().note(1).bar();
+    whole_page();
+    at(a.notes[0]);
+    std::strcpy(ncontext_name[1], "Score");
+    current_context = 2;
+    ScriptedAlerts alerts;
+    alerts.answer(2).answer(2); // Continue
+    insert();
+    do_delete_measures();
+    current_context = 1;
+    ASSERT_EQ(alerts.shown.size(), 2u);
+    EXPECT_EQ(alerts.shown[0].text, "Measure insertion is possible only from notation context 'Score'.");
+    EXPECT_EQ(alerts.shown[1].text, "Measure deletion is possible only from the 'Score' notation context.");
+}
+
+} // namespace
