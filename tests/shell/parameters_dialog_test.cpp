@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QListWidget>
 
 #include <cstring>
@@ -20,7 +21,12 @@
 #include "model/view_state.h"
 #include "params/param_table.h"
 #include "params/parameters_dialog.h"
+#include "shell/menu_bar.h"
+#include "shell/menu_dispatch.h"
+#include "shell/menu_items.h"
 #include "shell/parameters_dialog.h"
+#include "shell/startup.h"
+#include "toolbox/menus.h"
 #include "model/alerts.h"
 #include "support/dialog_driver.h"
 #include "support/piece_builder.h"
@@ -314,4 +320,42 @@ TEST_F(ParametersDialog, ChangesOnlyModeListsWhatIsChangedHereAndRefusesWhereNot
     EXPECT_EQ(find_parameter_heading(2), at);
     EXPECT_TRUE(reports.contains("Parameter list number 3 >= 1 in find_parameter_edit()!"));
     EXPECT_TRUE(reports.contains("Heading number 2 >= 1 in find_parameter_heading()!"));
+}
+
+TEST_F(ParametersDialog, OnlyTheFontAndStyleCommandsRunWhileItIsOpen)
+{
+    two_voices();
+    rebuild_test_menus();
+    const Node note = insertion_point;
+    set_xgrace(note, 1);
+    static std::vector<std::pair<int16_t, uint32_t>> ran; // menu, the note's grace flag then
+    static Node seen;
+    ran.clear();
+    seen = note;
+    const MenuHandler saved_file = menu_handlers[FILE_MENU], saved_style = menu_handlers[STYLE_MENU];
+    menu_handlers[FILE_MENU] = [](int16_t, int16_t) { ran.emplace_back(FILE_MENU, xgrace(seen)); };
+    menu_handlers[STYLE_MENU] = [](int16_t, int16_t) { ran.emplace_back(STYLE_MENU, xgrace(seen)); };
+    // As a shortcut reaches an item whose menu the dialog greys.
+    auto choose = [](int16_t menu, int16_t item) {
+        return [menu, item] {
+            QAction *action = menu_item_action(menu_handles[menu], item);
+            ASSERT_NE(action, nullptr);
+            action->setEnabled(true);
+            action->trigger();
+        };
+    };
+    bool open_after = false;
+    DialogDriver d;
+    d.then(choose(FILE_MENU, file_item::SAVE))
+        .then(choose(STYLE_MENU, style_item::PLAIN))
+        .then([&] { open_after = DialogDriver::front() != nullptr; })
+        .click(QUIT);
+    parameters_dialog(note, false);
+    menu_handlers[FILE_MENU] = saved_file;
+    menu_handlers[STYLE_MENU] = saved_style;
+    menus_reset();
+    // The save would have written the dialog's flags: it is refused.
+    EXPECT_EQ(ran, (std::vector<std::pair<int16_t, uint32_t>>{{STYLE_MENU, 0}}));
+    EXPECT_TRUE(open_after);
+    EXPECT_EQ(xgrace(note), 1u);
 }
