@@ -299,6 +299,17 @@ void context_and_page_items(Wanted &w, const MenuInputs &in)
     p[page_item::INSERT_MEASURES] = p[page_item::DELETE_MEASURES] = in.Q && in.I && !in.L;
 }
 
+// Clefs and keys go only on staves of notes, not tablature.
+void symbol_items(std::array<bool, MAX_ITEMS> &s, const MenuInputs &in)
+{
+    const bool note = in.Q && in.I && in.N;
+    const Node print = note ? findprev_until(PRINT, insertion_point, 0, 0) : NIL;
+    const bool notation_staff = note && (!print || xtablature(print) == 0);
+    s[symbol_item::CLEF] = s[symbol_item::KEY_SIGNATURE] = (in.GN || notation_staff) && !in.L;
+    s[symbol_item::TIME_SIGNATURE] = s[symbol_item::PARAMETERS] = note && !in.L;
+    s[symbol_item::BAR_LINE] = s[symbol_item::ALIGN_BARS] = s[symbol_item::SYSTEM_BRACKET] = (in.GN || note) && !in.L;
+}
+
 void voice_and_hear_items(Wanted &w, const MenuInputs &in)
 {
     auto &v = w[VOICE_MENU];
@@ -324,6 +335,7 @@ void voice_and_hear_items(Wanted &w, const MenuInputs &in)
         enable_all(w, menu, devices);
 
     w[SYMBOL_MENU][symbol_item::HIDDEN_TEXT] = in.Q;
+    symbol_items(w[SYMBOL_MENU], in);
     w[NOTE_MENU][note_item::CHORD_DRAG] = in.Q;
     const bool range = in.B && in.M && in.GN;
     w[NOTE_MENU][note_item::TRANSPOSE] = (range || (in.Q && in.I && in.N)) && !in.L;

@@ -5,6 +5,7 @@
 // that builds a service deletes its stand-in here; a real definition beside
 // a stand-in fails the link.
 #include "editing/editing_services.h"
+#include "engine/align_bars.h"
 #include "engine/page_queries.h"
 #include "model/report_error.h"
 #include "model/undo.h"
@@ -16,6 +17,7 @@
 #include "shell/music_window.h"
 #include "shell/notation_contexts.h"
 #include "shell/playback_settings.h"
+#include "shell/parameters_dialog.h"
 #include "shell/shell_services.h"
 #include "shell/startup.h"
 #include "toolbox/globals.h"
@@ -48,6 +50,8 @@ void do_clef_menu(int16_t item)
     case symbol_item::TIME_SIGNATURE: return edit_tsig();
     case symbol_item::BAR_LINE: return insert_bar();
     case symbol_item::SYSTEM_BRACKET: return insert_bracket();
+    case symbol_item::ALIGN_BARS: return align_bars();
+    case symbol_item::PARAMETERS: return parameters_command();
     default: report_not_built(SYMBOL_MENU, item);
     }
 }

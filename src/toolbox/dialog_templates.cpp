@@ -115,6 +115,8 @@ constexpr DialogItemTemplate parameters_items[] = {
     {2, K::push_button, {460, 390, 86, 26}, "Quit", item_plain},
     // Present only so that an edit of a field ends each modal pass; never seen.
     {100, K::static_text, {14, 500, 80, 20}, "edit special", item_plain},
+    // The menus stay usable while the dialog runs.
+    {101, K::static_text, {14, 530, 80, 20}, "menu special", item_plain},
 };
 
 constexpr DialogItemTemplate internal_fields_items[] = {

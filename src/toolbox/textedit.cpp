@@ -3,6 +3,7 @@
 // from it after every change.
 #include "toolbox/textedit.h"
 
+#include "toolbox/code_page.h"
 #include "toolbox/event_input.h"
 #include "toolbox/fonts.h"
 #include "toolbox/memory.h"
@@ -216,6 +217,26 @@ QByteArray to_bytes(const QString &text)
     return bytes;
 }
 
+// The first line of the block, each run in the code page of its
+// character set, at most teMaxLength characters.
+QByteArray line_bytes(const QTextBlock &block)
+{
+    QByteArray bytes;
+    qsizetype characters = 0;
+    for (auto it = block.begin(); !it.atEnd() && characters < teMaxLength; ++it) {
+        QTextFragment fragment = it.fragment();
+        QString run = fragment.text().left(teMaxLength - characters);
+        qsizetype lineEnd = run.indexOf(QChar::LineSeparator);
+        if (lineEnd >= 0)
+            run.truncate(lineEnd);
+        characters += run.size();
+        bytes += qstring_to_charset(run, charset_of(fragment.charFormat()));
+        if (lineEnd >= 0)
+            break;
+    }
+    return bytes.left(teMaxLength);
+}
+
 }  // namespace
 
 LHElement *te_line_height(TEHandle te)
@@ -280,11 +301,7 @@ void te_sync(TEHandle te)
     QTextEdit *edit = edit_of(te);
     if (!edit)
         return;
-    QString line = edit->document()->firstBlock().text();
-    qsizetype lineEnd = line.indexOf(QChar::LineSeparator);
-    if (lineEnd >= 0)
-        line.truncate(lineEnd);
-    QByteArray bytes = to_bytes(line.left(teMaxLength));
+    QByteArray bytes = line_bytes(edit->document()->firstBlock());
     int n = int(bytes.size());
     while (n > 0 && static_cast<unsigned char>(bytes[n - 1]) <= 13)
         --n;
@@ -342,7 +359,7 @@ void TEInsert(const char *text, int32_t, TEHandle te)
     QTextEdit *edit = edit_of(te);
     if (!edit || !text)
         return;
-    QString inserted = QString::fromLatin1(text);
+    QString inserted = charset_text(text, -1, charset_of(edit->textCursor().charFormat()));
     insert_limited(edit, [&](QTextCursor &cursor) { cursor.insertText(inserted); });
     te_sync(te);
     click_forwarding = true;

@@ -3,6 +3,8 @@
 // pieces built in code; each command undone.
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -205,6 +207,27 @@ TEST_F(SymbolsInVoices, AtEndOfSystemGoesBeforeTheClosingEndWithoutAQuestion)
         EXPECT_TRUE(none.shown.empty());
     }
     EXPECT_EQ(shapes(), (std::vector<std::string>{"n n t3/4 g16384/8192 | n", "n t3/4 g16384/8192 | n"}));
+    undo_to(before);
+}
+
+TEST_F(SymbolsInVoices, DeleteAtEndOfSystemRemovesTheClosingBarsOnly)
+{
+    VoiceBuilder &a = piece.voice("A");
+    a.note(3).bar().note(3).bar().system().note(2);
+    VoiceBuilder &b = piece.voice("B", 1);
+    b.note(3).bar().note(3).bar().system().note(2);
+    whole_page();
+    at(a.notes[0]); // no bar line before it: Delete is offered only at the end
+    const std::vector<std::string> before = shapes();
+    bool delete_offered = false;
+    run(insert_bar, [&](DialogDriver &d) {
+        d.then([&] { EXPECT_FALSE(DialogDriver::item(DELETE)->isEnabled()); })
+            .click(AT_END)
+            .then([&] { delete_offered = DialogDriver::item(DELETE)->isEnabled(); })
+            .click(DELETE);
+    });
+    EXPECT_TRUE(delete_offered);
+    EXPECT_EQ(shapes(), (std::vector<std::string>{"n b n | n", "n b n | n"}));
     undo_to(before);
 }
 

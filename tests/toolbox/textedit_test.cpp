@@ -159,6 +159,37 @@ TEST_F(TextEditTest, CopyBackDropsLineEndsAndOneTrailingBlank)
     }
 }
 
+TEST_F(TextEditTest, RunsAreReadAndWrittenInTheirCharacterSetsCodePage)
+{
+    int16_t face = installed_font(0);
+    ASSERT_NE(face, 0);
+    struct Case {
+        uint8_t charset;
+        const char *bytes;
+        const char *shown; // UTF-8
+    } cases[] = {
+        {0, "caf\xe9 \x80", "caf\u00e9 \u20ac"},
+        {204, "\xcf\xf0\xe8", "\u041f\u0440\u0438"}, // Cyrillic
+        {238, "\x8a\xe8", "\u0160\u010d"},          // central European
+        {161, "\xe1\xe2", "\u03b1\u03b2"},          // Greek
+        {2, "\xe1\xb7", "\u00e1\u00b7"},            // symbol fonts: byte for byte
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.charset));
+        set_text("");
+        TextStyle style{};
+        style.tsFont = face;
+        style.tsCharset = c.charset;
+        TESetStyle(doFont, &style, true, te);
+        TEInsert(c.bytes, 0, te);
+        EXPECT_EQ(edit()->toPlainText(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(text(), c.bytes);
+    }
+    // Typed characters the run's code page lacks are kept as '?'.
+    type(QString::fromUtf8("\u0416"));
+    EXPECT_EQ(text(), std::string("\xe1\xb7") + "?");
+}
+
 TEST_F(TextEditTest, StyleRuns)
 {
     int16_t face = installed_font(0);
