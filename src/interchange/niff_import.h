@@ -166,6 +166,8 @@ void niff_new_measure(int32_t time, Node last_note);
 void niff_add_pending_rests();
 // A rest made with no chunk (an empty measure) or from a 'rest' chunk.
 Node niff_make_rest(int32_t shape, bool from_chunk);
+// A breath mark (engraving parameter 670 or 671) at the current note.
+void niff_breath_mark(int16_t param);
 // Settles the stem layers of the staff's last chord.
 void niff_settle_chord();
 // The key signature code applied at the voice's insertion point.

@@ -339,6 +339,14 @@ RIFFIOSuccess font_id(NIFFIOTagContext *, FONTIDX *index)
 
 } // namespace
 
+void niff_breath_mark(int16_t param)
+{
+    const ParamChar c = xval_char(param, S.last[niff_voice()], nullptr);
+    const char glyph[2] = {char(c.ch), 0};
+    make_annotation(style_of_param(param), glyph, true);
+    done_with_mark();
+}
+
 void register_niff_marks(NIFFIOPParser p)
 {
     NIFFIORegisterChunkDynamic(p, mark_start<niffDynamic>,

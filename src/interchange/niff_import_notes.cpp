@@ -312,7 +312,8 @@ RIFFIOSuccess rest_end(NIFFIOChunkContext *, niffRest *p)
 {
     niff_add_pending_rests();
     if (p->shape == restVocalComma || p->shape == restVocal2Slashes) {
-        // Breath marks are annotations, made with the other marks.
+        // A breath mark, not a rest.
+        niff_breath_mark(p->shape == restVocalComma ? 670 : 671);
         return RIFFIO_OK;
     }
     const bool measure_rest = p->shape == restWhole || p->shape == restMult4measures || p->shape == restMultHzBar;

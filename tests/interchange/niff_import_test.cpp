@@ -216,6 +216,7 @@ TEST_F(NiffImportTest, ComposedDynamicsAndTexts)
             niff_event(0, 1);
             niff_note(4, noteshapeWhole, {1, 1});
             NIFFIOchunkDynamic(dynsfz);
+            NIFFIOchunkRest(restVocalComma, 10, {0, 1});
             NIFFIOchunkLyric(niff_string_offset(0), 0);
             NIFFIOchunkText(niff_string_offset(1));
         });
@@ -224,6 +225,8 @@ TEST_F(NiffImportTest, ComposedDynamicsAndTexts)
     const std::string dump = voice_dump(0);
     // s and z in the plain text font around the f of the music font ('m').
     EXPECT_NE(dump.find("A 's' & 'm' & 'z'"), std::string::npos) << dump;
+    const char breath[] = {'&', ' ', '\'', char(xval_char(670, NIL, nullptr).ch), '\'', 0};
+    EXPECT_NE(dump.find(std::string("'z' ") + breath), std::string::npos) << "the breath mark joins the marks: " << dump;
     std::vector<int> fonts;
     for (Node n = piece_start[0]; n && fonts.size() < 3; n = next(n))
         if (raw_kind(n) == TPARAM)
