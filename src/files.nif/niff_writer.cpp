@@ -281,6 +281,12 @@ RIFFIOSuccess NIFFIOFileWriteCLT(NIFFIOChunkLengthTable *ppclt)
 RIFFIOSuccess NIFFIOchunkStringTable(NIFFIOSTBL *pairs, SHORT count)
 {
     assert(pairs || count <= 0);
+    // Written directly, not through the storage: a chunk still pending
+    // there is finished first, or it would hold the string table.
+    if (!NIFFIOStorageChunkEnd()) {
+        niff_error("Couldn't finish the chunk before the string table");
+        return RIFFIO_FAIL;
+    }
     NIFFIOFile *nf = NIFFIOStorageGetFile();
     RIFFIOChunk chunk{niffckidStringTable, 0, 0, 0, 0};
     if (!NIFFIOChunkCreate(nf, &chunk)) {

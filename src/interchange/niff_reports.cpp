@@ -20,8 +20,10 @@ void install_niff_reports()
     RIFFIOInstallErrorHandler(niff_library_error);
 }
 
-// The program-name text before ":ERROR:" has a slot that nothing fills.
+// An alert the user continues from, not a fatal one: a writer or file
+// preparation that fails must not end the program with other pieces
+// unsaved. The caller gives up its import or export.
 void niff_error(const char *message)
 {
-    report_error(3, "%s:ERROR:%s\n", "", message);
+    report_error(2, "%s:ERROR:%s\n", "Vorn", message);
 }

@@ -4,19 +4,7 @@
 #include "interchange/interchange_services.h"
 #include "model/report_error.h"
 
-// The NIFF import writes the parser's trace lines; until it exists there is
-// no trace.
-void niff_trace(int, const char *, ...)
-{
-}
-
-// Until the importers exist, an import says so and makes no piece.
-int16_t import_niff()
-{
-    report_error(2, "This version of Vorn cannot import NIFF files yet.");
-    return 0;
-}
-
+// Until the PostScript importer exists, an import says so and makes no piece.
 int16_t import_postscript_file()
 {
     report_error(2, "This version of Vorn cannot import PostScript files.");

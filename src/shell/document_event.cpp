@@ -5,7 +5,10 @@
 #include "shell/shell_services.h"
 #include "shell/views.h"
 
+#include "documents/piece_lifecycle.h"
+#include "model/dialog_items.h"
 #include "model/report_error.h"
+#include "toolbox/events.h"
 #include "toolbox/globals.h"
 
 #include <cstring>
@@ -29,8 +32,15 @@ int16_t handle_document_event(int16_t, int16_t, OSType event_class)
     }
     ArgumentKind what = named ? classify_argument(word) : ARG_NONE;
     if (what == ARG_NIFF) {
-        report_error(2, "This version of Vorn cannot import NIFF files yet, so \"%s\" was not opened.", word);
-        what = ARG_NONE;
+        // Imported as File > Import NIFF does: a new untitled piece.
+        if (current_view_index >= 0 && !deactivate_view())
+            return 0;
+        std::strcpy(niff_file_spec.name, word);
+        std::strcpy(document_spec.name, UNTITLED_NAME);
+        document_spec.vRefNum = int32_t(TickCount());
+        document_spec.parID = 0;
+        if (!open_view(2))
+            activate_view(most_recent_view());
     }
     if (what == ARG_DOCUMENT) {
         if (current_view_index >= 0 && !deactivate_view())

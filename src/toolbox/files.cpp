@@ -185,6 +185,8 @@ OSErr SetFPos(int32_t refNum, int16_t posMode, int32_t offset)
         whence = SEEK_SET;
     else if (posMode == fsFromLEOF)
         whence = SEEK_END;
+    else if (posMode == fsFromMark)
+        whence = SEEK_CUR;
     else
         return ioErr;
     return ::lseek(refNum, offset, whence) < 0 ? ioErr : noErr;

@@ -31,7 +31,7 @@ struct SFReply {
 };
 
 enum { fsCurPerm = 0, fsRdPerm = 1, fsWrPerm = 2, fsRdWrPerm = 3 };
-enum { fsFromStart = 1, fsFromLEOF = 2 };
+enum { fsFromStart = 1, fsFromLEOF = 2, fsFromMark = 3 };
 
 OSErr FSMakeFSSpec(int32_t vRefNum, int32_t dirID, MacString name, FSSpec *file_spec);
 // Creates the file (replacing an existing one) and closes it.
@@ -46,7 +46,8 @@ OSErr FSRead(int32_t refNum, int32_t *count, void *buffer);
 OSErr FSWrite(int32_t refNum, int32_t *count, const void *buffer);
 OSErr GetEOF(int32_t refNum, int32_t *eof);
 OSErr GetFPos(int32_t refNum, int32_t *pos);
-// posMode fsFromStart or fsFromLEOF; any other mode is ioErr and leaves the position.
+// posMode fsFromStart, fsFromLEOF or fsFromMark; any other mode is ioErr and
+// leaves the position.
 OSErr SetFPos(int32_t refNum, int16_t posMode, int32_t offset);
 OSErr FSClose(int32_t refNum);
 

@@ -57,4 +57,19 @@ TEST(NiffWriter, PendingItemsCloseWhenTheNextOneStarts)
     EXPECT_EQ(b.size(), 58u + 8);
 }
 
+TEST(NiffWriter, TheStringTableClosesThePendingChunkFirst)
+{
+    MemWriter w;
+    ASSERT_TRUE(NIFFIOStoreFormNiff());
+    ASSERT_TRUE(NIFFIOchunkNiffInfo("6b", progtypeEngraving, unitsPoints, 20, 16384));
+    NIFFIOSTBL strings[] = {{"Flute", -1}};
+    ASSERT_TRUE(NIFFIOchunkStringTable(strings, 1));
+    ASSERT_TRUE(NIFFIOEndFormNiff());
+    const std::vector<uint8_t> &b = w.bytes();
+    EXPECT_EQ(std::string(b.begin() + 12, b.begin() + 16), "nnfo");
+    EXPECT_EQ(read_be32(b, 16), 14u) << "the information chunk ends before the table";
+    EXPECT_EQ(std::string(b.begin() + 34, b.begin() + 38), "stbl");
+    EXPECT_EQ(read_be32(b, 38), 6u);
+}
+
 } // namespace

@@ -79,9 +79,14 @@ TEST_F(FilesTest, FailuresAreIoErr)
     int32_t ref = open_with("abcdef");
     int32_t pos = 0;
     SetFPos(ref, fsFromStart, 3);
-    EXPECT_EQ(SetFPos(ref, 3, 0), ioErr) << "unknown mode";
+    EXPECT_EQ(SetFPos(ref, 4, 0), ioErr) << "unknown mode";
     GetFPos(ref, &pos);
     EXPECT_EQ(pos, 3) << "an unknown mode leaves the position";
+    EXPECT_EQ(SetFPos(ref, fsFromMark, -2), noErr);
+    GetFPos(ref, &pos);
+    EXPECT_EQ(pos, 1) << "from the mark, backwards";
+    EXPECT_EQ(SetFPos(ref, fsFromMark, -2), ioErr) << "before the start";
+    SetFPos(ref, fsFromStart, 3);
     EXPECT_EQ(SetFPos(ref, fsFromStart, -1), ioErr);
     FSClose(ref);
 

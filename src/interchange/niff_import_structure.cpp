@@ -1,0 +1,389 @@
+// Import callbacks for the file's frame: the form, units, string table,
+// parts, pages, systems and staves, and the ids every chunk may carry.
+#include "interchange/niff_import.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "documents/piece_lifecycle.h"
+#include "model/fields.h"
+#include "model/kinds.h"
+#include "model/lists.h"
+#include "model/part_names.h"
+#include "model/pool.h"
+#include "model/report_error.h"
+#include "model/view_state.h"
+#include "toolbox/files.h"
+
+NiffImport niff_state;
+char imported_part_names[NIFF_PART_NAMES][200];
+
+namespace {
+
+NiffImport &S = niff_state;
+
+RIFFIOSuccess ok_chunk(NIFFIOChunkContext *) { return RIFFIO_OK; }
+RIFFIOSuccess ok_tag(NIFFIOTagContext *) { return RIFFIO_OK; }
+
+// Bytes the chunk's data may really hold: never more than the file has.
+int32_t chunk_bytes(NIFFIOChunkContext *ctx)
+{
+    int32_t eof = 0;
+    if (niff_file_ref < 0 || GetEOF(niff_file_ref, &eof) != noErr)
+        eof = 0;
+    const int64_t size = ctx->pchunk->sizeData;
+    return int32_t(std::min<int64_t>(size, eof));
+}
+
+// The chunk's data, NUL-ended, in a new block; null when none could be had.
+char *read_chunk_data(NIFFIOChunkContext *ctx, int32_t *size)
+{
+    *size = 0;
+    const int32_t want = chunk_bytes(ctx);
+    if (want <= 0 || !NIFFIOChunkSeekData(ctx->pnf, ctx->pchunk))
+        return nullptr;
+    char *data = new (std::nothrow) char[size_t(want) + 1];
+    if (!data)
+        return nullptr;
+    const int32_t got = NIFFIORead(ctx->pnf, data, want);
+    *size = std::max(got, 0);
+    data[*size] = '\0';
+    return data;
+}
+
+RIFFIOSuccess form_start(NIFFIOChunkContext *)
+{
+    S.strings_size = 0;
+    voice_count = 1;
+    Node keysig = new_unnamed_part(0, 2);
+    S.last[0] = keysig; // the first clef and key chunks reuse the voice's own
+    S.keysig[0] = keysig;
+    S.clef_code[0] = int16_t(xclef(back(keysig)));
+    S.staff_printed[0] = 0;
+    return RIFFIO_OK;
+}
+
+RIFFIOSuccess form_end(NIFFIOChunkContext *) { return RIFFIO_OK; }
+
+RIFFIOSuccess string_table(NIFFIOChunkContext *ctx)
+{
+    delete[] S.strings;
+    S.strings = read_chunk_data(ctx, &S.strings_size);
+    if (!S.strings)
+        S.strings_size = 0;
+    niff_trace(-1, " %d bytes", int(S.strings_size));
+    return RIFFIO_OK;
+}
+
+RIFFIOSuccess eps_graphic(NIFFIOChunkContext *ctx)
+{
+    int32_t size = 0;
+    char *data = read_chunk_data(ctx, &size);
+    if (data && !S.rhombic_breve) {
+        const char *key = "RhomBreve";
+        if (std::search(data, data + size, key, key + 9) != data + size) {
+            S.rhombic_breve = true;
+            S.staff_size = 80;
+            S.custom_graphic_base = S.epsg_count;
+        }
+    }
+    delete[] data;
+    ++S.epsg_count;
+    return RIFFIO_OK;
+}
+
+RIFFIOSuccess niff_info(NIFFIOChunkContext *, niffNiffInfo *p)
+{
+    // A unit of zero length would divide by zero: the default stays.
+    if (p->absoluteUnits == 0) {
+        niff_trace(-1, " absoluteUnits=0 ignored");
+        return RIFFIO_OK;
+    }
+    switch (p->standardUnits) {
+    case unitsInches: S.unit_factor = 1440.0 / p->absoluteUnits; break;
+    case unitsCentimeters: S.unit_factor = (1440.0 / 2.54) / p->absoluteUnits; break;
+    case unitsPoints: S.unit_factor = 20.0 / p->absoluteUnits; break;
+    default: S.unit_factor = 1.0;
+    }
+    niff_trace(-1, " units=%d/%d", int(p->standardUnits), int(p->absoluteUnits));
+    return RIFFIO_OK;
+}
+
+RIFFIOSuccess part_end(NIFFIOChunkContext *, niffPart *p)
+{
+    if (p->partID >= 0 && p->partID < NIFF_PART_IDS)
+        S.part_offset[p->partID] = p->name;
+    else
+        niff_trace(-1, " partID=%d ignored", int(p->partID));
+    return RIFFIO_OK;
+}
+
+RIFFIOSuccess setup_end(NIFFIOChunkContext *)
+{
+    for (int id = 0; id < NIFF_PART_NAMES; ++id) {
+        const int32_t at = S.part_offset[id];
+        if (at < 0 || at >= S.strings_size)
+            continue;
+        char name[200];
+        const size_t length = strnlen(S.strings + at, size_t(S.strings_size - at));
+        const size_t n = std::min(length, sizeof name - 1);
+        std::memcpy(name, S.strings + at, n);
+        name[n] = '\0';
+        if (!legal_part_name(name))
+            continue;
+        name[std::min<size_t>(n, 16)] = '\0';
+        // A name an earlier part has gets a letter: Violin, Violina, Violinb.
+        for (char letter = 'a';; ++letter) {
+            bool taken = false;
+            for (int other = 0; other < id; ++other)
+                taken = taken || std::strcmp(imported_part_names[other], name) == 0;
+            if (!taken || letter > 'z')
+                break;
+            const size_t at_letter = std::min<size_t>(std::strlen(name), 15);
+            name[at_letter] = letter;
+            name[at_letter + 1] = '\0';
+        }
+        std::strcpy(imported_part_names[id], name);
+    }
+    return RIFFIO_OK;
+}
+
+RIFFIOSuccess niff_page_start(NIFFIOChunkContext *)
+{
+    ++S.page;
+    S.system = 0;
+    S.page_begun = true;
+    return RIFFIO_OK;
+}
+
+RIFFIOSuccess system_start(NIFFIOChunkContext *)
+{
+    for (int16_t v = 0; v < voice_count; ++v) {
+        if (!S.has_staff[v] || kind(S.last[v]) == ENDSYST)
+            continue;
+        Node end = newOrlan(ENDSYST, 1);
+        set_xendpage(end, S.page_begun ? 1 : 0);
+        insertvc(end, S.last[v]);
+        S.last[v] = end;
+        S.print[v] = NIL;
+    }
+    for (bool &b : S.system_staff)
+        b = false;
+    S.page_begun = false;
+    S.staff = 0;
+    ++S.system;
+    S.previous_staff_last_bar = NIL;
+    S.previous_staff = -1;
+    S.system_start_time = -1;
+    return RIFFIO_OK;
+}
+
+RIFFIOSuccess system_end(NIFFIOChunkContext *) { return RIFFIO_OK; }
+
+void name_voice(Node vinfo, const char *name)
+{
+    uint8_t *bytes = xpname_bytes(vinfo);
+    std::memset(bytes, 0, xpname_count);
+    std::memcpy(bytes, name, std::min(std::strlen(name), size_t(xpname_count)));
+}
+
+void new_voice(int16_t v)
+{
+    Node keysig = new_unnamed_part(v, 2);
+    S.last[v] = keysig;
+    S.keysig[v] = keysig;
+    S.clef_code[v] = int16_t(xclef(back(keysig)));
+    S.staff_printed[v] = v;
+    S.measure_start[v] = S.system_start_time < 0 ? 0 : S.system_start_time;
+    if (S.system_start_time < 0)
+        report_error(4, "Import NIFF could not find time at start of system.");
+    if (S.system > 1) {
+        // The staff first comes in a later system: the voice's earlier
+        // systems stand empty, so that its systems line up with the others.
+        char name[24];
+        std::snprintf(name, sizeof name, "%s%hd", "Part", int16_t(v + 1));
+        name_voice(next(piece_start[v]), name);
+        Node place = S.last[v];
+        for (int32_t s = 1; s < S.system; ++s) {
+            Node end = newOrlan(ENDSYST, 1);
+            insertvc(end, place);
+            place = end;
+        }
+        S.last[v] = place;
+    }
+}
+
+RIFFIOSuccess staff_start(NIFFIOChunkContext *)
+{
+    const int16_t v = int16_t(std::min(S.staff, MAX_VOICES - 1));
+    while (voice_count <= v) {
+        new_voice(voice_count);
+        ++voice_count;
+    }
+    S.has_staff[v] = true;
+    S.system_staff[v] = true;
+    S.bar = 1;
+    S.mixed_directions = false;
+    S.extra_rests = 0;
+    S.event_slice = false;
+    S.notes_in_measure = false;
+    S.last_note_slice[v] = -1;
+    return RIFFIO_OK;
+}
+
+RIFFIOSuccess staff_end(NIFFIOChunkContext *)
+{
+    niff_add_pending_rests();
+    const int16_t v = niff_voice();
+    if (S.event_slice)
+        niff_new_measure(S.measure_start[v] + S.event_offset, NIL);
+    S.event_slice = false;
+    S.previous_staff = S.staff;
+    S.previous_staff_bars = S.bar;
+    S.open_slur_up = S.open_slur_down = -1;
+    ++S.staff;
+    return RIFFIO_OK;
+}
+
+// Staff header tags.
+RIFFIOSuccess staff_height(NIFFIOTagContext *, SHORT *height)
+{
+    const int32_t h = niff_page_units(*height) / 4;
+    if (h < 10 || h > 120) {
+        niff_trace(-1, " staff height %d ignored", int(h));
+        return RIFFIO_OK;
+    }
+    if (h > S.largest_staff) {
+        S.largest_staff = h;
+        S.resize_factor = resize_standard_staff ? (S.rhombic_breve ? 80.0 : 50.0) / h : 1.0;
+    }
+    const int16_t size = resize_standard_staff ? (S.rhombic_breve ? 80 : 50) : int16_t((h + 5) / 10 * 10);
+    S.staff_size = size;
+    const int16_t v = niff_voice();
+    for (Node n = S.last[v]; n; n = back(n))
+        if (kind(n) == PRINT) {
+            set_xstaffsize(n, size);
+            break;
+        }
+    return RIFFIO_OK;
+}
+
+RIFFIOSuccess staff_width(NIFFIOTagContext *, SHORT *width)
+{
+    S.widest_staff = std::max(S.widest_staff, niff_page_units(*width));
+    return RIFFIO_OK;
+}
+
+RIFFIOSuccess staff_placement(NIFFIOTagContext *, niffAbsPlacement *p)
+{
+    S.lowest_staff = std::max(S.lowest_staff, niff_page_units(p->vertical));
+    return RIFFIO_OK;
+}
+
+RIFFIOSuccess staff_lines(NIFFIOTagContext *, BYTE *lines)
+{
+    if (*lines > 12)
+        return RIFFIO_OK;
+    for (Node n = S.last[niff_voice()]; n; n = back(n))
+        if (kind(n) == PRINT) {
+            set_xslines(n, *lines);
+            break;
+        }
+    return RIFFIO_OK;
+}
+
+RIFFIOSuccess part_id(NIFFIOTagContext *, SHORT *id)
+{
+    S.part_id = *id;
+    if (*id >= 0 && *id < NIFF_PART_NAMES && imported_part_names[*id][0]) {
+        const int16_t v = niff_voice();
+        Node vinfo = next(piece_start[v]);
+        if (std::strncmp(reinterpret_cast<const char *>(xpname_bytes(vinfo)), imported_part_names[*id],
+                         xpname_count) != 0) {
+            const int16_t others = max_voice_number_in_part(imported_part_names[*id]);
+            name_voice(vinfo, imported_part_names[*id]);
+            set_xvoiceOnPart(vinfo, int16_t(others + 1));
+        }
+    }
+    return RIFFIO_OK;
+}
+
+RIFFIOSuccess voice_id(NIFFIOTagContext *, SHORT *id)
+{
+    S.voice_id = *id;
+    return RIFFIO_OK;
+}
+
+RIFFIOSuccess chunk_id(NIFFIOTagContext *, SHORT *id)
+{
+    S.chunk_id = *id;
+    return RIFFIO_OK;
+}
+
+} // namespace
+
+int16_t niff_voice()
+{
+    return int16_t(std::clamp(S.staff, 0, MAX_VOICES - 1));
+}
+
+void niff_append(Node node)
+{
+    const int16_t v = niff_voice();
+    insertvc(node, S.last[v]);
+    S.last[v] = node;
+}
+
+int32_t niff_page_units(int32_t value)
+{
+    return int32_t(value * S.unit_factor / 2);
+}
+
+void register_niff_structure(NIFFIOPParser p)
+{
+    NIFFIORegisterForm(p, form_start, form_end);
+    NIFFIORegisterDefaultList(p, ok_chunk, ok_chunk);
+    NIFFIORegisterDefaultTaggedChunk(p, ok_chunk, ok_chunk);
+    NIFFIORegisterDefaultAtomicChunk(p, ok_chunk);
+    NIFFIORegisterDefaultTag(p, ok_tag);
+    NIFFIORegisterListSetupSection(p, ok_chunk, setup_end);
+    NIFFIORegisterListPage(p, niff_page_start, nullptr);
+    NIFFIORegisterListSystem(p, system_start, system_end);
+    NIFFIORegisterListStaff(p, staff_start, staff_end);
+    NIFFIORegisterListParts(p, ok_chunk, ok_chunk);
+    NIFFIORegisterChunkStringTable(p, string_table);
+    NIFFIORegisterChunkEpsGraphic(p, eps_graphic);
+    NIFFIORegisterChunkNiffInfo(p, nullptr, niff_info);
+    NIFFIORegisterChunkPart(p, nullptr, part_end);
+    NIFFIORegisterTagHeight(p, niffckidStaffHeader, staff_height);
+    NIFFIORegisterTagWidth(p, niffckidStaffHeader, staff_width);
+    NIFFIORegisterTagAbsPlacement(p, niffckidStaffHeader, staff_placement);
+    NIFFIORegisterTagNumStaffLines(p, NIFFIO_FOURCC_WILDCARD, staff_lines);
+    NIFFIORegisterTagPartID(p, NIFFIO_FOURCC_WILDCARD, part_id);
+    NIFFIORegisterTagVoiceID(p, NIFFIO_FOURCC_WILDCARD, voice_id);
+    NIFFIORegisterTagID(p, NIFFIO_FOURCC_WILDCARD, chunk_id);
+}
+
+NIFFIOPParser init_niff_import()
+{
+    NIFFIOPParser parser = NIFFIOParserNew();
+    if (!parser) {
+        report_error(2, "Could not initialize NIFF parser; no memory.");
+        return nullptr;
+    }
+    delete[] S.strings;
+    S.~NiffImport();
+    new (&S) NiffImport();
+    S.staff_size = 50;
+    for (int32_t &o : S.part_offset)
+        o = 65535;
+    std::memset(imported_part_names, 0, sizeof imported_part_names);
+    register_niff_structure(parser);
+    register_niff_notes(parser);
+    register_niff_signatures(parser);
+    register_niff_marks(parser);
+    current_niff_parser = parser;
+    return parser;
+}

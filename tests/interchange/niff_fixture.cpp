@@ -1,0 +1,111 @@
+#include "niff_fixture.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "files.nif/niff_test_support.h"
+#include "model/fields.h"
+#include "model/kinds.h"
+#include "model/view_state.h"
+
+namespace {
+
+std::vector<STROFFSET> string_offsets;
+
+} // namespace
+
+std::vector<uint8_t> write_niff(const NiffSpec &spec, const std::function<void()> &data)
+{
+    MemWriter w;
+    NIFFIOStoreFormNiff();
+    NIFFIOStartSetupSection();
+    NIFFIOChunkLengthTable clt = nullptr;
+    NIFFIOFileWriteCLT(&clt);
+    NIFFIOStorageChunkEnd();
+    NIFFIOchunkNiffInfo("6b", progtypeEngraving, spec.standard_units, spec.absolute_units, 16384);
+    string_offsets.clear();
+    if (!spec.strings.empty()) {
+        std::vector<NIFFIOSTBL> pairs;
+        for (const std::string &s : spec.strings)
+            pairs.push_back({s.c_str(), -1});
+        NIFFIOchunkStringTable(pairs.data(), SHORT(pairs.size()));
+        for (const NIFFIOSTBL &p : pairs)
+            string_offsets.push_back(p.offset);
+    }
+    if (!spec.parts.empty()) {
+        NIFFIOStartParts();
+        for (size_t id = 0; id < spec.parts.size(); ++id) {
+            const STROFFSET name = string_offsets[size_t(spec.parts[id])];
+            NIFFIOchunkPart(SHORT(id), name, name, 1, 0, -1, 0);
+        }
+        NIFFIOEndParts();
+    }
+    NIFFIOEndSetupSection();
+    NIFFIOStartDataSection();
+    data();
+    NIFFIOEndDataSection();
+    NIFFIOEndFormNiff();
+    return w.bytes();
+}
+
+STROFFSET niff_string_offset(size_t index)
+{
+    return index < string_offsets.size() ? string_offsets[index] : -1;
+}
+
+void niff_measure(SHORT num, SHORT den) { NIFFIOchunkTimeSlice(tsMeasureStart, {num, den}); }
+void niff_event(SHORT num, SHORT den) { NIFFIOchunkTimeSlice(tsEvent, {num, den}); }
+
+void niff_note(SIGNEDBYTE step, BYTE shape, RATIONAL duration)
+{
+    NIFFIOchunkStem();
+    NIFFIOchunkNotehead(shape, step, duration);
+}
+
+void niff_one_staff(const std::function<void()> &body)
+{
+    NIFFIOStartPage();
+    NIFFIOStartSystem();
+    NIFFIOStartStaff();
+    body();
+    NIFFIOEndStaff();
+    NIFFIOEndSystem();
+    NIFFIOEndPage();
+}
+
+std::string voice_dump(int voice)
+{
+    std::string out;
+    char token[64];
+    for (Node n = piece_start[voice]; n; n = next(n)) {
+        token[0] = '\0';
+        switch (raw_kind(n)) {
+        case ENDSYST: std::snprintf(token, sizeof token, "|"); break;
+        case VINFO: std::snprintf(token, sizeof token, "V%s", reinterpret_cast<const char *>(xpname_bytes(n))); break;
+        case PRINT: std::snprintf(token, sizeof token, "P%d", int(xsstaff(n))); break;
+        case CLEF: std::snprintf(token, sizeof token, "C%d", int(xclef(n))); break;
+        case KEYSIG: std::snprintf(token, sizeof token, "K%d/%d", int(xkey(n)), int(xkeycnt(n))); break;
+        case TIMESIG: std::snprintf(token, sizeof token, "T%d/%d", int(xbpm(n)), int(xbeat(n))); break;
+        case BAR:
+            std::snprintf(token, sizeof token, "B%s%s", xleftdots(n) ? ":" : "", xrightdots(n) ? "|:" : "");
+            break;
+        case BARSEP: std::snprintf(token, sizeof token, "S"); break;
+        case NOTE:
+            if (xrest(n))
+                std::snprintf(token, sizeof token, "r%d%s", int(xlgval(n)), xendvcd(n) ? "" : "+");
+            else
+                std::snprintf(token, sizeof token, "n%d:%d%s%s", int(xlgval(n)), int(xmod7(n)),
+                              std::string(xdots(n), '.').c_str(), xendvcd(n) ? "" : "+");
+            break;
+        case TPARAM: std::snprintf(token, sizeof token, "%s", xadjacent(n) ? "&" : "A"); break;
+        case TEXT: std::snprintf(token, sizeof token, "'%s'", reinterpret_cast<const char *>(xtext_bytes(n))); break;
+        default: break;
+        }
+        if (token[0]) {
+            if (!out.empty())
+                out += ' ';
+            out += token;
+        }
+    }
+    return out;
+}

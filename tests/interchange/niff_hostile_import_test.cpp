@@ -1,0 +1,276 @@
+// Files that lie: counts, offsets, codes and lengths out of range, and a
+// small file cut at every byte. Each imports what it can with a message or
+// is refused, and never reads or writes outside what it owns.
+#include "niff_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "documents/header.h"
+#include "documents/piece_lifecycle.h"
+#include "files.nif/niffio_writer.h"
+#include "interchange/niff_import.h"
+#include "model/dialog_items.h"
+#include "model/kinds.h"
+#include "model/view_state.h"
+#include "shell/views.h"
+#include "toolbox/files.h"
+#include "support/dialog_driver.h"
+#include "support/pool_fixture.h"
+#include "support/test_frame.h"
+
+namespace {
+
+class NiffHostileTest : public PoolTest {
+protected:
+    void SetUp() override
+    {
+        PoolTest::SetUp();
+        ASSERT_TRUE(start_frame_without_views());
+    }
+    void TearDown() override
+    {
+        close_all_views_unsaved();
+        PoolTest::TearDown();
+    }
+    // Reads the bytes into a piece as after OK in the options dialog,
+    // without a window: the piece is given back at once.
+    int16_t read_only(const std::vector<uint8_t> &bytes)
+    {
+        const std::string path = write_file(bytes);
+        read_header(NO_FILE);
+        niff_read_hit_end = false;
+        if (FSpOpenDF(&niff_file_spec, fsRdPerm, &niff_file_ref) != noErr)
+            return -1;
+        const int16_t result = read_niff_file();
+        FSClose(niff_file_ref);
+        niff_file_ref = -1;
+        for (Node &n : piece_start) {
+            if (n)
+                destroy_Orlan_list(n);
+            n = NIL;
+        }
+        voice_count = 0;
+        return result;
+    }
+    std::string write_file(const std::vector<uint8_t> &bytes)
+    {
+        const std::string path = testing::TempDir() + "hostile-" + std::to_string(getpid()) + ".nif";
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), long(bytes.size()));
+        std::snprintf(niff_file_spec.name, sizeof niff_file_spec.name, "%s", path.c_str());
+        return path;
+    }
+    int16_t import(const std::vector<uint8_t> &bytes)
+    {
+        write_file(bytes);
+        std::snprintf(document_spec.name, sizeof document_spec.name, "%s", UNTITLED_NAME);
+        document_spec.vRefNum = 92;
+        DialogDriver driver;
+        if (bytes.size() >= 4 && std::equal(bytes.begin(), bytes.begin() + 4, "RIFX"))
+            driver.click(1);
+        const int16_t result = open_view(2);
+        close_all_views_unsaved();
+        return result;
+    }
+};
+
+// A staff with one note and the item under test written by extra().
+std::vector<uint8_t> one_note_with(const NiffSpec &spec, const std::function<void()> &extra)
+{
+    return write_niff(spec, [&] {
+        niff_one_staff([&] {
+            niff_measure(0, 1);
+            NIFFIOchunkTimeSignature(4, 4);
+            niff_event(0, 1);
+            niff_note(4, noteshapeWhole, {1, 1});
+            extra();
+            niff_event(1, 2);
+            niff_note(4, noteshapeHalf, {1, 2});
+        });
+    });
+}
+
+TEST_F(NiffHostileTest, ValuesOutOfRangeAreIgnored)
+{
+    NiffSpec with_strings;
+    with_strings.strings = {"Flute"};
+    struct Case {
+        const char *what;
+        NiffSpec spec;
+        std::function<void()> extra;
+    };
+    const Case cases[] = {
+        {"startTime over 0", {}, [] { niff_event(1, 0); }},
+        {"tuplet over 0", {}, [] {
+             NIFFIOchunkTuplet();
+             NIFFIOtagTupletDesc({3, 2}, {1, 0}, tupletgrpNumOnly);
+         }},
+        {"tuplet of no notes", {}, [] {
+             NIFFIOchunkTuplet();
+             NIFFIOtagTupletDesc({-3, 2}, {1, 1}, tupletgrpNumOnly);
+         }},
+        {"time over 0", {}, [] { NIFFIOchunkTimeSignature(3, 0); }},
+        {"negative part and voice ids", {}, [] {
+             niff_note(2);
+             NIFFIOtagPartID(-7);
+             NIFFIOtagVoiceID(-300);
+         }},
+        {"part id past the table", {}, [] {
+             niff_note(2);
+             NIFFIOtagPartID(30000);
+         }},
+        {"font past the table", with_strings, [] {
+             NIFFIOchunkText(niff_string_offset(0));
+             NIFFIOtagFontID(999);
+         }},
+        {"key codes past the tables", {}, [] {
+             for (SIGNEDBYTE code : {15, 127, -3, -128})
+                 NIFFIOchunkKeySignature(code);
+         }},
+        {"a note value past the names", {}, [] {
+             NIFFIOchunkStem();
+             NIFFIOtagNumberOfFlags(200);
+             NIFFIOchunkNotehead(noteshapeFilled, 3, {1, 4});
+         }},
+        {"a tremolo of a negative power", {}, [] {
+             NIFFIOchunkTremolo(13, 0);
+             NIFFIOtagID(5);
+             NIFFIOchunkStem();
+             NIFFIOchunkNotehead(noteshapeHalf, 3, {1, 2});
+         }},
+        {"text offsets outside the table", with_strings, [] {
+             NIFFIOchunkText(-5);
+             NIFFIOchunkText(6);
+             NIFFIOchunkLyric(1 << 30, 200);
+         }},
+        {"clef and dynamics codes outside their tables", {}, [] {
+             NIFFIOchunkClef(200, -100, 9);
+             NIFFIOchunkDynamic(0);
+             NIFFIOchunkDynamic(250);
+             NIFFIOchunkArticulation(-4);
+             NIFFIOchunkFingering(99);
+         }},
+        {"staff sizes outside 10 to 120", {}, [] {
+             NIFFIOchunkStaffHeader();
+             NIFFIOtagHeight(-32768);
+             NIFFIOtagNumStaffLines(250);
+         }},
+        {"an accidental past the codes", {}, [] { NIFFIOchunkAccidental(77); }},
+    };
+    for (const Case &c : cases) {
+        reports.reports.clear();
+        EXPECT_EQ(import(one_note_with(c.spec, c.extra)), 1) << c.what;
+        for (const Report &r : reports.reports)
+            EXPECT_NE(r.level, 4) << c.what << ": " << r.message;
+    }
+}
+
+TEST_F(NiffHostileTest, AStringTableWithoutItsEndReadsToTheTableEnd)
+{
+    // A table whose last string has no NUL: the text ends with the table.
+    auto bytes = write_niff({}, [] {
+        NIFFIOStartPage();
+        NIFFIOStartSystem();
+        NIFFIOStartStaff();
+        niff_measure(0, 1);
+        niff_event(0, 1);
+        niff_note(4, noteshapeWhole, {1, 1});
+        NIFFIOchunkText(2);
+        NIFFIOEndStaff();
+        NIFFIOEndSystem();
+        NIFFIOEndPage();
+    });
+    // The setup section gets a string table of four bytes and no NUL, put
+    // in by hand ahead of the data section.
+    std::vector<uint8_t> table = {'s', 't', 'b', 'l', 0, 0, 0, 4, 'T', 'e', 'm', 'p'};
+    auto data = std::search(bytes.begin(), bytes.end(), std::begin("LIST"), std::begin("LIST") + 4);
+    ASSERT_NE(data, bytes.end());
+    size_t at = size_t(data - bytes.begin());
+    // The first list is the setup section: grow it and the form.
+    auto grow = [&](size_t size_at, uint32_t by) {
+        uint32_t v = uint32_t(bytes[size_at]) << 24 | uint32_t(bytes[size_at + 1]) << 16 |
+                     uint32_t(bytes[size_at + 2]) << 8 | bytes[size_at + 3];
+        v += by;
+        for (int i = 0; i < 4; ++i)
+            bytes[size_at + size_t(i)] = uint8_t(v >> (24 - 8 * i));
+    };
+    grow(4, uint32_t(table.size()));
+    grow(at + 4, uint32_t(table.size()));
+    bytes.insert(bytes.begin() + long(at + 12), table.begin(), table.end());
+    ASSERT_EQ(import(bytes), 1);
+}
+
+TEST_F(NiffHostileTest, AFileCutAtEveryByteIsRefusedOrKeptWithAMessage)
+{
+    const auto whole = one_note_with({}, [] {
+        NIFFIOchunkDynamic(dynmf);
+        NIFFIOchunkBarline(bartypeThin, barextBetweenStaves, 1);
+    });
+    for (size_t size = 0; size < whole.size(); ++size) {
+        reports.reports.clear();
+        const std::vector<uint8_t> cut(whole.begin(), whole.begin() + long(size));
+        const int16_t result = read_only(cut);
+        bool told = false;
+        for (const Report &r : reports.reports)
+            told = told || r.level == 2;
+        EXPECT_TRUE(told) << "cut at " << size << " of " << whole.size() << " (import " << result << ")";
+    }
+}
+
+// The fuzz target starts from the files these tests import. They are
+// checked against the seeds in the source tree; VORN_WRITE_NIFF_IMPORT_SEEDS
+// names a folder to write them to instead.
+TEST(NiffImportSeeds, FuzzSeedsAreTheTestFiles)
+{
+    const char *write_to = std::getenv("VORN_WRITE_NIFF_IMPORT_SEEDS");
+    const char *source = std::getenv("VORN_SOURCE_DIR");
+    ASSERT_TRUE(write_to || source);
+    const std::filesystem::path folder =
+        write_to ? std::filesystem::path(write_to) : std::filesystem::path(source) / "fuzz/corpus/niff_import_fuzz";
+    if (write_to)
+        std::filesystem::create_directories(folder);
+    auto check = [&](const char *name, const std::vector<uint8_t> &bytes) {
+        if (write_to) {
+            std::ofstream(folder / name, std::ios::binary)
+                .write(reinterpret_cast<const char *>(bytes.data()), long(bytes.size()));
+            return;
+        }
+        std::ifstream in(folder / name, std::ios::binary);
+        ASSERT_TRUE(in.good()) << name;
+        const std::vector<uint8_t> stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(stored == bytes) << name << ": rewrite the seeds with VORN_WRITE_NIFF_IMPORT_SEEDS";
+    };
+    NiffSpec spec;
+    spec.strings = {"Violin", "la"};
+    spec.parts = {0, 0};
+    check("marks.nif", one_note_with(spec, [] {
+              NIFFIOchunkDynamic(dynsfz);
+              NIFFIOchunkLyric(niff_string_offset(1), 0);
+              NIFFIOchunkArticulation(artStaccato);
+              NIFFIOchunkFingering(3);
+          }));
+    check("bars.nif", one_note_with({}, [] {
+              NIFFIOchunkRepeatSign(2, 10);
+              NIFFIOchunkBarline(bartypeThin, barextThruLastStaff, 1);
+              NIFFIOchunkKeySignature(10);
+              NIFFIOchunkClef(clefshapeFclef, 6, 0);
+          }));
+    check("notes.nif", one_note_with({}, [] {
+              NIFFIOchunkStem();
+              NIFFIOchunkBeam(0, 2);
+              NIFFIOchunkTuplet();
+              NIFFIOtagTupletDesc({3, 2}, {1, 8}, tupletgrpNumOnly);
+              NIFFIOchunkNotehead(noteshapeFilled, 2, {1, 8});
+              NIFFIOchunkAugDot();
+              NIFFIOchunkTie();
+              NIFFIOtagNumberOfNodes(2);
+              NIFFIOchunkRest(restWhole, 4, {1, 1});
+          }));
+}
+
+} // namespace
