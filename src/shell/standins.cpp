@@ -6,6 +6,8 @@
 // a stand-in fails the link.
 #include "editing/editing_services.h"
 #include "engine/page_queries.h"
+#include "midi/midi_services.h"
+#include "model/changed_flags.h"
 #include "model/report_error.h"
 #include "model/undo.h"
 #include "shell/color_dialog.h"
@@ -44,6 +46,14 @@ void do_voice_menu(int16_t item)
     if (item == voice_item::TO_STAFF_ABOVE || item == voice_item::TO_STAFF_BELOW) {
         start_undo_group(0);
         return for_each_selected(item == voice_item::TO_STAFF_ABOVE ? voice_up_staff : voice_down_staff);
+    }
+    if (item == voice_item::RECORD) {
+        const int16_t recorded = record_voice(false);
+        draw_piano_window();
+        midi_input_poll(0);
+        if (recorded)
+            set_OrlanDirty_and_PARTIALLY_FORMATTED(1, 1, 0);
+        return;
     }
     report_not_built(VOICE_MENU, item);
 }
