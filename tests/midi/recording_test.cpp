@@ -238,6 +238,8 @@ TEST_F(RecordedStream, BeatsFromTheFootSwitchAndTheFirstNote)
     EXPECT_EQ(recording.count, 2);
     EXPECT_EQ(recording.beat[1], 1000u);
     EXPECT_EQ(recording.beat[2], 2000u);
+    add_metronome_beat(2000, true);
+    EXPECT_EQ(recording.count, 2) << "a beat at the time of the last is the same beat";
     free_recording();
 
     record_settings.foot_switch = 0;
