@@ -3,6 +3,7 @@
 // metronome's click reaching the output.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QImage>
 #include <QWidget>
 
@@ -86,6 +87,9 @@ TEST_F(RecordDialog, FirstOpeningGivesTheDefaults)
     EXPECT_TRUE(prefs.metrochan <= 15);
     EXPECT_FALSE(enabled(EXACT)) << "Retain Exact Durations cannot be switched on";
     EXPECT_FALSE(enabled(PLAY_ALONG)) << "nor Play Along";
+    QString dir = qEnvironmentVariable("VORN_TEST_OUTPUT", QDir::tempPath());
+    QDir().mkpath(dir);
+    EXPECT_TRUE(recimp_dialog()->image->save(dir + "/record-dialog.png"));
 }
 
 // The beat pictures: a quarter beat shows the triplet pictures; the dotted
