@@ -3,6 +3,8 @@
 // the chords handed to an entry that only counts them.
 #include <benchmark/benchmark.h>
 
+#include "offscreen_app.h"
+
 #include "editing/played_keys.h"
 #include "midi/piano_window.h"
 #include "midi/recording.h"
@@ -32,6 +34,7 @@ void message(uint32_t time, uint8_t status, uint8_t key, uint8_t velocity)
 
 void BM_TranscribeRecording(benchmark::State &state)
 {
+    offscreen_app();  // the watch cursor
     VornMemory_Init();
     default_record_settings(&record_settings);
     record_settings.division_offset = 2;
