@@ -110,8 +110,6 @@ void midi_sign_out();
 void midi_device3_close();
 void install_midi_task();
 int16_t midi_input_poll(int16_t enter);
-// Takes a waiting MIDI input message; nonzero when a note was entered.
-int16_t process_midi_input(int16_t enter);
 
 // --- the Choose Notation Contexts dialog ---
 // Fills chosen (flags by context number from 1) and, when skip is given,
@@ -139,14 +137,18 @@ void invert_button(int16_t n);
 void redraw_button(int16_t n);
 // Redraws the piano window's keys for the insertion point.
 void draw_piano_window();
+// Gives the piano window the height of the special-accidental list when a
+// SPACC template exists (96), else 60, and draws it afresh.
+void size_piano_window();
 extern int16_t recording_running;
-// Voice > Record... (import false) and the import step of Import MIDI:
-// nonzero when notes were entered.
-int16_t record_voice(bool import);
 // The transposition of played keys, a multiple of 12 from -36 to 36.
 int16_t keyboard_shift();
 void set_keyboard_shift(int16_t semitones);
 void record_dialog_filter(EventRecord *event);
+// Voice > Record (false) and the import step of Import MIDI (true): the
+// dialog, the capture and the transcription entered at the insertion note;
+// nonzero when something was entered.
+int16_t record_voice(bool import);
 
 // --- the MIDI file commands and the piano window's keys (File and Edit menus) ---
 // Import MIDI: 1 when a piece was read in.

@@ -355,6 +355,11 @@ void draw_piano_window()
 {
     if (!PianoWindow || MODE != MUSIC_MODE)
         return;
+    // Special accidentals switched on or off since the window opened: the
+    // window takes the height the list needs first.
+    const int16_t height = int16_t(PianoWindow->portRect.bottom - PianoWindow->portRect.top);
+    if (height != (template_spacc ? PIANO_HEIGHT_WITH_CODES : PIANO_HEIGHT))
+        return size_piano_window();
     GrafPtr saved;
     GetPort(&saved);
     SetPort(PianoWindow);

@@ -127,6 +127,30 @@ void create_piano_window()
     draw_piano_window();
 }
 
+void size_piano_window()
+{
+    if (!PianoWindow)
+        return;
+    const int16_t want = template_spacc ? PIANO_HEIGHT_WITH_CODES : PIANO_HEIGHT;
+    const int16_t have = int16_t(PianoWindow->portRect.bottom - PianoWindow->portRect.top);
+    if (have == want)
+        return;
+    Rect frame;
+    int16_t menu_bar, border;
+    frame_bounds(&frame, &menu_bar, &border);
+    const Point origin = piano_window_origin();
+    // A window docked at the frame's bottom keeps its bottom there.
+    const bool docked = origin.v + have >= frame.bottom - border;
+    SizeWindow(PianoWindow, PIANO_WIDTH, want, true);
+    if (docked)
+        __MoveWindow(PianoWindow, int16_t(origin.h), int16_t(frame.bottom - border - want), false);
+    if (PianoWindow->portRect.bottom - PianoWindow->portRect.top != want)
+        return;  // the window system keeps the old size for now
+    draw_piano_keyboard();
+    draw_piano_window();
+    draw_pending_codes();
+}
+
 void piano_event(EventRecord *event)
 {
     if (event->what == activateEvt) {

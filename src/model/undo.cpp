@@ -84,6 +84,26 @@ void start_undo_group(int16_t force)
         undo_append(mark, mark, 1);
 }
 
+void join_undo_groups_after(Node mark)
+{
+    int16_t i = undo_list_index;
+    bool found = false;
+    for (Node n = undo_list_head[i]; n && !found; n = next(n))
+        found = n == mark;
+    if (!found || raw_kind(mark) != MARK)
+        return;
+    for (Node n = next(mark); n;) {
+        Node following = next(n);
+        if (raw_kind(n) == MARK && following) {
+            set_next(back(n), following);
+            set_back(following, back(n));
+            free_history_run(n, n);
+            --undo_node_count;
+        }
+        n = following;
+    }
+}
+
 void remove_empty_undo_group()
 {
     int16_t i = undo_list_index;

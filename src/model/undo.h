@@ -27,6 +27,10 @@ extern bool undo_replaying;     // a group is being replayed: keep the redo list
 void start_undo_group(int16_t force);
 // Drops a MARK that ends the list being recorded unless it is the only node.
 void remove_empty_undo_group();
+// Makes the groups opened after mark (a MARK of the list being recorded)
+// part of mark's group, so that one Undo takes back a long entry of many
+// steps; nothing happens when mark has left the list.
+void join_undo_groups_after(Node mark);
 
 // Recording forms of the list changes. A run's last NIL means the end of
 // first's run.

@@ -11,6 +11,7 @@
 
 #include "model/layout_records.h"
 #include "model/node.h"
+#include "model/record_settings.h"
 #include "toolbox/files.h"
 #include "toolbox/printing.h"
 #include "toolbox/quickdra.h"

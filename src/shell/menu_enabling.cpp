@@ -429,7 +429,7 @@ void grey_unbuilt_items(Wanted &w)
     static const struct {
         int16_t menu, item;
     } unbuilt[] = {
-        {VOICE_MENU, voice_item::RECORD},       {VOICE_MENU, voice_item::ON_CHANNEL},
+        {VOICE_MENU, voice_item::ON_CHANNEL},
         {NOTE_MENU, note_item::DEFAULT_ACCIDENTALS}, {HEAR_MENU, hear_item::TUNING},
         {HEAR_MENU, hear_item::DYNAMIC_LEVELS}, {HEAR_MENU, hear_item::DEFAULT_PLAYBACK},
     };

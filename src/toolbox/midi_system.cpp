@@ -16,6 +16,7 @@
 namespace {
 
 constexpr const char *synth_name = "Built-in Synthesizer";
+constexpr const char *virtual_input_name = "Vorn MIDI Input (virtual port)";
 
 struct PortAddress {
     std::string name;
@@ -72,6 +73,14 @@ std::vector<PortAddress> list_ports(unsigned caps)
     }
     snd_seq_close(seq);
     return ports;
+}
+
+bool sequencer_present()
+{
+    snd_seq_t *seq = open_sequencer(SND_SEQ_OPEN_DUPLEX);
+    if (seq)
+        snd_seq_close(seq);
+    return seq != nullptr;
 }
 
 constexpr unsigned writable = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
@@ -169,11 +178,12 @@ private:
 // Reads the port's events on a thread of its own until closed.
 class SequencerInput : public MidiInputDevice {
 public:
-    int open(const PortAddress &from)
+    // Null from: a virtual port of ours, which other programs connect to.
+    int open(const PortAddress *from)
     {
-        if (!own.open(SND_SEQ_OPEN_INPUT, "Vorn input", writable))
+        if (!own.open(SND_SEQ_OPEN_INPUT, from ? "Vorn input" : virtual_input_name, writable))
             return -ENODEV;
-        int result = snd_seq_connect_from(own.seq, own.port, from.client, from.port);
+        int result = from ? snd_seq_connect_from(own.seq, own.port, from->client, from->port) : 0;
         if (result < 0)
             return result;
         stop_fd = eventfd(0, EFD_CLOEXEC);
@@ -263,11 +273,15 @@ public:
         return names;
     }
 
+    // The sequencer's ports, then (where there is a sequencer) a virtual
+    // port of ours that any other program can play into.
     std::vector<std::string> input_names() override
     {
         std::vector<std::string> names;
         for (const PortAddress &p : list_ports(readable))
             names.push_back(p.name);
+        if (sequencer_present())
+            names.push_back(virtual_input_name);
         return names;
     }
 
@@ -287,12 +301,13 @@ public:
     std::unique_ptr<MidiInputDevice> open_input(int device, MidiInputOpen *result, int *error) override
     {
         std::vector<PortAddress> ports = list_ports(readable);
-        if (device < 0 || size_t(device) >= ports.size()) {
+        const bool virtual_port = device >= 0 && size_t(device) == ports.size() && sequencer_present();
+        if (device < 0 || (size_t(device) >= ports.size() && !virtual_port)) {
             *result = MidiInputOpen::no_device;
             return nullptr;
         }
         auto in = std::make_unique<SequencerInput>();
-        *error = in->open(ports[size_t(device)]);
+        *error = in->open(virtual_port ? nullptr : &ports[size_t(device)]);
         *result = *error == 0 ? MidiInputOpen::opened : MidiInputOpen::failed;
         return *error == 0 ? std::move(in) : nullptr;
     }

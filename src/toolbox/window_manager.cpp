@@ -197,6 +197,10 @@ void SizeWindow(WindowPtr window, int16_t w, int16_t h, Boolean)
     window->portRect.bottom = window->portRect.top + h;
     outer_of(window)->resize(w + window->portOffset.right - window->portOffset.left,
                              h + window->portOffset.bottom - window->portOffset.top);
+    // A dialog's pixels are its port image alone: it takes the new size at
+    // once, so what is drawn next lands in the new area.
+    if (window->hwnd && is_dialog_window(window->hwnd))
+        fit_port_image(window, QSize(w, h));
 }
 
 void DragWindow(WindowPtr window, Point pt, const Rect *)

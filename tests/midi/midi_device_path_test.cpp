@@ -3,8 +3,14 @@
 // has a sequencer, and the built-in synthesizer, rendered to a buffer.
 #include "midi_capture.h"
 
+#include "midi/recording.h"
+#include "model/fields.h"
+#include "model/view_state.h"
 #include "toolbox/globals.h"
+#include "toolbox/midi.h"
 #include "toolbox/synth.h"
+
+#include <QCoreApplication>
 
 #include <alsa/asoundlib.h>
 
@@ -194,3 +200,98 @@ TEST_F(SynthPath, AQueuedPhraseSoundsAtItsTimes)
 }
 
 } // namespace
+
+// Notes played into the program's MIDI input are recorded: from the
+// in-process source always, and where the machine has a sequencer from
+// another client playing into the program's virtual input port.
+class InputPath : public MidiOutputTest, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(InputPath, NotesPlayedIntoTheInputAreRecorded)
+{
+    const bool alsa = std::string(GetParam()) == "alsa";
+    if (alsa && access("/dev/snd/seq", R_OK | W_OK) != 0)
+        GTEST_SKIP() << "no ALSA sequencer (/dev/snd/seq): the loopback case ran instead";
+    snd_seq_t *seq = nullptr;
+    int source = -1;
+    int32_t saved_in = G->midiInDevice;
+    if (alsa) {
+        MIDISignOut(0);
+        use_midi_devices(nullptr);
+        std::vector<std::string> inputs = MIDIInputDeviceNames();
+        ASSERT_FALSE(inputs.empty());
+        G->midiInDevice = int32_t(inputs.size() - 1);  // the virtual port comes last
+        ASSERT_EQ(MIDISignIn(0, 0, nullptr, "Vorn"), 0);
+        ASSERT_GE(snd_seq_open(&seq, "default", SND_SEQ_OPEN_DUPLEX, 0), 0);
+        source = snd_seq_create_simple_port(seq, "player", SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ,
+                                            SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+        ASSERT_GE(source, 0);
+        // Find the virtual port by its name and play into it.
+        snd_seq_client_info_t *client;
+        snd_seq_port_info_t *port;
+        snd_seq_client_info_alloca(&client);
+        snd_seq_port_info_alloca(&port);
+        snd_seq_client_info_set_client(client, -1);
+        bool connected = false;
+        while (!connected && snd_seq_query_next_client(seq, client) >= 0) {
+            snd_seq_port_info_set_client(port, snd_seq_client_info_get_client(client));
+            snd_seq_port_info_set_port(port, -1);
+            while (!connected && snd_seq_query_next_port(seq, port) >= 0)
+                if (std::string(snd_seq_port_info_get_name(port)) == inputs.back())
+                    connected = snd_seq_connect_to(seq, source, snd_seq_port_info_get_client(port),
+                                                   snd_seq_port_info_get_port(port)) >= 0;
+        }
+        ASSERT_TRUE(connected);
+    }
+    record_settings = RecordSettings{};
+    default_record_settings(&record_settings);
+    ASSERT_TRUE(start_recording(false, midi_clock_now()));
+    auto play = [&](uint8_t status, uint8_t key, uint8_t velocity) {
+        if (!alsa)
+            return midi_input_arrived(uint32_t(status) | uint32_t(key) << 8 | uint32_t(velocity) << 16);
+        snd_seq_event_t ev;
+        snd_seq_ev_clear(&ev);
+        snd_seq_ev_set_source(&ev, source);
+        snd_seq_ev_set_subs(&ev);
+        snd_seq_ev_set_direct(&ev);
+        if (status == 0x90)
+            snd_seq_ev_set_noteon(&ev, 0, key, velocity);
+        else
+            snd_seq_ev_set_noteoff(&ev, 0, key, velocity);
+        snd_seq_event_output_direct(seq, &ev);
+    };
+    // The frame's input slot holds one message: each is taken before the
+    // next is played, as the record loop does.
+    std::vector<int16_t> keys;
+    auto take = [&](size_t notes) {
+        auto end = std::chrono::steady_clock::now() + 2s;
+        while (keys.size() < notes && std::chrono::steady_clock::now() < end) {
+            QCoreApplication::processEvents();
+            while (midi_input_waiting()) {
+                process_midi_input(true, false);
+                MIDIPoll(0, 0);
+            }
+            keys.clear();
+            for (Node n = next(recording.notes); n; n = next(n))
+                keys.push_back(rkey(n));
+            std::this_thread::sleep_for(1ms);
+        }
+    };
+    play(0x90, 60, 100);
+    take(1);
+    play(0x80, 60, 0);
+    take(1);
+    play(0x90, 64, 100);
+    take(2);
+    free_recording();
+    record_settings = RecordSettings{};
+    if (seq)
+        snd_seq_close(seq);
+    if (alsa) {
+        MIDISignOut(0);
+        G->midiInDevice = saved_in;
+    }
+    EXPECT_EQ(keys, (std::vector<int16_t>{60, 64}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, InputPath, ::testing::Values("loopback", "alsa"),
+                         [](const auto &info) { return std::string(info.param); });

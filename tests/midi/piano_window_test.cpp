@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QWidget>
@@ -457,4 +458,21 @@ TEST_F(PianoWindowTest, RenderKeptAsAnArtifact)
     QDir().mkpath(dir);
     EXPECT_TRUE(picture.save(dir + "/piano-window.png"));
     enter_held_chord();
+}
+
+// Special accidentals switched on after the window opened: the window grows
+// to the list's height with its pixels, and back when they go.
+TEST_F(PianoWindowTest, GrowsForSpecialAccidentalsSwitchedOnLater)
+{
+    EXPECT_EQ(PianoWindow->portRect.bottom - PianoWindow->portRect.top, PIANO_HEIGHT);
+    template_spacc = newOrlan(SPACC, 0);
+    draw_piano_window();
+    EXPECT_EQ(PianoWindow->portRect.bottom - PianoWindow->portRect.top, PIANO_HEIGHT_WITH_CODES);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(image().height(), PIANO_HEIGHT_WITH_CODES);
+    EXPECT_TRUE(add_pending_code(20)) << "the list has room to show the code";
+    destroyOrlan(template_spacc);
+    template_spacc = NIL;
+    draw_piano_window();
+    EXPECT_EQ(PianoWindow->portRect.bottom - PianoWindow->portRect.top, PIANO_HEIGHT);
 }
