@@ -37,11 +37,20 @@ int16_t anno_text_font(Node tparam);
 // 1 everywhere, 2 on screen only, 3 in print only, -1 nowhere.
 int16_t hidden_text_visibility(Node tparam, Node note);
 
+// 1 when the line's ending piece lies in a system after note's.
 int16_t line_runs_to_system_end(Node line, Node note);
+// A continuation piece of the line across the staff, before note; it lives
+// only while its system is drawn.
 void add_line_piece(Node line, Node note);
-// Nonzero when the line is to be drawn now; may replace *line.
+// Fits a piece before it is drawn; nonzero when it is to be drawn now.
 int16_t pair_line_pieces(Node *line, Node note);
+// Removes a continuation or ending piece with its PDATA, without undo;
+// *line becomes the node before it.
 void delete_endline(Node *line);
+// Adds a continuation piece at note, the voice's first note of the system
+// that start (an ENDSYST) begins, for every earlier line that runs through
+// that system. Walks back only as far as a line can still be open.
+void continue_open_lines(int16_t voice, Node start, Node note);
 
 void remove_system_duplicates(Node node, int16_t flag);
 void remove_page_duplicates(Node node, int16_t flag);

@@ -56,14 +56,4 @@ int16_t duplicate_in_every_part(Node)
     not_built("Duplicate In Every Context");
     return 0;
 }
-void anno_menu_flags(int16_t flags[9])
-{
-    for (int i = 0; i < 9; ++i)
-        flags[i] = 0;
-}
 void align_annotations_dialog() { not_built("Align Annotations"); }
-int16_t extend_line_to_here()
-{
-    not_built("Extend Line to Here");
-    return 0;
-}

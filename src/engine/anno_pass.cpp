@@ -34,9 +34,7 @@ void continue_lines_into_system()
             note = next(note);
         if (!note || !ntdata_of(note))
             continue;
-        for (Node n = back(start); n; n = back(n))
-            if (kind(n) == LINE && line_runs_to_system_end(n, note))
-                add_line_piece(n, note);
+        continue_open_lines(int16_t(v), start, note);
     }
 }
 

@@ -59,8 +59,13 @@ Node draw_line_anno(Node line, Node note, int16_t staff, int16_t)
     } else if (xmetaline(line)) {
         draw_line_anno_shape(line, note, ANNO_FORMAT_MODE, staff);
     } else {
+        // A resizable line drawn in pieces shows only its clip interval.
+        const bool clipped = xline_resize(line) && (xc1x(line) || xc2x(line));
+        const bool clipped_y = clipped && (xc1y(line) || xc2y(line));
         GE_line({.drawmode = mode, .x1 = x1, .y1 = y1, .ps1 = staff, .x2 = xx2(pd), .y2 = xy2(pd), .ps2 = staff,
                  .width = int(xlinewidth(line)), .dash = int(xdashlth(line)), .gap = int(xgaplth(line)),
+                 .clipx1 = clipped ? x1 + xc1x(line) : 0, .clipy1 = clipped_y ? y1 + xc1y(line) : 0,
+                 .clipx2 = clipped ? x1 + xc2x(line) : 0, .clipy2 = clipped_y ? y1 + xc2y(line) : 0,
                  .colour = int(xline_color(line)), .code = GP_ANNO},
                 note);
     }

@@ -11,8 +11,9 @@ Node undo_list_head[2], undo_list_tail[2];
 int16_t undo_list_index = 0;
 int32_t undo_node_count = 0;
 bool undo_replaying = false;
+uint32_t undo_edit_count = 0;
 
-void undo_trace(Node, const char *) {}
+void undo_trace(Node, const char *) { ++undo_edit_count; }
 
 int32_t undo_held_node_count() { return undo_node_count; }
 

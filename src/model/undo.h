@@ -21,6 +21,9 @@ extern Node undo_list_head[2], undo_list_tail[2];
 extern int16_t undo_list_index; // the list being recorded: 0, or 1 while Undo replays
 extern int32_t undo_node_count; // pool nodes held by both lists
 extern bool undo_replaying;     // a group is being replayed: keep the redo list
+// Counts recorded changes and replays: a cache over the node lists that
+// holds the count it was built at knows whether the lists changed since.
+extern uint32_t undo_edit_count;
 
 // Opens a command's group in the list being recorded; with force 0 nothing
 // happens while that list is empty.

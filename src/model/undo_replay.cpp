@@ -106,6 +106,7 @@ void undo_redo(int16_t which)
     int s = 1 - which;
     if (!undo_list_head[s])
         return;
+    ++undo_edit_count;
     static const char *const cannot_undo = "Sorry, due to a program problem, you cannot Undo.";
     for (Node n = undo_list_head[s]; n; n = next(n))
         if (raw_kind(n) == UNDO &&

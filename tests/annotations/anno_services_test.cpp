@@ -47,6 +47,8 @@ TEST_F(AnnoServicesTest, LinePiecesDispatchByOrdinal)
     Node line = newOrlan(LINE, 0);
     // A whole line is drawn where it stands.
     EXPECT_EQ(pair_line_pieces(&line, NIL), 1);
+    set_xline_resize(line, 1);
+    EXPECT_EQ(pair_line_pieces(&line, NIL), 1);
     set_xline_ord(line, 2);
     EXPECT_EQ(pair_line_pieces(&line, NIL), 1);
     set_xline_ord(line, 9);

@@ -169,6 +169,8 @@ TEST_F(SelectionWalk, ToggleSelectsNotesAndAnnotationsButNotALineContinuation)
     Node continuation = next(next(a.vinfo()));
     Node first = next(next(continuation));
     Node clef = a.last();
+    // Annotations are toggled in the annotation modes.
+    MODE = LINE_MODE;
 
     toggle_xselected(continuation);
     EXPECT_FALSE(anno_range_selected(continuation));
@@ -178,6 +180,7 @@ TEST_F(SelectionWalk, ToggleSelectsNotesAndAnnotationsButNotALineContinuation)
 
     toggle_xselected(first);
     EXPECT_TRUE(anno_range_selected(first));
+    MODE = MUSIC_MODE;
     toggle_xselected(a.notes[0]);
     EXPECT_EQ(xselected(a.notes[0]), 1u);
     toggle_xselected(a.notes[0]);

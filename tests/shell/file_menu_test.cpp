@@ -257,7 +257,7 @@ TEST_F(FileMenuTest, UnknownItemsAreInternalErrorsAndUnbuiltCommandsChangeNothin
     const Case unbuilt[] = {
         {FILE_MENU, file_item::IMPORT_MIDI, nullptr},       {FILE_MENU, file_item::EXPORT_NIFF, nullptr},
         {FILE_MENU, file_item::EXPORT_MIDI, nullptr},       {EDIT_MENU, edit_item::ALIGN_ANNOTATIONS, nullptr},
-        {EDIT_MENU, edit_item::EXTEND_LINE, nullptr},       {CLEAR_MENU, clear_item::ANNOTATION, nullptr},
+        {CLEAR_MENU, clear_item::ANNOTATION, nullptr},
     };
     for (const Case &c : unbuilt) {
         reports.reports.clear();
@@ -269,6 +269,13 @@ TEST_F(FileMenuTest, UnknownItemsAreInternalErrorsAndUnbuiltCommandsChangeNothin
             << reports.reports[0].message;
         EXPECT_EQ(OrlanDirty, 0) << c.menu << "/" << c.item;
     }
+    // Extend Line To Here with no line selected before says how to use it.
+    reports.reports.clear();
+    do_menu_item(EDIT_MENU, edit_item::EXTEND_LINE, LOOP_MODE);
+    ASSERT_EQ(reports.reports.size(), 1u);
+    EXPECT_EQ(reports.reports[0].level, 2);
+    EXPECT_EQ(reports.reports[0].message.rfind("To create a line or hairpin across page turns or systems:", 0), 0u);
+    EXPECT_EQ(OrlanDirty, 0);
 }
 
 // Cut, Copy and Paste go to the clipboard the state calls for: the marked
