@@ -45,14 +45,6 @@ namespace {
 
 constexpr int DRAG_PIXELS = 40;
 
-int print_report(int16_t level, const char *message)
-{
-    std::fprintf(stderr, "report %d: %s\n", level, message);
-    return 2;
-}
-
-void print_message(const char *caption, const char *text) { std::fprintf(stderr, "%s: %s\n", caption, text); }
-
 // The first placed note of voice 0 on the shown page that is not the first
 // chord of its system: a chord that a zone can pin.
 Node draggable_note()
@@ -107,13 +99,7 @@ std::map<std::string, QString> read_results(const QString &path)
 VORN_CHILD_SCRIPT(chord_drag_child)
 {
     const QString out = QString::fromUtf8(qgetenv("VORN_TEST_CHORD_DRAG"));
-    QByteArray fonts = qgetenv("VORN_SOURCE_DIR") + "/fonts";
-    const char *folders[] = {fonts.constData()};
-    set_font_folders(folders, 1);
-    report_error_sink = print_report;
-    output_msg_sink = print_message;
-    single_instance_set_name(
-        ("vorn-chord-drag-test-" + QByteArray::number(QCoreApplication::applicationPid())).constData());
+    prepare_child_program("vorn-chord-drag-test-");
     auto *results = new QString;
     auto *watch = new QTimer;
     auto *ticks = new int(0), *stage = new int(0), *wait = new int(0);

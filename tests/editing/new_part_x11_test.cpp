@@ -37,14 +37,6 @@
 
 namespace {
 
-int print_report(int16_t level, const char *message)
-{
-    std::fprintf(stderr, "report %d: %s\n", level, message);
-    return 2;
-}
-
-void print_message(const char *caption, const char *text) { std::fprintf(stderr, "%s: %s\n", caption, text); }
-
 // The staff lines of a window picture: rows where one dark run crosses
 // most of its width, each group of touching rows counted once.
 int staff_lines(const QImage &window)
@@ -71,13 +63,7 @@ bool page_shown() { return MusicWindow && voice_count > 0 && !PARTIALLY_FORMATTE
 VORN_CHILD_SCRIPT(new_part_child)
 {
     static QString out = QString::fromUtf8(qgetenv("VORN_TEST_NEW_PART"));
-    QByteArray fonts = qgetenv("VORN_SOURCE_DIR") + "/fonts";
-    const char *folders[] = {fonts.constData()};
-    set_font_folders(folders, 1);
-    report_error_sink = print_report;
-    output_msg_sink = print_message;
-    single_instance_set_name(
-        ("vorn-new-part-test-" + QByteArray::number(QCoreApplication::applicationPid())).constData());
+    prepare_child_program("vorn-new-part-test-");
     auto *watch = new QTimer;
     auto *ticks = new int(0), *settled = new int(0), *stage = new int(0);
     QObject::connect(watch, &QTimer::timeout, [=] {

@@ -36,14 +36,6 @@
 
 namespace {
 
-int print_report(int16_t level, const char *message)
-{
-    std::fprintf(stderr, "report %d: %s\n", level, message);
-    return 2;
-}
-
-void print_message(const char *caption, const char *text) { std::fprintf(stderr, "%s: %s\n", caption, text); }
-
 // The import options dialog is answered OK as soon as it waits.
 void answer_ok()
 {
@@ -70,14 +62,8 @@ VORN_CHILD_SCRIPT(niff_command_line_child)
         });
     });
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), long(bytes.size()));
-    QByteArray fonts = qgetenv("VORN_SOURCE_DIR") + "/fonts";
-    const char *folders[] = {fonts.constData()};
-    set_font_folders(folders, 1);
-    report_error_sink = print_report;
-    output_msg_sink = print_message;
+    prepare_child_program("vorn-niff-command-line-test-");
     modal_idle_hook = answer_ok;
-    single_instance_set_name(
-        ("vorn-niff-command-line-test-" + QByteArray::number(QCoreApplication::applicationPid())).constData());
     auto *watch = new QTimer;
     auto *ticks = new int(0), *settled = new int(0);
     QObject::connect(watch, &QTimer::timeout, [=] {

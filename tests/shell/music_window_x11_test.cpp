@@ -50,14 +50,6 @@ extern int16_t flash_state;
 
 namespace {
 
-int print_report(int16_t level, const char *message)
-{
-    std::fprintf(stderr, "report %d: %s\n", level, message);
-    return 2;
-}
-
-void print_message(const char *caption, const char *text) { std::fprintf(stderr, "%s: %s\n", caption, text); }
-
 // The nth placed note (not a rest) of voice 0 on the shown page.
 Node placed_note(int nth)
 {
@@ -149,13 +141,7 @@ Change change_in(const QImage &before, const QImage &after, const QRect &box)
 VORN_CHILD_SCRIPT(music_window_child)
 {
     const QString out = QString::fromUtf8(qgetenv("VORN_TEST_MUSIC_SCRIPT"));
-    QByteArray fonts = qgetenv("VORN_SOURCE_DIR") + "/fonts";
-    const char *folders[] = {fonts.constData()};
-    set_font_folders(folders, 1);
-    report_error_sink = print_report;
-    output_msg_sink = print_message;
-    single_instance_set_name(
-        ("vorn-music-script-test-" + QByteArray::number(QCoreApplication::applicationPid())).constData());
+    prepare_child_program("vorn-music-script-test-");
     auto *results = new QString;
     auto *watch = new QTimer;
     auto *ticks = new int(0), *stage = new int(0), *wait = new int(0);

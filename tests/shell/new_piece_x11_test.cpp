@@ -42,14 +42,6 @@
 
 namespace {
 
-int print_report(int16_t level, const char *message)
-{
-    std::fprintf(stderr, "report %d: %s\n", level, message);
-    return 2;
-}
-
-void print_message(const char *caption, const char *text) { std::fprintf(stderr, "%s: %s\n", caption, text); }
-
 // "Close 'example.vrn' window?": Yes, the new piece is all the user wants.
 AlertAnswer close_the_example(const AlertView &) { return {1, false}; }
 
@@ -84,13 +76,7 @@ int long_dark_rows(const QImage &shot, const QRect &window)
 VORN_CHILD_SCRIPT(new_piece_child)
 {
     const QString out = QString::fromUtf8(qgetenv("VORN_TEST_NEW_PIECE"));
-    QByteArray fonts = qgetenv("VORN_SOURCE_DIR") + "/fonts";
-    const char *folders[] = {fonts.constData()};
-    set_font_folders(folders, 1);
-    report_error_sink = print_report;
-    output_msg_sink = print_message;
-    single_instance_set_name(
-        ("vorn-new-piece-test-" + QByteArray::number(QCoreApplication::applicationPid())).constData());
+    prepare_child_program("vorn-new-piece-test-");
     auto *watch = new QTimer;
     auto *ticks = new int(0), *stage = new int(0), *settled = new int(0);
     QObject::connect(watch, &QTimer::timeout, [=] {

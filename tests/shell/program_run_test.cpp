@@ -18,6 +18,7 @@
 #include "shell/event_loop.h"
 #include "shell/prefs.h"
 #include "shell/startup.h"
+#include "support/xvfb_child.h"
 #include "toolbox/globals.h"
 #include "toolbox/startup.h"
 #include "toolbox/utility.h"
@@ -25,14 +26,6 @@
 namespace {
 
 // Child side: how the run ends, chosen by the parent.
-int print_report(int16_t level, const char *message)
-{
-    std::fprintf(stderr, "report %d: %s\n", level, message);
-    return 2;
-}
-
-void print_message(const char *caption, const char *text) { std::fprintf(stderr, "%s: %s\n", caption, text); }
-
 struct ChildRun {
     int exit_code;
     QString settings; // the settings file afterwards, "" when none
@@ -73,14 +66,7 @@ TEST(StartupChild, RunsUntilItEnds)
     QByteArray ending = qgetenv("VORN_TEST_STARTUP_ENDING");
     if (ending.isEmpty())
         GTEST_SKIP() << "run by ProgramRun only";
-    QByteArray fonts = qgetenv("VORN_SOURCE_DIR") + "/fonts";
-    const char *folders[] = {fonts.constData()};
-    set_font_folders(folders, 1);
-    report_error_sink = print_report;
-    // The toolbox's own messages (a machine without MIDI input is told so
-    // at sign-in) must not hold up the start with a message box.
-    output_msg_sink = print_message;
-    single_instance_set_name(("vorn-startup-test-" + QByteArray::number(QCoreApplication::applicationPid())).constData());
+    prepare_child_program("vorn-startup-test-");
     // Ends the run once the loop has made a few passes (start-up under a
     // real X server takes a while); a loop that never runs is a failure.
     auto *watch = new QTimer;

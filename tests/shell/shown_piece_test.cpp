@@ -38,14 +38,6 @@
 
 namespace {
 
-int print_report(int16_t level, const char *message)
-{
-    std::fprintf(stderr, "report %d: %s\n", level, message);
-    return 2;
-}
-
-void print_message(const char *caption, const char *text) { std::fprintf(stderr, "%s: %s\n", caption, text); }
-
 // Rows of the window where one dark run crosses most of the window's
 // width: the staff lines of the shown page (and nothing else, since the
 // formatter draws nothing else that long on the example's first page).
@@ -70,15 +62,7 @@ std::vector<int> long_dark_rows(const QImage &shot, const QRect &window)
 VORN_CHILD_SCRIPT(shown_piece_child)
 {
     QByteArray shot_path = qgetenv("VORN_TEST_SHOWN_PIECE");
-    QByteArray fonts = qgetenv("VORN_SOURCE_DIR") + "/fonts";
-    const char *folders[] = {fonts.constData()};
-    set_font_folders(folders, 1);
-    report_error_sink = print_report;
-    // The toolbox's own messages (a machine without MIDI input is told so
-    // at sign-in) must not hold up the start with a message box.
-    output_msg_sink = print_message;
-    single_instance_set_name(
-        ("vorn-shown-piece-test-" + QByteArray::number(QCoreApplication::applicationPid())).constData());
+    prepare_child_program("vorn-shown-piece-test-");
     auto *watch = new QTimer;
     auto *ticks = new int(0), *settled = new int(0);
     QObject::connect(watch, &QTimer::timeout, [=] {

@@ -42,14 +42,6 @@
 
 namespace {
 
-int print_report(int16_t level, const char *message)
-{
-    std::fprintf(stderr, "report %d: %s\n", level, message);
-    return 2;
-}
-
-void print_message(const char *caption, const char *text) { std::fprintf(stderr, "%s: %s\n", caption, text); }
-
 // The nth placed note of voice 0 on the shown page drawn with its stem up.
 Node stem_up_note(int nth)
 {
@@ -127,13 +119,7 @@ int changed_pixels(const QImage &before, const QImage &after, const QRect &box)
 VORN_CHILD_SCRIPT(stem_down_child)
 {
     const QString out = QString::fromUtf8(qgetenv("VORN_TEST_STEM_SCRIPT"));
-    QByteArray fonts = qgetenv("VORN_SOURCE_DIR") + "/fonts";
-    const char *folders[] = {fonts.constData()};
-    set_font_folders(folders, 1);
-    report_error_sink = print_report;
-    output_msg_sink = print_message;
-    single_instance_set_name(
-        ("vorn-stem-script-test-" + QByteArray::number(QCoreApplication::applicationPid())).constData());
+    prepare_child_program("vorn-stem-script-test-");
     auto *results = new QString;
     auto *watch = new QTimer;
     auto *ticks = new int(0), *stage = new int(0), *wait = new int(0);

@@ -43,14 +43,6 @@
 
 namespace {
 
-int print_report(int16_t level, const char *message)
-{
-    std::fprintf(stderr, "report %d: %s\n", level, message);
-    return 2;
-}
-
-void print_message(const char *caption, const char *text) { std::fprintf(stderr, "%s: %s\n", caption, text); }
-
 AlertAnswer continue_alert(const AlertView &alert)
 {
     std::fprintf(stderr, "alert: %s\n", alert.text.c_str());
@@ -83,14 +75,8 @@ bool page_settled() { return MusicWindow && voice_count > 0 && !PARTIALLY_FORMAT
 VORN_CHILD_SCRIPT(time_signature_child)
 {
     QByteArray out = qgetenv("VORN_TEST_TIME_SIGNATURE");
-    QByteArray fonts = qgetenv("VORN_SOURCE_DIR") + "/fonts";
-    const char *folders[] = {fonts.constData()};
-    set_font_folders(folders, 1);
-    report_error_sink = print_report;
-    output_msg_sink = print_message;
+    prepare_child_program("vorn-time-signature-test-");
     alert_hook = continue_alert;
-    single_instance_set_name(
-        ("vorn-time-signature-test-" + QByteArray::number(QCoreApplication::applicationPid())).constData());
     auto *watch = new QTimer;
     auto *ticks = new int(0), *settled = new int(0), *stage = new int(0), *threes_before = new int(0);
     auto *note = new Node(NIL);

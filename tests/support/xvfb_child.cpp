@@ -12,9 +12,20 @@
 #include <map>
 #include <string>
 
+#include "model/report_error.h"
 #include "shell/startup.h"
+#include "toolbox/startup.h"
+#include "toolbox/utility.h"
 
 namespace {
+int print_report(int16_t level, const char *message)
+{
+    std::fprintf(stderr, "report %d: %s\n", level, message);
+    return 2;
+}
+
+void print_message(const char *caption, const char *text) { std::fprintf(stderr, "%s: %s\n", caption, text); }
+
 std::map<std::string, ChildScript> &child_scripts()
 {
     static std::map<std::string, ChildScript> scripts;
@@ -34,6 +45,16 @@ int run_child_script(const char *name)
     found->second();
     std::fprintf(stderr, "child script %s returned without ending the process\n", name);
     return 7;
+}
+
+void prepare_child_program(const char *instance_prefix)
+{
+    const QByteArray fonts = qgetenv("VORN_SOURCE_DIR") + "/fonts";
+    const char *folders[] = {fonts.constData()};
+    set_font_folders(folders, 1);
+    report_error_sink = print_report;
+    output_msg_sink = print_message;
+    single_instance_set_name((instance_prefix + QByteArray::number(QCoreApplication::applicationPid())).constData());
 }
 
 void run_example_program()

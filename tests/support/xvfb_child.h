@@ -20,6 +20,13 @@ struct ChildScriptRegistrar {
 // main); a script ends the process itself, so returning is a failure.
 int run_child_script(const char *name);
 
+// In the child, before the program starts: the music fonts from the source
+// tree, reports and the toolbox's messages printed to the error output (a
+// message box, such as a machine without MIDI input is shown at sign-in,
+// would hold up the script), and a single-instance name of this process's
+// own, prefix followed by the process id.
+void prepare_child_program(const char *instance_prefix);
+
 // In the child: starts the program on examples/example.vrn; the script's
 // timer ends the process. Reaching the end means the program quit first.
 void run_example_program();
