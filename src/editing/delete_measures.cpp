@@ -13,6 +13,7 @@
 #include "model/chords.h"
 #include "model/in_force.h"
 #include "model/dialog_items.h"
+#include "model/dynamics.h"
 #include "model/fields.h"
 #include "model/layout_records.h"
 #include "model/navigation.h"
@@ -217,7 +218,12 @@ void remove_stretch(const Stretch &s, bool counts_pages)
         if (counts_pages && current_page > 1)
             --current_page;
     }
+    Node before = back(s.first);
     removevc_list_with_undo(s.first, s.last);
+    // A dynamic may have gone with the stretch: the notes after it take
+    // their volume from the dynamic now in force.
+    if (before)
+        set_dynamic_volumes(next(before));
 }
 
 bool first_note_of_measure(Node note)

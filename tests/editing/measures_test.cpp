@@ -316,6 +316,27 @@ TEST_F(Measures, DeleteAcrossAPageEndLowersThePageCount)
     EXPECT_EQ(page_count, 1);
 }
 
+TEST_F(Measures, DeletingADynamicSetsTheVolumesAfterItAgain)
+{
+    header_defaults(); // the dynamic levels
+    VoiceBuilder &a = piece.voice("A");
+    auto loud = [](Node n) { set_xvolume(n, 160); };
+    a.note(1).bar();
+    a.node(TPARAM).with([](Node t) { set_xtextfont(t, param_array[48].normal.c.font); });
+    a.node(TEXT).with([](Node t) { set_xtext(t, 0, uint32_t(param_array[48].normal.c.ch)); }); // ff
+    a.note(1).with(loud).bar().note(1).with(loud).bar();
+    whole_page();
+    at(a.notes[0]);
+    start_undo_group(0);
+    run(do_delete_measures, [](DialogDriver &d) { d.type(MEASURES, "1").click(OK); });
+    ASSERT_EQ(shape(piece_start[0]), "n1 b n1 b");
+    EXPECT_EQ(xvolume(a.notes[1]), 120) << "mf, with the ff gone";
+    EXPECT_EQ(xvolume(a.notes[2]), 120);
+    menu_undo_redo(1);
+    EXPECT_EQ(xvolume(a.notes[1]), 160);
+    EXPECT_EQ(xvolume(a.notes[2]), 160);
+}
+
 TEST_F(Measures, MeasureCommandsWorkOnlyInTheScore)
 {
     VoiceBuilder &a = piece.voice("A");

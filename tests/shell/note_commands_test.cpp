@@ -481,8 +481,8 @@ TEST_F(NoteCommands, ARangeEnablesTheNoteCommands)
         {STEM_MENU, stem_item::DOWN, true},           {STEM_MENU, stem_item::TREMOLO_BEAM, true},
         {SLUR_MENU, slur_item::ONLY_LEFT, true},      {TIE_MENU, tie_item::DASHED, true},
         {NOTE_MENU, note_item::HIDE_REST, true},      {MODIFY_MENU, modify_item::PITCH, true},
-        {HEAR_MENU, hear_item::OCTAVE_LOWER, true},   {STEM_MENU, stem_item::SWING_EIGHTH_BEAM, false},
-        {NOTE_MENU, note_item::TRANSPOSE, false},     {VOICE_MENU, voice_item::RECORD, false},
+        {HEAR_MENU, hear_item::OCTAVE_LOWER, true},   {STEM_MENU, stem_item::SWING_EIGHTH_BEAM, true},
+        {NOTE_MENU, note_item::TRANSPOSE, true},      {VOICE_MENU, voice_item::RECORD, false},
         {HEAR_MENU, hear_item::TUNING, false},        {STEM_MENU, stem_item::BEAMING_RULE, false},
     };
     for (const auto &c : cases)
