@@ -14,7 +14,7 @@ std::vector<STROFFSET> string_offsets;
 
 } // namespace
 
-std::vector<uint8_t> write_niff(const NiffSpec &spec, const std::function<void()> &data)
+std::vector<uint8_t> write_niff(const NiffLayout &layout, const std::function<void()> &data)
 {
     MemWriter w;
     NIFFIOStoreFormNiff();
@@ -22,20 +22,20 @@ std::vector<uint8_t> write_niff(const NiffSpec &spec, const std::function<void()
     NIFFIOChunkLengthTable clt = nullptr;
     NIFFIOFileWriteCLT(&clt);
     NIFFIOStorageChunkEnd();
-    NIFFIOchunkNiffInfo("6b", progtypeEngraving, spec.standard_units, spec.absolute_units, 16384);
+    NIFFIOchunkNiffInfo("6b", progtypeEngraving, layout.standard_units, layout.absolute_units, 16384);
     string_offsets.clear();
-    if (!spec.strings.empty()) {
+    if (!layout.strings.empty()) {
         std::vector<NIFFIOSTBL> pairs;
-        for (const std::string &s : spec.strings)
+        for (const std::string &s : layout.strings)
             pairs.push_back({s.c_str(), -1});
         NIFFIOchunkStringTable(pairs.data(), SHORT(pairs.size()));
         for (const NIFFIOSTBL &p : pairs)
             string_offsets.push_back(p.offset);
     }
-    if (!spec.parts.empty()) {
+    if (!layout.parts.empty()) {
         NIFFIOStartParts();
-        for (size_t id = 0; id < spec.parts.size(); ++id) {
-            const STROFFSET name = string_offsets[size_t(spec.parts[id])];
+        for (size_t id = 0; id < layout.parts.size(); ++id) {
+            const STROFFSET name = string_offsets[size_t(layout.parts[id])];
             NIFFIOchunkPart(SHORT(id), name, name, 1, 0, -1, 0);
         }
         NIFFIOEndParts();

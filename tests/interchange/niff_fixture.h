@@ -16,13 +16,13 @@ struct NiffPart {
 
 // A whole file: setup section (chunk lengths, units, string table, parts)
 // and a data section written by data(). Units default to 1/20 point.
-struct NiffSpec {
+struct NiffLayout {
     BYTE standard_units = unitsPoints;
     SHORT absolute_units = 20;
     std::vector<std::string> strings; // string table entries, in order
     std::vector<int> parts;           // part id i names strings[parts[i]]
 };
-std::vector<uint8_t> write_niff(const NiffSpec &spec, const std::function<void()> &data);
+std::vector<uint8_t> write_niff(const NiffLayout &layout, const std::function<void()> &data);
 // The offset the string table gave strings[index] in the file last written.
 STROFFSET niff_string_offset(size_t index);
 

@@ -80,9 +80,9 @@ protected:
 };
 
 // A staff with one note and the item under test written by extra().
-std::vector<uint8_t> one_note_with(const NiffSpec &spec, const std::function<void()> &extra)
+std::vector<uint8_t> one_note_with(const NiffLayout &layout, const std::function<void()> &extra)
 {
-    return write_niff(spec, [&] {
+    return write_niff(layout, [&] {
         niff_one_staff([&] {
             niff_measure(0, 1);
             NIFFIOchunkTimeSignature(4, 4);
@@ -97,11 +97,11 @@ std::vector<uint8_t> one_note_with(const NiffSpec &spec, const std::function<voi
 
 TEST_F(NiffHostileTest, ValuesOutOfRangeAreIgnored)
 {
-    NiffSpec with_strings;
+    NiffLayout with_strings;
     with_strings.strings = {"Flute"};
     struct Case {
         const char *what;
-        NiffSpec spec;
+        NiffLayout layout;
         std::function<void()> extra;
     };
     const Case cases[] = {
@@ -164,7 +164,7 @@ TEST_F(NiffHostileTest, ValuesOutOfRangeAreIgnored)
     };
     for (const Case &c : cases) {
         reports.reports.clear();
-        EXPECT_EQ(import(one_note_with(c.spec, c.extra)), 1) << c.what;
+        EXPECT_EQ(import(one_note_with(c.layout, c.extra)), 1) << c.what;
         for (const Report &r : reports.reports)
             EXPECT_NE(r.level, 4) << c.what << ": " << r.message;
     }
@@ -245,10 +245,10 @@ TEST(NiffImportSeeds, FuzzSeedsAreTheTestFiles)
         const std::vector<uint8_t> stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_TRUE(stored == bytes) << name << ": rewrite the seeds with VORN_WRITE_NIFF_IMPORT_SEEDS";
     };
-    NiffSpec spec;
-    spec.strings = {"Violin", "la"};
-    spec.parts = {0, 0};
-    check("marks.nif", one_note_with(spec, [] {
+    NiffLayout layout;
+    layout.strings = {"Violin", "la"};
+    layout.parts = {0, 0};
+    check("marks.nif", one_note_with(layout, [] {
               NIFFIOchunkDynamic(dynsfz);
               NIFFIOchunkLyric(niff_string_offset(1), 0);
               NIFFIOchunkArticulation(artStaccato);

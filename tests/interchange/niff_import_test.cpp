@@ -116,10 +116,10 @@ TEST_F(NiffImportTest, UnitsSizeThePage)
         {unitsPoints, 0, 1000, 30},    // a unit of no length keeps 1/1440 inch
     };
     for (const Case &c : cases) {
-        NiffSpec spec;
-        spec.standard_units = c.units;
-        spec.absolute_units = c.absolute;
-        auto bytes = write_niff(spec, [&] {
+        NiffLayout layout;
+        layout.standard_units = c.units;
+        layout.absolute_units = c.absolute;
+        auto bytes = write_niff(layout, [&] {
             NIFFIOStartPage();
             NIFFIOStartSystem();
             NIFFIOStartStaff();
@@ -160,10 +160,10 @@ TEST_F(NiffImportTest, StavesBeyondSixtyFourShareTheLastVoice)
 
 TEST_F(NiffImportTest, PartNamesAreMadeDistinct)
 {
-    NiffSpec spec;
-    spec.strings = {"Violin"};
-    spec.parts = {0, 0};
-    auto bytes = write_niff(spec, [] {
+    NiffLayout layout;
+    layout.strings = {"Violin"};
+    layout.parts = {0, 0};
+    auto bytes = write_niff(layout, [] {
         NIFFIOStartPage();
         NIFFIOStartSystem();
         for (SHORT part = 0; part < 2; ++part) {
@@ -206,11 +206,11 @@ TEST_F(NiffImportTest, ComposedDynamicsAndTexts)
     char greek[32] = "\xE1\xE2";
     int32_t count = 0;
     ASSERT_EQ(cstring_to_utf8_storage(greek, 161, &count, sizeof greek), 1);
-    NiffSpec spec;
+    NiffLayout layout;
     // The storage form stands as two entries: the plain text, then the
     // marker and the UTF-8 form.
-    spec.strings = {lyric, greek, greek + 3};
-    auto bytes = write_niff(spec, [] {
+    layout.strings = {lyric, greek, greek + 3};
+    auto bytes = write_niff(layout, [] {
         niff_one_staff([] {
             niff_measure(0, 1);
             niff_event(0, 1);
