@@ -1,11 +1,9 @@
 #pragma once
 // What the layers below the annotation code (the model, the parameter
 // lookup, the engine and the shell) call of it. It is the only annotation
-// header they include. The annotation editor fills these in; until then
-// each does the least its callers rely on (anno_services.cpp, and the
-// stand-ins in annotations/standins.cpp): annotations are drawn nowhere,
-// have no duplicates and no highlighting, and deleting one removes its
-// nodes.
+// header they include. What the annotation code has not built yet (the
+// palette, the annotation clipboard and duplicates) does the least its
+// callers rely on, in anno_services.cpp and annotations/standins.cpp.
 #include <cstdint>
 
 #include "model/node.h"

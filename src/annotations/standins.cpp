@@ -14,46 +14,21 @@ void size_palette_window() {}
 // The annotation clipboard, duplication and the Edit menu's annotation
 // commands are not built yet: each says so and changes nothing.
 namespace {
-void not_built(const char *what) { report_error(2, "\"%s\" is not available in this version of Vorn yet.", what); }
+int16_t not_built(const char *what)
+{
+    report_error(2, "\"%s\" is not available in this version of Vorn yet.", what);
+    return 0;
+}
 } // namespace
 int16_t anno_cut_copy(int16_t item, int16_t, Node)
 {
-    not_built(item == 4 ? "Cut Annotation" : item == 5 ? "Copy Annotation" : "Clear Annotation");
-    return 0;
+    return not_built(item == 4 ? "Cut Annotation" : item == 5 ? "Copy Annotation" : "Clear Annotation");
 }
-int16_t paste_annotations(Node)
-{
-    not_built("Paste Annotation");
-    return 0;
-}
-int16_t clear_duplicates_at_each_system(Node)
-{
-    not_built("Clear At Each System");
-    return 0;
-}
-int16_t clear_duplicates_on_each_page(Node)
-{
-    not_built("Clear On Each Page");
-    return 0;
-}
-int16_t anno_part_label_clear(Node)
-{
-    not_built("Clear In Every Context");
-    return 0;
-}
-int16_t duplicate_at_each_system(Node)
-{
-    not_built("Duplicate At Each System");
-    return 0;
-}
-int16_t duplicate_on_each_page(Node)
-{
-    not_built("Duplicate On Each Page");
-    return 0;
-}
-int16_t duplicate_in_every_part(Node)
-{
-    not_built("Duplicate In Every Context");
-    return 0;
-}
+int16_t paste_annotations(Node) { return not_built("Paste Annotation"); }
+int16_t clear_duplicates_at_each_system(Node) { return not_built("Clear At Each System"); }
+int16_t clear_duplicates_on_each_page(Node) { return not_built("Clear On Each Page"); }
+int16_t anno_part_label_clear(Node) { return not_built("Clear In Every Context"); }
+int16_t duplicate_at_each_system(Node) { return not_built("Duplicate At Each System"); }
+int16_t duplicate_on_each_page(Node) { return not_built("Duplicate On Each Page"); }
+int16_t duplicate_in_every_part(Node) { return not_built("Duplicate In Every Context"); }
 void align_annotations_dialog() { not_built("Align Annotations"); }

@@ -3,8 +3,7 @@
 // parameters, the engine and the shell) call of it: the editing mode, the
 // insertion point and the selection, the blinking of the insertion point,
 // the music clipboard and the marked rectangle. It is the only editing
-// header they include; what the editing code has not built yet is a
-// stand-in in editing/standins.cpp.
+// header they include.
 #include <cstddef>
 #include <cstdint>
 

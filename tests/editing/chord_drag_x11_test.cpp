@@ -80,20 +80,6 @@ QString heads()
     return text;
 }
 
-std::map<std::string, QString> read_results(const QString &path)
-{
-    std::map<std::string, QString> out;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return out;
-    for (const QString &line : QString::fromUtf8(f.readAll()).split('\n')) {
-        int space = line.indexOf(' ');
-        if (space > 0)
-            out[line.left(space).toStdString()] = line.mid(space + 1);
-    }
-    return out;
-}
-
 } // namespace
 
 VORN_CHILD_SCRIPT(chord_drag_child)
@@ -194,7 +180,7 @@ TEST(ChordDragScript, ANewUserDragsAChordSideways)
         QFile::remove(keep.filePath(QString("chord_drag_%1").arg(name)));
         QFile::copy(work.filePath(name), keep.filePath(QString("chord_drag_%1").arg(name)));
     }
-    auto results = read_results(work.filePath("results"));
+    auto results = read_child_results(work.filePath("results"));
     EXPECT_EQ(results["kind"], "124") << "a new user's chord drags relocate the music around the chord";
     const int moved = results["x_after"].toInt() - results["x_before"].toInt();
     const int dragged = DRAG_PIXELS * results["scale"].toInt();

@@ -91,21 +91,6 @@ QScrollBar *vertical_bar()
     return window ? window->vScroll() : nullptr;
 }
 
-// "key value" lines.
-std::map<std::string, QString> read_results(const QString &path)
-{
-    std::map<std::string, QString> out;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return out;
-    for (const QString &line : QString::fromUtf8(f.readAll()).split('\n')) {
-        int space = line.indexOf(' ');
-        if (space > 0)
-            out[line.left(space).toStdString()] = line.mid(space + 1);
-    }
-    return out;
-}
-
 QRect box_of(const QString &text)
 {
     QStringList n = text.split(' ');
@@ -250,7 +235,7 @@ TEST(MusicWindowScript, ClickShiftClickAndScrollBars)
         shot.save(keep.filePath(QString("music_window_%1.png").arg(name)));
         shots[name] = shot.convertToFormat(QImage::Format_RGB32);
     }
-    auto results = read_results(work.filePath("results"));
+    auto results = read_child_results(work.filePath("results"));
     const QRect a = box_of(results["a"]), b = box_of(results["b"]);
     ASSERT_FALSE(a.isEmpty()) << results["a"].toStdString();
     ASSERT_FALSE(b.isEmpty()) << results["b"].toStdString();

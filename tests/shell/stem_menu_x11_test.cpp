@@ -84,20 +84,6 @@ void click_on(Node note, Qt::KeyboardModifiers keys)
 
 QMenu *stem_menu() { return (*menu_handles[STEM_MENU])->hMenu; }
 
-std::map<std::string, QString> read_results(const QString &path)
-{
-    std::map<std::string, QString> out;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return out;
-    for (const QString &line : QString::fromUtf8(f.readAll()).split('\n')) {
-        int space = line.indexOf(' ');
-        if (space > 0)
-            out[line.left(space).toStdString()] = line.mid(space + 1);
-    }
-    return out;
-}
-
 QRect rect_of(const QString &text)
 {
     QStringList n = text.split(' ');
@@ -233,7 +219,7 @@ TEST(StemMenuScript, SelectedNotesGetTheirStemsDown)
         shot.save(keep.filePath(QString("stem_down_%1.png").arg(name)));
         shots[name] = shot.convertToFormat(QImage::Format_RGB32);
     }
-    auto results = read_results(work.filePath("results"));
+    auto results = read_child_results(work.filePath("results"));
     EXPECT_EQ(results["item"].remove('&').section('\t', 0, 0), "Stem Down");
     EXPECT_EQ(results["enabled"], "1");
     EXPECT_EQ(results["dir_after"], "1 1") << "before: " << results["dir_before"].toStdString();

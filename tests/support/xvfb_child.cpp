@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -94,4 +95,18 @@ int run_child_under_xvfb(const char *child, const char *script_var, const QStrin
     }
     *errors = QString::fromUtf8(process.readAllStandardError());
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+std::map<std::string, QString> read_child_results(const QString &path)
+{
+    std::map<std::string, QString> out;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    for (const QString &line : QString::fromUtf8(f.readAll()).split('\n')) {
+        int space = line.indexOf(' ');
+        if (space > 0)
+            out[line.left(space).toStdString()] = line.mid(space + 1);
+    }
+    return out;
 }

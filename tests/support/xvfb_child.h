@@ -6,6 +6,9 @@
 // writes what it found into a folder and ends the process.
 #include <QString>
 
+#include <map>
+#include <string>
+
 // A child script, registered by name with VORN_CHILD_SCRIPT.
 using ChildScript = void (*)();
 struct ChildScriptRegistrar {
@@ -37,3 +40,6 @@ void run_example_program();
 // *errors.
 int run_child_under_xvfb(const char *child, const char *script_var, const QString &value, int timeout_ms,
                          QString *errors);
+
+// In the parent: the "key value" lines a child script wrote to path.
+std::map<std::string, QString> read_child_results(const QString &path);

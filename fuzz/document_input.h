@@ -1,0 +1,63 @@
+#pragma once
+// What the fuzz targets that read a whole file share: reports that stop the
+// run only where a file must never lead (a fatal report, a broken list given
+// back to the pool), alerts answered with their first button, no page
+// bitmap, and the input handed over through an in-memory file so that the
+// readers' own file calls run. Also the giving back of the voices read,
+// which checks that the lists are sound.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include "engine/screen_map.h"
+#include "model/alerts.h"
+#include "model/debug_log.h"
+#include "model/pool.h"
+#include "model/report_error.h"
+#include "model/view_state.h"
+
+namespace fuzz_input {
+
+inline int quiet_report(int16_t level, const char *message)
+{
+    if (level == 1 || level == 3 || std::strncmp(message, "destroyOrlan", 12) == 0)
+        __builtin_trap();
+    return 2;
+}
+
+inline AlertAnswer first_button(const AlertView &) { return {1, false}; }
+
+} // namespace fuzz_input
+
+// The path of an in-memory file holding data, written into path (size
+// bytes); false when it could not be made. The first call prepares the
+// program.
+inline bool fuzz_input_file(const char *name, const uint8_t *data, size_t size, char *path, size_t path_size)
+{
+    static int fd = [name] {
+        debug_sink = [](const char *) {};
+        report_error_sink = fuzz_input::quiet_report;
+        alert_hook = fuzz_input::first_button;
+        VornMemory_Init();
+        // Nothing is shown: the page bitmap would cost more than the read.
+        offscreen_page_without_bitmap = true;
+        return memfd_create(name, 0);
+    }();
+    if (fd < 0 || ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != ssize_t(size))
+        return false;
+    std::snprintf(path, path_size, "/proc/self/fd/%d", fd);
+    return true;
+}
+
+// Gives back every voice read, finished or not.
+inline void give_back_voices()
+{
+    for (Node &n : piece_start) {
+        if (n)
+            destroy_Orlan_list(n);
+        n = NIL;
+    }
+}
