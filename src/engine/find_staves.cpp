@@ -141,16 +141,25 @@ void staff_distances(const SystemCounts &counts, int systems, std::array<int64_t
     // Each voice's system start, moved on a system at a time rather than
     // counted again from the page start for every system.
     std::array<Node, MAX_VOICES> starts{};
+    // The last PRINT before each voice's system start, kept up on the same
+    // walk instead of searched back for (as far as the piece start when the
+    // voice has a single PRINT).
+    std::array<Node, MAX_VOICES> print_before{};
     for (int s = 0; s < systems; ++s) {
         for (int v = 0; v < voice_count && v < MAX_VOICES; ++v) {
             Node &at = starts[v];
             if (s == 0) {
                 at = voice_inactive(v) ? NIL : page_start[v];
+                print_before[v] = page_start_records(v).print;
             } else if (at && !xendpiece(at) && (at == page_start[v] || !xendpage(at))) {
                 // A voice whose page or piece has ended stays at that end.
-                do
+                int k;
+                do {
                     at = next(at);
-                while (at && kind(at) != ENDSYST);
+                    k = at ? kind(at) : ENDSYST;
+                    if (k == PRINT)
+                        print_before[v] = at;
+                } while (k != ENDSYST);
             }
         }
         for (int v = 0; v < voice_count; ++v) {
@@ -161,7 +170,7 @@ void staff_distances(const SystemCounts &counts, int systems, std::array<int64_t
             if (n == page_start[v] || !xendpage(n))
                 print = findnext(PRINT, n);
             if (!print)
-                print = findprev_until(PRINT, n, 0, 0);
+                print = v < MAX_VOICES ? print_before[v] : findprev_until(PRINT, n, 0, 0);
             if (!print) {
                 report_error(4, "PRINT node not found in format: sys %hd voice %hd xkind(%lx) %hd",
                              int16_t(s), int16_t(v), (unsigned long)node_number(n),

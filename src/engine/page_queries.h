@@ -26,6 +26,18 @@ void show_page(int16_t page);
 // each) get the bar and tick counts of each page up to it.
 Node findpage(int16_t voice, int16_t page, int64_t *bars, int64_t *beats);
 
+// What is in force where a page starts in a voice: the last node of each
+// kind before the page's ENDSYST and the bar number there. Gathered by the
+// walk that finds the page, so later pages cost no walks back to the start.
+struct PageStartRecords {
+    Node print = NIL, beaming = NIL, clef = NIL, keysig = NIL, timesig = NIL;
+    int16_t bar_number = 0;
+};
+// As findpage, also filling records.
+Node findpage(int16_t voice, int16_t page, int64_t *bars, int64_t *beats, PageStartRecords *records);
+// The records show_page gathered for voice at the page it last prepared.
+const PageStartRecords &page_start_records(int voice);
+
 int16_t bar_number_at(Node node);
 Node find_bar_node(int16_t bar, int16_t voice);
 int16_t page_of_bar(int16_t bar);

@@ -2,6 +2,7 @@
 // PARAM changes in force there, the voice records and staff records reset
 // for it, and a warning when voices disagree about what came before.
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -20,19 +21,78 @@
 
 int16_t beat_warnings_wanted = 1;
 
+namespace {
+
+// The last node of each kind seen on a forward walk, and the bar count in
+// the way bar_number_at counts it backwards: numbered bars since the last
+// restart.
+struct RecordsWalk {
+    PageStartRecords seen;
+    int16_t restart_base = 0, count = 0;
+    bool restarted = false;
+
+    void pass(Node n, int k)
+    {
+        switch (k) {
+        case PRINT: seen.print = n; break;
+        case BEAMING: seen.beaming = n; break;
+        case CLEF: seen.clef = n; break;
+        case KEYSIG: seen.keysig = n; break;
+        case TIMESIG: seen.timesig = n; break;
+        case BAR:
+            if (xrestart(n)) {
+                restarted = true;
+                restart_base = int16_t(xrestart_num(n));
+                count = 0;
+            } else if (!xunnumbered(n)) {
+                ++count;
+            }
+            break;
+        default: break;
+        }
+    }
+    PageStartRecords at_here() const
+    {
+        PageStartRecords r = seen;
+        r.bar_number = int16_t((restarted ? restart_base : option_word(current_context, OPT_FIRST_BAR_NUMBER)) +
+                               count);
+        return r;
+    }
+};
+
+std::vector<PageStartRecords> last_records;
+
+} // namespace
+
+const PageStartRecords &page_start_records(int voice)
+{
+    static const PageStartRecords none;
+    return voice >= 0 && size_t(voice) < last_records.size() ? last_records[size_t(voice)] : none;
+}
+
 Node findpage(int16_t voice, int16_t page, int64_t *bars, int64_t *beats)
+{
+    return findpage(voice, page, bars, beats, nullptr);
+}
+
+Node findpage(int16_t voice, int16_t page, int64_t *bars, int64_t *beats, PageStartRecords *records)
 {
     for (int p = 0; p <= page; ++p)
         bars[p] = beats[p] = 0;
     param_chain[voice] = NIL;
     Node head = piece_start[voice];
     set_xsys_voice(head, uint32_t(voice));
+    RecordsWalk walk;
+    if (records)
+        *records = walk.at_here();
     if (page <= 1)
         return head;
     int p = 1;
     Node last_endsyst = head;
     for (Node n = next(head); n; n = next(n)) {
-        switch (kind(n)) {
+        int k = kind(n);
+        walk.pass(n, k);
+        switch (k) {
         case PARAM: {
             int16_t index = xparam_index(n);
             if (index >= 1 && index <= PARAM_MAX) {
@@ -54,6 +114,8 @@ Node findpage(int16_t voice, int16_t page, int64_t *bars, int64_t *beats)
         case ENDSYST:
             set_xsys_voice(n, uint32_t(voice));
             last_endsyst = n;
+            if (records)
+                *records = walk.at_here();
             if (xendpiece(n))
                 return n;
             if (xendpage(n)) {
@@ -109,20 +171,19 @@ void warn_timing(int16_t page, int voice, int ref, const std::vector<int64_t> &r
     beat_warnings_wanted = yesno_alert(message.c_str(), 0);
 }
 
-// The voice's records for the start of the page.
-void start_voice_records(int v)
+// The voice's records for the start of the page, from what findpage saw.
+void start_voice_records(int v, const PageStartRecords &found)
 {
     VDATA &vd = voice_data[v];
-    Node ps = page_start[v];
-    vd.print = findprev_until(PRINT, ps, 0, 0);
+    vd.print = found.print;
     if (!vd.print)
         vd.print = findnext_until(PRINT, piece_start[v], 0, 0);
-    vd.beaming_start = findprev_until(BEAMING, ps, 0, 0);
+    vd.beaming_start = found.beaming;
     if (!vd.beaming_start)
         vd.beaming_start = default_beaming_node;
-    vd.clef = findprev_until(CLEF, ps, 0, 0);
-    vd.keysig = findprev_until(KEYSIG, ps, 0, 0);
-    vd.timesig = findprev_until(TIMESIG, ps, 0, 0);
+    vd.clef = found.clef;
+    vd.keysig = found.keysig;
+    vd.timesig = found.timesig;
     vd.lhrh_dir = STEM_UNSET;
     vd.lhrh_passive = 0;
     vd.rl_cursor = NIL;
@@ -161,21 +222,23 @@ void show_page(int16_t page)
     std::vector<int64_t> ref_bars(n), ref_beats(n), bars(n), beats(n);
     int ref = -1;
     bool warned = false;
+    last_records.assign(size_t(std::max<int16_t>(voice_count, 0)), PageStartRecords{});
     for (int v = 0; v < voice_count; ++v) {
         if (!piece_start[v] || !findnext_until(PRINT, piece_start[v], 0, 0))
             continue;
+        PageStartRecords &found = last_records[size_t(v)];
         if (ref < 0) {
             ref = v;
-            page_start[v] = findpage(int16_t(v), page, ref_bars.data(), ref_beats.data());
+            page_start[v] = findpage(int16_t(v), page, ref_bars.data(), ref_beats.data(), &found);
         } else {
-            page_start[v] = findpage(int16_t(v), page, bars.data(), beats.data());
+            page_start[v] = findpage(int16_t(v), page, bars.data(), beats.data(), &found);
             if (beat_warnings_wanted && !warned && beats_differ(ref_beats[page], beats[page]) &&
                 ref_bars[page] && bars[page]) {
                 warn_timing(page, v, ref, ref_bars, ref_beats, bars, beats);
                 warned = true;
             }
         }
-        start_voice_records(v);
+        start_voice_records(v, found);
     }
     reset_staff_records();
     clear_slur_buffer();
@@ -183,5 +246,5 @@ void show_page(int16_t page)
     curxloc = 0;
     syswc = 0;
     if (ref >= 0)
-        first_bar_of_page = bar_number_at(page_start[ref]);
+        first_bar_of_page = last_records[size_t(ref)].bar_number;
 }

@@ -7,6 +7,7 @@
 #include "documents/header.h"
 #include "model/fields.h"
 #include "model/layout_records.h"
+#include "model/searches.h"
 #include "model/view_state.h"
 #include "params/param_lookup.h"
 #include "params/param_table.h"
@@ -118,6 +119,36 @@ TEST_F(PageQueriesTest, PagePastTheLastShowsTheLast)
     EXPECT_EQ(voice_data[0].lhrh_dir, STEM_UNSET);
     EXPECT_EQ(staff_data[17].yspace, 50);
     EXPECT_EQ(staff_data[17].nlines, 5);
+}
+
+// show_page takes the records in force from its forward walk; on every page
+// they must be what a walk back from the page start finds.
+TEST_F(PageQueriesTest, PageStartRecordsMatchWalkingBack)
+{
+    set_option_word(current_context, OPT_FIRST_BAR_NUMBER, 3);
+    VoiceBuilder &v = piece.voice();
+    v.clef(TREBLE_CLEF).note(3).bar().page();
+    v.key({4}).time(3, 4).node(BEAMING).note(3).bar().system().note(3).bar().page();
+    v.node(PRINT).clef(BASS_CLEF).note(3).bar().with([](Node b) {
+        set_xrestart(b, 1);
+        set_xrestart_num(b, 40);
+    });
+    v.note(3).bar().with([](Node b) { set_xunnumbered(b, 1); }).note(3).page().note(3);
+    count_pages();
+    ASSERT_EQ(page_count, 4);
+    for (int16_t page = 1; page <= 4; ++page) {
+        show_page(page);
+        Node ps = page_start[0];
+        Node print = findprev_until(PRINT, ps, 0, 0);
+        EXPECT_EQ(voice_data[0].print, print ? print : next(v.vinfo())) << page;
+        Node beaming = findprev_until(BEAMING, ps, 0, 0);
+        EXPECT_EQ(voice_data[0].beaming_start, beaming ? beaming : default_beaming_node) << page;
+        EXPECT_EQ(voice_data[0].clef, findprev_until(CLEF, ps, 0, 0)) << page;
+        EXPECT_EQ(voice_data[0].keysig, findprev_until(KEYSIG, ps, 0, 0)) << page;
+        EXPECT_EQ(voice_data[0].timesig, findprev_until(TIMESIG, ps, 0, 0)) << page;
+        EXPECT_EQ(first_bar_of_page, bar_number_at(ps)) << page;
+    }
+    EXPECT_EQ(first_bar_of_page, 40) << "the restart, then an unnumbered bar";
 }
 
 TEST_F(PageQueriesTest, VoicesDisagreeingBeforeThePageAreReportedOnce)
