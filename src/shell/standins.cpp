@@ -38,7 +38,7 @@ int16_t rulers_setting() { return 0; }
 void show_rulers(int16_t, int16_t) {}
 
 // --- menu handlers ---
-// Symbols, fonts, styles and brackets; the MIDI device menus. Each tells
+// Symbols, fonts, styles and brackets. Each tells
 // the user that the item chosen is not built yet, rather than doing
 // nothing; the colour dialog and the built symbol commands are reached
 // already.
@@ -62,8 +62,6 @@ void do_style_menu(int16_t item, int16_t)
         return color_dialog(0);
     report_not_built(STYLE_MENU, item);
 }
-void do_midi_input_menu(int16_t item) { report_not_built(MIDI_INPUT_MENU, item); }
-void do_midi_output_menu(int16_t item) { report_not_built(MIDI_OUTPUT_MENU, item); }
 void do_bracket_menu(int16_t item) { report_not_built(BRACKET_MENU, item); }
 
 // --- the playback settings dialogs ---
