@@ -38,23 +38,9 @@ int16_t rulers_setting() { return 0; }
 void show_rulers(int16_t, int16_t) {}
 
 // --- menu handlers ---
-// Symbols, fonts, styles and brackets. Each tells
-// the user that the item chosen is not built yet, rather than doing
-// nothing; the colour dialog and the built symbol commands are reached
+// Fonts, styles and brackets. Each tells the user that the item chosen is
+// not built yet, rather than doing nothing; the colour dialog is reached
 // already.
-void do_clef_menu(int16_t item)
-{
-    switch (item) {
-    case symbol_item::CLEF: return insert_clef();
-    case symbol_item::KEY_SIGNATURE: return insert_key_signature();
-    case symbol_item::TIME_SIGNATURE: return edit_tsig();
-    case symbol_item::BAR_LINE: return insert_bar();
-    case symbol_item::SYSTEM_BRACKET: return insert_bracket();
-    case symbol_item::ALIGN_BARS: return align_bars();
-    case symbol_item::PARAMETERS: return parameters_command();
-    default: report_not_built(SYMBOL_MENU, item);
-    }
-}
 void do_font_menu(int16_t item, int16_t) { report_not_built(FONT_MENU, item); }
 void do_style_menu(int16_t item, int16_t)
 {
