@@ -139,4 +139,7 @@ int16_t duplicate_in_every_part(Node anno);
 // each-page duplicate, or its note has an every-part annotation.
 void anno_menu_flags(int16_t flags[9]);
 void align_annotations_dialog();
+// Symbol > Hidden Text...: which classes of hidden text show on screen and
+// which are printed.
+void hidden_text_dialog();
 int16_t extend_line_to_here();

@@ -32,3 +32,4 @@ int16_t duplicate_at_each_system(Node) { return not_built("Duplicate At Each Sys
 int16_t duplicate_on_each_page(Node) { return not_built("Duplicate On Each Page"); }
 int16_t duplicate_in_every_part(Node) { return not_built("Duplicate In Every Context"); }
 void align_annotations_dialog() { not_built("Align Annotations"); }
+void hidden_text_dialog() { not_built("Hidden Text"); }

@@ -20,11 +20,11 @@ enum : uint8_t { FACE_BOLD = 1, FACE_ITALIC = 2, FACE_UNDERLINE = 4, FACE_STRIKE
 
 } // namespace
 
-void fonts_dialog()
+bool fonts_dialog()
 {
     const Node t = template_text_anno;
     if (!t)
-        return;
+        return false;
     char family[64] = {};
     GetFontName(OrlanToMacFont(int16_t(xtextfont(t))), family);
     QFont initial(QString::fromLatin1(family), std::max(1, int(xtextsize(t))));
@@ -35,11 +35,14 @@ void fonts_dialog()
     initial.setStrikeOut(face & FACE_STRIKEOUT);
     QFont chosen;
     if (!font_dialog_runner || !font_dialog_runner(QApplication::activeWindow(), initial, &chosen))
-        return;
+        return false;
     int16_t number = 0;
     GetFNum(chosen.family().toLatin1().constData(), &number);
     set_xtextfont(t, MacFontToOrlan(number));
-    set_xtextsize(t, int8_t(std::clamp(chosen.pointSize(), 1, 127)));
+    // The size field is a signed byte; the chooser offers far more. Texts
+    // keep to the sizes Point Size... allows.
+    set_xtextsize(t, int8_t(std::clamp(chosen.pointSize(), SMALLEST_TEXT_SIZE, LARGEST_TEXT_SIZE)));
     set_xtextface(t, uint8_t((chosen.weight() > QFont::Normal ? FACE_BOLD : 0) | (chosen.italic() ? FACE_ITALIC : 0) |
                              (chosen.underline() ? FACE_UNDERLINE : 0) | (chosen.strikeOut() ? FACE_STRIKEOUT : 0)));
+    return true;
 }

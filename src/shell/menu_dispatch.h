@@ -27,6 +27,9 @@ void do_clef_menu(int16_t item);
 void do_hear_menu(int16_t item);
 void do_font_menu(int16_t item, int16_t mode);
 void do_style_menu(int16_t item, int16_t mode);
+// Style's Bold (1), Italic (2) and Underline (4): the face bit is added when
+// clear and removed when set.
+void toggle_style_bit(int16_t bit, int16_t mode);
 void do_modify_menu(int16_t item);
 void do_shift_menu(int16_t item);
 void do_clear_menu(int16_t item);

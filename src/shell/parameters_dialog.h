@@ -10,5 +10,7 @@ void parameters_dialog(Node note, bool changes_only);
 void parameters_command();
 
 // The system font chooser over the text template's font, size and style;
-// a choice is stored back into the template.
-void fonts_dialog();
+// a choice is stored back into the template (false: Cancel, no change).
+bool fonts_dialog();
+// The point sizes a text may have.
+constexpr int SMALLEST_TEXT_SIZE = 2, LARGEST_TEXT_SIZE = 100;

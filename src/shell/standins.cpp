@@ -1,7 +1,6 @@
 // Stand-ins for shell services whose code is not built yet: the
-// music window's rulers and guide lines,
-// and the handlers of the menus whose commands are not built. Each does the
-// least start-up, the event loop and the lower layers rely on. The code
+// music window's rulers and guide lines, and the playback settings dialogs.
+// Each does the least start-up, the event loop and the lower layers rely on. The code
 // that builds a service deletes its stand-in here; a real definition beside
 // a stand-in fails the link.
 #include "editing/editing_services.h"
@@ -36,35 +35,6 @@ void draw_rulers(int16_t) {}
 void draw_guides(int16_t) {}
 int16_t rulers_setting() { return 0; }
 void show_rulers(int16_t, int16_t) {}
-
-// --- menu handlers ---
-// Symbols, fonts, styles and brackets; the MIDI device menus. Each tells
-// the user that the item chosen is not built yet, rather than doing
-// nothing; the colour dialog and the built symbol commands are reached
-// already.
-void do_clef_menu(int16_t item)
-{
-    switch (item) {
-    case symbol_item::CLEF: return insert_clef();
-    case symbol_item::KEY_SIGNATURE: return insert_key_signature();
-    case symbol_item::TIME_SIGNATURE: return edit_tsig();
-    case symbol_item::BAR_LINE: return insert_bar();
-    case symbol_item::SYSTEM_BRACKET: return insert_bracket();
-    case symbol_item::ALIGN_BARS: return align_bars();
-    case symbol_item::PARAMETERS: return parameters_command();
-    default: report_not_built(SYMBOL_MENU, item);
-    }
-}
-void do_font_menu(int16_t item, int16_t) { report_not_built(FONT_MENU, item); }
-void do_style_menu(int16_t item, int16_t)
-{
-    if (item == style_item::ANNOTATION_COLOR)
-        return color_dialog(0);
-    report_not_built(STYLE_MENU, item);
-}
-void do_midi_input_menu(int16_t item) { report_not_built(MIDI_INPUT_MENU, item); }
-void do_midi_output_menu(int16_t item) { report_not_built(MIDI_OUTPUT_MENU, item); }
-void do_bracket_menu(int16_t item) { report_not_built(BRACKET_MENU, item); }
 
 // --- the playback settings dialogs ---
 // Not built yet: the menus keep their items grey; reached anyway, each says

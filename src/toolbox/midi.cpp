@@ -94,6 +94,8 @@ OSErr MIDISignIn(OSType, int32_t, Handle, const char *)
     return 0;
 }
 
+Boolean MIDIInputOpened() { return input != nullptr; }
+
 void MIDISignOut(OSType)
 {
     // No task may send to a device after it closed.

@@ -25,6 +25,8 @@ enum : OSErr { midiWriteErr = -258 };
 // Opens both devices: 0, or 1 when the output device cannot be opened. An
 // input problem is reported and leaves the output usable.
 OSErr MIDISignIn(OSType clientID, int32_t refCon, Handle icon, const char *name);
+// Whether the last sign-in opened the input device.
+Boolean MIDIInputOpened();
 // Stops the wake-up timer and every armed Time Manager task (waiting for one
 // that runs), then closes the devices.
 void MIDISignOut(OSType clientID);
