@@ -34,6 +34,14 @@ int16_t unscaled_text_size(int16_t screen_size, Node note, Node tparam);
 int16_t anno_text_font(Node tparam);
 // 1 everywhere, 2 on screen only, 3 in print only, -1 nowhere.
 int16_t hidden_text_visibility(Node tparam, Node note);
+// 1 when the text shows on screen (screen nonzero) or in print (0): every
+// text that is not hidden, a hidden one by the preferences for its class.
+int16_t hidden_text_check(Node tparam, Node note, int16_t screen);
+// Symbol > Hidden Text...: which classes of hidden text show and print.
+void hidden_text_dialog();
+// A one-character text that is the note's single (670) or double (671)
+// breath mark; 0 for any other text.
+int16_t breath_mark_kind(Node note, Node tparam);
 
 // 1 when the line's ending piece lies in a system after note's.
 int16_t line_runs_to_system_end(Node line, Node note);
@@ -139,7 +147,8 @@ int16_t duplicate_in_every_part(Node anno);
 // each-page duplicate, or its note has an every-part annotation.
 void anno_menu_flags(int16_t flags[9]);
 void align_annotations_dialog();
-// Symbol > Hidden Text...: which classes of hidden text show on screen and
-// which are printed.
-void hidden_text_dialog();
+// The helper dialogs that type a ready-made text: 0 Title, 1 Composer,
+// 2 Tempo, 3 Dynamic, 4 Fret Grid, 5 Chord Symbol, 6 General MIDI; 1 when
+// a text was typed.
+int16_t helper_dialog(int16_t which);
 int16_t extend_line_to_here();

@@ -30,7 +30,7 @@ void clear_annotation(Node head, Node note)
     const bool text = kind(head) == TPARAM;
     const int16_t context = int16_t(int8_t(xcontext(head)));
     int16_t trailing = 0;
-    const bool dynamic = text && note && dynamic_index_of_text(note, head, &trailing);
+    const bool dynamic = text && note && dynamic_index_of_text(note, head, &trailing) != NOT_A_DYNAMIC;
     if (text ? xeocvar(head) != 0 : xline_eocvar(head) != 0) {
         // A note-bound annotation stands for a symbol of its note: it stays,
         // cleared, so that the symbol is not drawn again.

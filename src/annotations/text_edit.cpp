@@ -194,7 +194,7 @@ Node text_finish()
         const bool respace = xleavespace(head) || ends_hyphen || begins_ul || ends_ul;
         anno_draw(head, 0, find_pstaff(note, 0));
         int16_t trailing = 0;
-        if (dynamic_index_of_text(note, head, &trailing))
+        if (dynamic_index_of_text(note, head, &trailing) != NOT_A_DYNAMIC)
             set_dynamic_volumes(note);
         // Until one annotation can be drawn into the page in place, the page
         // is formatted again to show the text.

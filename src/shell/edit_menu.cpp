@@ -40,7 +40,7 @@ void cut_or_copy(int16_t item)
         // Cut of music copies as Copy does; Clear > Note deletes.
         copy_music(menu_alternate_text);
     } else {
-        anno_cut_copy(item, PLAIN_LABEL, current_anno);
+        anno_cut_copy(item, PLAIN_LABEL, NIL);
     }
 }
 

@@ -30,6 +30,7 @@
 #include "params/param_numbers.h"
 #include "params/params_services.h"
 #include "params/symbol_metrics.h"
+#include "shell/prefs.h"
 #include "support/ge_dump.h"
 #include "support/piece_builder.h"
 
@@ -361,6 +362,9 @@ TEST_F(AnnoDrawingTest, HiddenAndPulledBackTextsAreMarked)
         {"hidden", [](Node t) { set_xhidden(t, 1); }, false},
         {"off the left edge", [](Node t) { set_xtextx(t, -20000); }, true},
     };
+    // Hidden texts of every class show on screen and print here.
+    const uint8_t saved[2] = {prefs.disp_flags, prefs.print_flags};
+    prefs.disp_flags = prefs.print_flags = 0x7F;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         VoiceBuilder &v = fresh_voice();
@@ -383,6 +387,42 @@ TEST_F(AnnoDrawingTest, HiddenAndPulledBackTextsAreMarked)
         EXPECT_EQ(ends(got[2]), pt(x, y));
         EXPECT_EQ(xx2(next(t)), c.pulled ? 80 : x + m.w);
     }
+    prefs.disp_flags = saved[0];
+    prefs.print_flags = saved[1];
+}
+
+// The hidden-text settings choose where a hidden text goes: its text is
+// drawn for screen and print, for the screen only, for print only, or not
+// at all when its class is shown nowhere.
+TEST_F(AnnoDrawingTest, HiddenTextGoesWhereTheSettingsSay)
+{
+    struct Case {
+        uint8_t disp, print;
+        int code; // 0: not drawn
+    } cases[] = {
+        {HIDDEN_OTHER, HIDDEN_OTHER, GP_ANNO},
+        {HIDDEN_OTHER, HIDDEN_DYNAMIC, GP_SCREEN_ONLY},
+        {0, HIDDEN_OTHER, GP_PRINT_ONLY},
+        {HIDDEN_DYNAMIC, HIDDEN_TEMPO, 0},
+    };
+    const uint8_t saved[2] = {prefs.disp_flags, prefs.print_flags};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        prefs.disp_flags = c.disp;
+        prefs.print_flags = c.print;
+        VoiceBuilder &v = fresh_voice();
+        text(v, "rit.", [](Node n) { set_xhidden(n, 1); });
+        v.note(1, 42).bar();
+        format(v);
+        for (int code : {GP_ANNO, GP_SCREEN_ONLY, GP_PRINT_ONLY}) {
+            Dump got = ge_dump_codes({code});
+            const auto texts = std::count_if(got.begin(), got.end(),
+                                             [](const std::string &s) { return s.find("\"rit.\"") != s.npos; });
+            EXPECT_EQ(texts, code == c.code ? 1 : 0) << code;
+        }
+    }
+    prefs.disp_flags = saved[0];
+    prefs.print_flags = saved[1];
 }
 
 // A hairpin's second leg is its first reflected about the lower end: the

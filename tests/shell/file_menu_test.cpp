@@ -256,8 +256,7 @@ TEST_F(FileMenuTest, UnknownItemsAreInternalErrorsAndUnbuiltCommandsChangeNothin
     }
     const Case unbuilt[] = {
         {FILE_MENU, file_item::IMPORT_MIDI, nullptr},       {FILE_MENU, file_item::EXPORT_NIFF, nullptr},
-        {FILE_MENU, file_item::EXPORT_MIDI, nullptr},       {EDIT_MENU, edit_item::ALIGN_ANNOTATIONS, nullptr},
-        {CLEAR_MENU, clear_item::ANNOTATION, nullptr},
+        {FILE_MENU, file_item::EXPORT_MIDI, nullptr},
     };
     for (const Case &c : unbuilt) {
         reports.reports.clear();
