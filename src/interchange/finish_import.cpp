@@ -1,13 +1,25 @@
 // The passes that finish an imported piece: voices the file left without
-// notes go, and every note gets its default playback data (which also
-// replaces the NIFF ids the import kept in the pitch words).
+// notes go, voices holding several rhythmic layers are split, every note
+// gets its default playback data (which also replaces the NIFF ids the
+// import kept in the pitch words), and then either the holes against the
+// file's event times are filled or the measures are corrected.
+#include "interchange/interchange_services.h"
 #include "interchange/niff_import.h"
+#include "interchange/post_import.h"
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "files.nif/niffio_parser.h"
 #include "midi/midi_services.h"
+#include "model/dialog_items.h"
 #include "model/fields.h"
 #include "model/kinds.h"
 #include "model/lists.h"
+#include "model/part_names.h"
 #include "model/pool.h"
+#include "model/undo.h"
 #include "model/view_state.h"
 
 namespace {
@@ -29,7 +41,109 @@ void remove_voice(int16_t v)
     --voice_count;
 }
 
+// The distinct NIFF ids of the voice's notes in order of first appearance:
+// at most four, and no more than the free voices take.
+std::vector<uint16_t> voice_ids(int16_t v)
+{
+    std::vector<uint16_t> ids;
+    for (Node n = piece_start[v]; n && ids.size() < 4 && voice_count + int(ids.size()) < MAX_VOICES; n = next(n))
+        if (kind(n) == NOTE && std::find(ids.begin(), ids.end(), xpitch(n)) == ids.end())
+            ids.push_back(uint16_t(xpitch(n)));
+    return ids;
+}
+
+void name_from_part_id(int16_t v, uint16_t id)
+{
+    const int part = (id >> 8) - 1;
+    if (part < 0 || part >= NIFF_PART_NAMES || !imported_part_names[part][0])
+        return;
+    uint8_t *bytes = xpname_bytes(next(piece_start[v]));
+    std::memset(bytes, 0, xpname_count);
+    std::memcpy(bytes, imported_part_names[part], std::min(std::strlen(imported_part_names[part]), size_t(xpname_count)));
+}
+
+// Voice v becomes one voice per NIFF id; gives the last of them.
+int16_t split_by_ids(int16_t v)
+{
+    const std::vector<uint16_t> ids = voice_ids(v);
+    for (size_t k = 0; k < ids.size(); ++k) {
+        const bool last = k + 1 == ids.size();
+        if (!last)
+            insert_voice_copy(v);
+        name_from_part_id(v, ids[k]);
+        int16_t before = 0;
+        for (int16_t w = 0; w < v; ++w)
+            before += same_part(w, v) != 0;
+        set_xvoiceOnPart(next(piece_start[v]), before);
+        keep_voice_layer(next(piece_start[v]), 0, int16_t(ids[k]));
+        if (k > 0)
+            start_end_split_voices(piece_start[v - 1], piece_start[v]);
+        if (!last)
+            ++v;
+    }
+    return v;
+}
+
+// Voice v keeps its stem-up layer and a copy after it the stem-down one;
+// gives the copy (v itself when the voice has one layer).
+int16_t split_by_stems(int16_t v)
+{
+    Node layered = NIL;
+    for (Node n = piece_start[v]; n && !layered; n = next(n))
+        if (kind(n) == NOTE && xdir(n) != 3)
+            layered = n;
+    if (!layered || voice_count >= MAX_VOICES)
+        return v;
+    const int16_t n = max_voice_number_in_part(reinterpret_cast<const char *>(xpname_bytes(next(piece_start[v]))));
+    insert_voice_copy(v);
+    set_xvoiceOnPart(next(piece_start[v + 1]), int16_t(n + 1));
+    keep_voice_layer(next(piece_start[v]), 2, 0);
+    keep_voice_layer(next(piece_start[v + 1]), 1, 0);
+    start_end_split_voices(piece_start[v], piece_start[v + 1]);
+    return int16_t(v + 1);
+}
+
+// The ids kept on dynamics for the split mean nothing in the piece.
+void forget_annotation_ids()
+{
+    for (int16_t v = 0; v < voice_count; ++v)
+        for (Node n = piece_start[v]; n; n = next(n))
+            if (raw_kind(n) == TPARAM)
+                set_xniffid(n, 0);
+}
+
 } // namespace
+
+// Every NOTE of voice 0 asks for its measure to be corrected once: each
+// measure is corrected as many times as it holds notes. Corrections delete
+// notes and insert rests but never a bar line or system end, so the walk
+// holds on to the measure's start and finds the measure's first note again
+// before each call.
+void correct_piece_measures()
+{
+    cache_systems(true);
+    begin_correction_report();
+    for (Node start = piece_start[0]; start && !(kind(start) == ENDSYST && xendpiece(start));) {
+        auto measure_first_note = [start] {
+            for (Node n = next(start); n && kind(n) != BAR && kind(n) != ENDSYST; n = next(n))
+                if (kind(n) == NOTE)
+                    return n;
+            return NIL;
+        };
+        int notes = 0;
+        for (Node n = next(start); n && kind(n) != BAR && kind(n) != ENDSYST; n = next(n))
+            notes += kind(n) == NOTE;
+        for (int i = 0; i < notes; ++i)
+            if (Node note = measure_first_note())
+                scan_correct(note);
+        Node n = next(start);
+        while (n && kind(n) != BAR && kind(n) != ENDSYST)
+            n = next(n);
+        start = n;
+    }
+    cache_systems(false);
+    end_correction_report();
+}
 
 void insert_voice_copy(int16_t v)
 {
@@ -48,13 +162,24 @@ void insert_voice_copy(int16_t v)
 
 void finish_import()
 {
+    // The passes edit through the recording operations; what they record
+    // is no command of the user's, and taking back a part of it would leave
+    // the split voices half restored. The new piece starts with no history.
+    struct ForgetHistory {
+        ~ForgetHistory() { forget_undo(1); }
+    } forget_history;
+    start_undo_group(1);
     // A piece keeps one voice even when no staff of the file held a note.
     for (int16_t v = 0; v < voice_count;) {
-        if (!first_note(piece_start[v]) && voice_count > 1)
+        if (!first_note(piece_start[v]) && voice_count > 1) {
             remove_voice(v);
-        else
-            ++v;
+            continue;
+        }
+        if (first_note(piece_start[v]))
+            v = map_voice_ids ? split_by_ids(v) : split_by_stems(v);
+        ++v;
     }
+    forget_annotation_ids();
     for (int16_t v = 0; v < voice_count; ++v) {
         Node first = first_note(piece_start[v]);
         if (!first)
@@ -69,5 +194,19 @@ void finish_import()
                 break;
             }
         set_default_performance(first, last, 1, 1, 42, 0);
+    }
+    if (!correct_measures) {
+        const int32_t pickup = find_NIFF_pickup_time();
+        cache_systems(true);
+        for (int16_t v = 0; v < voice_count; ++v)
+            fill_NIFF_time_gaps(piece_start[v], pickup);
+        cache_systems(false);
+        return;
+    }
+    correct_piece_measures();
+    if (current_niff_parser && NIFFIOParserGetTracing(current_niff_parser)) {
+        const char *path = niff_file_spec.name;
+        const char *slash = std::strrchr(path, '/');
+        scan_correct_stats(slash ? slash + 1 : path);
     }
 }

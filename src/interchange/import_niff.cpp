@@ -70,6 +70,14 @@ void trace_heading()
     open_dump_file("\n");
 }
 
+// Once deleted, the parser is no longer asked whether to trace.
+void forget_parser(NIFFIOPParser parser)
+{
+    NIFFIOParserDelete(parser);
+    if (current_niff_parser == parser)
+        current_niff_parser = nullptr;
+}
+
 } // namespace
 
 void niff_trace(int level, const char *format, ...)
@@ -135,7 +143,6 @@ int16_t read_niff_file()
         niff_forget_whole_file();
     RIFFIOInstallErrorHandler(previous);
 
-    NIFFIOParserDelete(parser);
     NIFFIOFileDelete(nf);
     if (niff_state.strings) {
         delete[] niff_state.strings;
@@ -146,6 +153,7 @@ int16_t read_niff_file()
         const char *cause = niff_read_hit_end ? "Premature end of NIFF file!" : library_complaint.c_str();
         if (!counts_notes()) {
             report_error(2, "This NIFF file is damaged, and Vorn found no notes in it.\r\r%s", cause);
+            forget_parser(parser);
             return 0;
         }
         report_error(2, "This NIFF file is damaged, so the import is incomplete: Vorn kept what it read "
@@ -157,7 +165,9 @@ int16_t read_niff_file()
     set_option_word(current_context, OPT_PAGE_HEIGHT, niff_magnification_2());
     offscreen_changesize(10, option_word(current_context, OPT_PAGE_WIDTH),
                          option_word(current_context, OPT_PAGE_HEIGHT));
+    // The passes after the parse ask the parser whether to trace.
     finish_import();
+    forget_parser(parser);
     return 1;
 }
 

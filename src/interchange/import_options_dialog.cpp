@@ -24,23 +24,18 @@ enum : int16_t {
     CORRECT_NOTE = 8,
 };
 
-// Splitting voices by their ids and correcting measures run after the
-// import only once the repair passes exist; until then their boxes stay off.
-constexpr bool repair_passes_built = false;
-constexpr uint8_t repair_box = repair_passes_built ? item_plain : item_disabled;
-
 using K = ItemKind;
 constexpr DialogItemTemplate niff_items[] = {
     {3, K::static_text, {14, 10, 560, 20}, "Choose NIFF Import options:", item_plain},
     {MAP_IDS_BOX, K::check_box, {14, 38, 560, 40},
      "Map voice ID tags to Vorn voices.  (Useful for some pieces that have several rhythmically independent "
      "voices on a staff.)",
-     repair_box},
+     item_plain},
     {RESIZE_BOX, K::check_box, {14, 82, 560, 22}, "Resize using standard staff sizes.  (Recommended.)", item_plain},
     {CORRECT_BOX, K::check_box, {14, 108, 560, 40},
      "Automatically apply the Correct Measure menu option for the whole piece.\n(Select this if your NIFF file has "
      "rhythmic inconsistencies.)",
-     repair_box},
+     item_plain},
     {MAP_IDS_NOTE, K::static_text, {14, 156, 560, 40},
      "For best results, you should make sure that your NIFF file has correct\ntime signatures, clefs, keys, and "
      "barlines before you import into Vorn.",
@@ -57,12 +52,12 @@ constexpr DialogItemTemplate postscript_items[] = {
     {MAP_IDS_BOX, K::check_box, {14, 38, 560, 40},
      "Use only one Vorn voice on a staff.  (Don't select this if you\nhave stem-up and stem-down voices with "
      "differing rhythms.)",
-     repair_box},
+     item_plain},
     {RESIZE_BOX, K::check_box, {14, 82, 560, 22}, "Resize using standard staff sizes.  (Recommended.)", item_plain},
     {CORRECT_BOX, K::check_box, {14, 108, 560, 40},
      "Automatically apply the Correct Measure menu option for the whole piece.\n(Select this to avoid rhythmic "
      "inconsistencies.)",
-     repair_box},
+     item_plain},
     {IMPORT_CANCEL, K::push_button, {400, 160, 80, 26}, "Cancel", item_plain},
     {IMPORT_OK, K::push_button, {490, 160, 80, 26}, "OK", item_plain},
 };
@@ -70,12 +65,6 @@ constexpr DialogTemplate import_dialogs[] = {
     {IMPORT_NIFF_DIALOG, "Import NIFF", 590, 290, IMPORT_OK, IMPORT_CANCEL, niff_items},
     {IMPORT_POSTSCRIPT_DIALOG, "Import PostScript", 590, 200, IMPORT_OK, IMPORT_CANCEL, postscript_items},
 };
-
-void toggle_if_enabled(DialogPtr d, int16_t box)
-{
-    if (box == RESIZE_BOX || repair_passes_built)
-        toggle_control(d, box);
-}
 
 } // namespace
 
@@ -103,10 +92,10 @@ int16_t import_options_dialog(int16_t kind, int16_t *map_ids, int16_t *resize, i
             DisposeDialog(d);
             return 1;
         case MAP_IDS_BOX:
-        case MAP_IDS_NOTE: toggle_if_enabled(d, MAP_IDS_BOX); break;
-        case RESIZE_BOX: toggle_if_enabled(d, RESIZE_BOX); break;
+        case MAP_IDS_NOTE: toggle_control(d, MAP_IDS_BOX); break;
+        case RESIZE_BOX: toggle_control(d, RESIZE_BOX); break;
         case CORRECT_BOX:
-        case CORRECT_NOTE: toggle_if_enabled(d, CORRECT_BOX); break;
+        case CORRECT_NOTE: toggle_control(d, CORRECT_BOX); break;
         default: report_error(4, "Unexpected item returned from import niff dialog");
         }
     }

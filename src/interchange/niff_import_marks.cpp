@@ -164,6 +164,7 @@ RIFFIOSuccess dynamic_end(NIFFIOChunkContext *, niffDynamic *p)
     const ParamChar c = xval_char(int16_t(FIRST_DYNAMIC_PARAM + index), S.last[niff_voice()], nullptr);
     const char glyph[2] = {char(c.ch), 0};
     Node head = make_annotation(style, glyph, true);
+    set_xniffid(head, uint16_t((S.part_id + 1) * 256 + (S.voice_id + 1)));
     MarkStyle letters = style;
     if (letters.font != SYMBOL_FONT)
         letters.font = PLAIN_FONT;

@@ -4,16 +4,4 @@
 #include "interchange/interchange_services.h"
 #include "model/report_error.h"
 
-// Until the PostScript importer exists, an import says so and makes no piece.
-int16_t import_postscript_file()
-{
-    report_error(2, "This version of Vorn cannot import PostScript files.");
-    return 0;
-}
-
 void export_niff() { report_error(2, "Exporting NIFF files is not available in this version of Vorn yet."); }
-
-void scan_correct(Node)
-{
-    report_error(2, "\"Correct Measure\" is not available in this version of Vorn yet.");
-}
