@@ -8,4 +8,3 @@ int16_t hidden_text_visibility(Node, Node) { return 1; }
 void remove_system_duplicates(Node, int16_t) {}
 void remove_page_duplicates(Node, int16_t) {}
 
-void anno_draw(Node, int16_t, int16_t) {}

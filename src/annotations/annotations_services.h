@@ -139,4 +139,7 @@ int16_t duplicate_in_every_part(Node anno);
 // each-page duplicate, or its note has an every-part annotation.
 void anno_menu_flags(int16_t flags[9]);
 void align_annotations_dialog();
+// The palette's helper dialogs (0 Title, 1 Composer, 2 Tempo, 3 Dynamic,
+// 4 Fret Grid, 5 Chord Symbol, 6 General MIDI): 1 when a text was typed.
+int16_t helper_dialog(int16_t which);
 int16_t extend_line_to_here();

@@ -6,11 +6,6 @@
 #include "model/kinds.h"
 #include "model/report_error.h"
 
-void set_palette_check(int16_t, int16_t) {}
-void anno_update_palette() {}
-// The palette keeps the size it opened with.
-void size_palette_window() {}
-
 // The annotation clipboard, duplication and the Edit menu's annotation
 // commands are not built yet: each says so and changes nothing.
 namespace {
@@ -32,3 +27,4 @@ int16_t duplicate_at_each_system(Node) { return not_built("Duplicate At Each Sys
 int16_t duplicate_on_each_page(Node) { return not_built("Duplicate On Each Page"); }
 int16_t duplicate_in_every_part(Node) { return not_built("Duplicate In Every Context"); }
 void align_annotations_dialog() { not_built("Align Annotations"); }
+int16_t helper_dialog(int16_t) { return not_built("Helpers"); }
