@@ -205,9 +205,18 @@ TEST_F(Palette, EachModeShowsItsItemsAndMarksItsIcon)
 
 TEST_F(Palette, LeavingMusicModeRedrawsThePianoStrip)
 {
+    // Even when the palette already shows the mode's items.
+    palette_shown_mode = LINE_MODE;
+    PianoWindow->updatePending = 0;
+    change_MODE(LINE_MODE);
+    ASSERT_EQ(MODE, LINE_MODE);
+    EXPECT_EQ(PianoWindow->updatePending, 1);
+    // Between annotation modes the window stays as it is drawn.
+    change_MODE(CURVE_MODE);
+    palette_shown_mode = TEXT_MODE;
     PianoWindow->updatePending = 0;
     change_MODE(TEXT_MODE);
-    EXPECT_EQ(PianoWindow->updatePending, 1);
+    EXPECT_EQ(PianoWindow->updatePending, 0);
 }
 
 TEST_F(Palette, ChecksShowAMixedGroupAndSettingsReachTheTemplates)
