@@ -9,6 +9,7 @@
 #include "model/searches.h"
 #include "shell/shell_services.h"
 #include "toolbox/dialogs.h"
+#include "toolbox/port_paint.h"
 
 Node previous_anno = NIL;
 
@@ -65,8 +66,10 @@ void change_MODE(int16_t mode)
             text_finish();
         // The keyboard strip gives way to the annotation settings.
         if (MODE == MUSIC_MODE)
-            if (DialogPtr palette = palette_dialog())
+            if (DialogPtr palette = palette_dialog()) {
                 palette->updatePending = 1;
+                port_changed(palette);
+            }
         MODE = mode;
         if (mode == TEXT_MODE && !current_anno)
             text_start(2);

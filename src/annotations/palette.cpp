@@ -231,6 +231,7 @@ void show_mode_items()
     if (MODE == MUSIC_MODE)
         size_palette_window();
     palette_dialog()->updatePending = 1;
+    port_changed(palette_dialog());
     palette_shown_mode = MODE;
 }
 
@@ -390,6 +391,7 @@ void draw_palette_window()
     if (MODE == MUSIC_MODE) {
         // The piano window draws itself on its update.
         palette->updatePending = 1;
+        port_changed(palette);
         return;
     }
     // The keyboard's strip is the settings' background now.
@@ -429,4 +431,5 @@ void size_palette_window()
             __MoveWindow(palette, int16_t(origin.h), int16_t(frame.bottom - border - want), false);
     }
     palette->updatePending = 1;
+    port_changed(palette);
 }
