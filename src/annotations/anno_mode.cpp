@@ -8,6 +8,8 @@
 #include "model/pool.h"
 #include "model/searches.h"
 #include "shell/shell_services.h"
+#include "toolbox/dialogs.h"
+#include "toolbox/port_paint.h"
 
 Node previous_anno = NIL;
 
@@ -35,9 +37,7 @@ void deselect_annotation(int16_t update_palette)
     previous_anno = current_anno;
     current_anno = NIL;
     if (update_palette)
-        // The palette shows the piano keyboard in music mode and the annotation
-    // settings in the others: redrawing it also renews the keyboard strip.
-    anno_update_palette();
+        anno_update_palette();
 }
 
 void change_MODE(int16_t mode)
@@ -64,6 +64,12 @@ void change_MODE(int16_t mode)
     if (MODE != mode) {
         if (MODE == TEXT_MODE)
             text_finish();
+        // The keyboard strip gives way to the annotation settings.
+        if (MODE == MUSIC_MODE)
+            if (DialogPtr palette = palette_dialog()) {
+                palette->updatePending = 1;
+                port_changed(palette);
+            }
         MODE = mode;
         if (mode == TEXT_MODE && !current_anno)
             text_start(2);

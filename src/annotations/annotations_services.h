@@ -1,9 +1,7 @@
 #pragma once
 // What the layers below the annotation code (the model, the parameter
 // lookup, the engine and the shell) call of it. It is the only annotation
-// header they include. What the annotation code has not built yet (the
-// palette, the annotation clipboard and duplicates) does the least its
-// callers rely on, in anno_services.cpp and annotations/standins.cpp.
+// header they include.
 #include <cstdint>
 
 #include "model/node.h"

@@ -36,6 +36,9 @@ Node build_text_nodes(TEHandle te, Node note);
 // end at -x), its baseline to y; by dx, dy.
 void text_move_to(int16_t x, int16_t y);
 void change_text_position(TEHandle te, int16_t dx, int16_t dy);
+// The next-note key: finishes the text and starts one at the next placed
+// note, at the same height from its staff.
+void text_next_note();
 // Line breaks in the edit text become blanks.
 void TE_no_newlines();
 // Redraws the edit record and copies its rectangle from the offscreen page.

@@ -35,15 +35,15 @@ Node next_placed_note(Node note)
     return NIL;
 }
 
-void next_note_key()
+} // namespace
+
+void text_next_note()
 {
     text_finish();
     if (Node n = insertion_point ? next_placed_note(insertion_point) : NIL)
         set_selected_note(n, 1);
     text_start(3);
 }
-
-} // namespace
 
 int16_t text_click(int32_t x, int32_t y, int16_t shift)
 {
@@ -142,38 +142,4 @@ void text_paste_string(int16_t font, int16_t size, const char *text)
         TESetSelect(end, end, text_record);
     }
     set_text_font_style(0, 1, 0, 0);
-}
-
-// Keys in the annotation modes. Clicks there still go to the shell.
-int16_t anno_dialog_event(EventRecord *event)
-{
-    if (MODE == MUSIC_MODE || (event->what != keyDown && event->what != AUTO_KEY) ||
-        (event->modifiers & cmdKey))
-        return 0;
-    const auto c = int16_t(event->message & 0xFF);
-    if (MODE != TEXT_MODE || group_selected)
-        return 0;
-    if (current_anno) {
-        deselect_annotation(1);
-        text_start(2);
-    }
-    switch (c) {
-    case KEY_RETURN:
-    case KEY_ENTER:
-        text_finish();
-        text_start(2);
-        break;
-    case KEY_TAB: next_note_key(); break;
-    case ' ':
-        if (prefs.swapTabSpace)
-            next_note_key();
-        else
-            text_key(c);
-        break;
-    default:
-        // The arrow keys do not reach here: the edit window keeps them.
-        text_key(c);
-        break;
-    }
-    return 1;
 }

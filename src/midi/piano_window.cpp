@@ -4,6 +4,9 @@
 // polled from the event loop.
 #include "midi/piano_window.h"
 
+#include "annotations/annotations_services.h"
+#include "annotations/palette.h"
+
 #include <algorithm>
 
 #include "editing/editing_services.h"
@@ -25,11 +28,15 @@
 
 namespace {
 
-enum : int16_t { PIANO_WINDOW_DIALOG = 23500, PIANO_WINDOW_TALL_DIALOG = 23501 };
-constexpr DialogTemplate piano_templates[] = {
-    {PIANO_WINDOW_DIALOG, "", PIANO_WIDTH, PIANO_HEIGHT, 0, 0, {}},
-    {PIANO_WINDOW_TALL_DIALOG, "", PIANO_WIDTH, PIANO_HEIGHT_WITH_CODES, 0, 0, {}},
-};
+// The window is also the annotation palette, whose items it carries.
+std::span<const DialogTemplate> piano_templates()
+{
+    static const DialogTemplate templates[] = {
+        {ANNO_PALETTE_DIALOG, "", PIANO_WIDTH, PIANO_HEIGHT, 0, 0, anno_palette_items()},
+        {ANNO_PALETTE_TALL_DIALOG, "", PIANO_WIDTH, PIANO_HEIGHT_WITH_CODES, 0, 0, anno_palette_items()},
+    };
+    return templates;
+}
 
 constexpr uint8_t NOTE_OFF = 0x80, NOTE_ON = 0x90, SYSEX = 0xF0, SYSEX_END = 0xF7;
 
@@ -111,10 +118,10 @@ Point piano_window_place(const Rect &frame, int16_t menu_bar, int16_t border, Po
 
 void create_piano_window()
 {
-    add_dialog_templates(piano_templates);
+    add_dialog_templates(piano_templates());
     if (PianoWindow)
         return;
-    PianoWindow = GetNewPaletteDialog(template_spacc ? PIANO_WINDOW_TALL_DIALOG : PIANO_WINDOW_DIALOG, nullptr, nullptr);
+    PianoWindow = GetNewPaletteDialog(template_spacc ? ANNO_PALETTE_TALL_DIALOG : ANNO_PALETTE_DIALOG, nullptr, nullptr);
     if (!PianoWindow)
         return;
     Rect frame;
@@ -123,6 +130,8 @@ void create_piano_window()
     Point place = piano_window_place(frame, menu_bar, border, {prefs.piano_pos[0], prefs.piano_pos[1]});
     __MoveWindow(PianoWindow, int16_t(place.h), int16_t(place.v), false);
     ShowHide(PianoWindow, true);
+    palette_shown_mode = -1;
+    anno_update_palette();
     draw_piano_keyboard();
     draw_piano_window();
 }
@@ -166,6 +175,7 @@ void piano_event(EventRecord *event)
         redraw_piano_keyboard();
         draw_piano_window();
         draw_pending_codes();
+        draw_palette_icons();
         EndUpdate(PianoWindow);
         return;
     }

@@ -19,6 +19,9 @@ void remember_key_up(EventRecord *event);
 void track_ruler_marks(const Point *pt); // null: hide them
 // Sets a guide line from a click in a ruler (horizontal 1: the left ruler).
 void track_guide(int32_t position, uint32_t horizontal);
+// A page point moved onto a guide line within five screen pixels of it
+// (each axis on its own).
+Point snap_to_guides(int32_t x, int32_t y);
 
 // The music rectangle of a view's window (inside rulers and scroll bars),
 // and the widths of its two bars.

@@ -23,10 +23,6 @@
 
 #include <QWidget>
 
-// --- the palette ---
-// There is no palette yet, so no place of its items is known.
-bool palette_item_rect(int16_t, Rect *) { return false; }
-
 // --- the music window ---
 // There are no rulers or guide lines yet.
 void track_ruler_marks(const Point *) {}
@@ -35,6 +31,7 @@ void draw_rulers(int16_t) {}
 void draw_guides(int16_t) {}
 int16_t rulers_setting() { return 0; }
 void show_rulers(int16_t, int16_t) {}
+Point snap_to_guides(int32_t x, int32_t y) { return {x, y}; }
 
 // --- the playback settings dialogs ---
 // Not built yet: the menus keep their items grey; reached anyway, each says

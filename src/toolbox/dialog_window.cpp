@@ -273,6 +273,12 @@ void DialogWindow::paintEvent(QPaintEvent *event)
         QDialog::paintEvent(event);
         return;
     }
+    // The palette draws what it shows on its update event, as a window does
+    // (not while a modal dialog holds the program's events back).
+    if (windowKindLetter == 'P' && port->updatePending && events_started && !modal_state.modal) {
+        port->updatePending = 0;
+        dispatch_event(this, WM_PAINT, 0, 0);
+    }
     QPainter p(this);
     p.drawImage(0, 0, *port->image);
 }

@@ -228,6 +228,11 @@ DialogPtr GetNewPaletteDialog(int16_t id, void *dStorage, WindowPtr)
     return open_dialog(id, dStorage, 'P', "GetNewPaletteDialog");
 }
 
+DialogPtr palette_dialog()
+{
+    return G->hwndPalette ? record_for(G->hwndPalette) : nullptr;
+}
+
 void DisposeDialog(DialogPtr dialog)
 {
     DialogWindow *window = dialog_window_of(dialog);

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 // Reserved item numbers: a dialog whose template holds one of them behaves
@@ -57,6 +58,8 @@ using ModalFilterProc = Boolean (*)(DialogPtr dialog, EventRecord *event, int16_
 DialogPtr GetNewDialog(int16_t id, void *dStorage, WindowPtr behind);
 // The floating palette (G->hwndPalette); it never takes the activation.
 DialogPtr GetNewPaletteDialog(int16_t id, void *dStorage, WindowPtr behind);
+// The floating palette's record; null while there is none.
+DialogPtr palette_dialog();
 void DisposeDialog(DialogPtr dialog);
 // Puts the parameter texts into the static items, shows the dialog and
 // makes it the current port.
@@ -105,6 +108,10 @@ extern ModalIdleHook modal_idle_hook;
 // Tests replace it; null shows a message box.
 using PlainAlertRunner = bool (*)(const char *text);
 extern PlainAlertRunner plain_alert_runner;
+
+// Shows a popup menu of the entries under a dialog item and returns the
+// chosen entry's number from 1; 0 when none was chosen.
+int16_t popup_under_item(DialogPtr dialog, int16_t item, std::span<const char *const> entries);
 
 // Fills a button item with a colour (components 0 to 255), as a sample of
 // that colour.

@@ -1,0 +1,165 @@
+// One annotation drawn straight onto the offscreen page while it is edited
+// or dragged: normally, erased (in white) or in XOR, which a second XOR
+// drawing takes away again. The formatted page is drawn by the engine.
+#include <algorithm>
+#include <string>
+
+#include "annotations/annotations_services.h"
+#include "annotations/palette.h"
+#include "editing/editing_services.h"
+#include "engine/anno_drawing.h"
+#include "engine/param_draw.h"
+#include "engine/screen_map.h"
+#include "model/fields.h"
+#include "model/kinds.h"
+#include "model/report_error.h"
+#include "params/font_codes.h"
+#include "params/param_lookup.h"
+#include "toolbox/quickdra.h"
+
+namespace {
+
+enum : int16_t { DRAW_XOR = -1, DRAW_NORMAL = 0, DRAW_ERASE = 1 };
+constexpr int16_t HIDDEN_MARK_DROP = 30;
+constexpr int16_t PARAM_BOX_MARGIN_X = 303, PARAM_BOX_MARGIN_Y = 304, PARAM_BOX_LINE = 305;
+
+// The engine draws a shape through copies of the line, each of which comes
+// back here: those are drawn as plain lines.
+int shape_depth = 0;
+
+// The pen of the offscreen page for one drawing, put back when done.
+class PagePen {
+public:
+    PagePen(int16_t mode, bool white)
+    {
+        GetPort(&saved_port_);
+        SetPort(&offscreen_port);
+        GetPenState(&pen_);
+        fore_ = foreground_color;
+        if (mode == DRAW_XOR) {
+            PenMode(patXor);
+            TextMode(srcXor);
+        }
+        if (white) {
+            foreground_color = {0xFFFF, 0xFFFF, 0xFFFF};
+            restore_foreground_color();
+        }
+    }
+    ~PagePen()
+    {
+        SetPort(&offscreen_port);
+        foreground_color = fore_;
+        restore_foreground_color();
+        SetPenState(&pen_);
+        TextMode(srcOr);
+        SetPort(saved_port_);
+    }
+    PagePen(const PagePen &) = delete;
+    PagePen &operator=(const PagePen &) = delete;
+
+private:
+    GrafPtr saved_port_ = nullptr;
+    PenState pen_{};
+    RGBColor fore_{};
+};
+
+void draw_line(Node line, Node note, int16_t mode, int16_t pstaff)
+{
+    if (xmetaline(line) != 0 && shape_depth == 0) {
+        ++shape_depth;
+        draw_line_anno_shape(line, note, mode, pstaff);
+        --shape_depth;
+        return;
+    }
+    Node pd = next(line);
+    const int32_t x1 = xscrx1(pd), y1 = xscry1(pd), x2 = xscrx2(pd), y2 = xscry2(pd);
+    const auto colour = int16_t(xline_color(line));
+    if (xcurve(line))
+        offscreen_curve(x1, y1, x1 + xc1x(line), y1 + xc1y(line), x1 + xc2x(line), y1 + xc2y(line), x2, y2,
+                        int16_t(xfattermid(line)), int16_t(xdashlth(line)), int16_t(xgaplth(line)), colour);
+    else
+        offscreen_line(x1, y1, x2, y2, xlinewidth(line), int16_t(xdashlth(line)), int16_t(xgaplth(line)), colour);
+}
+
+// The width of a run's characters on the page, page units.
+int32_t run_width(const std::string &text, int16_t font, uint8_t charset, int16_t size, int16_t face)
+{
+    GrafPtr saved;
+    GetPort(&saved);
+    SetPort(&offscreen_port);
+    TextFont2(font, charset);
+    TextSize(size);
+    TextFace(face);
+    const int32_t w = StringWidth(text.c_str());
+    SetPort(saved);
+    return w * screen_scale;
+}
+
+void draw_text(Node head, Node note, int16_t mode, int16_t pstaff)
+{
+    if (xfing(head)) {
+        draw_metatext(head, note, mode, pstaff);
+        return;
+    }
+    Node pd = next(head);
+    int32_t x = xscrx1(pd);
+    const int32_t y = xscry1(pd);
+    for (Node run = head; run && kind(run) == TPARAM; ) {
+        std::string text;
+        collect_text(text, run);
+        const int16_t font = OrlanToMacFont(int16_t(xtextfont(run)));
+        const int16_t size = scaled_size(anno_text_size(note, head, run));
+        const auto charset = uint8_t(xcharset(run)), face = uint8_t(xtextface(run));
+        offscreen_string(int16_t(x), int16_t(y), int16_t(xexpand(run)), int16_t(xsuper(run)), font, charset, size,
+                         face, int16_t(xtext_color(head)), text.c_str());
+        x += run_width(text, font, charset, size, face);
+        // The next style run of the same text, past this run's TEXT nodes.
+        Node n = next(run);
+        while (n && (raw_kind(n) == PDATA || raw_kind(n) == TEXT))
+            n = next(n);
+        run = n && kind(n) == TPARAM && xadjacent(n) ? n : NIL;
+    }
+    const int32_t right = std::max<int32_t>(x, xscrx2(pd));
+    if (xhidden(head))
+        offscreen_line(xscrx1(pd), y - HIDDEN_MARK_DROP, right, y - HIDDEN_MARK_DROP, 1, 2, 2, 0);
+    if (xboxed(head)) {
+        const int32_t mx = xval_int(PARAM_BOX_MARGIN_X, note, nullptr), my = xval_int(PARAM_BOX_MARGIN_Y, note, nullptr);
+        const int32_t w = xval_int(PARAM_BOX_LINE, note, nullptr);
+        const int32_t height = int32_t(anno_text_size(note, head, head)) * 10;
+        const int32_t l = xscrx1(pd) - mx, r = right + mx, b = y - my, t = y + height + my;
+        offscreen_line(l, b, r, b, w, 0, 0, 0);
+        offscreen_line(l, t, r, t, w, 0, 0, 0);
+        offscreen_line(l, b, l, t, w, 0, 0, 0);
+        offscreen_line(r, b, r, t, w, 0, 0, 0);
+    }
+}
+
+} // namespace
+
+void anno_draw(Node head, int16_t mode, int16_t pstaff)
+{
+    if (!head || !offscreen_bits)
+        return;
+    const int k = kind(head);
+    if (k == TPARAM && xadjacent(head)) {
+        report_error(4, "Ajacent TPARAM for anno_draw!");
+        return;
+    }
+    Node pd = next(head);
+    if ((k != TPARAM && k != LINE) || !pd || raw_kind(pd) != PDATA)
+        return;
+    Node note = anno_owner_note(head);
+    if (!note)
+        return;
+    if (k == TPARAM && xhidden(head)) {
+        const int16_t where = hidden_text_visibility(head, note);
+        if (where != 1 && where != 2)
+            return;
+    }
+    const int drawmode = k == TPARAM ? int(xdrawmode(head)) : int(xline_drawmode(head));
+    PagePen pen(mode, mode == DRAW_ERASE || (mode == DRAW_NORMAL && drawmode == 1));
+    if (k == LINE)
+        draw_line(head, note, mode, pstaff);
+    else
+        draw_text(head, note, mode, pstaff);
+}

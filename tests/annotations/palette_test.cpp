@@ -1,0 +1,388 @@
+// The annotation palette and the mouse on annotations, in the music window
+// of an untitled piece under the offscreen platform: the items each MODE
+// shows, check boxes over a mixed group, the Presets popup, and lines and
+// texts placed, reshaped and dragged along scripted mouse paths.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTimer>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "annotations/annotations_services.h"
+#include "annotations/palette.h"
+#include "editing/drag_select.h"
+#include "editing/editing_services.h"
+#include "editing/nearest.h"
+#include "engine/screen_map.h"
+#include "midi/midi_services.h"
+#include "model/dialog_items.h"
+#include "model/fields.h"
+#include "model/kinds.h"
+#include "model/lists.h"
+#include "model/pool.h"
+#include "model/report_error.h"
+#include "model/searches.h"
+#include "model/undo.h"
+#include "model/view_state.h"
+#include "params/font_codes.h"
+#include "shell/shell_services.h"
+#include "shell/views.h"
+#include "toolbox/controls.h"
+#include "toolbox/dialogs.h"
+#include "toolbox/dialog_window.h"
+#include "support/piece_builder.h"
+#include "support/reader_fixture.h"
+#include "support/test_frame.h"
+
+namespace {
+
+// The mouse path of a drag, window points, one per look.
+std::vector<Point> path;
+size_t look = 0;
+bool scripted_still_down() { return look < path.size(); }
+void scripted_mouse(Point *pt)
+{
+    *pt = path[std::min(look, path.size() - 1)];
+    ++look;
+}
+
+std::vector<std::string> kept_reports;
+int keep_report(int16_t, const char *message)
+{
+    kept_reports.emplace_back(message);
+    return 0;
+}
+
+class Palette : public ReaderTest {
+protected:
+    void SetUp() override
+    {
+        ReaderTest::SetUp();
+        ASSERT_TRUE(start_frame_without_views());
+        ASSERT_EQ(open_new_piece_window(77), 1);
+        ASSERT_TRUE(MusicWindow);
+        create_piano_window();
+        ASSERT_TRUE(PianoWindow);
+        PieceBuilder piece;
+        VoiceBuilder &v = piece.voice();
+        v.note(3).note(3).note(3).page();
+        notes = v.notes;
+        StaffChain chain(0, 0);
+        for (size_t i = 0; i < notes.size(); ++i) {
+            chain.chord({notes[i]});
+            Node d = ntdata_of(notes[i]);
+            set_xscrhdx(d, int16_t(1000 + 400 * int(i)));
+            set_xhdx(d, int16_t(1000 + 400 * int(i)));
+            set_xscrhdy(d, 6000);
+            set_xhdy(d, 6000);
+        }
+        staff_data[0].ymid = 6000;
+        set_xtextfont(template_text_anno, TIMES_FONT);
+        set_xtextsize(template_text_anno, 12);
+        set_selected_note(notes[0], 0);
+        saved_input = drag_input;
+        drag_input = {scripted_still_down, scripted_mouse};
+        path.clear();
+        look = 0;
+        kept_reports.clear();
+        saved_sink = report_error_sink;
+        report_error_sink = keep_report;
+    }
+    void TearDown() override
+    {
+        report_error_sink = saved_sink;
+        drag_input = saved_input;
+        if (group_selected)
+            end_group_select(0);
+        if (MODE != MUSIC_MODE)
+            change_MODE(MUSIC_MODE);
+        insertion_point = flashing_node = current_anno = previous_anno = NIL;
+        close_all_views_unsaved();
+        ReaderTest::TearDown();
+    }
+
+    static Point window_point(int32_t x, int32_t y)
+    {
+        int32_t h = 0, v = 0;
+        page_to_window(x, y, &h, &v);
+        return {h, v};
+    }
+    static bool shown(int16_t item)
+    {
+        return !item_out_of_sight(get_item_handle(PianoWindow, item));
+    }
+    static int16_t check(int16_t item)
+    {
+        return GetCtlValue(reinterpret_cast<ControlHandle>(get_item_handle(PianoWindow, item)));
+    }
+    // A placed annotation head (with its PDATA) before note; a text gets
+    // one TEXT node.
+    static Node add_anno(int node_kind, Node note, int16_t x1, int16_t y1, int16_t x2, int16_t y2)
+    {
+        Node head = copyOrlan(node_kind == TPARAM ? template_text_anno : template_line_anno);
+        Node pd = newOrlan(PDATA, 0);
+        set_xscrx1(pd, x1);
+        set_xscry1(pd, y1);
+        set_xscrx2(pd, x2);
+        set_xscry2(pd, y2);
+        set_xx1(pd, x1);
+        set_xy1(pd, y1);
+        set_xx2(pd, x2);
+        set_xy2(pd, y2);
+        insertvc(head, back(note));
+        insertvc(pd, head);
+        if (node_kind == TPARAM) {
+            Node text = newOrlan(TEXT, 0);
+            std::memcpy(xtext_bytes(text), "mf", 3);
+            insertvc(text, pd);
+        } else {
+            set_xendx(head, int16_t(x2 - x1));
+            set_xendy(head, int16_t(y2 - y1));
+        }
+        return head;
+    }
+    static std::vector<Node> heads_before(Node note, int node_kind)
+    {
+        std::vector<Node> found;
+        for (Node n = next(page_start[0]); n && n != note; n = next(n))
+            if (kind(n) == node_kind)
+                found.push_back(n);
+        return found;
+    }
+
+    std::vector<Node> notes;
+    DragInput saved_input{};
+    ReportSink saved_sink = nullptr;
+};
+
+TEST_F(Palette, EachModeShowsItsItemsAndMarksItsIcon)
+{
+    struct Case {
+        int16_t mode;
+        std::vector<int16_t> shown, hidden;
+    };
+    const Case cases[] = {
+        {MUSIC_MODE, {PAL_MUSIC_MODE, PAL_TEXT_MODE, PAL_LINE_MODE, PAL_CURVE_MODE},
+         {PAL_CENTERED, PAL_THIN, PAL_CURVE_UP, PAL_HORIZONTAL_LOCK, PAL_ALL_CONTEXTS, PAL_STRIP}},
+        {TEXT_MODE, {PAL_PRESETS, PAL_HELPERS, PAL_CENTERED, PAL_BOXED, PAL_LEAVE_SPACE, PAL_HIDDEN,
+                     PAL_HORIZONTAL_LOCK, PAL_VERTICAL_LOCK, PAL_DRAW_IN_WHITE, PAL_NOT_IN, PAL_STRIP},
+         {PAL_THIN, PAL_RESIZES, PAL_CURVE_UP, PAL_THICKER_CENTER}},
+        {LINE_MODE, {PAL_THIN, PAL_REGULAR, PAL_THICK, PAL_RESIZES, PAL_VERTICAL_LOCK, PAL_ONLY_IN},
+         {PAL_PRESETS, PAL_CENTERED, PAL_CURVE_DOWN, PAL_THICKER_CENTER}},
+        {CURVE_MODE, {PAL_CURVE_UP, PAL_CURVE_DOWN, PAL_THICKER_CENTER, PAL_DRAW_IN_WHITE},
+         {PAL_HIDDEN, PAL_THICK, PAL_RESIZES, PAL_HELPERS}},
+    };
+    for (const Case &c : cases) {
+        change_MODE(c.mode);
+        ASSERT_EQ(MODE, c.mode);
+        for (int16_t item : c.shown)
+            EXPECT_TRUE(shown(item)) << "mode " << c.mode << " item " << item;
+        for (int16_t item : c.hidden)
+            EXPECT_FALSE(shown(item)) << "mode " << c.mode << " item " << item;
+        // The chosen icon is drawn inverted: mostly dark, the others light.
+        const int16_t icons[] = {PAL_MUSIC_MODE, PAL_TEXT_MODE, PAL_LINE_MODE, PAL_CURVE_MODE};
+        for (int16_t icon : icons) {
+            Rect r;
+            get_item_rect(PianoWindow, icon, &r);
+            int dark = 0, all = 0;
+            for (int y = r.top + 2; y < r.bottom - 2; ++y)
+                for (int x = r.left + 2; x < r.right - 2; ++x, ++all)
+                    dark += qGray(PianoWindow->image->pixel(x, y)) < 128;
+            EXPECT_EQ(dark * 2 > all, icon == icons[c.mode]) << "mode " << c.mode << " icon " << icon;
+        }
+    }
+    if (const char *dir = std::getenv("VORN_TEST_PNG_DIR"))
+        PianoWindow->image->save(QString(dir) + "/palette_curve_mode.png");
+    EXPECT_TRUE(kept_reports.empty());
+}
+
+TEST_F(Palette, LeavingMusicModeRedrawsThePianoStrip)
+{
+    // Even when the palette already shows the mode's items.
+    palette_shown_mode = LINE_MODE;
+    PianoWindow->updatePending = 0;
+    change_MODE(LINE_MODE);
+    ASSERT_EQ(MODE, LINE_MODE);
+    EXPECT_EQ(PianoWindow->updatePending, 1);
+    // Between annotation modes the window stays as it is drawn.
+    change_MODE(CURVE_MODE);
+    palette_shown_mode = TEXT_MODE;
+    PianoWindow->updatePending = 0;
+    change_MODE(TEXT_MODE);
+    EXPECT_EQ(PianoWindow->updatePending, 0);
+}
+
+TEST_F(Palette, ChecksShowAMixedGroupAndSettingsReachTheTemplates)
+{
+    Node boxed = add_anno(TPARAM, notes[0], 1000, 6400, 1200, 6400);
+    Node plain = add_anno(TPARAM, notes[1], 1400, 6400, 1600, 6400);
+    set_xboxed(boxed, 1);
+    set_xfromstaff(boxed, 1);
+    set_xfromstaff(plain, 1);
+    change_MODE(TEXT_MODE);
+    begin_group_select();
+    toggle_xselected(boxed);
+    toggle_xselected(plain);
+    anno_update_palette();
+    EXPECT_EQ(check(PAL_BOXED), 2);
+    EXPECT_EQ(check(PAL_VERTICAL_LOCK), 1);
+    EXPECT_EQ(check(PAL_HIDDEN), 0);
+    // Vertical Lock is one setting of both templates.
+    EXPECT_EQ(xline_fromstaff(template_line_anno), 1u);
+
+    // Boxed over the group sets it everywhere, and in the template.
+    annotate(PAL_BOXED);
+    EXPECT_EQ(xboxed(boxed), 1u);
+    EXPECT_EQ(xboxed(plain), 1u);
+    EXPECT_EQ(check(PAL_BOXED), 1);
+    EXPECT_EQ(xboxed(template_text_anno), 1u);
+}
+
+TEST_F(Palette, CurveDirectionWithAGroupReportsAndChangesOnlyTheTemplate)
+{
+    Node curve = add_anno(LINE, notes[0], 1000, 6400, 1800, 6400);
+    set_xcurve(curve, 1);
+    set_xfattermid(curve, 0);
+    set_xfattermid(template_line_anno, 0);
+    change_MODE(CURVE_MODE);
+    begin_group_select();
+    toggle_xselected(curve);
+    kept_reports.clear();
+    annotate(PAL_CURVE_DOWN);
+    ASSERT_EQ(kept_reports.size(), 1u) << kept_reports.front();
+    EXPECT_EQ(kept_reports[0], "Bad slur down call in anno.c");
+    // The direction is the next curve's; the group's curve keeps its shape.
+    EXPECT_EQ(curve_direction, 1);
+    EXPECT_EQ(xfattermid(curve), 0u);
+    annotate(PAL_CURVE_UP);
+}
+
+TEST_F(Palette, PresetsPopupChosenFromTheMenu)
+{
+    change_MODE(TEXT_MODE);
+    set_xboxed(template_text_anno, 1);
+    set_xpagemargin(template_text_anno, 1);
+    QTimer::singleShot(0, [] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        ASSERT_EQ(menu->actions().size(), 2);
+        EXPECT_EQ(menu->actions()[1]->text(), "Lyrics");
+        menu->setActiveAction(menu->actions()[1]);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(menu, &enter);
+    });
+    annotate(PAL_PRESETS);
+    EXPECT_EQ(xleavespace(template_text_anno), 1u);
+    EXPECT_EQ(xjustified(template_text_anno), 1u);
+    EXPECT_EQ(xboxed(template_text_anno), 0u);
+    EXPECT_EQ(xpagemargin(template_text_anno), 0u);
+    EXPECT_EQ(xfromstaff(template_text_anno), 1u);
+    EXPECT_EQ(xline_fromstaff(template_line_anno), 1u);
+}
+
+TEST_F(Palette, PressAndReleaseInLineModeLeavesNoLine)
+{
+    change_MODE(LINE_MODE);
+    forget_undo(1);
+    start_undo_group(1);
+    const Point at = window_point(1000, 7000);
+    path = {at, {at.h + 1, at.v + 1}};
+    place_annotation(at.h, at.v, 1);
+    EXPECT_TRUE(heads_before(notes[0], LINE).empty());
+    EXPECT_TRUE(heads_before(notes[0], PDATA).empty());
+    EXPECT_EQ(current_anno, NIL);
+    start_undo_group(0);
+    undo_redo(1);
+    EXPECT_TRUE(heads_before(notes[0], LINE).empty());
+}
+
+TEST_F(Palette, PlacedLineFollowsTheMouseAndUndoRemovesIt)
+{
+    change_MODE(LINE_MODE);
+    forget_undo(1);
+    start_undo_group(1);
+    const Point at = window_point(1000, 7000);
+    path = {at, {at.h + 10, at.v}, {at.h + 30, at.v - 5}};
+    ASSERT_TRUE(is_placed_note(insertion_point));
+    place_annotation(at.h, at.v, 1);
+    EXPECT_EQ(look, 3u);
+    std::vector<Node> lines = heads_before(notes[0], LINE);
+    ASSERT_EQ(lines.size(), 1u);
+    Node line = lines[0];
+    EXPECT_EQ(xendx(line), 30 * screen_scale);
+    EXPECT_EQ(xendy(line), 5 * screen_scale);
+    EXPECT_EQ(previous_anno, line);
+    EXPECT_EQ(current_anno, NIL);
+
+    // Its end handle drags it longer.
+    current_anno = line;
+    Node pd = next(line);
+    const Point end = window_point(xscrx2(pd), xscry2(pd));
+    EXPECT_EQ(anno_hit_part(end.h, end.v), 4);
+    EXPECT_EQ(anno_hit_part(at.h, at.v), 1);
+    EXPECT_EQ(anno_hit_part(at.h, at.v + 40), 0);
+    start_undo_group(1);
+    path = {end, {end.h + 20, end.v}};
+    look = 0;
+    drag_anno_point(end.h, end.v, 4, 1);
+    EXPECT_EQ(xendx(line), 50 * screen_scale);
+    current_anno = NIL;
+
+    start_undo_group(0);
+    undo_redo(1);
+    EXPECT_EQ(xendx(heads_before(notes[0], LINE).at(0)), 30 * screen_scale);
+    start_undo_group(0);
+    undo_redo(1);
+    EXPECT_TRUE(heads_before(notes[0], LINE).empty());
+}
+
+TEST_F(Palette, DraggingACentredTextChangesOnlyItsHeight)
+{
+    Node text = add_anno(TPARAM, notes[1], 1300, 6600, 1500, 6600);
+    set_xjustified(text, 1);
+    set_xtextx(text, 77);
+    set_xtexty(text, 600);
+    forget_undo(1);
+    start_undo_group(1);
+    const Point grab = window_point(1300, 6600);
+    last_click_h = grab.h;
+    last_click_v = grab.v;
+    path = {grab, {grab.h + 40, grab.v - 20}};
+    EXPECT_EQ(drag_annotations(text, notes[1]), 1);
+    EXPECT_EQ(xtextx(text), 77);
+    EXPECT_EQ(xscrx1(next(text)), 1300);
+    EXPECT_EQ(xtexty(text), 600 + 20 * screen_scale);
+    start_undo_group(0);
+    undo_redo(1);
+    Node again = heads_before(notes[1], TPARAM).at(0);
+    EXPECT_EQ(xtexty(again), 600);
+}
+
+TEST_F(Palette, OptionClickOnACurvePicksItsModeAndSettings)
+{
+    Node curve = add_anno(LINE, notes[2], 1800, 6800, 2400, 6800);
+    set_xcurve(curve, 1);
+    set_xline_fromstaff(curve, 1);
+    set_xlinewidth(curve, 25);
+    set_xfromstaff(template_text_anno, 0);
+    const Point at = window_point(1800, 6800);
+    EXPECT_EQ(anno_option_click(at.h, at.v), 1);
+    EXPECT_EQ(MODE, CURVE_MODE);
+    EXPECT_EQ(current_anno, curve);
+    EXPECT_EQ(insertion_point, notes[2]);
+    EXPECT_EQ(xlinewidth(template_line_anno), 25u);
+    EXPECT_EQ(xfromstaff(template_text_anno), 1u);
+    EXPECT_EQ(check(PAL_THICK), 1);
+    // Nothing near: nothing picked.
+    const Point far = window_point(4000, 2000);
+    EXPECT_EQ(anno_option_click(far.h, far.v), 0);
+}
+
+} // namespace
