@@ -12,7 +12,23 @@ struct MidiFileHeader {
 };
 // The header of the file being imported.
 MidiFileHeader midi_file_header();
+
+// Reading starts on an open file (a toolbox reference) at offset 0 with the
+// whole file as budget; closing forgets it. Both may be called again.
+void open_midi_reader(int32_t file);
+void close_midi_reader();
+// Reads and checks the header: a file that is no MIDI file, or that no
+// track of could be imported, is refused with a message and gives false.
+bool read_midi_header();
+
 void set_midi_bytes_left(int32_t n);
+// One byte of the budget; false when the budget is used up, the end flag
+// is set or the read failed.
+bool read_midi_byte(uint8_t *b);
+// n big-endian bytes (1..4), or a variable-length quantity for n = -1;
+// 0xFFFFFFFF when nothing more could be read.
+uint32_t read_midi_value(int16_t n);
+constexpr uint32_t MIDI_READ_FAILED = 0xFFFFFFFF;
 // The length of track n (from 0), positioned at its data; 0 when not found.
 uint32_t find_midi_track(int16_t n);
 // The next channel message of the track into the input packet; false at

@@ -1,8 +1,9 @@
 #pragma once
-// What the file pass hands the MIDI-file writer, captured in place of the
-// writer: each packet as "tick: bytes" in hexadecimal, and each tempo,
-// time-signature and text event as a line of its own.
+// What the file pass hands the MIDI-file writer, in the order it came: each
+// packet as "tick: bytes" in hexadecimal, and each tempo, time-signature and
+// text event as a line of its own.
 #include <string>
 #include <vector>
 
+// Read afresh from the writer at each call.
 std::vector<std::string> &file_events();

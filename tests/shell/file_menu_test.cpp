@@ -255,8 +255,7 @@ TEST_F(FileMenuTest, UnknownItemsAreInternalErrorsAndUnbuiltCommandsChangeNothin
         EXPECT_EQ(reports.reports[0].message, c.message);
     }
     const Case unbuilt[] = {
-        {FILE_MENU, file_item::IMPORT_MIDI, nullptr},       {FILE_MENU, file_item::EXPORT_NIFF, nullptr},
-        {FILE_MENU, file_item::EXPORT_MIDI, nullptr},
+        {FILE_MENU, file_item::EXPORT_NIFF, nullptr},
     };
     for (const Case &c : unbuilt) {
         reports.reports.clear();

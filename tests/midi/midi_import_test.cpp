@@ -1,0 +1,196 @@
+// Import MIDI on the project's own files (tests/data/midi): the Import MIDI
+// dialog's presets from the file, the track, channel and key choices, the
+// chords handed on for entry, the question about a starting note inside a
+// measure, and the Shift dump.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "../model/undo_fixture.h"
+#include "documents/header.h"
+#include "editing/played_keys.h"
+#include "midi/midi_file.h"
+#include "midi/midi_services.h"
+#include "midi/piano_window.h"
+#include "midi/recording.h"
+#include "model/dialog_items.h"
+#include "model/fields.h"
+#include "model/view_state.h"
+#include "params/param_table.h"
+#include "shell/shell_services.h"
+#include "support/alert_answers.h"
+#include "support/dialog_driver.h"
+#include "support/piece_builder.h"
+#include "support/test_frame.h"
+#include "toolbox/files.h"
+
+namespace {
+
+enum : int16_t { TRACK = 25, FIRST_CHANNEL = 26, LAST_CHANNEL = 27, LOWEST_KEY_ITEM = 28, HIGHEST_KEY_ITEM = 30 };
+
+// One chord handed on for entry: its keys and the template's value, "3" a
+// quarter, "3." dotted, "~" tied on.
+std::vector<std::string> entries;
+Node capture_chord(PlayedKey *records, int16_t count, int16_t, int16_t)
+{
+    std::string e;
+    for (int i = 0; i < count; ++i)
+        e += std::to_string(records[i].key) + " ";
+    e += std::to_string(xlgval(template_note));
+    if (xdots(template_note))
+        e += ".";
+    if (xtie(template_note))
+        e += "~";
+    entries.push_back(e);
+    return template_note;
+}
+
+std::string chosen_file;
+int file_dialogs = 0;
+bool choose_file(const SFDialogRequest &, char *path, size_t size)
+{
+    ++file_dialogs;
+    std::snprintf(path, size, "%s", chosen_file.c_str());
+    return true;
+}
+
+std::string data_file(const char *name)
+{
+    return std::string(std::getenv("VORN_SOURCE_DIR")) + "/tests/data/midi/" + name;
+}
+
+class MidiImport : public UndoTest {
+protected:
+    void SetUp() override
+    {
+        UndoTest::SetUp();
+        ASSERT_TRUE(start_frame_without_views());
+        header_defaults();
+        param_table_init(ParamTableInputs{});
+        record_settings = RecordSettings{};
+        entries.clear();
+        file_dialogs = 0;
+        enter_played_chord = capture_chord;
+        saved_runner = sf_dialog_runner;
+        sf_dialog_runner = choose_file;
+        v = &piece.voice();
+        v->time(4, 4).note(1, 35).bar().note(3, 35).note(3, 35);
+        insertion_point = v->notes[0];
+        set_xvolume(template_note, 64);
+    }
+    void TearDown() override
+    {
+        enter_played_chord = add_played_notes;
+        sf_dialog_runner = saved_runner;
+        menu_alternate_text = 0;
+        record_settings = RecordSettings{};
+        UndoTest::TearDown();
+    }
+    // Import MIDI of a data file, the dialog answered by the steps given
+    // (then OK); what the dialog offered is kept.
+    int16_t import(const char *name, const std::function<void(DialogDriver &)> &steps = {})
+    {
+        chosen_file = data_file(name);
+        DialogDriver driver;
+        driver.then([this] {
+            offered_track = DialogDriver::text(TRACK);
+            offered_metronome = record_settings.metronome;
+        });
+        if (steps)
+            steps(driver);
+        // OK, as the dialog's button calls it.
+        driver.then([] { EXPECT_TRUE(accept_recimp_settings(0, false, true)); });
+        const int16_t result = import_midi_file();
+        EXPECT_EQ(driver.pending(), 0u);
+        return result;
+    }
+    PieceBuilder piece;
+    VoiceBuilder *v = nullptr;
+    SFDialogRunner saved_runner = nullptr;
+    std::string offered_track;
+    int16_t offered_metronome = -1;
+};
+
+} // namespace
+
+// The format-0 file: the track offered is 0, a quarter click gives an
+// eighth beat; running status (across deltas and under a program change),
+// velocity-0 note-offs, and the system-exclusive and text events between
+// the notes give two quarters and a half-note chord.
+TEST_F(MidiImport, FormatZeroFile)
+{
+    EXPECT_NE(import("format0.mid"), 0);
+    EXPECT_EQ(offered_track, "0");
+    EXPECT_EQ(offered_metronome, 5);
+    EXPECT_EQ(entries, (std::vector<std::string>{"60 3", "64 3", "60 64 67 2"}));
+}
+
+// The format-1 file: a chunk that is no track is passed over uncounted, the
+// last track is offered, the dotted-quarter click of the tempo track's 6/8
+// presets a dotted-quarter beat, and the channel and key ranges filter.
+TEST_F(MidiImport, FormatOneFileTracksChannelsAndKeys)
+{
+    struct Case {
+        const char *what;
+        std::function<void(DialogDriver &)> steps;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"the offered track, every channel", {}, {"38 67 3.", "69 3."}},
+        {"channel 2 only", [](DialogDriver &d) { d.type(FIRST_CHANNEL, "2").type(LAST_CHANNEL, "2"); },
+         {"67 3.", "69 3."}},
+        {"keys from 40", [](DialogDriver &d) { d.type(LOWEST_KEY_ITEM, "40"); }, {"67 3.", "69 3."}},
+        {"keys up to 40", [](DialogDriver &d) { d.type(HIGHEST_KEY_ITEM, "40"); }, {"38 3."}},
+        {"track 1: three quarters are two tied beats", [](DialogDriver &d) { d.type(TRACK, "1"); },
+         {"72 3.~", "72 3."}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        entries.clear();
+        record_settings = RecordSettings{};
+        EXPECT_NE(import("format1.mid", c.steps), 0);
+        EXPECT_EQ(offered_track, "2");
+        EXPECT_EQ(offered_metronome, 3);
+        EXPECT_EQ(entries, c.expected);
+    }
+}
+
+// A starting note inside a measure is asked about; Cancel asks for no file.
+TEST_F(MidiImport, StartInsideAMeasureIsAskedAbout)
+{
+    insertion_point = v->notes[2];
+    ScriptedAlerts alerts;
+    alerts.answer(2);
+    EXPECT_EQ(import_midi_file(), 0);
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_NE(alerts.shown[0].text.find("is not at the beginning of a measure"), std::string::npos);
+    EXPECT_EQ(file_dialogs, 0);
+}
+
+// With Shift held the file is shown in pages of 80 bytes; No stops, and so
+// does the end of the file (99 bytes: two pages).
+TEST_F(MidiImport, ShiftShowsTheFileInPages)
+{
+    chosen_file = data_file("format0.mid");
+    menu_alternate_text = 1;
+    for (int16_t first : {1, 2}) {
+        ScriptedAlerts alerts;
+        alerts.answer(first);
+        if (first == 1)
+            alerts.answer(1);
+        EXPECT_EQ(import_midi_file(), 0);
+        std::string all;
+        for (const ShownAlert &a : alerts.shown)
+            all += a.text + "|";
+        ASSERT_EQ(alerts.shown.size(), first == 1 ? 2u : 1u) << all;
+        // The alert shows the line break of the text as its own.
+        EXPECT_EQ(alerts.shown[0].text.rfind("Dump of format0.mid (page 1):", 0), 0u) << alerts.shown[0].text;
+        EXPECT_NE(alerts.shown[0].text.find("4d 54 68 64  0  0  0  6  0  0  0  1  1 e0 4d"), std::string::npos);
+        if (first == 1)
+            EXPECT_EQ(alerts.shown[1].text.substr(alerts.shown[1].text.size() - 57),
+                      " 0 43 50 87 40 3c  0  0 80 40  0  0 80 43  0  0 ff 2f  0 ");
+        EXPECT_TRUE(entries.empty());
+    }
+}
