@@ -11,8 +11,6 @@ int16_t import_postscript_file()
     return 0;
 }
 
-void export_niff() { report_error(2, "Exporting NIFF files is not available in this version of Vorn yet."); }
-
 void scan_correct(Node)
 {
     report_error(2, "\"Correct Measure\" is not available in this version of Vorn yet.");

@@ -1,0 +1,255 @@
+// Pieces built in code, exported as File > Export NIFF does, checked chunk
+// by chunk with an independent reading of the file, and imported again
+// through the program's own import.
+#include "niff_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "documents/header.h"
+#include "documents/piece_lifecycle.h"
+#include "engine/page_queries.h"
+#include "interchange/interchange_services.h"
+#include "model/dialog_items.h"
+#include "model/fields.h"
+#include "model/kinds.h"
+#include "model/lists.h"
+#include "model/view_state.h"
+#include "shell/views.h"
+#include "support/dialog_driver.h"
+#include "support/piece_builder.h"
+#include "support/pool_fixture.h"
+#include "support/test_frame.h"
+#include "toolbox/files.h"
+
+namespace {
+
+std::string chosen_path;
+
+bool choose(const SFDialogRequest &, char *path, size_t size)
+{
+    std::snprintf(path, size, "%s", chosen_path.c_str());
+    return true;
+}
+
+std::vector<uint8_t> file_bytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+uint32_t be32(const std::vector<uint8_t> &b, size_t at)
+{
+    return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+}
+uint16_t be16(const std::vector<uint8_t> &b, size_t at) { return uint16_t(b[at] << 8 | b[at + 1]); }
+std::string fourcc(const std::vector<uint8_t> &b, size_t at) { return std::string(b.begin() + long(at), b.begin() + long(at) + 4); }
+
+// An independent reading of a written file: the RIFX form, lists whose
+// children fill them, the chunk length table, chunks whose tags end at the
+// chunk's end, and every chunk in file order with its fixed part.
+struct Chunk {
+    std::string id;
+    std::vector<uint8_t> data; // fixed part
+    std::vector<std::pair<int, std::vector<uint8_t>>> tags;
+};
+struct NiffStructure {
+    std::vector<std::string> faults;
+    std::vector<Chunk> chunks; // lists appear as "LIST:type"
+    std::map<std::string, int32_t> fixed; // from the chunk length table
+    std::vector<uint8_t> strings;
+
+    void fault(const std::string &f) { faults.push_back(f); }
+    void walk(const std::vector<uint8_t> &b, size_t from, size_t to)
+    {
+        size_t at = from;
+        while (at < to) {
+            if (at + 8 > to)
+                return fault("header past its parent at " + std::to_string(at));
+            const std::string id = fourcc(b, at);
+            const uint32_t size = be32(b, at + 4);
+            const size_t end = at + 8 + size;
+            if (end > to)
+                return fault(id + " runs past its parent at " + std::to_string(at));
+            if (id == "LIST") {
+                chunks.push_back({"LIST:" + fourcc(b, at + 8), {}, {}});
+                walk(b, at + 12, end);
+            } else {
+                Chunk c{id, {}, {}};
+                if (id == "clt ") {
+                    for (size_t e = at + 8; e + 8 <= end; e += 8)
+                        fixed[fourcc(b, e)] = int32_t(be32(b, e + 4));
+                } else if (id == "stbl") {
+                    strings.assign(b.begin() + long(at + 8), b.begin() + long(end));
+                } else if (auto f = fixed.find(id); f == fixed.end()) {
+                    fault("chunk " + id + " not in the chunk length table");
+                } else if (f->second >= 0) {
+                    if (size_t(f->second) > size)
+                        fault(id + " shorter than its fixed part");
+                    c.data.assign(b.begin() + long(at + 8), b.begin() + long(at + 8 + std::min<size_t>(size, size_t(f->second))));
+                    size_t t = at + 8 + size_t(f->second);
+                    while (t < end) {
+                        if (t + 2 > end)
+                            return fault("tag header past the end of " + id);
+                        const size_t tag_size = b[t + 1] + (b[t + 1] & 1);
+                        if (t + 2 + tag_size > end)
+                            return fault("tag past the end of " + id);
+                        c.tags.push_back({b[t], std::vector<uint8_t>(b.begin() + long(t + 2), b.begin() + long(t + 2 + b[t + 1]))});
+                        t += 2 + tag_size;
+                    }
+                }
+                chunks.push_back(c);
+            }
+            at = end + (size & 1);
+        }
+        if (at != to)
+            fault("children do not fill their parent");
+    }
+    explicit NiffStructure(const std::vector<uint8_t> &b)
+    {
+        if (b.size() < 12 || fourcc(b, 0) != "RIFX" || fourcc(b, 8) != "NIFF") {
+            fault("no RIFX form NIFF");
+            return;
+        }
+        if (be32(b, 4) + 8 != b.size())
+            fault("form size is not the file's");
+        walk(b, 12, b.size());
+    }
+    int count(const std::string &id) const
+    {
+        int n = 0;
+        for (const Chunk &c : chunks)
+            n += c.id == id;
+        return n;
+    }
+    const Chunk *first(const std::string &id, size_t from = 0) const
+    {
+        for (size_t i = from; i < chunks.size(); ++i)
+            if (chunks[i].id == id)
+                return &chunks[i];
+        return nullptr;
+    }
+    // A string offset names the start of a string of the table.
+    bool string_start(uint32_t offset) const
+    {
+        return offset < strings.size() && (offset == 0 || strings[offset - 1] == 0 || strings[offset - 1] == 1);
+    }
+    std::string string_at(uint32_t offset) const
+    {
+        return string_start(offset) ? std::string(reinterpret_cast<const char *>(strings.data() + offset)) : "?";
+    }
+};
+
+// A bar line on the last staff of a system is written as reaching no
+// further, which the import keeps as a separator after the bar; it draws
+// nothing there, so the dumps compare without it.
+std::string without_separators(std::string dump)
+{
+    for (size_t at; (at = dump.find(" S ")) != std::string::npos;)
+        dump.erase(at, 2);
+    return dump;
+}
+
+class NiffExportTest : public PoolTest {
+protected:
+    void SetUp() override
+    {
+        PoolTest::SetUp();
+        ASSERT_TRUE(start_frame_without_views());
+        ASSERT_EQ(open_new_piece_window(), 1);
+        // The new piece's voices make way for the one each test builds.
+        for (int v = 0; v < voice_count; ++v)
+            removevc_list(piece_start[v], NIL);
+        piece = PieceBuilder();
+        insertion_point = NIL;
+        saved_runner = sf_dialog_runner;
+        sf_dialog_runner = choose;
+        chosen_path = testing::TempDir() + "export-" + std::to_string(getpid()) + ".nif";
+        std::remove(chosen_path.c_str());
+        reports.reports.clear();
+    }
+    void TearDown() override
+    {
+        sf_dialog_runner = saved_runner;
+        close_all_views_unsaved();
+        std::remove(chosen_path.c_str());
+        PoolTest::TearDown();
+    }
+    // The built piece made the window's piece, and exported.
+    std::vector<uint8_t> export_piece()
+    {
+        for (int v = 0; v < voice_count; ++v)
+            set_xendpage(piece[v].end(), 1);
+        oldpage = -500;
+        current_page = 1;
+        count_pages();
+        export_niff();
+        return file_bytes(chosen_path);
+    }
+    // The exported file imported into a new window; the voice dumps.
+    std::vector<std::string> import_again()
+    {
+        close_all_views_unsaved();
+        reports.reports.clear();
+        std::snprintf(niff_file_spec.name, sizeof niff_file_spec.name, "%s", chosen_path.c_str());
+        std::snprintf(document_spec.name, sizeof document_spec.name, "%s", UNTITLED_NAME);
+        document_spec.vRefNum = 92;
+        DialogDriver driver;
+        driver.click(1);
+        EXPECT_EQ(open_view(2), 1);
+        for (const Report &r : reports.reports)
+            ADD_FAILURE() << r.level << ": " << r.message;
+        std::vector<std::string> dumps;
+        for (int v = 0; v < voice_count; ++v)
+            dumps.push_back(without_separators(voice_dump(v)));
+        return dumps;
+    }
+    SFDialogRunner saved_runner = nullptr;
+    PieceBuilder piece;
+};
+
+TEST_F(NiffExportTest, OneStaffPieceRoundTrips)
+{
+    VoiceBuilder &v = piece.voice("Flute");
+    v.clef(TREBLE_CLEF).key({}).time(4, 4);
+    v.note(3, 37).dots(1).note(4, 39).note(2, 41).bar();
+    v.note(4, 40).note(4, 41).note(3, 42).rest(2).bar();
+    const std::vector<uint8_t> bytes = export_piece();
+    ASSERT_FALSE(bytes.empty());
+    for (const Report &r : reports.reports)
+        ADD_FAILURE() << r.level << ": " << r.message;
+
+    NiffStructure s(bytes);
+    EXPECT_EQ(s.faults, std::vector<std::string>{});
+    EXPECT_EQ(s.count("LIST:page"), 1);
+    EXPECT_EQ(s.count("LIST:syst"), 1);
+    EXPECT_EQ(s.count("LIST:staf"), 1);
+    const Chunk *info = s.first("nnfo");
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(info->data.data()), 8), std::string("6b\0\0\0\0\0\0", 8));
+    // The first slice starts a measure at 0; the dotted quarter lasts 3/8.
+    const Chunk *slice = s.first("tmsl");
+    ASSERT_NE(slice, nullptr);
+    EXPECT_EQ(slice->data, (std::vector<uint8_t>{tsMeasureStart, 0, 0, 0, 4}));
+    const Chunk *note = s.first("note");
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(be16(note->data, 2), 3);
+    EXPECT_EQ(be16(note->data, 4), 8);
+    const Chunk *part = s.first("part");
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(s.string_at(be32(part->data, 2)), "Flute");
+
+    const std::vector<std::string> dumps = import_again();
+    ASSERT_EQ(dumps.size(), 1u);
+    EXPECT_EQ(dumps[0], "| VFlute P0 C0 K0/0 T4/4 n3:37. n4:39 n2:41 B n4:40 n4:41 n3:42 r2 B |");
+}
+
+} // namespace
