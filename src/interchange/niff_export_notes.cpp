@@ -63,6 +63,8 @@ void export_niff_grace(Node note)
     }
 }
 
+void write_tuplet(Node first);
+
 void write_rest(Node rest)
 {
     Node d = ntdata_of(rest);
@@ -81,6 +83,7 @@ void write_rest(Node rest)
         niff_need(NIFFIOtagInvisible(), "NIFFIOtagInvisible");
     write_ids(rest);
     export_niff_grace(rest);
+    write_tuplet(rest);
 }
 
 // Beam parts of a beamed chord: as many as the note value has beams, on

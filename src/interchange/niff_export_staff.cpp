@@ -10,7 +10,6 @@
 #include "engine/chain_walk.h"
 #include "model/durations.h"
 #include "model/fields.h"
-#include "model/in_force.h"
 #include "model/kinds.h"
 #include "model/layout_records.h"
 #include "model/searches.h"
@@ -196,7 +195,7 @@ void export_niff_timeslices(int16_t staff)
         Node first = chords.front().notes.front();
         std::vector<Node> in_force;
         for (int k : {CLEF, KEYSIG, TIMESIG})
-            if (Node s = find_object(k, first))
+            if (Node s = findprev_until(k, first, 0, 0))
                 in_force.push_back(s);
         write_signatures(in_force);
     }

@@ -252,4 +252,116 @@ TEST_F(NiffExportTest, OneStaffPieceRoundTrips)
     EXPECT_EQ(dumps[0], "| VFlute P0 C0 K0/0 T4/4 n3:37. n4:39 n2:41 B n4:40 n4:41 n3:42 r2 B |");
 }
 
+// A text annotation in front of the voice's next note.
+void text(VoiceBuilder &v, const char *s, int font, int size, int charset = 0)
+{
+    v.node(TPARAM).with([&](Node t) {
+        set_xtextfont(t, int16_t(font));
+        set_xtextsize(t, int8_t(size));
+        set_xcharset(t, uint8_t(charset));
+        set_xtexty(t, -300);
+        set_xfromstaff(t, 1);
+    });
+    v.node(PDATA).node(TEXT).with([&](Node tx) {
+        for (int i = 0; s[i] && i < 21; ++i)
+            set_xtext(tx, i, uint8_t(s[i]));
+    });
+}
+
+void set_key(VoiceBuilder &v, int code, std::initializer_list<int> entries)
+{
+    v.key(entries).with([code](Node k) { set_xkey(k, uint32_t(code)); });
+}
+
+// Two parts over two pages: a flute, and a piano whose upper staff holds
+// two voices; three systems, the first two on page 1.
+void build_two_parts(PieceBuilder &piece)
+{
+    VoiceBuilder &flute = piece.voice("Flute", 0);
+    VoiceBuilder &upper = piece.voice("Piano", 1, 0);
+    VoiceBuilder &lower = piece.voice("Piano", 1, 1);
+    auto up = [](Node n) { set_xdir(n, STEM_UP); };
+    auto down = [](Node n) { set_xdir(n, STEM_DOWN); };
+    auto tie = [](Node n) { set_xtie(n, 3); };
+    auto slur = [](Node n) { set_xslur(n, 3); };
+    // System 1: keys with two sharps, common time; a start repeat.
+    flute.clef(TREBLE_CLEF);
+    set_key(flute, 2, {10, 7});
+    flute.time(4, 4).with([](Node t) { set_xtimetype(t, 2); });
+    text(flute, "dolce", -5, 12);
+    flute.note(4, 37).note(4, 38).note(3, 39).with(slur).note(3, 40).with(slur).note(2, 41).bar()
+        .with([](Node b) { set_xrightdots(b, 1); });
+    flute.note(3, 41).tuplet(3, 8).note(3, 40).tuplet(3, 8).note(3, 39).tuplet(3, 8)
+        .note(2, 38).with(tie).bar().system();
+    upper.clef(TREBLE_CLEF);
+    set_key(upper, 2, {10, 7});
+    upper.time(4, 4).with([](Node t) { set_xtimetype(t, 2); });
+    upper.note(1, 44).with(up).bar().note(2, 44).with(up).note(2, 43).with(up).bar().system();
+    lower.clef(TREBLE_CLEF);
+    set_key(lower, 2, {10, 7});
+    lower.time(4, 4).with([](Node t) { set_xtimetype(t, 2); });
+    lower.note(2, 37).with(down).note(2, 36).with(down).bar().note(1, 35).with(down).bar().system();
+    // System 2, still page 1: the tie ends; a double bar, the key changes
+    // to one flat (the sharps cancelled), cut time.
+    flute.note(2, 38).note(2, 39).bar().with([](Node b) { set_xdouble(b, 1); });
+    set_key(flute, 8, {14 + 10, 14 + 7, 6});
+    flute.time(2, 2).with([](Node t) { set_xtimetype(t, 1); });
+    flute.note(1, 40).with([](Node n) { set_xstacc(n, 1); }).bar().with([](Node b) {
+        set_xdouble(b, 2);
+        set_xleftdots(b, 1);
+    }).page();
+    upper.note(1, 44).with(up).bar();
+    set_key(upper, 8, {14 + 10, 14 + 7, 6});
+    upper.time(2, 2).with([](Node t) { set_xtimetype(t, 1); });
+    upper.note(1, 43).with(up).bar().page();
+    lower.note(1, 36).with(down).bar();
+    set_key(lower, 8, {14 + 10, 14 + 7, 6});
+    lower.time(2, 2).with([](Node t) { set_xtimetype(t, 1); });
+    lower.note(1, 35).with(down).bar().page();
+    // System 3 on page 2: a bass clef, a thick-thin bar, a dotted half.
+    flute.clef(BASS_CLEF).note(2, 30).dots(1).note(3, 28).bar().with([](Node b) { set_xdouble(b, 3); });
+    upper.note(1, 42).with(up).bar();
+    lower.note(1, 33).with(down).bar();
+}
+
+TEST_F(NiffExportTest, TwoPartsOverTwoPagesRoundTrip)
+{
+    build_two_parts(piece);
+    const std::vector<uint8_t> bytes = export_piece();
+    for (const Report &r : reports.reports)
+        ADD_FAILURE() << r.level << ": " << r.message;
+    NiffStructure s(bytes);
+    EXPECT_EQ(s.faults, std::vector<std::string>{});
+    EXPECT_EQ(s.count("LIST:page"), 2);
+    EXPECT_EQ(s.count("LIST:syst"), 3);
+    EXPECT_EQ(s.count("LIST:staf"), 6);
+    // The import restates the clef, key and time in force at each system
+    // start (the repeats in context 1) and keeps both piano voices in the
+    // staff's one voice, as chords.
+    const std::vector<std::string> dumps = import_again();
+    EXPECT_EQ(dumps, (std::vector<std::string>{
+                         "| VFlute P0 C0 K2/2 T4/4 A 'dolce' n4:37 n4:38 n3:39 n3:40 n2:41 B|: n3:41 n3:40 n3:39 "
+                         "n2:38 B | C0 K2/2 T4/4 n2:38 n2:39 B K8/3 T2/2 n1:40 B: | C1 K8/1 T2/2 n2:30. n3:28 B |",
+                         "| VPiano P1 C0 K2/2 T4/4 n2:37+ n1:44 n2:36 B n1:35+ n2:44 n2:43 B | C0 K2/2 T4/4 n1:36+ "
+                         "n1:44 B K8/3 T2/2 n1:35+ n1:43 B | C0 K8/1 T2/2 n1:33+ n1:42 B |"}));
+    // What the dumps leave out: bar forms, the tie over the system break,
+    // the slur, the triplet and the staccato.
+    std::vector<int> forms, tuplets;
+    int ties = 0, slurred = 0, staccatos = 0;
+    for (Node n = piece_start[0]; n; n = next(n)) {
+        if (kind(n) == BAR)
+            forms.push_back(int(xdouble(n)));
+        if (kind(n) != NOTE)
+            continue;
+        ties += xtie(n) != 0;
+        slurred += xslur(n) != 0;
+        staccatos += xstacc(n);
+        tuplets.push_back(int(xtupl(n)));
+    }
+    EXPECT_EQ(forms, (std::vector<int>{0, 0, 1, 2, 3}));
+    EXPECT_EQ(tuplets, (std::vector<int>{1, 1, 1, 1, 1, 3, 3, 3, 1, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(ties, 1);
+    EXPECT_GE(slurred, 1);
+    EXPECT_EQ(staccatos, 1);
+}
 } // namespace
