@@ -220,6 +220,8 @@ bool write_to(int32_t file)
     NIFFIOStorage *store = nullptr;
     niff_file_ref = file;
     library_complaint.clear();
+    std::string writer_complaint;
+    niff_error_capture = &writer_complaint;
     RIFFIOErrorHandler previous = RIFFIOInstallErrorHandler(keep_library_complaint);
     bool ok = true;
     std::string failure;
@@ -237,10 +239,13 @@ bool write_to(int32_t file)
         NIFFIOFileDelete(nf);
     }
     RIFFIOInstallErrorHandler(previous);
+    niff_error_capture = nullptr;
     niff_file_ref = -1;
-    if (!ok)
+    if (!ok) {
+        const std::string &cause = library_complaint.empty() ? writer_complaint : library_complaint;
         report_error(2, "Vorn could not export the NIFF file: %s failed.%s%s", failure.c_str(),
-                     library_complaint.empty() ? "" : "\r\r", library_complaint.c_str());
+                     cause.empty() ? "" : "\r\r", cause.c_str());
+    }
     return ok;
 }
 

@@ -12,6 +12,10 @@
 #include "files.nif/niffio_writer.h"
 #include "model/node.h"
 
+// While set, niff_error keeps its first message here instead of showing it:
+// the export shows one message of its own for the whole failure.
+extern std::string *niff_error_capture;
+
 // A library call that failed: the export stops at the first one.
 struct NiffExportFailure {
     std::string call;

@@ -23,6 +23,8 @@
 #include "model/kinds.h"
 #include "model/lists.h"
 #include "model/view_state.h"
+#include "params/param_lookup.h"
+#include "interchange/niff_export.h"
 #include "shell/views.h"
 #include "support/dialog_driver.h"
 #include "support/piece_builder.h"
@@ -364,4 +366,161 @@ TEST_F(NiffExportTest, TwoPartsOverTwoPagesRoundTrip)
     EXPECT_GE(slurred, 1);
     EXPECT_EQ(staccatos, 1);
 }
+
+// Tag values of a chunk, by tag id.
+const std::vector<uint8_t> *tag(const Chunk &c, int id)
+{
+    for (const auto &t : c.tags)
+        if (t.first == id)
+            return &t.second;
+    return nullptr;
+}
+
+TEST_F(NiffExportTest, MarksTextsAndLyricsAreWrittenAndRead)
+{
+    VoiceBuilder &v = piece.voice("Oboe");
+    v.clef(TREBLE_CLEF).key({}).time(3, 4);
+    const ParamChar mf = xval_char(41 + 5, NIL, nullptr);
+    const char glyph[2] = {char(mf.ch), 0};
+    text(v, glyph, mf.font, mf.size);
+    text(v, "Allegro", -5, 12);
+    text(v, "\xc1\xe8\xe1", -5, 12, 161); // Greek in its own character set
+    v.node(TPARAM).with([](Node t) {
+        set_xtextfont(t, -5);
+        set_xtextsize(t, 10);
+        set_xkeep_hyphen(t, 1);
+        set_xkeep_underline(t, 1);
+    });
+    v.node(PDATA).node(TEXT).with([](Node tx) { set_xtext(tx, 0, 'l'); set_xtext(tx, 1, 'a'); });
+    v.node(TPARAM).with([](Node t) {
+        set_xtextfont(t, -5);
+        set_xtextsize(t, 9);
+        set_xfing(t, 1);
+    });
+    v.node(PDATA).node(TEXT).with([](Node tx) { set_xtext(tx, 0, '3'); });
+    v.node(LINE).with([](Node l) {
+        set_xmetaline(l, 1);
+        set_xstarty(l, -260);
+        set_xendy(l, -100);
+    });
+    v.node(PDATA);
+    v.note(3, 37).with([](Node n) {
+        set_xaccent(n, 1);
+        set_xferm(n, 1);
+        set_xmarc(n, 1);
+    });
+    v.note(3, 38).note(3, 39).bar().with([](Node b) { set_xgoto_type(b, 1); });
+    v.note(2, 40).dots(1).bar();
+    const std::vector<uint8_t> bytes = export_piece();
+    for (const Report &r : reports.reports)
+        ADD_FAILURE() << r.level << ": " << r.message;
+    NiffStructure s(bytes);
+    EXPECT_EQ(s.faults, std::vector<std::string>{});
+
+    // The dynamic, the articulations (light accent for marcato, medium for
+    // an accent of kind 1, fermata), the fingering and the hairpin.
+    ASSERT_NE(s.first("dynm"), nullptr);
+    EXPECT_EQ(s.first("dynm")->data, std::vector<uint8_t>{6});
+    std::vector<int> articulations;
+    for (const Chunk &c : s.chunks)
+        if (c.id == "artc")
+            articulations.push_back(be16(c.data, 0));
+    EXPECT_EQ(articulations, (std::vector<int>{artLightAccent, artMediumAccent, artFermata}));
+    ASSERT_NE(s.first("fing"), nullptr);
+    EXPECT_EQ(s.first("fing")->data, std::vector<uint8_t>{3});
+    ASSERT_EQ(s.count("hrpn"), 2);
+    EXPECT_EQ(s.first("hrpn")->data, std::vector<uint8_t>{1});
+    EXPECT_NE(tag(*s.first("hrpn"), nifftagNumberOfNodes), nullptr);
+    // The first ending on the slice of the bar it starts.
+    bool ending = false;
+    for (const Chunk &c : s.chunks)
+        if (const auto *t = c.id == "tmsl" ? tag(c, nifftagAltEnding) : nullptr)
+            ending = ending || *t == std::vector<uint8_t>{1};
+    EXPECT_TRUE(ending);
+    // Texts point at string starts; the Greek one stands twice, the second
+    // copy in UTF-8 behind the marker.
+    std::vector<std::string> texts;
+    for (const Chunk &c : s.chunks)
+        if (c.id == "text" || c.id == "lyrc") {
+            EXPECT_TRUE(s.string_start(be32(c.data, 0))) << c.id;
+            texts.push_back(c.id + ":" + s.string_at(be32(c.data, 0)));
+        }
+    EXPECT_EQ(texts, (std::vector<std::string>{"text:Allegro", "text:\xc1\xe8\xe1", "lyrc:la"}));
+    const std::string table(s.strings.begin(), s.strings.end());
+    EXPECT_NE(table.find(std::string("\xc1\xe8\xe1\0\x01\xce\x91\xce\xb8\xce\xb1\0", 12)), std::string::npos);
+
+    const std::vector<std::string> dumps = import_again();
+    ASSERT_EQ(dumps.size(), 1u);
+    // The dynamic comes back as its glyph; the hairpin is not read yet.
+    EXPECT_EQ(dumps[0], "| VOboe P0 C0 K0/0 T3/4 A '" + std::string(glyph) +
+                            "' A 'Allegro' A '\xc1\xe8\xe1' A 'la' A '3' n3:37 n3:38 n3:39 B n2:40. B |");
+}
+
+TEST_F(NiffExportTest, TimesBecomeTheFirstFractionThatHoldsThem)
+{
+    struct Case {
+        int64_t ticks;
+        SHORT num, den;
+    };
+    const Case cases[] = {
+        {0, 0, 4},
+        {3 * 8192, 3, 8},            // a dotted quarter
+        {65536 / 12, 4, 48},         // a triplet eighth
+        {65536 / 12 + 40, 4, 48},    // within 50 ticks
+        {40000LL * 16384, 20000, 2}, // too long for quarters in a SHORT
+    };
+    for (const Case &c : cases) {
+        niff_out = NiffExport{};
+        const RATIONAL r = ticks_to_rational(c.ticks);
+        EXPECT_EQ(r.numerator, c.num) << c.ticks;
+        EXPECT_EQ(r.denominator, c.den) << c.ticks;
+        EXPECT_TRUE(niff_out.unrepresentable_times.empty()) << c.ticks;
+    }
+    // Past every fraction: held, and kept for the one report.
+    niff_out = NiffExport{};
+    const RATIONAL r = ticks_to_rational(int64_t(1) << 40);
+    EXPECT_EQ(r.numerator, INT16_MAX);
+    EXPECT_EQ(niff_out.unrepresentable_times.size(), 1u);
+    niff_out = NiffExport{};
+}
+
+TEST_F(NiffExportTest, FailedWriteKeepsTheOldFileAndSaysSo)
+{
+    VoiceBuilder &v = piece.voice("Flute");
+    v.clef(TREBLE_CLEF).key({}).time(4, 4).note(1, 37).bar();
+    std::ofstream(chosen_path) << "old";
+    for (int failing : {1, 5, 40}) {
+        reports.reports.clear();
+        file_faults.failing_write = failing;
+        file_faults.disk_full = true;
+        const std::vector<uint8_t> bytes = export_piece();
+        file_faults = FileFaults{};
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "old") << failing;
+        ASSERT_EQ(reports.reports.size(), 1u) << failing;
+        EXPECT_EQ(reports.reports[0].level, 2);
+        EXPECT_NE(reports.reports[0].message.find("could not export"), std::string::npos)
+            << reports.reports[0].message;
+    }
+    // The folder holds no side file left behind.
+    reports.reports.clear();
+    EXPECT_FALSE(export_piece().empty());
+    EXPECT_TRUE(reports.reports.empty());
+}
+
+TEST_F(NiffExportTest, OversizedPageIsHeldAndReportedOnce)
+{
+    VoiceBuilder &v = piece.voice("Flute");
+    v.clef(TREBLE_CLEF).key({}).time(4, 4).note(1, 37).bar();
+    set_option_word(current_context, OPT_PAGE_HEIGHT, 300); // 30 inches
+    NiffStructure s(export_piece());
+    EXPECT_EQ(s.faults, std::vector<std::string>{});
+    const Chunk *header = s.first("pghd");
+    ASSERT_NE(header, nullptr);
+    const std::vector<uint8_t> *height = tag(*header, nifftagHeight);
+    ASSERT_NE(height, nullptr);
+    EXPECT_EQ(be16(*height, 0), 32767);
+    ASSERT_EQ(reports.reports.size(), 1u);
+    EXPECT_EQ(reports.reports[0].level, 2);
+}
+
 } // namespace
