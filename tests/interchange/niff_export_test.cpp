@@ -25,6 +25,9 @@
 #include "model/view_state.h"
 #include "params/param_lookup.h"
 #include "interchange/niff_export.h"
+#include "shell/menu_bar.h"
+#include "shell/menu_dispatch.h"
+#include "shell/menu_items.h"
 #include "shell/views.h"
 #include "support/dialog_driver.h"
 #include "support/piece_builder.h"
@@ -521,6 +524,26 @@ TEST_F(NiffExportTest, OversizedPageIsHeldAndReportedOnce)
     EXPECT_EQ(be16(*height, 0), 32767);
     ASSERT_EQ(reports.reports.size(), 1u);
     EXPECT_EQ(reports.reports[0].level, 2);
+}
+
+TEST_F(NiffExportTest, FileMenuExportsThroughTheSaveDialog)
+{
+    VoiceBuilder &v = piece.voice("Flute");
+    v.clef(TREBLE_CLEF).key({}).time(4, 4).note(1, 37).bar();
+    for (int i = 0; i < voice_count; ++i)
+        set_xendpage(piece[i].end(), 1);
+    oldpage = -500;
+    count_pages();
+    do_menu_item(FILE_MENU, file_item::EXPORT_NIFF, LOOP_MODE);
+    NiffStructure s(file_bytes(chosen_path));
+    EXPECT_EQ(s.faults, std::vector<std::string>{});
+    EXPECT_EQ(s.count("note"), 1);
+    EXPECT_TRUE(reports.reports.empty());
+    // Cancel writes nothing.
+    std::remove(chosen_path.c_str());
+    sf_dialog_runner = [](const SFDialogRequest &, char *, size_t) { return false; };
+    do_menu_item(FILE_MENU, file_item::EXPORT_NIFF, LOOP_MODE);
+    EXPECT_TRUE(file_bytes(chosen_path).empty());
 }
 
 } // namespace
