@@ -52,6 +52,14 @@ struct NiffExport {
     std::map<std::pair<int, int>, SHORT> tie_to;
     std::map<int, SHORT> beam_id, tuplet_id, tuplet_left, slur_id;
     std::map<int, bool> beam_from_previous;
+    // Per voice: where the last search for the signatures in force began,
+    // and what it found (clef, key, time).
+    struct Signatures {
+        Node from;
+        Node found[3];
+        Node next_found[3];
+    };
+    std::map<int, Signatures> signatures;
     std::map<int, SHORT> hairpin_id;      // voice -> open hairpin
     std::set<int> staff_voices;           // voices met on the staff being written
 };
@@ -77,5 +85,7 @@ void export_niff_timeslices(int16_t staff);
 void export_niff_chord(const std::vector<Node> &chord);
 // The annotations standing in front of note in its voice.
 void export_niff_annotations(Node note);
+// A hairpin started at an earlier chord of note's voice ends at its chord.
+void export_niff_hairpin_end(Node note);
 // Pieces of slurs still open at the end of the staff.
 void export_niff_slur_break();

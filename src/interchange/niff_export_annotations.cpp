@@ -114,15 +114,18 @@ void export_niff_hairpin(Node line, Node note)
 
 } // namespace
 
-void export_niff_annotations(Node note)
+void export_niff_hairpin_end(Node note)
 {
-    // A hairpin started at an earlier note of the voice ends here.
     const int voice = int(xvoice(note));
     if (auto h = niff_out.hairpin_id.find(voice); h != niff_out.hairpin_id.end()) {
         niff_need(NIFFIOchunkHairpin(0), "NIFFIOchunkHairpin");
         niff_need(NIFFIOtagID(h->second), "NIFFIOtagID");
         niff_out.hairpin_id.erase(h);
     }
+}
+
+void export_niff_annotations(Node note)
+{
     Node start = note;
     while (back(start) && kind(back(start)) != NOTE && kind(back(start)) != ENDSYST)
         start = back(start);

@@ -185,8 +185,11 @@ void write_ties(Node note)
 
 void write_note(Node note)
 {
-    Node clef = find_object(CLEF, note);
-    const int step = int(xmod7(note)) - clefmod7(clef ? int(xclef(clef)) : 0, note) + 5;
+    // The formatter keeps the clef in force with each staff chord.
+    Node cd = chord_cd(note);
+    Node clef = cd ? NIL : find_object(CLEF, note);
+    const int clef_code = cd ? int(xcdclef(cd)) : clef ? int(xclef(clef)) : 0;
+    const int step = int(xmod7(note)) - clefmod7(clef_code, note) + 5;
     niff_need(NIFFIOchunkNotehead(BYTE(std::min<int>(xlgval(note) + 1, noteshapeFilled)),
                                   SIGNEDBYTE(std::clamp(step, -128, 127)), written_duration(note)),
               "NIFFIOchunkNotehead");
@@ -250,6 +253,7 @@ void export_niff_chord(const std::vector<Node> &chord)
             write_note(n);
     }
     write_slur(chord);
+    export_niff_hairpin_end(first);
     for (Node n : chord)
         export_niff_annotations(n);
 }

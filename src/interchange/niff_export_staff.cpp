@@ -178,6 +178,23 @@ Node trailing_bar(const std::vector<StaffChord> &chords)
     return NIL;
 }
 
+// The clef, key or time signature in force at a system's first note: the
+// search back stops where the voice's previous system's search began.
+Node in_force(int k, Node first)
+{
+    NiffExport::Signatures &memo = niff_out.signatures[int(xvoice(first))];
+    const int slot = k == CLEF ? 0 : k == KEYSIG ? 1 : 2;
+    Node found = NIL;
+    for (Node n = back(first); n && !found; n = back(n)) {
+        if (n == memo.from)
+            found = memo.found[slot];
+        else if (kind(n) == k)
+            found = n;
+    }
+    memo.next_found[slot] = found;
+    return found;
+}
+
 bool last_staff_of_system(int16_t staff)
 {
     return staff + 1 >= pstaves || staff_data[staff + 1].sysstart;
@@ -193,11 +210,14 @@ void export_niff_timeslices(int16_t staff)
     export_niff_measure_start(niff_out.system_time, niff_out.measure_x, NIL, last_staff);
     if (!chords.empty()) {
         Node first = chords.front().notes.front();
-        std::vector<Node> in_force;
+        std::vector<Node> signatures;
         for (int k : {CLEF, KEYSIG, TIMESIG})
-            if (Node s = findprev_until(k, first, 0, 0))
-                in_force.push_back(s);
-        write_signatures(in_force);
+            if (Node s = in_force(k, first))
+                signatures.push_back(s);
+        NiffExport::Signatures &memo = niff_out.signatures[int(xvoice(first))];
+        memo.from = first;
+        std::copy(std::begin(memo.next_found), std::end(memo.next_found), std::begin(memo.found));
+        write_signatures(signatures);
     }
     int32_t end_time = 0;
     for (size_t i = 0; i < chords.size();) {

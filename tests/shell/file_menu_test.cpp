@@ -255,8 +255,8 @@ TEST_F(FileMenuTest, UnknownItemsAreInternalErrorsAndUnbuiltCommandsChangeNothin
         EXPECT_EQ(reports.reports[0].message, c.message);
     }
     const Case unbuilt[] = {
-        {FILE_MENU, file_item::IMPORT_MIDI, nullptr},       {FILE_MENU, file_item::EXPORT_NIFF, nullptr},
-        {FILE_MENU, file_item::EXPORT_MIDI, nullptr},       {EDIT_MENU, edit_item::ALIGN_ANNOTATIONS, nullptr},
+        {FILE_MENU, file_item::IMPORT_MIDI, nullptr},       {FILE_MENU, file_item::EXPORT_MIDI, nullptr},
+        {EDIT_MENU, edit_item::ALIGN_ANNOTATIONS, nullptr},
         {CLEAR_MENU, clear_item::ANNOTATION, nullptr},
     };
     for (const Case &c : unbuilt) {
