@@ -116,6 +116,8 @@ struct NiffImport {
     int32_t beams_left = 0, beams_right = 0, flags = 0;
     bool grace = false, slashed = false, small = false, invisible = false, tie = false;
     int16_t stem_dir = 3;
+    // A stem came and no note yet: a tuplet now belongs to the notes to come.
+    bool stem_before_notes = false;
     int16_t tuplet_count = 1, tuplet_value = 4;
     bool tuplet_given = false;
     bool tremolo = false, tremolo_two = false, tremolo_first = false;

@@ -243,6 +243,7 @@ int16_t accidental_for(Node note)
 RIFFIOSuccess note_end(NIFFIOChunkContext *, niffNotehead *p)
 {
     niff_add_pending_rests();
+    S.stem_before_notes = false;
     Node note = newOrlan(NOTE, 0);
     set_niff_id(note, true);
     const int shape = std::clamp<int>(p->shape, 1, 4);
@@ -331,6 +332,7 @@ RIFFIOSuccess rest_end(NIFFIOChunkContext *, niffRest *p)
 RIFFIOSuccess stem_start(NIFFIOChunkContext *)
 {
     clear_pending_note();
+    S.stem_before_notes = true;
     return RIFFIO_OK;
 }
 
@@ -415,7 +417,9 @@ RIFFIOSuccess tuplet_end(NIFFIOChunkContext *)
             S.tuplet_value = slot[1];
         }
     }
-    if (Node note = last_note_of_voice())
+    // Between a stem and its notes the ratio waits for them; the note
+    // before belongs to another chord.
+    if (Node note = last_note_of_voice(); note && !S.stem_before_notes)
         set_tuplet(note);
     return RIFFIO_OK;
 }
@@ -510,6 +514,7 @@ RIFFIOSuccess accidental_end(NIFFIOChunkContext *, niffAccidental *p)
 
 Node niff_make_rest(int32_t shape, bool from_chunk)
 {
+    S.stem_before_notes = false;
     Node rest = newOrlan(NOTE, 0);
     set_xrest(rest, 1);
     set_niff_id(rest, from_chunk);

@@ -155,7 +155,37 @@ TEST_F(NiffImportTest, StavesBeyondSixtyFourShareTheLastVoice)
     });
     ASSERT_EQ(import(bytes), 1);
     EXPECT_EQ(voice_count, 64);
-    EXPECT_EQ(voice_dump(63), "| VUnnamedPart P63 C1 K0/0 n1:29 B P64 n1:29 B |");
+    // The 65th staff is a new staff of voice 63: it starts in C as well.
+    EXPECT_EQ(voice_dump(63), "| VUnnamedPart P63 C1 K0/0 n1:29 B K0/0 P64 n1:29 B |");
+}
+
+TEST_F(NiffImportTest, KeylessStavesStartEachSystemInC)
+{
+    auto bytes = write_niff({}, [] {
+        NIFFIOStartPage();
+        for (SHORT system = 0; system < 2; ++system) {
+            NIFFIOStartSystem();
+            NIFFIOStartStaff();
+            niff_measure(system, 1);
+            if (system == 0)
+                NIFFIOchunkClef(clefshapeGclef, 2, clefoctNoNumber);
+            niff_event(0, 1);
+            niff_note(4, noteshapeWhole, {1, 1});
+            niff_measure(SHORT(system + 1), 1);
+            NIFFIOEndStaff();
+            NIFFIOEndSystem();
+        }
+        NIFFIOEndPage();
+    });
+    ASSERT_EQ(import(bytes), 1);
+    EXPECT_EQ(voice_dump(0), "| VUnnamedPart P0 C0 K0/0 n1:41 B | K0/0 n1:41 B |");
+    // The second system's key repeats the first: it shows in the score only.
+    Node second = NIL;
+    for (Node n = piece_start[0]; n; n = next(n))
+        if (raw_kind(n) == KEYSIG)
+            second = n;
+    ASSERT_NE(second, NIL);
+    EXPECT_EQ(xcontext(second), 1);
 }
 
 TEST_F(NiffImportTest, PartNamesAreMadeDistinct)

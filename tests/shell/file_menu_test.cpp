@@ -229,7 +229,7 @@ TEST_F(FileMenuTest, ExitIsRefusedUntilTheDisplayIsUpToDate)
 
 // Each menu reports an item it does not know as an internal error, and an
 // item whose command is not built says so and leaves the piece as it was.
-TEST_F(FileMenuTest, UnknownItemsAreInternalErrorsAndUnbuiltCommandsChangeNothing)
+TEST_F(FileMenuTest, UnknownItemsAreInternalErrors)
 {
     new_piece();
     OrlanDirty = 0;
@@ -253,19 +253,6 @@ TEST_F(FileMenuTest, UnknownItemsAreInternalErrorsAndUnbuiltCommandsChangeNothin
         ASSERT_EQ(reports.reports.size(), 1u) << c.message;
         EXPECT_EQ(reports.reports[0].level, 4) << c.message;
         EXPECT_EQ(reports.reports[0].message, c.message);
-    }
-    const Case unbuilt[] = {
-        {FILE_MENU, file_item::EXPORT_NIFF, nullptr},
-    };
-    for (const Case &c : unbuilt) {
-        reports.reports.clear();
-        do_menu_item(c.menu, c.item, LOOP_MODE);
-        ASSERT_EQ(reports.reports.size(), 1u) << c.menu << "/" << c.item;
-        EXPECT_EQ(reports.reports[0].level, 2);
-        EXPECT_NE(reports.reports[0].message.find("is not available in this version of Vorn yet."),
-                  std::string::npos)
-            << reports.reports[0].message;
-        EXPECT_EQ(OrlanDirty, 0) << c.menu << "/" << c.item;
     }
     // Extend Line To Here with no line selected before says how to use it.
     reports.reports.clear();

@@ -1,0 +1,273 @@
+// The objects of one staff chord of an export: a rest, or a stem with its
+// beam, tremolo and tuplet and then each note with its ids, accidental,
+// dots, articulations and ties; then slurs and the chord's annotations.
+#include "interchange/niff_export.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/chain_passes.h"
+#include "engine/chain_walk.h"
+#include "model/dynamics.h"
+#include "model/fields.h"
+#include "model/in_force.h"
+#include "model/kinds.h"
+#include "model/part_names.h"
+#include "model/searches.h"
+#include "model/view_state.h"
+
+namespace {
+
+SHORT new_id()
+{
+    return niff_out.next_id++;
+}
+
+// The written value as a fraction of a whole: 1/2^(L-1), dotted 3/2^L,
+// double-dotted 7/2^(L+1); a breve is 2/1.
+RATIONAL written_duration(Node note)
+{
+    const int L = std::clamp<int>(xlgval(note), 0, 12);
+    const int dots = std::min<int>(xdots(note), 2);
+    static const int numerators[] = {1, 3, 7};
+    int64_t num = numerators[dots], den = int64_t(1) << (L + dots);
+    num *= 2;
+    while (num % 2 == 0 && den % 2 == 0) {
+        num /= 2;
+        den /= 2;
+    }
+    return {SHORT(num), SHORT(std::min<int64_t>(den, INT16_MAX))};
+}
+
+void write_ids(Node note)
+{
+    const int16_t voice = int16_t(xvoice(note));
+    if (voice >= voice_count)
+        return;
+    niff_need(NIFFIOtagPartID(SHORT(part_number(voice))), "NIFFIOtagPartID");
+    Node vinfo = next(piece_start[voice]);
+    char name[17] = {};
+    std::memcpy(name, xpname_bytes(vinfo), 16);
+    if (max_voice_number_in_part(name) > 0)
+        niff_need(NIFFIOtagVoiceID(SHORT(voice_number_in_part(voice))), "NIFFIOtagVoiceID");
+}
+
+void export_niff_grace(Node note)
+{
+    if (xgrace(note)) {
+        niff_need(NIFFIOtagSmallSize(), "NIFFIOtagSmallSize");
+        if (!xnoslash(note))
+            niff_need(NIFFIOtagSlashedStem(), "NIFFIOtagSlashedStem");
+    } else if (xcue(note)) {
+        niff_need(NIFFIOtagSmallSize(), "NIFFIOtagSmallSize");
+    }
+}
+
+void write_tuplet(Node first);
+
+void write_rest(Node rest)
+{
+    Node d = ntdata_of(rest);
+    const int restchar = d ? int(xrestchar(d)) : 0;
+    BYTE shape = BYTE(std::min<int>(xlgval(rest) + 1, restVocalComma - 1));
+    if (restchar == 1)
+        shape = restWhole;
+    else if (restchar == 2)
+        shape = restMultHzBar;
+    niff_need(NIFFIOchunkRest(shape, 4, written_duration(rest)), "NIFFIOchunkRest");
+    if (restchar == 2) {
+        Node cd = chord_cd(rest);
+        niff_need(NIFFIOtagRestNumeral(SHORT(cd ? xrcmeas(cd) : 1)), "NIFFIOtagRestNumeral");
+    }
+    if (xhider(rest))
+        niff_need(NIFFIOtagInvisible(), "NIFFIOtagInvisible");
+    write_ids(rest);
+    export_niff_grace(rest);
+    write_tuplet(rest);
+}
+
+// Beam parts of a beamed chord: as many as the note value has beams, on
+// each side where the group goes on.
+void write_beam(const std::vector<Node> &chord, Node first)
+{
+    const int voice = int(xvoice(first));
+    bool right = false;
+    for (Node n : chord)
+        right = right || !has_end(n);
+    const bool left = niff_out.beam_from_previous[voice];
+    niff_out.beam_from_previous[voice] = right;
+    if (xgrace(first) || (!left && !right))
+        return;
+    const BYTE parts = BYTE(std::max<int>(1, int(xlgval(first)) - 3));
+    if (xtrembeam(first)) {
+        niff_need(NIFFIOchunkTremolo(parts, 0), "NIFFIOchunkTremolo");
+    } else {
+        niff_need(NIFFIOchunkBeam(left ? parts : 0, right ? parts : 0), "NIFFIOchunkBeam");
+    }
+    if (!left) {
+        niff_out.beam_id[voice] = new_id();
+        // The group's chords, counted along its beam.
+        SHORT count = 1;
+        int16_t direction = 3;
+        for (Node n = chord.back(); n && count < 1000; ++count)
+            if (!(n = beam_next(n, &direction)))
+                break;
+            else
+                n = chord_last(n);
+        niff_need(NIFFIOtagID(niff_out.beam_id[voice]), "NIFFIOtagID");
+        niff_need(NIFFIOtagNumberOfNodes(count), "NIFFIOtagNumberOfNodes");
+    } else {
+        niff_need(NIFFIOtagID(niff_out.beam_id[voice]), "NIFFIOtagID");
+    }
+}
+
+void write_tuplet(Node first)
+{
+    const int voice = int(xvoice(first));
+    if (xtupl(first) <= 1 || xtrembeam(first)) {
+        niff_out.tuplet_left[voice] = 0;
+        return;
+    }
+    niff_need(NIFFIOchunkTuplet(), "NIFFIOchunkTuplet");
+    niff_need(NIFFIOtagTupletDesc({SHORT(xtupl(first)), 1}, {SHORT(xintimeof(first)), 4}, 0),
+              "NIFFIOtagTupletDesc");
+    SHORT &left = niff_out.tuplet_left[voice];
+    if (left <= 0) {
+        niff_out.tuplet_id[voice] = new_id();
+        left = SHORT(xtupl(first));
+        niff_need(NIFFIOtagID(niff_out.tuplet_id[voice]), "NIFFIOtagID");
+        niff_need(NIFFIOtagNumberOfNodes(left), "NIFFIOtagNumberOfNodes");
+    } else {
+        niff_need(NIFFIOtagID(niff_out.tuplet_id[voice]), "NIFFIOtagID");
+    }
+    --left;
+}
+
+void write_stem(const std::vector<Node> &chord)
+{
+    Node first = chord.front();
+    niff_need(NIFFIOchunkStem(), "NIFFIOchunkStem");
+    if (xgrace(first))
+        niff_need(NIFFIOtagGraceNote({0, 1}), "NIFFIOtagGraceNote");
+    export_niff_grace(first);
+    niff_need(NIFFIOtagLogicalPlacement(0, stmdir(first) == 2 ? logplaceVAbove : logplaceVBelow, 0),
+              "NIFFIOtagLogicalPlacement");
+    if (xlgval(first) <= 1)
+        niff_need(NIFFIOtagHeight(0), "NIFFIOtagHeight");
+    bool beamed = false;
+    for (Node n : chord)
+        beamed = beamed || !has_end(n);
+    const int voice = int(xvoice(first));
+    if (!beamed && !niff_out.beam_from_previous[voice] && xlgval(first) >= 4 && !xtrembeam(first))
+        niff_need(NIFFIOtagNumberOfFlags(BYTE(xlgval(first) - 3)), "NIFFIOtagNumberOfFlags");
+    write_beam(chord, first);
+    if (xtremolo(first))
+        niff_need(NIFFIOchunkTremolo(BYTE(xtremolo(first)), 0), "NIFFIOchunkTremolo");
+    write_tuplet(first);
+}
+
+void write_ties(Node note)
+{
+    const std::pair<int, int> at{int(xvoice(note)), int(xmod7(note))};
+    if (auto t = niff_out.tie_to.find(at); t != niff_out.tie_to.end()) {
+        niff_need(NIFFIOchunkTie(), "NIFFIOchunkTie");
+        niff_need(NIFFIOtagID(t->second), "NIFFIOtagID");
+        niff_out.tie_to.erase(t);
+    }
+    if (xtie(note)) {
+        const SHORT id = new_id();
+        niff_need(NIFFIOchunkTie(), "NIFFIOchunkTie");
+        niff_need(NIFFIOtagID(id), "NIFFIOtagID");
+        niff_need(NIFFIOtagNumberOfNodes(2), "NIFFIOtagNumberOfNodes");
+        niff_out.tie_to[at] = id;
+    }
+}
+
+void write_note(Node note)
+{
+    // The formatter keeps the clef in force with each staff chord.
+    Node cd = chord_cd(note);
+    Node clef = cd ? NIL : find_object(CLEF, note);
+    const int clef_code = cd ? int(xcdclef(cd)) : clef ? int(xclef(clef)) : 0;
+    const int step = int(xmod7(note)) - clefmod7(clef_code, note) + 5;
+    niff_need(NIFFIOchunkNotehead(BYTE(std::min<int>(xlgval(note) + 1, noteshapeFilled)),
+                                  SIGNEDBYTE(std::clamp(step, -128, 127)), written_duration(note)),
+              "NIFFIOchunkNotehead");
+    write_ids(note);
+    export_niff_grace(note);
+    if (xaccplot(note) && xacc(note) >= 1 && xacc(note) <= 5)
+        niff_need(NIFFIOchunkAccidental(BYTE(xacc(note))), "NIFFIOchunkAccidental");
+    for (unsigned i = 0; i < std::min(xdots(note), 2u); ++i)
+        niff_need(NIFFIOchunkAugDot(), "NIFFIOchunkAugDot");
+    if (xstacc(note))
+        niff_need(NIFFIOchunkArticulation(artStaccato), "NIFFIOchunkArticulation");
+    if (xmarc(note))
+        niff_need(NIFFIOchunkArticulation(artLightAccent), "NIFFIOchunkArticulation");
+    if (xaccent(note) == 1 || xaccent(note) == 2)
+        niff_need(NIFFIOchunkArticulation(SHORT(3 - xaccent(note))), "NIFFIOchunkArticulation");
+    if (xferm(note))
+        niff_need(NIFFIOchunkArticulation(artFermata), "NIFFIOchunkArticulation");
+    write_ties(note);
+}
+
+// A slur runs from a note with the slur flag to the next note of its voice
+// without it.
+void write_slur(const std::vector<Node> &chord)
+{
+    const int voice = int(xvoice(chord.front()));
+    bool slurred = false;
+    for (Node n : chord)
+        slurred = slurred || xslur(n);
+    auto open = niff_out.slur_id.find(voice);
+    if (open != niff_out.slur_id.end() && open->second < 0) {
+        // A slur carried over from the previous system starts this one.
+        open->second = SHORT(-open->second - 1);
+        niff_need(NIFFIOchunkSlur(), "NIFFIOchunkSlur");
+        niff_need(NIFFIOtagID(open->second), "NIFFIOtagID");
+        niff_need(NIFFIOtagMultiNodeStartOfSyst(), "NIFFIOtagMultiNodeStartOfSyst");
+    }
+    if (open != niff_out.slur_id.end() && !slurred) {
+        niff_need(NIFFIOchunkSlur(), "NIFFIOchunkSlur");
+        niff_need(NIFFIOtagID(open->second), "NIFFIOtagID");
+        niff_out.slur_id.erase(open);
+    } else if (open == niff_out.slur_id.end() && slurred) {
+        const SHORT id = new_id();
+        niff_need(NIFFIOchunkSlur(), "NIFFIOchunkSlur");
+        niff_need(NIFFIOtagID(id), "NIFFIOtagID");
+        niff_need(NIFFIOtagNumberOfNodes(2), "NIFFIOtagNumberOfNodes");
+        niff_out.slur_id[voice] = id;
+    }
+}
+
+} // namespace
+
+void export_niff_chord(const std::vector<Node> &chord)
+{
+    Node first = chord.front();
+    niff_out.staff_voices.insert(int(xvoice(first)));
+    if (xrest(first)) {
+        write_rest(first);
+    } else {
+        write_stem(chord);
+        for (Node n : chord)
+            write_note(n);
+    }
+    write_slur(chord);
+    export_niff_hairpin_end(first);
+    for (Node n : chord)
+        export_niff_annotations(n);
+}
+
+void export_niff_slur_break()
+{
+    for (auto &[voice, id] : niff_out.slur_id) {
+        if (id < 0 || !niff_out.staff_voices.count(voice))
+            continue;
+        niff_need(NIFFIOchunkSlur(), "NIFFIOchunkSlur");
+        niff_need(NIFFIOtagID(id), "NIFFIOtagID");
+        niff_need(NIFFIOtagMultiNodeEndOfSyst(), "NIFFIOtagMultiNodeEndOfSyst");
+        // Negative until the voice's next system writes its start piece.
+        id = SHORT(-id - 1);
+    }
+    niff_out.staff_voices.clear();
+}

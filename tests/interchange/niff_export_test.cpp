@@ -1,0 +1,549 @@
+// Pieces built in code, exported as File > Export NIFF does, checked chunk
+// by chunk with an independent reading of the file, and imported again
+// through the program's own import.
+#include "niff_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "documents/header.h"
+#include "documents/piece_lifecycle.h"
+#include "engine/page_queries.h"
+#include "interchange/interchange_services.h"
+#include "model/dialog_items.h"
+#include "model/fields.h"
+#include "model/kinds.h"
+#include "model/lists.h"
+#include "model/view_state.h"
+#include "params/param_lookup.h"
+#include "interchange/niff_export.h"
+#include "shell/menu_bar.h"
+#include "shell/menu_dispatch.h"
+#include "shell/menu_items.h"
+#include "shell/views.h"
+#include "support/dialog_driver.h"
+#include "support/piece_builder.h"
+#include "support/pool_fixture.h"
+#include "support/test_frame.h"
+#include "toolbox/files.h"
+
+namespace {
+
+std::string chosen_path;
+
+bool choose(const SFDialogRequest &, char *path, size_t size)
+{
+    std::snprintf(path, size, "%s", chosen_path.c_str());
+    return true;
+}
+
+std::vector<uint8_t> file_bytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+uint32_t be32(const std::vector<uint8_t> &b, size_t at)
+{
+    return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3];
+}
+uint16_t be16(const std::vector<uint8_t> &b, size_t at) { return uint16_t(b[at] << 8 | b[at + 1]); }
+std::string fourcc(const std::vector<uint8_t> &b, size_t at) { return std::string(b.begin() + long(at), b.begin() + long(at) + 4); }
+
+// An independent reading of a written file: the RIFX form, lists whose
+// children fill them, the chunk length table, chunks whose tags end at the
+// chunk's end, and every chunk in file order with its fixed part.
+struct Chunk {
+    std::string id;
+    std::vector<uint8_t> data; // fixed part
+    std::vector<std::pair<int, std::vector<uint8_t>>> tags;
+};
+struct NiffStructure {
+    std::vector<std::string> faults;
+    std::vector<Chunk> chunks; // lists appear as "LIST:type"
+    std::map<std::string, int32_t> fixed; // from the chunk length table
+    std::vector<uint8_t> strings;
+
+    void fault(const std::string &f) { faults.push_back(f); }
+    void walk(const std::vector<uint8_t> &b, size_t from, size_t to)
+    {
+        size_t at = from;
+        while (at < to) {
+            if (at + 8 > to)
+                return fault("header past its parent at " + std::to_string(at));
+            const std::string id = fourcc(b, at);
+            const uint32_t size = be32(b, at + 4);
+            const size_t end = at + 8 + size;
+            if (end > to)
+                return fault(id + " runs past its parent at " + std::to_string(at));
+            if (id == "LIST") {
+                chunks.push_back({"LIST:" + fourcc(b, at + 8), {}, {}});
+                walk(b, at + 12, end);
+            } else {
+                Chunk c{id, {}, {}};
+                if (id == "clt ") {
+                    for (size_t e = at + 8; e + 8 <= end; e += 8)
+                        fixed[fourcc(b, e)] = int32_t(be32(b, e + 4));
+                } else if (id == "stbl") {
+                    strings.assign(b.begin() + long(at + 8), b.begin() + long(end));
+                } else if (auto f = fixed.find(id); f == fixed.end()) {
+                    fault("chunk " + id + " not in the chunk length table");
+                } else if (f->second >= 0) {
+                    if (size_t(f->second) > size)
+                        fault(id + " shorter than its fixed part");
+                    c.data.assign(b.begin() + long(at + 8), b.begin() + long(at + 8 + std::min<size_t>(size, size_t(f->second))));
+                    size_t t = at + 8 + size_t(f->second);
+                    while (t < end) {
+                        if (t + 2 > end)
+                            return fault("tag header past the end of " + id);
+                        const size_t tag_size = b[t + 1] + (b[t + 1] & 1);
+                        if (t + 2 + tag_size > end)
+                            return fault("tag past the end of " + id);
+                        c.tags.push_back({b[t], std::vector<uint8_t>(b.begin() + long(t + 2), b.begin() + long(t + 2 + b[t + 1]))});
+                        t += 2 + tag_size;
+                    }
+                }
+                chunks.push_back(c);
+            }
+            at = end + (size & 1);
+        }
+        if (at != to)
+            fault("children do not fill their parent");
+    }
+    explicit NiffStructure(const std::vector<uint8_t> &b)
+    {
+        if (b.size() < 12 || fourcc(b, 0) != "RIFX" || fourcc(b, 8) != "NIFF") {
+            fault("no RIFX form NIFF");
+            return;
+        }
+        if (be32(b, 4) + 8 != b.size())
+            fault("form size is not the file's");
+        walk(b, 12, b.size());
+    }
+    int count(const std::string &id) const
+    {
+        int n = 0;
+        for (const Chunk &c : chunks)
+            n += c.id == id;
+        return n;
+    }
+    const Chunk *first(const std::string &id, size_t from = 0) const
+    {
+        for (size_t i = from; i < chunks.size(); ++i)
+            if (chunks[i].id == id)
+                return &chunks[i];
+        return nullptr;
+    }
+    // A string offset names the start of a string of the table.
+    bool string_start(uint32_t offset) const
+    {
+        return offset < strings.size() && (offset == 0 || strings[offset - 1] == 0 || strings[offset - 1] == 1);
+    }
+    std::string string_at(uint32_t offset) const
+    {
+        return string_start(offset) ? std::string(reinterpret_cast<const char *>(strings.data() + offset)) : "?";
+    }
+};
+
+// A bar line on the last staff of a system is written as reaching no
+// further, which the import keeps as a separator after the bar; it draws
+// nothing there, so the dumps compare without it.
+std::string without_separators(std::string dump)
+{
+    for (size_t at; (at = dump.find(" S ")) != std::string::npos;)
+        dump.erase(at, 2);
+    return dump;
+}
+
+class NiffExportTest : public PoolTest {
+protected:
+    void SetUp() override
+    {
+        PoolTest::SetUp();
+        ASSERT_TRUE(start_frame_without_views());
+        ASSERT_EQ(open_new_piece_window(), 1);
+        // The new piece's voices make way for the one each test builds.
+        for (int v = 0; v < voice_count; ++v)
+            removevc_list(piece_start[v], NIL);
+        piece = PieceBuilder();
+        insertion_point = NIL;
+        saved_runner = sf_dialog_runner;
+        sf_dialog_runner = choose;
+        chosen_path = testing::TempDir() + "export-" + std::to_string(getpid()) + ".nif";
+        std::remove(chosen_path.c_str());
+        reports.reports.clear();
+    }
+    void TearDown() override
+    {
+        sf_dialog_runner = saved_runner;
+        close_all_views_unsaved();
+        std::remove(chosen_path.c_str());
+        PoolTest::TearDown();
+    }
+    // The built piece made the window's piece, and exported.
+    std::vector<uint8_t> export_piece()
+    {
+        for (int v = 0; v < voice_count; ++v)
+            set_xendpage(piece[v].end(), 1);
+        oldpage = -500;
+        current_page = 1;
+        count_pages();
+        export_niff();
+        return file_bytes(chosen_path);
+    }
+    // The exported file imported into a new window; the voice dumps.
+    std::vector<std::string> import_again()
+    {
+        close_all_views_unsaved();
+        reports.reports.clear();
+        std::snprintf(niff_file_spec.name, sizeof niff_file_spec.name, "%s", chosen_path.c_str());
+        std::snprintf(document_spec.name, sizeof document_spec.name, "%s", UNTITLED_NAME);
+        document_spec.vRefNum = 92;
+        DialogDriver driver;
+        driver.click(1);
+        EXPECT_EQ(open_view(2), 1);
+        for (const Report &r : reports.reports)
+            ADD_FAILURE() << r.level << ": " << r.message;
+        std::vector<std::string> dumps;
+        for (int v = 0; v < voice_count; ++v)
+            dumps.push_back(without_separators(voice_dump(v)));
+        return dumps;
+    }
+    SFDialogRunner saved_runner = nullptr;
+    PieceBuilder piece;
+};
+
+TEST_F(NiffExportTest, OneStaffPieceRoundTrips)
+{
+    VoiceBuilder &v = piece.voice("Flute");
+    v.clef(TREBLE_CLEF).key({}).time(4, 4);
+    v.note(3, 37).dots(1).note(4, 39).note(2, 41).bar();
+    v.note(4, 40).note(4, 41).note(3, 42).rest(2).bar();
+    const std::vector<uint8_t> bytes = export_piece();
+    ASSERT_FALSE(bytes.empty());
+    for (const Report &r : reports.reports)
+        ADD_FAILURE() << r.level << ": " << r.message;
+
+    NiffStructure s(bytes);
+    EXPECT_EQ(s.faults, std::vector<std::string>{});
+    EXPECT_EQ(s.count("LIST:page"), 1);
+    EXPECT_EQ(s.count("LIST:syst"), 1);
+    EXPECT_EQ(s.count("LIST:staf"), 1);
+    const Chunk *info = s.first("nnfo");
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(info->data.data()), 8), std::string("6b\0\0\0\0\0\0", 8));
+    // The first slice starts a measure at 0; the dotted quarter lasts 3/8.
+    const Chunk *slice = s.first("tmsl");
+    ASSERT_NE(slice, nullptr);
+    EXPECT_EQ(slice->data, (std::vector<uint8_t>{tsMeasureStart, 0, 0, 0, 4}));
+    const Chunk *note = s.first("note");
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(be16(note->data, 2), 3);
+    EXPECT_EQ(be16(note->data, 4), 8);
+    const Chunk *part = s.first("part");
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(s.string_at(be32(part->data, 2)), "Flute");
+
+    const std::vector<std::string> dumps = import_again();
+    ASSERT_EQ(dumps.size(), 1u);
+    EXPECT_EQ(dumps[0], "| VFlute P0 C0 K0/0 T4/4 n3:37. n4:39 n2:41 B n4:40 n4:41 n3:42 r2 B |");
+}
+
+// A text annotation in front of the voice's next note.
+void text(VoiceBuilder &v, const char *s, int font, int size, int charset = 0)
+{
+    v.node(TPARAM).with([&](Node t) {
+        set_xtextfont(t, int16_t(font));
+        set_xtextsize(t, int8_t(size));
+        set_xcharset(t, uint8_t(charset));
+        set_xtexty(t, -300);
+        set_xfromstaff(t, 1);
+    });
+    v.node(PDATA).node(TEXT).with([&](Node tx) {
+        for (int i = 0; s[i] && i < 21; ++i)
+            set_xtext(tx, i, uint8_t(s[i]));
+    });
+}
+
+void set_key(VoiceBuilder &v, int code, std::initializer_list<int> entries)
+{
+    v.key(entries).with([code](Node k) { set_xkey(k, uint32_t(code)); });
+}
+
+// Two parts over two pages: a flute, and a piano whose upper staff holds
+// two voices; three systems, the first two on page 1.
+void build_two_parts(PieceBuilder &piece)
+{
+    VoiceBuilder &flute = piece.voice("Flute", 0);
+    VoiceBuilder &upper = piece.voice("Piano", 1, 0);
+    VoiceBuilder &lower = piece.voice("Piano", 1, 1);
+    auto up = [](Node n) { set_xdir(n, STEM_UP); };
+    auto down = [](Node n) { set_xdir(n, STEM_DOWN); };
+    auto tie = [](Node n) { set_xtie(n, 3); };
+    auto slur = [](Node n) { set_xslur(n, 3); };
+    // System 1: keys with two sharps, common time; a start repeat.
+    flute.clef(TREBLE_CLEF);
+    set_key(flute, 2, {10, 7});
+    flute.time(4, 4).with([](Node t) { set_xtimetype(t, 2); });
+    text(flute, "dolce", -5, 12);
+    flute.note(4, 37).note(4, 38).note(3, 39).with(slur).note(3, 40).with(slur).note(2, 41).bar()
+        .with([](Node b) { set_xrightdots(b, 1); });
+    flute.note(3, 41).tuplet(3, 8).note(3, 40).tuplet(3, 8).note(3, 39).tuplet(3, 8)
+        .note(2, 38).with(tie).bar().system();
+    upper.clef(TREBLE_CLEF);
+    set_key(upper, 2, {10, 7});
+    upper.time(4, 4).with([](Node t) { set_xtimetype(t, 2); });
+    upper.note(1, 44).with(up).bar().note(2, 44).with(up).note(2, 43).with(up).bar().system();
+    lower.clef(TREBLE_CLEF);
+    set_key(lower, 2, {10, 7});
+    lower.time(4, 4).with([](Node t) { set_xtimetype(t, 2); });
+    lower.note(2, 37).with(down).note(2, 36).with(down).bar().note(1, 35).with(down).bar().system();
+    // System 2, still page 1: the tie ends; a double bar, the key changes
+    // to one flat (the sharps cancelled), cut time.
+    flute.note(2, 38).note(2, 39).bar().with([](Node b) { set_xdouble(b, 1); });
+    set_key(flute, 8, {14 + 10, 14 + 7, 6});
+    flute.time(2, 2).with([](Node t) { set_xtimetype(t, 1); });
+    flute.note(1, 40).with([](Node n) { set_xstacc(n, 1); }).bar().with([](Node b) {
+        set_xdouble(b, 2);
+        set_xleftdots(b, 1);
+    }).page();
+    upper.note(1, 44).with(up).bar();
+    set_key(upper, 8, {14 + 10, 14 + 7, 6});
+    upper.time(2, 2).with([](Node t) { set_xtimetype(t, 1); });
+    upper.note(1, 43).with(up).bar().page();
+    lower.note(1, 36).with(down).bar();
+    set_key(lower, 8, {14 + 10, 14 + 7, 6});
+    lower.time(2, 2).with([](Node t) { set_xtimetype(t, 1); });
+    lower.note(1, 35).with(down).bar().page();
+    // System 3 on page 2: a bass clef, a thick-thin bar, a dotted half.
+    flute.clef(BASS_CLEF).note(2, 30).dots(1).note(3, 28).bar().with([](Node b) { set_xdouble(b, 3); });
+    upper.note(1, 42).with(up).bar();
+    lower.note(1, 33).with(down).bar();
+}
+
+TEST_F(NiffExportTest, TwoPartsOverTwoPagesRoundTrip)
+{
+    build_two_parts(piece);
+    const std::vector<uint8_t> bytes = export_piece();
+    for (const Report &r : reports.reports)
+        ADD_FAILURE() << r.level << ": " << r.message;
+    NiffStructure s(bytes);
+    EXPECT_EQ(s.faults, std::vector<std::string>{});
+    EXPECT_EQ(s.count("LIST:page"), 2);
+    EXPECT_EQ(s.count("LIST:syst"), 3);
+    EXPECT_EQ(s.count("LIST:staf"), 6);
+    // The import restates the clef, key and time in force at each system
+    // start (the repeats in context 1) and keeps both piano voices in the
+    // staff's one voice, as chords.
+    const std::vector<std::string> dumps = import_again();
+    EXPECT_EQ(dumps, (std::vector<std::string>{
+                         "| VFlute P0 C0 K2/2 T4/4 A 'dolce' n4:37 n4:38 n3:39 n3:40 n2:41 B|: n3:41 n3:40 n3:39 "
+                         "n2:38 B | C0 K2/2 T4/4 n2:38 n2:39 B K8/3 T2/2 n1:40 B: | C1 K8/1 T2/2 n2:30. n3:28 B |",
+                         "| VPiano P1 C0 K2/2 T4/4 n2:37+ n1:44 n2:36 B n1:35+ n2:44 n2:43 B | C0 K2/2 T4/4 n1:36+ "
+                         "n1:44 B K8/3 T2/2 n1:35+ n1:43 B | C0 K8/1 T2/2 n1:33+ n1:42 B |"}));
+    // What the dumps leave out: bar forms, the tie over the system break,
+    // the slur, the triplet and the staccato.
+    std::vector<int> forms, tuplets;
+    int ties = 0, slurred = 0, staccatos = 0;
+    for (Node n = piece_start[0]; n; n = next(n)) {
+        if (kind(n) == BAR)
+            forms.push_back(int(xdouble(n)));
+        if (kind(n) != NOTE)
+            continue;
+        ties += xtie(n) != 0;
+        slurred += xslur(n) != 0;
+        staccatos += xstacc(n);
+        tuplets.push_back(int(xtupl(n)));
+    }
+    EXPECT_EQ(forms, (std::vector<int>{0, 0, 1, 2, 3}));
+    EXPECT_EQ(tuplets, (std::vector<int>{1, 1, 1, 1, 1, 3, 3, 3, 1, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(ties, 1);
+    EXPECT_GE(slurred, 1);
+    EXPECT_EQ(staccatos, 1);
+}
+
+// Tag values of a chunk, by tag id.
+const std::vector<uint8_t> *tag(const Chunk &c, int id)
+{
+    for (const auto &t : c.tags)
+        if (t.first == id)
+            return &t.second;
+    return nullptr;
+}
+
+TEST_F(NiffExportTest, MarksTextsAndLyricsAreWrittenAndRead)
+{
+    VoiceBuilder &v = piece.voice("Oboe");
+    v.clef(TREBLE_CLEF).key({}).time(3, 4);
+    const ParamChar mf = xval_char(41 + 5, NIL, nullptr);
+    const char glyph[2] = {char(mf.ch), 0};
+    text(v, glyph, mf.font, mf.size);
+    text(v, "Allegro", -5, 12);
+    text(v, "\xc1\xe8\xe1", -5, 12, 161); // Greek in its own character set
+    v.node(TPARAM).with([](Node t) {
+        set_xtextfont(t, -5);
+        set_xtextsize(t, 10);
+        set_xkeep_hyphen(t, 1);
+        set_xkeep_underline(t, 1);
+    });
+    v.node(PDATA).node(TEXT).with([](Node tx) { set_xtext(tx, 0, 'l'); set_xtext(tx, 1, 'a'); });
+    v.node(TPARAM).with([](Node t) {
+        set_xtextfont(t, -5);
+        set_xtextsize(t, 9);
+        set_xfing(t, 1);
+    });
+    v.node(PDATA).node(TEXT).with([](Node tx) { set_xtext(tx, 0, '3'); });
+    v.node(LINE).with([](Node l) {
+        set_xmetaline(l, 1);
+        set_xstarty(l, -260);
+        set_xendy(l, -100);
+    });
+    v.node(PDATA);
+    v.note(3, 37).with([](Node n) {
+        set_xaccent(n, 1);
+        set_xferm(n, 1);
+        set_xmarc(n, 1);
+    });
+    v.note(3, 38).note(3, 39).bar().with([](Node b) { set_xgoto_type(b, 1); });
+    v.note(2, 40).dots(1).bar();
+    const std::vector<uint8_t> bytes = export_piece();
+    for (const Report &r : reports.reports)
+        ADD_FAILURE() << r.level << ": " << r.message;
+    NiffStructure s(bytes);
+    EXPECT_EQ(s.faults, std::vector<std::string>{});
+
+    // The dynamic, the articulations (light accent for marcato, medium for
+    // an accent of kind 1, fermata), the fingering and the hairpin.
+    ASSERT_NE(s.first("dynm"), nullptr);
+    EXPECT_EQ(s.first("dynm")->data, std::vector<uint8_t>{6});
+    std::vector<int> articulations;
+    for (const Chunk &c : s.chunks)
+        if (c.id == "artc")
+            articulations.push_back(be16(c.data, 0));
+    EXPECT_EQ(articulations, (std::vector<int>{artLightAccent, artMediumAccent, artFermata}));
+    ASSERT_NE(s.first("fing"), nullptr);
+    EXPECT_EQ(s.first("fing")->data, std::vector<uint8_t>{3});
+    ASSERT_EQ(s.count("hrpn"), 2);
+    EXPECT_EQ(s.first("hrpn")->data, std::vector<uint8_t>{1});
+    EXPECT_NE(tag(*s.first("hrpn"), nifftagNumberOfNodes), nullptr);
+    // The first ending on the slice of the bar it starts.
+    bool ending = false;
+    for (const Chunk &c : s.chunks)
+        if (const auto *t = c.id == "tmsl" ? tag(c, nifftagAltEnding) : nullptr)
+            ending = ending || *t == std::vector<uint8_t>{1};
+    EXPECT_TRUE(ending);
+    // Texts point at string starts; the Greek one stands twice, the second
+    // copy in UTF-8 behind the marker.
+    std::vector<std::string> texts;
+    for (const Chunk &c : s.chunks)
+        if (c.id == "text" || c.id == "lyrc") {
+            EXPECT_TRUE(s.string_start(be32(c.data, 0))) << c.id;
+            texts.push_back(c.id + ":" + s.string_at(be32(c.data, 0)));
+        }
+    EXPECT_EQ(texts, (std::vector<std::string>{"text:Allegro", "text:\xc1\xe8\xe1", "lyrc:la"}));
+    const std::string table(s.strings.begin(), s.strings.end());
+    EXPECT_NE(table.find(std::string("\xc1\xe8\xe1\0\x01\xce\x91\xce\xb8\xce\xb1\0", 12)), std::string::npos);
+
+    const std::vector<std::string> dumps = import_again();
+    ASSERT_EQ(dumps.size(), 1u);
+    // The dynamic comes back as its glyph; the hairpin is not read yet.
+    EXPECT_EQ(dumps[0], "| VOboe P0 C0 K0/0 T3/4 A '" + std::string(glyph) +
+                            "' A 'Allegro' A '\xc1\xe8\xe1' A 'la' A '3' n3:37 n3:38 n3:39 B n2:40. B |");
+}
+
+TEST_F(NiffExportTest, TimesBecomeTheFirstFractionThatHoldsThem)
+{
+    struct Case {
+        int64_t ticks;
+        SHORT num, den;
+    };
+    const Case cases[] = {
+        {0, 0, 4},
+        {3 * 8192, 3, 8},            // a dotted quarter
+        {65536 / 12, 4, 48},         // a triplet eighth
+        {65536 / 12 + 40, 4, 48},    // within 50 ticks
+        {40000LL * 16384, 20000, 2}, // too long for quarters in a SHORT
+    };
+    for (const Case &c : cases) {
+        niff_out = NiffExport{};
+        const RATIONAL r = ticks_to_rational(c.ticks);
+        EXPECT_EQ(r.numerator, c.num) << c.ticks;
+        EXPECT_EQ(r.denominator, c.den) << c.ticks;
+        EXPECT_TRUE(niff_out.unrepresentable_times.empty()) << c.ticks;
+    }
+    // Past every fraction: held, and kept for the one report.
+    niff_out = NiffExport{};
+    const RATIONAL r = ticks_to_rational(int64_t(1) << 40);
+    EXPECT_EQ(r.numerator, INT16_MAX);
+    EXPECT_EQ(niff_out.unrepresentable_times.size(), 1u);
+    niff_out = NiffExport{};
+}
+
+TEST_F(NiffExportTest, FailedWriteKeepsTheOldFileAndSaysSo)
+{
+    VoiceBuilder &v = piece.voice("Flute");
+    v.clef(TREBLE_CLEF).key({}).time(4, 4).note(1, 37).bar();
+    std::ofstream(chosen_path) << "old";
+    for (int failing : {1, 5, 40}) {
+        reports.reports.clear();
+        file_faults.failing_write = failing;
+        file_faults.disk_full = true;
+        const std::vector<uint8_t> bytes = export_piece();
+        file_faults = FileFaults{};
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "old") << failing;
+        ASSERT_EQ(reports.reports.size(), 1u) << failing;
+        EXPECT_EQ(reports.reports[0].level, 2);
+        EXPECT_NE(reports.reports[0].message.find("could not export"), std::string::npos)
+            << reports.reports[0].message;
+    }
+    // The folder holds no side file left behind.
+    reports.reports.clear();
+    EXPECT_FALSE(export_piece().empty());
+    EXPECT_TRUE(reports.reports.empty());
+}
+
+TEST_F(NiffExportTest, OversizedPageIsHeldAndReportedOnce)
+{
+    VoiceBuilder &v = piece.voice("Flute");
+    v.clef(TREBLE_CLEF).key({}).time(4, 4).note(1, 37).bar();
+    set_option_word(current_context, OPT_PAGE_HEIGHT, 300); // 30 inches
+    NiffStructure s(export_piece());
+    EXPECT_EQ(s.faults, std::vector<std::string>{});
+    const Chunk *header = s.first("pghd");
+    ASSERT_NE(header, nullptr);
+    const std::vector<uint8_t> *height = tag(*header, nifftagHeight);
+    ASSERT_NE(height, nullptr);
+    EXPECT_EQ(be16(*height, 0), 32767);
+    ASSERT_EQ(reports.reports.size(), 1u);
+    EXPECT_EQ(reports.reports[0].level, 2);
+}
+
+TEST_F(NiffExportTest, FileMenuExportsThroughTheSaveDialog)
+{
+    VoiceBuilder &v = piece.voice("Flute");
+    v.clef(TREBLE_CLEF).key({}).time(4, 4).note(1, 37).bar();
+    for (int i = 0; i < voice_count; ++i)
+        set_xendpage(piece[i].end(), 1);
+    oldpage = -500;
+    count_pages();
+    do_menu_item(FILE_MENU, file_item::EXPORT_NIFF, LOOP_MODE);
+    NiffStructure s(file_bytes(chosen_path));
+    EXPECT_EQ(s.faults, std::vector<std::string>{});
+    EXPECT_EQ(s.count("note"), 1);
+    EXPECT_TRUE(reports.reports.empty());
+    // Cancel writes nothing.
+    std::remove(chosen_path.c_str());
+    sf_dialog_runner = [](const SFDialogRequest &, char *, size_t) { return false; };
+    do_menu_item(FILE_MENU, file_item::EXPORT_NIFF, LOOP_MODE);
+    EXPECT_TRUE(file_bytes(chosen_path).empty());
+}
+
+} // namespace
