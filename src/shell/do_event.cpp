@@ -153,8 +153,11 @@ KeyAction key_rule(uint8_t c, uint16_t modifiers, const KeyPermissions &permissi
     return {KEY_NOT_TAKEN, 0, 0};
 }
 
+uint64_t events_handled = 0;
+
 int16_t do_event(LibGlobals *g, int16_t)
 {
+    ++events_handled;
     wake_event_loop();
     EventRecord *event = &g->event;
     // A bound Ctrl+letter is a menu command before it is a key.

@@ -26,6 +26,8 @@ void reset_event_loop();
 
 // The application's event handler; always 0.
 int16_t do_event(LibGlobals *g, int16_t arg);
+// Events handed to do_event since start: what the user did since a moment.
+extern uint64_t events_handled;
 // 1 when the mouse-down was handled here; 0 when it belongs to the music
 // window, the piano window or own_window, and the caller handles it.
 int16_t do_mouse_down(EventRecord *event, WindowPtr own_window);

@@ -18,5 +18,10 @@ void build_context_menu();
 void set_note_marks(bool from_selection);
 // Removes the check marks of the Note, Stem, Symbol and Hear menus.
 void clear_menu_marks();
-// Whether the item can be chosen now; false when greyed or not built.
+// Whether the item can be chosen: the answer of the last pass (false
+// before the first pass of a new bar, and for separators).
 bool menu_item_enabled(int16_t menu, int16_t item);
+// Whether the item's command is built; an item that is not stays grey.
+bool menu_item_built(int16_t menu, int16_t item);
+// Where the pass reads whether Shift is down (tests hold it here).
+extern bool (*menu_shift_down)();

@@ -22,6 +22,7 @@
 #include "params/param_table.h"
 #include "params/parameters_dialog.h"
 #include "shell/menu_bar.h"
+#include "shell/menu_enabling.h"
 #include "shell/menu_dispatch.h"
 #include "shell/menu_items.h"
 #include "shell/parameters_dialog.h"
@@ -354,8 +355,11 @@ TEST_F(ParametersDialog, OnlyTheFontAndStyleCommandsRunWhileItIsOpen)
     menu_handlers[FILE_MENU] = saved_file;
     menu_handlers[STYLE_MENU] = saved_style;
     menus_reset();
-    // The save would have written the dialog's flags: it is refused.
-    EXPECT_EQ(ran, (std::vector<std::pair<int16_t, uint32_t>>{{STYLE_MENU, 0}}));
+    // The save would have written the dialog's flags: it is refused. A
+    // Style command not built yet stays grey, so it is refused as well.
+    using Ran = std::vector<std::pair<int16_t, uint32_t>>;
+    const Ran expected = menu_item_built(STYLE_MENU, style_item::PLAIN) ? Ran{{STYLE_MENU, 0}} : Ran{};
+    EXPECT_EQ(ran, expected);
     EXPECT_TRUE(open_after);
     EXPECT_EQ(xgrace(note), 1u);
 }
