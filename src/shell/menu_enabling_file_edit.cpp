@@ -37,8 +37,6 @@ void music_clipboard(MenuItems &e, const MenuInputs &in)
 
 void annotation_clipboard(MenuItems &e, MenuItems &clear, const MenuInputs &in)
 {
-    if (!annotation_clipboard_built())
-        return;
     if (in.B && (in.A || in.GA)) {
         e[edit_item::CUT] = e[edit_item::COPY] = e[edit_item::CLEAR] = e[edit_item::DUPLICATE] =
             clear[clear_item::ANNOTATION] = true;

@@ -57,8 +57,6 @@ void text_items(WantedItems &wanted, const MenuInputs &in);
 
 // Items whose commands are not built yet are greyed whatever the state.
 void grey_unbuilt_items(WantedItems &wanted);
-// Whether annotations can be cut, copied and pasted yet.
-bool annotation_clipboard_built();
 
 // The marks of the Font and Style menus from the selected annotations (or
 // the edited text); cleared when not from_selection.

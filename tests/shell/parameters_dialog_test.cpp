@@ -355,11 +355,9 @@ TEST_F(ParametersDialog, OnlyTheFontAndStyleCommandsRunWhileItIsOpen)
     menu_handlers[FILE_MENU] = saved_file;
     menu_handlers[STYLE_MENU] = saved_style;
     menus_reset();
-    // The save would have written the dialog's flags: it is refused. A
-    // Style command not built yet stays grey, so it is refused as well.
+    // The save would have written the dialog's flags: it is refused.
     using Ran = std::vector<std::pair<int16_t, uint32_t>>;
-    const Ran expected = menu_item_built(STYLE_MENU, style_item::PLAIN) ? Ran{{STYLE_MENU, 0}} : Ran{};
-    EXPECT_EQ(ran, expected);
+    EXPECT_EQ(ran, (Ran{{STYLE_MENU, 0}}));
     EXPECT_TRUE(open_after);
     EXPECT_EQ(xgrace(note), 1u);
 }
