@@ -423,20 +423,6 @@ void note_items(Wanted &w, const MenuInputs &in)
     enable_all(w, MODIFY_MENU, (G || (QI && !R)) && !L);
 }
 
-// Items whose commands are not built yet stay grey whatever the state.
-void grey_unbuilt_items(Wanted &w)
-{
-    static const struct {
-        int16_t menu, item;
-    } unbuilt[] = {
-        {VOICE_MENU, voice_item::ON_CHANNEL},
-        {NOTE_MENU, note_item::DEFAULT_ACCIDENTALS}, {HEAR_MENU, hear_item::TUNING},
-        {HEAR_MENU, hear_item::DYNAMIC_LEVELS}, {HEAR_MENU, hear_item::DEFAULT_PLAYBACK},
-    };
-    for (const auto &u : unbuilt)
-        w[u.menu][u.item] = false;
-}
-
 void text_items(Wanted &w, const MenuInputs &in)
 {
     bool text = !in.S && in.V && in.T;
@@ -553,7 +539,6 @@ void adjust_menus(int16_t mode)
     context_and_page_items(wanted, in);
     voice_and_hear_items(wanted, in);
     note_items(wanted, in);
-    grey_unbuilt_items(wanted);
     text_items(wanted, in);
     apply(wanted);
     apply_texts();

@@ -1,6 +1,4 @@
-// Stand-ins for shell services whose code is not built yet: the
-// music window's rulers and guide lines,
-// and the handlers of the menus whose commands are not built. Each does the
+// Stand-ins for shell services whose code is not built yet: the handlers of the menus whose commands are not built. Each does the
 // least start-up, the event loop and the lower layers rely on. The code
 // that builds a service deletes its stand-in here; a real definition beside
 // a stand-in fails the link.
@@ -16,7 +14,6 @@
 #include "shell/menu_dispatch.h"
 #include "shell/music_window.h"
 #include "shell/notation_contexts.h"
-#include "shell/playback_settings.h"
 #include "shell/parameters_dialog.h"
 #include "shell/shell_services.h"
 #include "shell/startup.h"
@@ -27,15 +24,6 @@
 // --- the palette ---
 // There is no palette yet, so no place of its items is known.
 bool palette_item_rect(int16_t, Rect *) { return false; }
-
-// --- the music window ---
-// There are no rulers or guide lines yet.
-void track_ruler_marks(const Point *) {}
-void track_guide(int32_t, uint32_t) {}
-void draw_rulers(int16_t) {}
-void draw_guides(int16_t) {}
-int16_t rulers_setting() { return 0; }
-void show_rulers(int16_t, int16_t) {}
 
 // --- menu handlers ---
 // Symbols, fonts, styles and brackets; the MIDI device menus. Each tells
@@ -65,19 +53,3 @@ void do_style_menu(int16_t item, int16_t)
 void do_midi_input_menu(int16_t item) { report_not_built(MIDI_INPUT_MENU, item); }
 void do_midi_output_menu(int16_t item) { report_not_built(MIDI_OUTPUT_MENU, item); }
 void do_bracket_menu(int16_t item) { report_not_built(BRACKET_MENU, item); }
-
-// --- the playback settings dialogs ---
-// Not built yet: the menus keep their items grey; reached anyway, each says
-// so and changes nothing.
-namespace {
-int16_t not_built(int16_t menu, int16_t item)
-{
-    report_not_built(menu, item);
-    return 0;
-}
-} // namespace
-int16_t default_accidentals_dialog() { return not_built(NOTE_MENU, note_item::DEFAULT_ACCIDENTALS); }
-int16_t dynamic_levels_dialog() { return not_built(HEAR_MENU, hear_item::DYNAMIC_LEVELS); }
-int16_t default_playback_dialog() { return not_built(HEAR_MENU, hear_item::DEFAULT_PLAYBACK); }
-int16_t tuning_dialog() { return not_built(HEAR_MENU, hear_item::TUNING); }
-void voice_channel_dialog() { not_built(VOICE_MENU, voice_item::ON_CHANNEL); }

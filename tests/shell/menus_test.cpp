@@ -326,8 +326,7 @@ TEST_F(MenuBarTest, ItemsNotBuiltYetSaySo)
     const struct {
         int16_t menu, item;
         const char *name;
-    } cases[] = {{EDIT_MENU, 10, "Align Annotations"}, {SYMBOL_MENU, 10, "Hidden Text"},
-                 {HEAR_MENU, 3, "Tuning"},          {FONT_MENU, 1, "10 point"}};
+    } cases[] = {{EDIT_MENU, 10, "Align Annotations"}, {SYMBOL_MENU, 10, "Hidden Text"}, {FONT_MENU, 1, "10 point"}};
     for (const auto &c : cases) {
         reports.reports.clear();
         do_menu_item(c.menu, c.item, LOOP_MODE);
