@@ -178,6 +178,9 @@ int16_t respell_next(Node note);
 // The note spelled as entry spelling (0..2) of semitone, or with a copy of
 // the SPACC template, with undo; its shown accidental and pitch follow.
 void set_note_spelling(Node note, Node spacc_template, int16_t semitone, int16_t spelling);
+// Spelling (0..2) of a pitch class as played keys are spelled: its staff
+// step from C (-1 and 7 lie in the octaves beside) and accidental code.
+void key_spelling_of(int16_t pitch_class, int16_t spelling, int16_t *step, int16_t *acc);
 
 // --- signatures ---
 // Drops the naturals a key signature shows for the key it cancels.

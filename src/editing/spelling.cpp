@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "documents/header.h"
+#include "editing/editing_services.h"
 #include "model/fields.h"
 #include "model/report_error.h"
 #include "model/view_state.h"
@@ -18,6 +19,13 @@ const KeySpelling key_spellings[12][3] = {
     {{4, SHARP}, {5, FLAT}, {5, FLAT}},             {{5, NATURAL}, {4, DOUBLE_SHARP}, {6, DOUBLE_FLAT}},
     {{5, SHARP}, {6, FLAT}, {7, DOUBLE_FLAT}},      {{6, NATURAL}, {7, FLAT}, {5, DOUBLE_SHARP}},
 };
+
+void key_spelling_of(int16_t pitch_class, int16_t spelling, int16_t *step, int16_t *acc)
+{
+    const KeySpelling &s = key_spellings[floor_mod(pitch_class, 12)][std::clamp<int>(spelling, 0, 2)];
+    *step = s.step;
+    *acc = s.acc;
+}
 
 namespace {
 

@@ -2,8 +2,7 @@
 // What the layers below the engine (the model, the documents and the
 // parameters) call of the engine: formatting the shown page, its
 // graphic-element list and offscreen page, and the page being shown. It is
-// the only engine header they include; what the engine has not built yet
-// would be a stand-in in engine/standins.cpp.
+// the only engine header they include.
 #include <cstdint>
 
 #include "model/node.h"

@@ -1,8 +1,7 @@
 #pragma once
 // What the layers below the MIDI and playback code (the model, the
 // documents, the engine, the toolbox and the shell) call of it. It is the
-// only MIDI header they include; what the playback library has not built
-// yet is a stand-in in midi/standins.cpp.
+// only MIDI header they include.
 #include <cstdint>
 
 #include "model/node.h"

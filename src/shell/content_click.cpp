@@ -19,9 +19,6 @@
 
 namespace {
 
-// The rulers take no room until they are drawn.
-constexpr int32_t VERTICAL_RULER_WIDTH = 0, HORIZONTAL_RULER_HEIGHT = 0;
-
 void scroll_bar_click(ControlHandle bar, int16_t part, Point pt)
 {
     if (bar != G->hScrollControl && bar != G->vScrollControl)
@@ -42,11 +39,11 @@ void scroll_bar_click(ControlHandle bar, int16_t part, Point pt)
 
 bool ruler_click(Point pt, const Rect &music)
 {
-    if (pt.h >= 1 && pt.h <= VERTICAL_RULER_WIDTH - 1 && pt.v >= music.top && pt.v < music.bottom) {
+    if (pt.h >= 1 && pt.h <= left_ruler_width - 1 && pt.v >= music.top && pt.v < music.bottom) {
         track_guide(pt.v, 1);
         return true;
     }
-    if (pt.v >= 1 && pt.v <= HORIZONTAL_RULER_HEIGHT - 1 && pt.h >= music.left && pt.h < music.right) {
+    if (pt.v >= 1 && pt.v <= top_ruler_height - 1 && pt.h >= music.left && pt.h < music.right) {
         track_guide(pt.h, 0);
         return true;
     }

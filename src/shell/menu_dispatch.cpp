@@ -57,15 +57,3 @@ void do_menu_item(int16_t menu, int16_t item, int16_t mode)
     HiliteMenu(0);
 }
 
-void report_not_built(int16_t menu, int16_t item)
-{
-    QAction *action = menu >= 1 && menu <= MENU_COUNT ? menu_item_action(menu_handles[menu], item) : nullptr;
-    QString name = action ? action->text().section('\t', 0, 0) : QString();
-    name.remove('&');
-    name = name.trimmed();
-    while (name.endsWith('.'))
-        name.chop(1);
-    if (name.isEmpty())
-        name = QStringLiteral("This command");
-    report_error(2, "\"%s\" is not available in this version of Vorn yet.", name.toUtf8().constData());
-}

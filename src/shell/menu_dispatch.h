@@ -10,12 +10,7 @@
 constexpr int16_t LOOP_MODE = 'v';
 
 void do_menu_item(int16_t menu, int16_t item, int16_t mode);
-// The message for a chosen item whose command is not built yet, naming it
-// as the menu shows it.
-void report_not_built(int16_t menu, int16_t item);
-
-// The handlers, one per menu. Those whose commands are not built yet are
-// stand-ins (shell/standins.cpp).
+// The handlers, one per menu.
 void do_file_menu(int16_t item);
 void do_edit_menu(int16_t item, int16_t mode);
 void do_context_menu(int16_t item);

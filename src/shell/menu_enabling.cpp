@@ -351,7 +351,6 @@ void adjust_menus(int16_t mode)
     hear_items(wanted, in);
     symbol_items(wanted, in);
     text_items(wanted, in);
-    grey_unbuilt_items(wanted);
     apply(wanted);
     apply_texts();
     set_switch_and_context_marks();

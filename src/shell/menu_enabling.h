@@ -21,7 +21,5 @@ void clear_menu_marks();
 // Whether the item can be chosen: the answer of the last pass (false
 // before the first pass of a new bar, and for separators).
 bool menu_item_enabled(int16_t menu, int16_t item);
-// Whether the item's command is built; an item that is not stays grey.
-bool menu_item_built(int16_t menu, int16_t item);
 // Where the pass reads whether Shift is down (tests hold it here).
 extern bool (*menu_shift_down)();

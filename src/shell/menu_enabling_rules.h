@@ -55,9 +55,6 @@ void hear_items(WantedItems &wanted, const MenuInputs &in);
 void symbol_items(WantedItems &wanted, const MenuInputs &in);
 void text_items(WantedItems &wanted, const MenuInputs &in);
 
-// Items whose commands are not built yet are greyed whatever the state.
-void grey_unbuilt_items(WantedItems &wanted);
-
 // The marks of the Font and Style menus from the selected annotations (or
 // the edited text); cleared when not from_selection.
 void set_text_marks(bool from_selection);

@@ -23,8 +23,6 @@
 
 namespace {
 
-// The rulers take no room until they are drawn.
-constexpr int32_t VERTICAL_RULER_WIDTH = 0, HORIZONTAL_RULER_HEIGHT = 0;
 constexpr int32_t ARROW_STEP = 16, PAGE_STEP = 80;
 
 uint32_t last_page_scroll = 0;
@@ -73,7 +71,7 @@ Rect music_rect_of(WindowPtr window)
     int32_t vbar, hbar;
     bar_sizes(window, &vbar, &hbar);
     const Rect &port = window->portRect;
-    return {port.left + VERTICAL_RULER_WIDTH, port.top + HORIZONTAL_RULER_HEIGHT, port.right - vbar + 1,
+    return {port.left + left_ruler_width, port.top + top_ruler_height, port.right - vbar + 1,
             port.bottom - hbar + 1};
 }
 
@@ -91,8 +89,8 @@ Point music_content_origin(WindowPtr window)
 void music_window_max_size(Rect *limits)
 {
     int32_t bar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    int32_t width = page_pixels.width + bar - 1 + VERTICAL_RULER_WIDTH;
-    int32_t height = page_pixels.height + bar + HORIZONTAL_RULER_HEIGHT;
+    int32_t width = page_pixels.width + bar - 1 + left_ruler_width;
+    int32_t height = page_pixels.height + bar + top_ruler_height;
     if (FrameWindow *frame = frame_window()) {
         QSize room = frame->mdi()->viewport()->size();
         if (room.width() > 0 && room.height() > 0) {

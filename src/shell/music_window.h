@@ -16,8 +16,11 @@ void music_window_max_size(Rect *limits);
 void activate_scroll_bars(int16_t on);
 void remember_mouse_up(uint32_t when, EventRecord *event);
 void remember_key_up(EventRecord *event);
-void track_ruler_marks(const Point *pt); // null: hide them
-// Sets a guide line from a click in a ruler (horizontal 1: the left ruler).
+// Moves the mouse marks in the rulers to pt (null: where the mouse is).
+void track_ruler_marks(const Point *pt);
+// Sets a guide line from a click in a ruler (horizontal 1: the left ruler)
+// at that window position (-1 removes it), then follows the mouse until
+// the button is let go.
 void track_guide(int32_t position, uint32_t horizontal);
 // A page point moved onto a guide line within five screen pixels of it
 // (each axis on its own).

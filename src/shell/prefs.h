@@ -53,6 +53,7 @@ struct Prefs {
     // from one start to the next, names do not. "" none known.
     char midi_input_device_name[128];
     char midi_output_device_name[128];
+    int16_t rulers; // the music windows show their rulers; never in the settings file
 };
 static_assert(offsetof(Prefs, user_colors) == 116 && offsetof(Prefs, control_keys) == 212,
               "documents carry the bytes from 182 on: the colours and control keys stay where they are");

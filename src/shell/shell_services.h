@@ -1,8 +1,7 @@
 #pragma once
 // What the layers below the shell (the model, the documents, the
 // parameters, the engine and the toolbox) call of the shell. It is the only
-// shell header they include; what the shell has not built yet is a
-// stand-in in shell/standins.cpp.
+// shell header they include.
 #include <cstdint>
 
 #include "model/node.h"
@@ -75,13 +74,20 @@ void size_music_window(int16_t width, int16_t height);
 void update_music_window();
 void erase_music_window();
 void draw_MusicWindow_controls(WindowPtr window);
+// Erases the rulers and, with on, draws their scales for the scroll origin.
 void draw_rulers(int16_t on);
-// Whether the rulers are shown; shows or hides them (redraw: the window
-// too).
+// Whether the rulers are shown; shows or hides them in the current view
+// (redraw: the window too, the page keeping its place inside them). Hiding
+// them removes the guide lines.
 int16_t rulers_setting();
 void show_rulers(int16_t on, int16_t redraw);
-// XOR-draws the guide lines; called before and after each copy to the window.
-void draw_guides(int16_t on);
+// The guide lines XOR-drawn: mode 0 moved on the window when they changed,
+// 1 into the offscreen page only (before and after each copy to the
+// window), 2 erased from the window.
+void draw_guides(int16_t mode);
+// A dragged page point (page units) taken onto a guide line within five
+// pixels of it, each axis on its own.
+Point snap_to_guides(int32_t x, int32_t y);
 // The window point where the page's top-left corner shows after a reset:
 // the content origin inside the rulers.
 Point music_content_origin(WindowPtr window);

@@ -31,6 +31,9 @@ void quiet_view()
     change_MODE(MUSIC_MODE);
     if (flashing_node)
         stop_flashing(flashing_node);
+    // An inactive window shows neither rulers nor guides.
+    draw_guides(2);
+    draw_rulers(0);
 }
 
 void clear_print_chain_heads()
@@ -71,6 +74,8 @@ int16_t open_view(int16_t kind)
     clear_print_chain_heads();
     GE_create_head();
     last_click_h = last_click_v = 0;
+    guide_x = guide_y = -1;
+    show_rulers(rulers_setting(), 0); // the new window's music starts inside them
     clear_reformat_flags();
     if (openpiece(shared, kind))
         return 1;
@@ -156,6 +161,9 @@ void activate_view(int16_t n)
     if (voice_count > 0)
         select_nearest_note(last_click_h, last_click_v, 1, 0);
     clear_reformat_flags();
+    show_rulers(rulers_setting(), 1);
+    draw_rulers(1);
+    draw_guides(0);
     display_win_title(1, nullptr);
     if (oldpage != current_page)
         first_format();

@@ -60,8 +60,7 @@ TEST_F(MenuEnablingTest, WithNoDocumentOnlyTheCommandsThatNeedNoneAreEnabled)
                                {EDIT_MENU, 17}, {EDIT_MENU, 18}, {HEAR_MENU, 11}, {HEAR_MENU, 13}, {HEAR_MENU, 14}};
     for (int menu : {SHIFT_MENU, MIDI_INPUT_MENU, MIDI_OUTPUT_MENU})
         for (int item = 1; item <= CountMItems(menu_handles[menu]); ++item)
-            if (!menu_item_action(menu_handles[menu], int16_t(item))->isSeparator() &&
-                menu_item_built(int16_t(menu), int16_t(item)))
+            if (!menu_item_action(menu_handles[menu], int16_t(item))->isSeparator())
                 expected.insert({menu, item});
     EXPECT_EQ(enabled_items(), expected);
     EXPECT_EQ(menu_bar_state, 2);

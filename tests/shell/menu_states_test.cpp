@@ -223,8 +223,7 @@ TEST_F(MenuStates, EachStateEnablesItsItems)
         c.set_up(*this);
         adjust_menus(LOOP_MODE);
         for (const Item &i : c.on)
-            EXPECT_EQ(menu_item_enabled(i.menu, i.item), menu_item_built(i.menu, i.item))
-                << i.menu << "/" << i.item;
+            EXPECT_TRUE(menu_item_enabled(i.menu, i.item)) << i.menu << "/" << i.item;
         for (const Item &i : c.off)
             EXPECT_FALSE(menu_item_enabled(i.menu, i.item)) << i.menu << "/" << i.item;
         const KeyPermissions &k = key_permissions;
@@ -310,8 +309,8 @@ TEST_F(MenuStates, ModesAndTheCursorSetTheBar)
     // The Parameters dialog offers Font and Style for the text template and
     // nothing that would write the piece.
     adjust_menus('n');
-    EXPECT_EQ(menu_item_enabled(FONT_MENU, 1), menu_item_built(FONT_MENU, 1));
-    EXPECT_EQ(menu_item_enabled(STYLE_MENU, 2), menu_item_built(STYLE_MENU, 2));
+    EXPECT_TRUE(menu_item_enabled(FONT_MENU, 1));
+    EXPECT_TRUE(menu_item_enabled(STYLE_MENU, 2));
     EXPECT_FALSE(menu_item_enabled(FILE_MENU, 7));
     EXPECT_FALSE(menu_item_enabled(NOTE_MENU, 8));
 

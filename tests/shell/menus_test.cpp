@@ -318,23 +318,6 @@ TEST_F(DispatchTest, EveryCommandReachesItsMenusHandler)
     EXPECT_TRUE(reports.contains("Logic error in do_menu_item: menu -1"));
 }
 
-// An item whose command is not built yet says so, naming the item as shown.
-TEST_F(MenuBarTest, ItemsNotBuiltYetSaySo)
-{
-    build(false);
-    ReportCapture reports;
-    const struct {
-        int16_t menu, item;
-        const char *name;
-    } cases[] = {{NOTE_MENU, 5, "Default Accidentals"}, {HEAR_MENU, 3, "Tuning"}};
-    for (const auto &c : cases) {
-        reports.reports.clear();
-        do_menu_item(c.menu, c.item, LOOP_MODE);
-        EXPECT_TRUE(reports.contains((std::string("\"") + c.name + "\" is not available in this version of Vorn yet.").c_str()))
-            << c.menu << "/" << c.item << ": " << (reports.reports.empty() ? "silent" : reports.reports[0].message);
-    }
-}
-
 TEST_F(DispatchTest, BuiltInKeysReachTheirHandlers)
 {
     build(false);

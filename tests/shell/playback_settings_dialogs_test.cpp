@@ -1,0 +1,269 @@
+// The playback settings dialogs driven by item number: what each stores,
+// what it refuses (storing nothing then), what Cancel leaves, and that each
+// marks the piece changed without asking other windows to reformat.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QWidget>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "documents/header.h"
+#include "model/changed_flags.h"
+#include "model/dynamics.h"
+#include "model/fields.h"
+#include "model/part_names.h"
+#include "model/view_state.h"
+#include "params/params_services.h"
+#include "shell/playback_settings.h"
+#include "support/dialog_driver.h"
+#include "support/piece_builder.h"
+#include "support/pool_fixture.h"
+#include "support/test_frame.h"
+#include "toolbox/dialog_window.h"
+
+namespace {
+
+enum : int16_t { OK = 1, CANCEL = 2 };
+
+bool is_on(int16_t item)
+{
+    auto *b = qobject_cast<QAbstractButton *>(DialogDriver::item(item));
+    return b && b->isChecked();
+}
+
+void keep_picture(const char *name)
+{
+    QWidget *w = DialogDriver::front();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->grab().save(QDir(qEnvironmentVariable("VORN_TEST_OUTPUT")).filePath(QString(name) + ".png")));
+}
+
+class PlaybackSettings : public PoolTest {
+protected:
+    void SetUp() override
+    {
+        PoolTest::SetUp();
+        ASSERT_TRUE(start_frame_without_views());
+        header_defaults();
+        refill_param_table();
+        piece.voice("Flute").note(3);
+        std::memset(key_spelling, 0, sizeof key_spelling);
+        OrlanDirty = 0;
+        PARTIALLY_FORMATTED = 0;
+        clear_reformat_flags();
+        selected_voice = NO_VOICE;
+    }
+    bool reported(const std::string &text) const { return reports.contains(text); }
+    // Changed, still formatted, and no other window asked to reformat.
+    void expect_changed_without_reformat() const
+    {
+        EXPECT_EQ(OrlanDirty, 1);
+        EXPECT_EQ(PARTIALLY_FORMATTED, 0);
+        EXPECT_EQ(reformat_this_context, 0);
+        EXPECT_EQ(reformat_other_contexts, 0);
+    }
+    std::vector<uint8_t> settings() const { return {perform_struct, perform_struct + PERFORM_SIZE}; }
+
+    PieceBuilder piece;
+};
+
+constexpr int16_t C_BUTTON = 4; // pitch class p is item 4 + p
+
+TEST_F(PlaybackSettings, DefaultAccidentalsCycleEachSpellingAndCancelRestoresAll)
+{
+    const struct {
+        int pitch_class, clicks, spelling;
+    } cycles[] = {{0, 1, 1}, {0, 2, 2}, {0, 3, 0}, {8, 1, 1}, {8, 2, 0}, {11, 2, 2}};
+    for (const auto &c : cycles) {
+        SCOPED_TRACE(testing::Message() << "pitch class " << c.pitch_class << ", clicks " << c.clicks);
+        std::memset(key_spelling, 0, sizeof key_spelling);
+        DialogDriver d;
+        for (int i = 0; i < c.clicks; ++i)
+            d.click(int16_t(C_BUTTON + c.pitch_class));
+        d.click(OK);
+        EXPECT_EQ(default_accidentals_dialog(), 1);
+        EXPECT_EQ(key_spelling[c.pitch_class], c.spelling);
+    }
+
+    // Several buttons changed, then Cancel: every one is as it was.
+    const int16_t before[12] = {1, 0, 2, 1, 0, 0, 1, 2, 1, 0, 1, 2};
+    std::memcpy(key_spelling, before, sizeof before);
+    DialogDriver d;
+    d.click(C_BUTTON).click(C_BUTTON + 8).click(C_BUTTON + 11).then([] { keep_picture("default_accidentals"); });
+    d.click(CANCEL);
+    EXPECT_EQ(default_accidentals_dialog(), 0);
+    EXPECT_EQ(std::vector<int16_t>(key_spelling, key_spelling + 12), std::vector<int16_t>(before, before + 12));
+}
+
+TEST_F(PlaybackSettings, DynamicLevelsStoreTwicePercentAndRefuseTooLittle)
+{
+    const int16_t pppp = dynamic_volume_levels(0);
+    DialogDriver d;
+    d.then([] { EXPECT_EQ(DialogDriver::text(4), "10"); }) // half of the default 20
+        .type(4, "50").type(13, "0.25").click(OK)
+        .then([&] {
+            EXPECT_TRUE(reported("volume level"));
+            EXPECT_EQ(dynamic_volume_levels(0), pppp); // nothing stored while a field is bad
+            EXPECT_EQ(OrlanDirty, 0);
+            keep_picture("dynamic_levels");
+        })
+        .type(13, "80.25").click(15).click(OK);
+    EXPECT_EQ(dynamic_levels_dialog(), 1);
+    EXPECT_EQ(d.pending(), 0u);
+    EXPECT_EQ(dynamic_volume_levels(0), 100);
+    EXPECT_EQ(dynamic_volume_levels(9), 161); // 160.5 rounds away from zero
+    EXPECT_EQ(dynamic_volume_levels(5), 120); // untouched fields keep their level
+    EXPECT_EQ(dynamics_do_not_affect_volume(), 1);
+    expect_changed_without_reformat();
+}
+
+// Each bad field, wherever it is read, leaves every field unstored, and
+// Cancel then leaves the piece and its changed flag as they were.
+TEST_F(PlaybackSettings, DefaultPlaybackStoresNothingUntilEveryFieldIsGood)
+{
+    const struct {
+        int16_t item;
+        const char *text, *name;
+    } bad[] = {
+        {8, "201", "staccato length"},
+        {16, "x", "grace-note length"},
+        {22, "0.25", "volume change"},
+        {25, "0", "start-time change"},
+    };
+    for (const auto &b : bad) {
+        SCOPED_TRACE(b.name);
+        reports.reports.clear();
+        const std::vector<uint8_t> before = settings();
+        DialogDriver d;
+        d.type(9, "80").type(10, "95").type(b.item, b.text).click(OK)
+            .then([&] { EXPECT_TRUE(reported(b.name)); })
+            .click(CANCEL);
+        EXPECT_EQ(default_playback_dialog(), 0);
+        EXPECT_EQ(d.pending(), 0u);
+        EXPECT_EQ(settings(), before);
+        EXPECT_EQ(OrlanDirty, 0);
+    }
+}
+
+TEST_F(PlaybackSettings, DefaultPlaybackStoresEachFieldInItsForm)
+{
+    DialogDriver d;
+    d.then([] {
+         EXPECT_EQ(DialogDriver::text(22), "5"); // the stored 10 shown as half
+         EXPECT_TRUE(is_on(13));
+     })
+        .type(8, "40").type(11, "110").type(16, "30").type(22, "2.5").type(24, "12.25").type(23, "7")
+        .type(25, "33").click(12).click(14).click(OK);
+    EXPECT_EQ(default_playback_dialog(), 1);
+    const struct {
+        int offset;
+        int16_t value;
+    } stored[] = {
+        {PERF_STACCATO_LENGTH, 40}, {PERF_MARCATO_LENGTH, 75}, {PERF_SLUR_LENGTH, 110},
+        {PERF_GRACE_LENGTH, 30},    {PERF_VOLUME_STEP, 5},     {PERF_PITCH_STEP, 25},
+        {PERF_LENGTH_STEP, 7},      {PERF_START_STEP, 33},     {PERF_NO_LENGTH_EFFECT, 1},
+        {PERF_GRACE_ON_BEAT, 1},
+    };
+    for (const auto &s : stored)
+        EXPECT_EQ(perform_word(s.offset), s.value) << "offset " << s.offset;
+    expect_changed_without_reformat();
+}
+
+TEST_F(PlaybackSettings, TuningFieldsFollowRowAndColumnAndBadFieldStoresNothing)
+{
+    auto item = [](int r, int c) { return int16_t(6 * r + c + 5); };
+    {
+        DialogDriver d;
+        d.type(item(0, 1), "-3").type(item(3, 4), "1.5").type(item(6, 5), "12.25").type(item(4, 2), "20000")
+            .click(OK)
+            .then([&] {
+                EXPECT_TRUE(reported("tuning"));
+                keep_picture("tuning");
+            })
+            .click(CANCEL);
+        EXPECT_EQ(tuning_dialog(), 0);
+        EXPECT_EQ(tuning_cents(0, 1), 0.0f);
+        EXPECT_EQ(OrlanDirty, 0);
+    }
+    DialogDriver d;
+    d.type(item(0, 1), "-3").type(item(3, 4), "1.5").type(item(6, 5), "12.25").click(OK);
+    EXPECT_EQ(tuning_dialog(), 1);
+    EXPECT_EQ(tuning_cents(0, 1), -3.0f);  // C double flat
+    EXPECT_EQ(tuning_cents(3, 4), 1.5f);   // F sharp
+    EXPECT_EQ(tuning_cents(6, 5), 12.25f); // B double sharp
+    EXPECT_EQ(tuning_cents(2, 3), 0.0f);
+    expect_changed_without_reformat();
+}
+
+enum : int16_t { CHANNEL = 5, STANDARD = 6, FB01 = 7, BEND = 8, COUNT = 11 };
+
+// The bend channels run upward from the voice's own and end at 16.
+TEST_F(PlaybackSettings, VoiceOnChannelLimitsTheBendChannelsToThoseLeft)
+{
+    const struct {
+        const char *channel, *too_many, *most;
+        uint32_t stored;
+    } cases[] = {{"16", "2", "1", 15}, {"1", "17", "16", 0}, {"9", "9", "8", 8}};
+    selected_voice = 0;
+    Node info = voice_vinfo(0);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.channel);
+        reports.reports.clear();
+        DialogDriver d;
+        d.type(CHANNEL, c.channel).click(BEND).type(COUNT, c.too_many).click(OK)
+            .then([&] { EXPECT_TRUE(reported("number of channels")); })
+            .type(COUNT, c.most).click(OK);
+        voice_channel_dialog();
+        EXPECT_EQ(d.pending(), 0u);
+        EXPECT_EQ(xmidichan(info), c.stored);
+        EXPECT_EQ(xmidisynth(info), 2);
+        EXPECT_EQ(uint32_t(xmonochans(info)), uint32_t(std::atoi(c.most)));
+    }
+    expect_changed_without_reformat();
+}
+
+TEST_F(PlaybackSettings, VoiceOnChannelKeepsAnUntouchedFourthModeAndCancelChangesNothing)
+{
+    selected_voice = 0;
+    Node info = voice_vinfo(0);
+    set_xmidisynth(info, 3);
+    set_xmidichan(info, 4);
+    {
+        DialogDriver d;
+        d.then([] {
+             EXPECT_EQ(DialogDriver::text(CHANNEL), "5");
+             EXPECT_FALSE(is_on(STANDARD) || is_on(FB01) || is_on(BEND));
+         })
+            .type(CHANNEL, "7").click(CANCEL);
+        voice_channel_dialog();
+        EXPECT_EQ(xmidichan(info), 4u);
+        EXPECT_EQ(OrlanDirty, 0);
+    }
+    {
+        DialogDriver d;
+        d.type(CHANNEL, "17").click(OK).then([&] { EXPECT_TRUE(reported("MIDI channel")); }).type(CHANNEL, "7")
+            .click(OK);
+        voice_channel_dialog();
+        EXPECT_EQ(xmidichan(info), 6u);
+        EXPECT_EQ(xmidisynth(info), 3);
+    }
+    {
+        DialogDriver d;
+        d.click(FB01).click(OK);
+        voice_channel_dialog();
+        EXPECT_EQ(xmidisynth(info), 1);
+    }
+
+    // Without a selected voice there is nothing to set: no dialog comes (a
+    // driver without steps would fail the test).
+    selected_voice = NO_VOICE;
+    DialogDriver none;
+    voice_channel_dialog();
+}
+
+} // namespace

@@ -1,0 +1,153 @@
+// The rulers and a guide line on a real X server: the program started on
+// the example piece turns its rulers on, a click in the top ruler sets a
+// vertical guide and one in the left ruler a horizontal guide; the screen
+// then shows the ruler ticks and both lines across the music. The picture
+// is kept as rulers_x11.png.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+
+#include "model/view_state.h"
+#include "shell/event_loop.h"
+#include "shell/rulers.h"
+#include "shell/shell_services.h"
+#include "support/xvfb_child.h"
+
+namespace {
+
+void click_at(int32_t h, int32_t v)
+{
+    QWidget *w = MusicWindow->hwnd;
+    const QPoint local(h, v), global = w->mapToGlobal(local);
+    QCoreApplication::postEvent(
+        w, new QMouseEvent(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(
+        w, new QMouseEvent(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+}
+
+QString global_point(int32_t h, int32_t v)
+{
+    const QPoint at = MusicWindow->hwnd->mapToGlobal(QPoint(h, v));
+    return QString("%1 %2").arg(at.x()).arg(at.y());
+}
+
+} // namespace
+
+VORN_CHILD_SCRIPT(rulers_child)
+{
+    const QString out = QString::fromUtf8(qgetenv("VORN_TEST_RULERS_SCRIPT"));
+    prepare_child_program("vorn-rulers-script-test-");
+    auto *results = new QString;
+    auto *watch = new QTimer;
+    auto *ticks = new int(0), *stage = new int(0), *wait = new int(0);
+    auto note = [results](const char *key, const QString &value) { *results += QString(key) + " " + value + "\n"; };
+    QObject::connect(watch, &QTimer::timeout, [=] {
+        if (++*ticks > 600) {
+            std::fprintf(stderr, "the script stalled at stage %d\n", *stage);
+            std::_Exit(5);
+        }
+        if (*wait > 0) {
+            --*wait;
+            return;
+        }
+        switch ((*stage)++) {
+        case 0:
+            if (!(MusicWindow && voice_count > 0 && !PARTIALLY_FORMATTED && event_loop_passes > 3)) {
+                --*stage;
+                return;
+            }
+            show_rulers(1, 1);
+            *wait = 3;
+            return;
+        case 1:
+            click_at(200, 6);
+            *wait = 3;
+            return;
+        case 2:
+            click_at(6, 150);
+            *wait = 3;
+            return;
+        default: {
+            note("guide_x", QString::number(guide_x));
+            note("guide_y", QString::number(guide_y));
+            note("vertical_top", global_point(200, music_rect().top));
+            note("horizontal_left", global_point(music_rect().left, 150));
+            note("music_size", QString("%1 %2").arg(music_rect().right - music_rect().left)
+                                   .arg(music_rect().bottom - music_rect().top));
+            note("ruler_origin", global_point(0, 0));
+            note("page_left", QString::number(page_origin.h));
+            note("step", QString::number(90.0 / view_scale, 'g', 17));
+            QGuiApplication::primaryScreen()->grabWindow(0).toImage().save(out + "/rulers.png");
+            QFile f(out + "/results");
+            f.open(QIODevice::WriteOnly);
+            f.write(results->toUtf8());
+            f.close();
+            std::_Exit(0);
+        }
+        }
+    });
+    watch->start(100);
+    run_example_program();
+}
+
+TEST(RulersScript, RulersAndGuidesOnTheScreen)
+{
+    QTemporaryDir work;
+    QString errors;
+    ASSERT_EQ(run_child_under_xvfb("rulers_child", "VORN_TEST_RULERS_SCRIPT", work.path(), 90000, &errors), 0)
+        << errors.toStdString();
+    QImage shot(work.filePath("rulers.png"));
+    ASSERT_FALSE(shot.isNull());
+    QDir keep(qEnvironmentVariable("VORN_TEST_OUTPUT"));
+    keep.mkpath(".");
+    shot.save(keep.filePath("rulers_x11.png"));
+    shot = shot.convertToFormat(QImage::Format_RGB32);
+    auto results = read_child_results(work.filePath("results"));
+    EXPECT_NE(results["guide_x"].toInt(), -1);
+    EXPECT_NE(results["guide_y"].toInt(), -1);
+
+    auto point = [&](const char *key) {
+        const QStringList n = results[key].split(' ');
+        return n.size() == 2 ? QPoint(n[0].toInt(), n[1].toInt()) : QPoint(-1, -1);
+    };
+    auto dark = [&](int x, int y) { return shot.rect().contains(x, y) && qGray(shot.pixel(x, y)) < 128; };
+    const QStringList size = results["music_size"].split(' ');
+    ASSERT_EQ(size.size(), 2);
+    const int width = size[0].toInt(), height = size[1].toInt();
+    ASSERT_GT(width, 100);
+    ASSERT_GT(height, 100);
+
+    // Each guide, a gray (dotted) line, runs across the music: about a
+    // third of its pixels dark.
+    const QPoint top = point("vertical_top"), left = point("horizontal_left");
+    int down = 0, across = 0;
+    for (int y = 0; y < height; ++y)
+        down += dark(top.x(), top.y() + y);
+    for (int x = 0; x < width; ++x)
+        across += dark(left.x() + x, left.y());
+    EXPECT_GT(down * 4, height) << down << " of " << height;
+    EXPECT_GT(across * 4, width) << across << " of " << width;
+
+    // The top ruler's row 11 shows a tick every eighth of an inch.
+    const QPoint origin = point("ruler_origin");
+    const double step = results["step"].toDouble();
+    const int page_left = results["page_left"].toInt();
+    ASSERT_GT(step, 1.0);
+    for (int i = 0; i < 10; ++i) {
+        const int x = page_left + int(i * step);
+        if (x >= RULER_WIDTH && x < RULER_WIDTH + width) {
+            EXPECT_TRUE(dark(origin.x() + x, origin.y() + 11)) << "tick " << i;
+        }
+    }
+}
