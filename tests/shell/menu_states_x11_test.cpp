@@ -190,8 +190,8 @@ TEST(MenuStatesScript, TheOpenMenusShowWhatTheSelectionAllows)
     // and Options need an insertion point or nothing selected.
     EXPECT_EQ(results["edit_copy"].remove('&').section('\t', 0, 0), "Copy Music");
     EXPECT_EQ(results["edit_range"], "4:0 5:1 6:0 7:1 8:0 19:0");
-    // An insertion point on a note: Transpose, Chord Drag and Internal
-    // Fields; not Hide Rest (no rest), Tablature String (no tablature) or
-    // Default Accidentals (not built).
-    EXPECT_EQ(results["note_point"], "5:0 8:1 10:0 14:0 17:1 18:1");
+    // An insertion point on a note: Default Accidentals, Transpose, Chord
+    // Drag and Internal Fields; not Hide Rest (no rest) or Tablature String
+    // (no tablature).
+    EXPECT_EQ(results["note_point"], "5:1 8:1 10:0 14:0 17:1 18:1");
 }
