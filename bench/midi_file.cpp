@@ -48,13 +48,13 @@ void BM_MidiImportRead(benchmark::State &state)
     const std::vector<uint8_t> bytes = large_midi_file();
     const std::string path = temp_path("vorn_bench_import.mid");
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
-    FSSpec spec{};
-    std::snprintf(spec.name, sizeof spec.name, "%s", path.c_str());
+    FSSpec where{};
+    std::snprintf(where.name, sizeof where.name, "%s", path.c_str());
     default_record_settings(&record_settings);
     int64_t events = 0;
     for (auto _ : state) {
         int32_t file = 0;
-        FSpOpenDF(&spec, fsRdPerm, &file);
+        FSpOpenDF(&where, fsRdPerm, &file);
         open_midi_reader(file);
         if (!read_midi_header()) {
             state.SkipWithError("header refused");

@@ -15,15 +15,15 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    FSSpec spec{};
-    if (!fuzz_input_file("midi_reader_fuzz", data, size, spec.name, sizeof spec.name))
+    FSSpec where{};
+    if (!fuzz_input_file("midi_reader_fuzz", data, size, where.name, sizeof where.name))
         return 0;
     default_record_settings(&record_settings);
     // The last byte narrows the channels, as the dialog may.
     if (size && (data[size - 1] & 1))
         record_settings.first_channel = record_settings.last_channel = int16_t(data[size - 1] >> 4);
     int32_t file = 0;
-    if (FSpOpenDF(&spec, fsRdPerm, &file) != noErr)
+    if (FSpOpenDF(&where, fsRdPerm, &file) != noErr)
         return 0;
     open_midi_reader(file);
     if (read_midi_header()) {

@@ -41,7 +41,7 @@ bool transposition_differs(Node a, Node b);
 bool at_timing_boundary(Node note);
 
 // Copies `count` measures of note's voice from note to the end of the
-// paste list; 0 (reported) when a key change stands in the way.
+// paste list; 0 (reported) when a key change is in the way.
 int16_t copy_voice_measures(Node note, int16_t count);
 // Copy Measures without its dialog: how 0 the selected voice, 1 every voice
 // on the staff, 2 every staff; annos 0 for all notes, 1 all but the first,

@@ -16,7 +16,7 @@ void set_selected_voice(int16_t voice)
     if (voice != NO_VOICE && (voice < 0 || voice >= voice_count)) {
         report_error(4, "Voice number %hd is out of range in set_selected_voice!  There are %hd voices.",
                      voice, voice_count);
-        // Voice 0 stands in for a wrong number only where it exists.
+        // Voice 0 replaces a wrong number only where it exists.
         voice = voice_count > 0 ? 0 : NO_VOICE;
     }
     selected_voice = voice;

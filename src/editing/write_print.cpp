@@ -118,7 +118,7 @@ void write_voice_print(int16_t voice, Node node, Node row, Node rows, int16_t re
 namespace {
 
 // No note of the voice comes before node: its first PRINT is the voice's
-// own, which no earlier arrangement could stand in for.
+// own, which no earlier arrangement could replace.
 bool voice_begins_at(Node node)
 {
     for (Node p = back(node); p; p = back(p))

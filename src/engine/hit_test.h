@@ -2,7 +2,7 @@
 // Resolving a point of the page to the graphic element drawn there and its
 // owning note, naming a music element persistently by its purpose code and
 // ordinal, and turning a dragged music element into an annotation of its
-// note that stands in for it at every later format.
+// note that takes its place at every later format.
 #include <cstdint>
 
 #include "model/node.h"

@@ -279,7 +279,7 @@ int16_t specspace(int16_t x[MAX_STAVES][CHAIN_LAYERS], int32_t wc, int16_t code,
             extra = std::max(extra, need - (cx - origin));
         }
 
-    // Every item at its x, and the chord behind it told what stands in front.
+    // Every item at its x, and the chord behind it told what lies in front.
     for (int m = 0; m < ITEM_KINDS; ++m)
         for (int p = first_pstaff; p <= last_pstaff; ++p)
             for (int i = 0; i < CHAIN_LAYERS; ++i) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-// A bar line stands in front of node (one closing the previous system
+// A bar line lies in front of node (one closing the previous system
 // counts).
 bool bar_in_front(Node node)
 {

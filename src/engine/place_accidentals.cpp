@@ -33,7 +33,7 @@ struct Acc {
 
 bool flat_like(int code) { return code == DOUBLE_FLAT || code == FLAT || code == DOUBLE_SHARP; }
 
-// Whether a note's accidental may stand in the pass's column beside the
+// Whether a note's accidental may go in the pass's column beside the
 // one placed just before it, d apart.
 bool fits(const Acc &a, const Acc &b, int d, int sep, int part, int full)
 {

@@ -21,7 +21,7 @@ void plot_bar(int16_t staff, int16_t layer, Node bar, Node owner, int16_t x0, bo
     const bool on_staff = xnotstaff(bar) == 0;
     int x = x0;
 
-    // Whole-measure rests of this staff stand in the measure ending here.
+    // Whole-measure rests of this staff lie in the measure ending here.
     if (layer == 0)
         for (int l = 0; l < CHAIN_LAYERS; ++l)
             whole_meas_rest(int16_t(x), staff, l);

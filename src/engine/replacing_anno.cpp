@@ -1,4 +1,4 @@
-// Annotations that stand in for a music element of their note (a dragged
+// Annotations that replace a music element of their note (a dragged
 // or restyled symbol): the element they name by purpose code and ordinal is
 // hidden, and they are drawn in its place.
 #include "annotations/annotations_services.h"

@@ -16,12 +16,12 @@ enum : int16_t {
     MEASURE_RESTS = 5,         // rests only
 };
 
-// bar_flags: per system staff and layer, 1 where a bar line stands in the
+// bar_flags: per system staff and layer, 1 where a bar line lies in the
 // column (layer 0 decides for the whole staff).
 void look_for_measures_of_rests(int16_t bar_flags[MAX_STAVES][CHAIN_LAYERS]);
 // The code of the measure that starts at note; last gets its last note.
 int16_t is_whole_rest(Node note, Node *last);
-// Whether items stand in the run before node: flag 0 a clef, key, time or
+// Whether items lie in the run before node: flag 0 a clef, key, time or
 // space; flag 1 the system breaker's question (a time or space, or a clef
 // or key that is not merely repeated at a system start).
 int16_t check_for_clef_etc(Node node, int16_t flag);

@@ -52,7 +52,7 @@ void keysig_accidental_glyph(Node key, Node node, const SDATA *staff, int16_t ym
                              Node clef, int16_t *param, int16_t *width, int16_t *y);
 
 // Drawing of the items at x, each element owned by owner (the chord the
-// item stands in front of, or the chain's last note at the system end).
+// item lies in front of, or the chain's last note at the system end).
 void plot_clef(int16_t staff, Node clef, Node owner, int16_t x);
 void plot_keysig(int16_t staff, Node key, Node owner, int16_t x);
 void plot_timesig(int16_t staff, Node timesig, Node owner, int16_t x);

@@ -1,4 +1,4 @@
-// The user's sideways and vertical adjustments that stand in front of a
+// The user's sideways and vertical adjustments that lie in front of a
 // note, and the push a chord gets from chords of other layers at its column.
 #include "engine/chain_walk.h"
 #include "engine/placement.h"

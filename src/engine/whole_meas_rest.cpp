@@ -1,4 +1,4 @@
-// Whole-measure and multi-measure rests stand in the middle of their
+// Whole-measure and multi-measure rests sit in the middle of their
 // measure, so they are drawn only once the measure's end is known: at the
 // next bar line or at the end of the system.
 #include <algorithm>

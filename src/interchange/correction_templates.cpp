@@ -25,7 +25,7 @@ bool ends_measure(Node n)
 }
 
 // How many chords of the other voices, placed from the chord's start up to
-// its end column, would then stand in the wrong time order against its
+// its end column, would then fall in the wrong time order against its
 // end: placed before the end column but starting after the chord ends, or
 // at that column at another time. A chord with no position after it has
 // nothing to be checked against and is tried last.

@@ -1,4 +1,4 @@
-// Where a note's measure stands in every voice: its length from the time
+// Where a note's measure lies in every voice: its length from the time
 // signature in force, and whether all voices start it together.
 #include "interchange/post_import.h"
 

@@ -1,4 +1,4 @@
-// The annotations of a note in an export: each TPARAM or LINE that stands in
+// The annotations of a note in an export: each TPARAM or LINE that lies in
 // front of the note in its voice becomes a dynamic, an articulation, a
 // repeat sign, a fingering, a lyric, a text or a hairpin, placed from the
 // note and the staff's top line.

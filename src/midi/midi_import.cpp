@@ -39,10 +39,10 @@ void dump_midi_file(const char *name)
 }
 
 // The file's name without its folder.
-const char *file_name(const FSSpec &spec)
+const char *file_name(const FSSpec &where)
 {
-    const char *slash = std::strrchr(spec.name, '/');
-    return slash ? slash + 1 : spec.name;
+    const char *slash = std::strrchr(where.name, '/');
+    return slash ? slash + 1 : where.name;
 }
 
 } // namespace

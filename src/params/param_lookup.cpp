@@ -2,7 +2,7 @@
 // thousands of times per page, so a note whose parameter was never changed
 // takes a path of two node reads and one table read; only parameters with
 // PARAM nodes in force walk back through the voice, and that walk stops at
-// the page's first system, where the per-voice chain stands in for the
+// the page's first system, where the per-voice chain takes the place of the
 // earlier pages.
 #include "params/param_lookup.h"
 

@@ -26,7 +26,7 @@ constexpr int16_t PARAM_NOTE_HEAD = 73, PARAM_TREBLE_CLEF = 112, PARAM_ACC_SPACE
                   PARAM_HEAD_WIDTH = 174, PARAM_LEDGER_LEFT = 177, PARAM_LEDGER_RIGHT = 178, PARAM_STEM_LENGTH = 198;
 
 // The staff: five lines 5 pixels apart, the lowest (E above middle C) at
-// STAFF_BOTTOM; each note's picture stands in its column above its button.
+// STAFF_BOTTOM; each note's picture sits in its column above its button.
 constexpr int16_t STAFF_LEFT = 14, STAFF_TOP = 40, LINE_SPACE = 5, STAFF_BOTTOM = STAFF_TOP + 4 * LINE_SPACE;
 constexpr int16_t FIRST_COLUMN = 60, COLUMN_W = 36, BUTTON_TOP = 84;
 constexpr int16_t DIALOG_W = FIRST_COLUMN + 12 * COLUMN_W + 10;

@@ -25,7 +25,7 @@ const char *font_table_face(int index);
 bool font_name_to_number(const char *name, int16_t *num);
 int16_t hash_font_name(const char *name);
 
-// Faces the program asks for by name, and the family that stands in for
+// Faces the program asks for by name, and the family that replaces
 // each on this system where the face itself is missing.
 // The platform number of a face; 0 when neither the face nor its substitute
 // is installed.

@@ -85,10 +85,10 @@ protected:
             out.write(reinterpret_cast<const char *>(file.data()), std::streamsize(file.size()));
         }
         Reading r;
-        FSSpec spec{};
-        FSMakeFSSpec(0, 0, path.c_str(), &spec);
+        FSSpec where{};
+        FSMakeFSSpec(0, 0, path.c_str(), &where);
         int32_t ref = 0;
-        EXPECT_EQ(FSpOpenDF(&spec, fsRdPerm, &ref), noErr);
+        EXPECT_EQ(FSpOpenDF(&where, fsRdPerm, &ref), noErr);
         open_midi_reader(ref);
         r.header_ok = read_midi_header();
         if (r.header_ok) {
