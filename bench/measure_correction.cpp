@@ -8,10 +8,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "../tests/files.nif/niff_memfile.h"
 #include "documents/header.h"
 #include "engine/screen_map.h"
-#include "files.nif/niffio_writer.h"
 #include "interchange/niff_import.h"
 #include "interchange/post_import.h"
 #include "model/debug_log.h"
@@ -24,60 +22,26 @@
 #include "model/view_state.h"
 #include "toolbox/files.h"
 // After the NIFF headers: Qt's slots macro would break their tables.
+#include "niff_bench_file.h"
 #include "offscreen_app.h"
 
 namespace {
 
 std::vector<uint8_t> inconsistent_file(int pages)
 {
-    NiffMemFile mem;
-    void *user = &mem;
-    NIFFIOFile *nf = nullptr;
-    NIFFIOStorage *store = nullptr;
-    NIFFIOPrepareFile(&user, &nf, &store, niff_mem_read, niff_mem_write, niff_mem_seek, niff_mem_tell);
-    NIFFIOChunkLengthTable clt;
-    NIFFIOStoreFormNiff();
-    NIFFIOStartSetupSection();
-    NIFFIOFileWriteCLT(&clt);
-    NIFFIOchunkNiffInfo("6b", progtypeEngraving, unitsPoints, 20, 16384);
-    NIFFIOEndSetupSection();
-    NIFFIOStartDataSection();
-    SHORT measure = 0;
-    for (int p = 0; p < pages; ++p) {
-        NIFFIOStartPage();
-        for (int s = 0; s < 8; ++s) {
-            NIFFIOStartSystem();
-            for (int st = 0; st < 4; ++st) {
-                NIFFIOStartStaff();
-                for (SHORT m = 0; m < 4; ++m) {
-                    NIFFIOchunkTimeSlice(tsMeasureStart, {SHORT(measure + m), 1});
-                    if (p == 0 && s == 0 && m == 0)
-                        NIFFIOchunkTimeSignature(4, 4);
-                    NIFFIOtagAbsPlacement(SHORT(m * 2400), 0);
-                    for (SHORT n = 0; n < 8; ++n) {
-                        NIFFIOchunkTimeSlice(tsEvent, {n, 8});
-                        NIFFIOtagAbsPlacement(SHORT(n * 300), 0);
-                        NIFFIOchunkStem();
-                        const bool quarter = st == 0 && n == 0;
-                        if (!quarter)
-                            NIFFIOchunkBeam(BYTE(n % 2), BYTE(1 - n % 2));
-                        NIFFIOchunkNotehead(noteshapeFilled, SIGNEDBYTE(n % 9 - 2), {1, 8});
-                    }
-                }
-                NIFFIOchunkTimeSlice(tsMeasureStart, {SHORT(measure + 4), 1});
-                NIFFIOchunkBarline(bartypeThin, barextBetweenStaves, 1);
-                NIFFIOEndStaff();
-            }
-            measure = SHORT(measure + 4);
-            NIFFIOEndSystem();
+    return niff_bench_file(pages, false, [](const NiffBenchPlace &at) {
+        if (at.event < 0) {
+            if (at.page == 0 && at.system == 0 && at.measure == 0)
+                NIFFIOchunkTimeSignature(4, 4);
+            return;
         }
-        NIFFIOEndPage();
-    }
-    NIFFIOEndDataSection();
-    NIFFIOEndFormNiff();
-    NIFFIOStorageDelete(store);
-    NIFFIOFileDelete(nf);
-    return std::move(mem.bytes);
+        const SHORT n = at.event;
+        NIFFIOchunkStem();
+        const bool quarter = at.staff == 0 && n == 0;
+        if (!quarter)
+            NIFFIOchunkBeam(BYTE(n % 2), BYTE(1 - n % 2));
+        NIFFIOchunkNotehead(noteshapeFilled, SIGNEDBYTE(n % 9 - 2), {1, 8});
+    });
 }
 
 int32_t measures_of_voice_0()
