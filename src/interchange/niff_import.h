@@ -97,6 +97,7 @@ struct NiffImport {
     bool system_staff[MAX_VOICES] = {}; // ... in the current system
     int16_t clef_code[MAX_VOICES] = {};
     Node keysig[MAX_VOICES] = {}; // the KEYSIG in force
+    bool keyed[MAX_VOICES] = {};  // a key with accidentals came for the voice
     int16_t time_top[MAX_VOICES] = {}, time_bottom[MAX_VOICES] = {}; // 0: none yet
     int16_t staff_size = 50;
     Node slice_bar = NIL; // the BAR the current measure-start slice made

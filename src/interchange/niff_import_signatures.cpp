@@ -216,6 +216,8 @@ void niff_apply_key(int16_t code)
     for (int i = 0; i < count && n < 14; ++i)
         entries[n++] = order[i];
     S.keysig[niff_voice()] = key;
+    if (n != 0)
+        S.keyed[niff_voice()] = true;
     set_xkey(key, uint8_t(code));
     set_xkeycnt(key, int8_t(n));
     for (int i = 0; i < 14; ++i)

@@ -232,10 +232,7 @@ RIFFIOSuccess staff_start(NIFFIOChunkContext *)
     S.last_note_slice[v] = -1;
     // A staff whose voice has no key with accidentals yet starts in C, so
     // that each system of the voice has its key signature.
-    bool keyed = false;
-    for (Node n = S.last[v]; n && !keyed; n = back(n))
-        keyed = kind(n) == KEYSIG && xkeycnt(n) != 0;
-    if (!keyed)
+    if (!S.keyed[v])
         niff_apply_key(0);
     return RIFFIO_OK;
 }
