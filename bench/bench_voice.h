@@ -45,3 +45,28 @@ inline Node append_eighth(Node tail, int v, int step)
     set_xvoice(tail, uint32_t(v));
     return tail;
 }
+
+// A piece of voices, each of measures of four played quarter notes (pitch
+// rising by voice and beat, volume 100, 90% of the beat long) with a bar
+// line after each measure: what the playback and MIDI-file passes walk.
+inline void build_quarter_note_piece(int voices, int measures)
+{
+    constexpr int32_t QUARTER_TICKS = 16384;
+    voice_count = int16_t(voices);
+    for (int v = 0; v < voices; ++v) {
+        Node tail = start_bench_voice(v);
+        for (int m = 0; m < measures; ++m) {
+            for (int q = 0; q < 4; ++q) {
+                tail = append(tail, NOTE);
+                set_xpitch(tail, uint32_t((48 + v * 2 + q) << 8));
+                set_xvolume(tail, 100);
+                set_xlength(tail, QUARTER_TICKS * 9 / 10);
+                set_xttn(tail, QUARTER_TICKS);
+                set_xendvcd(tail, 1);
+            }
+            tail = append(tail, BAR);
+        }
+        Node end = append(tail, ENDSYST);
+        set_xendpiece(end, 1);
+    }
+}

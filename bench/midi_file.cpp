@@ -3,6 +3,7 @@
 // second). Export: the whole of File > Export MIDI for a 500-measure piece
 // of 16 voices, four quarter notes a measure. Target: under 200 ms.
 #include "bench_voice.h"
+#include "offscreen_app.h"
 #include "midi/midi_file.h"
 #include "midi/midi_services.h"
 #include "midi/recording.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-constexpr int VOICES = 16, MEASURES = 500, QUARTER = 16384;
+constexpr int VOICES = 16, MEASURES = 500;
 
 std::string temp_path(const char *name) { return (std::filesystem::temp_directory_path() / name).string(); }
 
@@ -70,31 +71,14 @@ void BM_MidiImportRead(benchmark::State &state)
     std::filesystem::remove(path);
 }
 
-void build_piece()
-{
-    voice_count = VOICES;
-    for (int v = 0; v < VOICES; ++v) {
-        Node tail = start_bench_voice(v);
-        for (int m = 0; m < MEASURES; ++m) {
-            for (int q = 0; q < 4; ++q) {
-                tail = append(tail, NOTE);
-                set_xpitch(tail, uint32_t((48 + v * 2 + q) << 8));
-                set_xvolume(tail, 100);
-                set_xlength(tail, QUARTER * 9 / 10);
-                set_xttn(tail, QUARTER);
-                set_xendvcd(tail, 1);
-            }
-            tail = append(tail, BAR);
-        }
-        Node end = append(tail, ENDSYST);
-        set_xendpiece(end, 1);
-    }
-}
+void build_piece() { build_quarter_note_piece(VOICES, MEASURES); }
 
 std::string export_path;
 
 void BM_MidiExport(benchmark::State &state)
 {
+    // Exporting runs GUI code (pictures), which needs the application.
+    offscreen_app();
     build_piece();
     export_path = temp_path("vorn_bench_export.mid");
     sf_dialog_runner = [](const SFDialogRequest &, char *path, size_t size) {

@@ -9,28 +9,9 @@
 
 namespace {
 
-constexpr int VOICES = 16, MEASURES = 500, QUARTER = 16384;
+constexpr int VOICES = 16, MEASURES = 500;
 
-void build_piece()
-{
-    voice_count = VOICES;
-    for (int v = 0; v < VOICES; ++v) {
-        Node tail = start_bench_voice(v);
-        for (int m = 0; m < MEASURES; ++m) {
-            for (int q = 0; q < 4; ++q) {
-                tail = append(tail, NOTE);
-                set_xpitch(tail, uint32_t((48 + v * 2 + q) << 8));
-                set_xvolume(tail, 100);
-                set_xlength(tail, QUARTER * 9 / 10);
-                set_xttn(tail, QUARTER);
-                set_xendvcd(tail, 1);
-            }
-            tail = append(tail, BAR);
-        }
-        Node end = append(tail, ENDSYST);
-        set_xendpiece(end, 1);
-    }
-}
+void build_piece() { build_quarter_note_piece(VOICES, MEASURES); }
 
 void BM_FilePass(benchmark::State &state)
 {
