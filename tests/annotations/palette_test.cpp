@@ -38,6 +38,7 @@
 #include "toolbox/dialogs.h"
 #include "toolbox/dialog_window.h"
 #include "support/piece_builder.h"
+#include "placed_notes.h"
 #include "support/reader_fixture.h"
 #include "support/test_frame.h"
 
@@ -70,23 +71,7 @@ protected:
         ASSERT_TRUE(MusicWindow);
         create_piano_window();
         ASSERT_TRUE(PianoWindow);
-        PieceBuilder piece;
-        VoiceBuilder &v = piece.voice();
-        v.note(3).note(3).note(3).page();
-        notes = v.notes;
-        StaffChain chain(0, 0);
-        for (size_t i = 0; i < notes.size(); ++i) {
-            chain.chord({notes[i]});
-            Node d = ntdata_of(notes[i]);
-            set_xscrhdx(d, int16_t(1000 + 400 * int(i)));
-            set_xhdx(d, int16_t(1000 + 400 * int(i)));
-            set_xscrhdy(d, 6000);
-            set_xhdy(d, 6000);
-        }
-        staff_data[0].ymid = 6000;
-        set_xtextfont(template_text_anno, TIMES_FONT);
-        set_xtextsize(template_text_anno, 12);
-        set_selected_note(notes[0], 0);
+        notes = three_placed_notes();
         saved_input = drag_input;
         drag_input = {scripted_still_down, scripted_mouse};
         path.clear();

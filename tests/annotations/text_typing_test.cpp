@@ -28,6 +28,7 @@
 #include "shell/views.h"
 #include "toolbox/events.h"
 #include "support/piece_builder.h"
+#include "placed_notes.h"
 #include "support/reader_fixture.h"
 #include "support/test_frame.h"
 
@@ -41,23 +42,7 @@ protected:
         ASSERT_TRUE(start_frame_without_views());
         ASSERT_EQ(open_new_piece_window(77), 1);
         ASSERT_TRUE(MusicWindow);
-        PieceBuilder piece;
-        VoiceBuilder &v = piece.voice();
-        v.note(3).note(3).note(3).page();
-        notes = v.notes;
-        StaffChain chain(0, 0);
-        for (size_t i = 0; i < notes.size(); ++i) {
-            chain.chord({notes[i]});
-            Node d = ntdata_of(notes[i]);
-            set_xscrhdx(d, int16_t(1000 + 400 * int(i)));
-            set_xhdx(d, int16_t(1000 + 400 * int(i)));
-            set_xscrhdy(d, 6000);
-            set_xhdy(d, 6000);
-        }
-        staff_data[0].ymid = 6000;
-        set_xtextfont(template_text_anno, TIMES_FONT);
-        set_xtextsize(template_text_anno, 12);
-        set_selected_note(notes[0], 0);
+        notes = three_placed_notes();
     }
     void TearDown() override
     {
