@@ -60,7 +60,7 @@ struct NiffExport {
         Node next_found[3];
     };
     std::map<int, Signatures> signatures;
-    std::map<int, SHORT> hairpin_id;      // voice -> open hairpin
+    std::multimap<uint32_t, SHORT> hairpin_end; // note a hairpin ends at -> its id
     std::set<int> staff_voices;           // voices met on the staff being written
 };
 extern NiffExport niff_out;
@@ -85,7 +85,7 @@ void export_niff_timeslices(int16_t staff);
 void export_niff_chord(const std::vector<Node> &chord);
 // The annotations standing in front of note in its voice.
 void export_niff_annotations(Node note);
-// A hairpin started at an earlier chord of note's voice ends at its chord.
+// Hairpins whose lines reach note end there.
 void export_niff_hairpin_end(Node note);
 // Pieces of slurs still open at the end of the staff.
 void export_niff_slur_break();

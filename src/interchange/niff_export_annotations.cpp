@@ -8,7 +8,9 @@
 #include <cstring>
 #include <string>
 
+#include "annotations/annotations_services.h"
 #include "engine/anno_drawing.h"
+#include "engine/chain_walk.h"
 #include "model/dynamics.h"
 #include "model/fields.h"
 #include "model/kinds.h"
@@ -99,29 +101,65 @@ void export_text(Node head, Node note)
     mark_tags(head, note, hidden);
 }
 
+// The note a line stands in front of.
+Node owner_note(Node line)
+{
+    Node n = next(line);
+    while (n && kind(n) != NOTE)
+        n = next(n);
+    return n;
+}
+
+// The note a hairpin's line reaches. A resizable straight line anchored
+// at a later note by its ending piece ends at that piece's note. Any other
+// ends at the first visible note of a later chord of its voice and system
+// whose distance from the start note passes the line's length, as a line
+// is anchored when it is fitted; a line reaching past them all ends at the
+// last of them. NIL when the start note has no later chord in its system.
+Node hairpin_end_note(Node line, Node note)
+{
+    if (!xcurve(line) && xline_resize(line) && !xline_eocvar(line))
+        if (Node ending = line_partner(line))
+            if (Node end = owner_note(ending); end && end != note)
+                return end;
+    const int32_t x = head_x(note);
+    const Node chord = chord_last(note);
+    Node last = NIL;
+    for (Node m = next(note); m && kind(m) != ENDSYST; m = next(m)) {
+        if (!formatter_vis_noterest(m) || chord_last(m) == chord)
+            continue;
+        if (head_x(m) - x > xendx(line))
+            return m;
+        last = m;
+    }
+    return last;
+}
+
 // A hairpin's legs meet at its lower end: one whose end stands higher than
-// its start opens (1), the other closes (2).
+// its start opens (1), the other closes (2). Its end is written at the
+// note its line reaches.
 void export_niff_hairpin(Node line, Node note)
 {
-    const int voice = int(xvoice(note));
     const SHORT id = niff_out.next_id++;
     const bool opening = xendy(line) > xstarty(line);
+    const Node end = hairpin_end_note(line, note);
     niff_need(NIFFIOchunkHairpin(opening ? 1 : 2), "NIFFIOchunkHairpin");
     niff_need(NIFFIOtagID(id), "NIFFIOtagID");
-    niff_need(NIFFIOtagNumberOfNodes(2), "NIFFIOtagNumberOfNodes");
-    niff_out.hairpin_id[voice] = id;
+    niff_need(NIFFIOtagNumberOfNodes(end ? 2 : 1), "NIFFIOtagNumberOfNodes");
+    if (end)
+        niff_out.hairpin_end.emplace(end.ix, id);
 }
 
 } // namespace
 
 void export_niff_hairpin_end(Node note)
 {
-    const int voice = int(xvoice(note));
-    if (auto h = niff_out.hairpin_id.find(voice); h != niff_out.hairpin_id.end()) {
+    const auto [from, to] = niff_out.hairpin_end.equal_range(note.ix);
+    for (auto h = from; h != to; ++h) {
         niff_need(NIFFIOchunkHairpin(0), "NIFFIOchunkHairpin");
         niff_need(NIFFIOtagID(h->second), "NIFFIOtagID");
-        niff_out.hairpin_id.erase(h);
     }
+    niff_out.hairpin_end.erase(from, to);
 }
 
 void export_niff_annotations(Node note)

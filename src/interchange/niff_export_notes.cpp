@@ -121,6 +121,30 @@ void write_beam(const std::vector<Node> &chord, Node first)
     }
 }
 
+// The chords of the tuplet group that starts at first, as the formatter
+// grouped them under one bracket: from the chord with the start mark to
+// the one with the end mark, counting the chords that hold a note of the
+// group (a grace chord between them is no part of it). 0 when the group
+// has no end on the chain.
+SHORT tuplet_chords(Node first)
+{
+    SHORT count = 0;
+    for (Node n = first; n && count < 1000; n = chain_next(chord_last(n))) {
+        bool member = false;
+        for (Node m = n; m; m = chain_next(m)) {
+            Node d = ntdata_of(m);
+            member = member || (d && xtup_info(d));
+            if (ends_staff_chord(m))
+                break;
+        }
+        count = SHORT(count + member);
+        Node cd = chord_cd(n);
+        if (n != first && cd && xtup_end(cd))
+            return count;
+    }
+    return 0;
+}
+
 void write_tuplet(Node first)
 {
     const int voice = int(xvoice(first));
@@ -132,15 +156,20 @@ void write_tuplet(Node first)
     niff_need(NIFFIOtagTupletDesc({SHORT(xtupl(first)), 1}, {SHORT(xintimeof(first)), 4}, 0),
               "NIFFIOtagTupletDesc");
     SHORT &left = niff_out.tuplet_left[voice];
-    if (left <= 0) {
-        niff_out.tuplet_id[voice] = new_id();
-        left = SHORT(xtupl(first));
-        niff_need(NIFFIOtagID(niff_out.tuplet_id[voice]), "NIFFIOtagID");
-        niff_need(NIFFIOtagNumberOfNodes(left), "NIFFIOtagNumberOfNodes");
-    } else {
+    Node cd = chord_cd(first);
+    if (cd && xtup_start(cd)) {
+        if (const SHORT count = tuplet_chords(first); count > 0) {
+            niff_out.tuplet_id[voice] = new_id();
+            left = count;
+            niff_need(NIFFIOtagID(niff_out.tuplet_id[voice]), "NIFFIOtagID");
+            niff_need(NIFFIOtagNumberOfNodes(count), "NIFFIOtagNumberOfNodes");
+        }
+    } else if (left > 0) {
         niff_need(NIFFIOtagID(niff_out.tuplet_id[voice]), "NIFFIOtagID");
     }
-    --left;
+    // A tuplet chord outside any closed group keeps its ratio without an id.
+    if (left > 0)
+        --left;
 }
 
 void write_stem(const std::vector<Node> &chord)
@@ -253,7 +282,8 @@ void export_niff_chord(const std::vector<Node> &chord)
             write_note(n);
     }
     write_slur(chord);
-    export_niff_hairpin_end(first);
+    for (Node n : chord)
+        export_niff_hairpin_end(n);
     for (Node n : chord)
         export_niff_annotations(n);
 }

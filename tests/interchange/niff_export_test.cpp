@@ -22,6 +22,8 @@
 #include "model/fields.h"
 #include "model/kinds.h"
 #include "model/lists.h"
+#include "model/pool.h"
+#include "model/searches.h"
 #include "model/view_state.h"
 #include "params/param_lookup.h"
 #include "interchange/niff_export.h"
@@ -460,6 +462,117 @@ TEST_F(NiffExportTest, MarksTextsAndLyricsAreWrittenAndRead)
     // The dynamic comes back as its glyph; the hairpin is not read yet.
     EXPECT_EQ(dumps[0], "| VOboe P0 C0 K0/0 T3/4 A '" + std::string(glyph) +
                             "' A 'Allegro' A '\xc1\xe8\xe1' A 'la' A '3' n3:37 n3:38 n3:39 B n2:40. B |");
+}
+
+// The value of a SHORT tag of a chunk, -1 when it has none.
+int short_tag(const Chunk &c, int id)
+{
+    const std::vector<uint8_t> *t = tag(c, id);
+    return t && t->size() == 2 ? int16_t(be16(*t, 0)) : -1;
+}
+
+// A hairpin ends at the note its line reaches: the note of its ending
+// piece, else the first later chord past the line's length, else the last
+// chord of the system; not simply the chord after its start.
+TEST_F(NiffExportTest, HairpinEndsAtTheNoteItsLineReaches)
+{
+    VoiceBuilder &v = piece.voice("Flute");
+    v.clef(TREBLE_CLEF).key({}).time(4, 4);
+    v.node(LINE).with([](Node l) {
+        set_xmetaline(l, 1);
+        set_xstarty(l, -260);
+        set_xendy(l, -100);
+    });
+    const Node line = v.last();
+    v.node(PDATA);
+    v.note(3, 37).note(3, 38).note(3, 39).note(3, 40).bar();
+    NiffStructure first(export_piece());
+    ASSERT_EQ(first.faults, std::vector<std::string>{});
+    int16_t x[4];
+    for (int i = 0; i < 4; ++i)
+        x[i] = xhdx(ntdata_of(v.notes[size_t(i)]));
+    ASSERT_LT(x[1], x[2]);
+    ASSERT_LT(x[2], x[3]);
+    // An ending piece (same key, Resizes) in front of the third note.
+    const Node ending = copyOrlan(line);
+    set_xline_ord(ending, 1);
+    set_xendx(ending, 30000);
+
+    struct Case {
+        const char *what;
+        int16_t length; // the line's xendx
+        bool ending_piece;
+        int end_chord; // 1-based; 0 for none
+    };
+    const Case cases[] = {
+        {"short line: the next chord", 1, false, 2},
+        {"just short of the third chord", int16_t(x[2] - x[0] - 1), false, 3},
+        {"as long as the distance to the third chord: the fourth", int16_t(x[2] - x[0]), false, 4},
+        {"past every chord: the last", 30000, false, 4},
+        {"its ending piece's note", 30000, true, 3}, // last: the piece stays
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        set_xendx(line, c.length);
+        set_xline_resize(line, c.ending_piece);
+        if (c.ending_piece) {
+            insertvc(ending, back(v.notes[2]));
+            insertvc(newOrlan(PDATA, 0), ending);
+        }
+        NiffStructure s(export_piece());
+        EXPECT_EQ(s.faults, std::vector<std::string>{});
+        int chord = 0, start_id = -1, end_id = -2, end_chord = 0, starts = 0;
+        for (const Chunk &k : s.chunks) {
+            chord += k.id == "stem";
+            if (k.id != "hrpn")
+                continue;
+            if (k.data == std::vector<uint8_t>{0}) {
+                end_id = short_tag(k, nifftagID);
+                end_chord = chord;
+            } else {
+                ++starts;
+                EXPECT_EQ(chord, 1);
+                EXPECT_EQ(short_tag(k, nifftagNumberOfNodes), 2);
+                start_id = short_tag(k, nifftagID);
+            }
+        }
+        EXPECT_EQ(starts, 1);
+        EXPECT_EQ(end_chord, c.end_chord);
+        EXPECT_EQ(end_id, start_id);
+    }
+}
+
+// A tuplet's node count is the chords its bracket spans, not its divisor:
+// a triplet of a quarter and an eighth has two, and each group's chords
+// carry that group's id.
+TEST_F(NiffExportTest, TupletCountsTheChordsItSpans)
+{
+    VoiceBuilder &v = piece.voice("Flute");
+    v.clef(TREBLE_CLEF).key({}).time(4, 4);
+    v.note(3, 37).tuplet(3, 8).note(4, 38).tuplet(3, 8);
+    v.note(4, 39).tuplet(3, 8).note(3, 40).tuplet(3, 8);
+    v.note(4, 41).tuplet(3, 8).note(4, 40).tuplet(3, 8).note(4, 39).tuplet(3, 8);
+    v.note(3, 38).bar();
+    NiffStructure s(export_piece());
+    for (const Report &r : reports.reports)
+        ADD_FAILURE() << r.level << ": " << r.message;
+    EXPECT_EQ(s.faults, std::vector<std::string>{});
+    std::vector<int> counts, ids;
+    for (const Chunk &k : s.chunks)
+        if (k.id == "tupl") {
+            ids.push_back(short_tag(k, nifftagID));
+            if (const int n = short_tag(k, nifftagNumberOfNodes); n >= 0)
+                counts.push_back(n);
+        }
+    EXPECT_EQ(counts, (std::vector<int>{2, 2, 3}));
+    ASSERT_EQ(ids.size(), 7u);
+    EXPECT_EQ(ids[0], ids[1]);
+    EXPECT_EQ(ids[2], ids[3]);
+    EXPECT_EQ(ids[4], ids[5]);
+    EXPECT_EQ(ids[4], ids[6]);
+    EXPECT_NE(ids[0], ids[2]);
+    EXPECT_NE(ids[2], ids[4]);
+    EXPECT_GE(ids[0], 0);
 }
 
 TEST_F(NiffExportTest, TimesBecomeTheFirstFractionThatHoldsThem)
