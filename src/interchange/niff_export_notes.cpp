@@ -149,7 +149,9 @@ void write_tuplet(Node first)
 {
     const int voice = int(xvoice(first));
     if (xtupl(first) <= 1 || xtrembeam(first)) {
-        niff_out.tuplet_left[voice] = 0;
+        // A grace chord inside a group leaves it open.
+        if (!xgrace(first))
+            niff_out.tuplet_left[voice] = 0;
         return;
     }
     niff_need(NIFFIOchunkTuplet(), "NIFFIOchunkTuplet");

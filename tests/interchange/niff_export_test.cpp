@@ -544,14 +544,14 @@ TEST_F(NiffExportTest, HairpinEndsAtTheNoteItsLineReaches)
 
 // A tuplet's node count is the chords its bracket spans, not its divisor:
 // a triplet of a quarter and an eighth has two, and each group's chords
-// carry that group's id.
+// carry that group's id, also past a grace note inside the group.
 TEST_F(NiffExportTest, TupletCountsTheChordsItSpans)
 {
     VoiceBuilder &v = piece.voice("Flute");
     v.clef(TREBLE_CLEF).key({}).time(4, 4);
     v.note(3, 37).tuplet(3, 8).note(4, 38).tuplet(3, 8);
     v.note(4, 39).tuplet(3, 8).note(3, 40).tuplet(3, 8);
-    v.note(4, 41).tuplet(3, 8).note(4, 40).tuplet(3, 8).note(4, 39).tuplet(3, 8);
+    v.note(4, 41).tuplet(3, 8).note(5, 42).grace().note(4, 40).tuplet(3, 8).note(4, 39).tuplet(3, 8);
     v.note(3, 38).bar();
     NiffStructure s(export_piece());
     for (const Report &r : reports.reports)
