@@ -56,19 +56,21 @@ Node kept_note_after(Node node, const Layer &layer)
 
 // An annotation without the NIFF id of a note stays with the layer on its
 // side of the staff: below (a negative offset) with the stem-down layer.
-bool annotation_stays(Node tparam, Node note, const Layer &layer)
+// Line annotations (hairpins) carry no id.
+bool annotation_stays(Node head, Node note, const Layer &layer)
 {
-    if (xniffid(tparam))
-        return xniffid(tparam) == xpitch(note);
+    const bool text = kind(head) == TPARAM;
+    if (text && xniffid(head))
+        return xniffid(head) == xpitch(note);
     if (xdir(note) == EITHER)
         return true;
-    const int16_t side = xtexty(tparam) < 0 ? STEM_DOWN : STEM_UP;
+    const int16_t side = (text ? xtexty(head) : xstarty(head)) < 0 ? STEM_DOWN : STEM_UP;
     return side == (layer.mode == BY_ID ? int16_t(xdir(note)) : layer.mode);
 }
 
-// Removes the annotation at tparam with its text and the further pieces of
-// a composed mark, which mean nothing without their first piece; gives the
-// node after it.
+// Removes the annotation at tparam with its text (a line's PDATA) and the
+// further pieces of a composed mark, which mean nothing without their first
+// piece; gives the node after it.
 Node remove_annotation(Node tparam)
 {
     Node n = next(tparam);
@@ -84,7 +86,7 @@ Node remove_annotation(Node tparam)
 void sort_annotations(Node start, const Layer &layer)
 {
     for (Node n = next(start); n && !ends_measure(n);) {
-        if (kind(n) != TPARAM || xadjacent(n)) {
+        if (!(kind(n) == TPARAM && !xadjacent(n)) && kind(n) != LINE) {
             n = next(n);
             continue;
         }

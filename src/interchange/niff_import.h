@@ -68,6 +68,22 @@ struct NiffFontRow {
     uint8_t style; // 1 bold, 2 italic, 4 underlined
 };
 
+// A hairpin chunk waiting for the next slice, when its chord is complete:
+// a start (direction 1 opening, 2 closing) or an end (direction 0).
+struct NiffHairpinEvent {
+    int16_t direction = 0;
+    int32_t id = -1;
+    int16_t x = 0, y = 0; // start offsets from the note
+};
+// A hairpin whose start is placed and whose end has not come.
+struct NiffOpenHairpin {
+    Node line = NIL; // NIL: the slot is free
+    int16_t voice = -1;
+    int32_t id = -1, page = 0, system = 0;
+    int32_t x = -1; // position of the start's slice, page units; -1 none
+};
+constexpr int NIFF_HAIRPIN_EVENTS = 8, NIFF_OPEN_HAIRPINS = 64;
+
 struct NiffImport {
     double unit_factor = 1.0;   // NIFF absolute units to 1/1440 inch
     double resize_factor = 1.0; // staves scaled to standard size
@@ -134,6 +150,10 @@ struct NiffImport {
 
     int32_t part_id = -1, voice_id = -1, chunk_id = -1;
     bool mixed_directions = false;
+    bool chord_unsettled = false; // the staff's last chord awaits its layers
+    NiffHairpinEvent hairpin_events[NIFF_HAIRPIN_EVENTS];
+    int32_t hairpin_event_count = 0;
+    NiffOpenHairpin hairpins[NIFF_OPEN_HAIRPINS];
     int32_t open_slur_up = -1, open_slur_down = -1;
     bool slur_start = false, slur_piece = false;
 
@@ -176,8 +196,12 @@ void niff_settle_chord();
 // The key signature code applied at the voice's insertion point.
 void niff_apply_key(int16_t code);
 
+// The hairpin starts and ends of the slice before, placed on its chord.
+void niff_place_hairpins();
+
 // Registration helpers of the callback groups.
 void register_niff_structure(NIFFIOPParser parser);
 void register_niff_notes(NIFFIOPParser parser);
 void register_niff_signatures(NIFFIOPParser parser);
 void register_niff_marks(NIFFIOPParser parser);
+void register_niff_hairpins(NIFFIOPParser parser);

@@ -128,6 +128,7 @@ void place_in_chord(Node note)
     }
     S.last_note_slice[v] = S.slice;
     S.notes_in_measure = true;
+    S.chord_unsettled = true;
     ++S.notes_made;
 }
 
@@ -172,6 +173,7 @@ void add_rest_copies()
 // ---- time slices ----
 RIFFIOSuccess time_slice(NIFFIOChunkContext *, niffTimeSlice *p)
 {
+    niff_place_hairpins();
     bool valid = false;
     const int32_t t = ticks_of(p->startTime, &valid);
     if (!valid) {
@@ -450,13 +452,22 @@ RIFFIOSuccess slur_start(NIFFIOChunkContext *)
     return RIFFIO_OK;
 }
 
-RIFFIOSuccess slur_nodes(NIFFIOTagContext *, SHORT *)
+// A slur's start, or the piece that carries it on at a system's start.
+RIFFIOSuccess slur_opens(NIFFIOTagContext *)
 {
     S.slur_start = true;
     return RIFFIO_OK;
 }
 
-RIFFIOSuccess slur_system_piece(NIFFIOTagContext *)
+RIFFIOSuccess slur_nodes(NIFFIOTagContext *ctx, SHORT *)
+{
+    return slur_opens(ctx);
+}
+
+// The piece at a system's end says the slur goes on into the next system:
+// it stays open to the staff's end, so that the staff's last chord is
+// slurred on.
+RIFFIOSuccess slur_runs_on(NIFFIOTagContext *)
 {
     S.slur_piece = true;
     return RIFFIO_OK;
@@ -466,7 +477,7 @@ RIFFIOSuccess slur_end(NIFFIOChunkContext *)
 {
     if (S.slur_start) {
         (S.stem_dir == 1 ? S.open_slur_down : S.open_slur_up) = S.chunk_id;
-    } else if (S.chunk_id >= 0) {
+    } else if (S.chunk_id >= 0 && !S.slur_piece) {
         if (S.open_slur_up == S.chunk_id)
             S.open_slur_up = -1;
         if (S.open_slur_down == S.chunk_id)
@@ -562,11 +573,14 @@ void niff_add_pending_rests()
     S.extra_rest = NIL;
 }
 
+// Once per chord, by the flag of the chord's own measure: a slice of the
+// next measure must not settle it again by that measure's flag.
 void niff_settle_chord()
 {
     Node last = last_note_of_voice();
-    if (!last)
+    if (!last || !S.chord_unsettled)
         return;
+    S.chord_unsettled = false;
     const bool slur_open = S.open_slur_up >= 0 || S.open_slur_down >= 0;
     for (Node n = chord_start(last); n; n = next(n)) {
         if (kind(n) == NOTE) {
@@ -618,7 +632,6 @@ void niff_new_measure(int32_t time, Node last_note)
     S.mixed_directions = false;
     S.notes_in_measure = false;
     S.barlines = 0;
-    S.measure_x = 0;
 }
 
 void register_niff_notes(NIFFIOPParser p)
@@ -642,8 +655,8 @@ void register_niff_notes(NIFFIOPParser p)
     NIFFIORegisterTagNumberOfNodes(p, niffckidTie, tie_nodes);
     NIFFIORegisterChunkSlur(p, slur_start, slur_end);
     NIFFIORegisterTagNumberOfNodes(p, niffckidSlur, slur_nodes);
-    NIFFIORegisterTagMultiNodeStartOfSyst(p, niffckidSlur, slur_system_piece);
-    NIFFIORegisterTagMultiNodeEndOfSyst(p, niffckidSlur, slur_system_piece);
+    NIFFIORegisterTagMultiNodeStartOfSyst(p, niffckidSlur, slur_opens);
+    NIFFIORegisterTagMultiNodeEndOfSyst(p, niffckidSlur, slur_runs_on);
     NIFFIORegisterChunkTremolo(p, tremolo_start, nullptr);
     NIFFIORegisterTagID(p, niffckidTremolo, tremolo_id);
     NIFFIORegisterTagNumberOfNodes(p, niffckidTremolo, tremolo_nodes);

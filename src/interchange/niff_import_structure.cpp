@@ -15,6 +15,7 @@
 #include "model/pool.h"
 #include "model/report_error.h"
 #include "model/view_state.h"
+#include "model/voice_edits.h"
 #include "toolbox/files.h"
 
 NiffImport niff_state;
@@ -180,7 +181,66 @@ RIFFIOSuccess system_start(NIFFIOChunkContext *)
     return RIFFIO_OK;
 }
 
-RIFFIOSuccess system_end(NIFFIOChunkContext *) { return RIFFIO_OK; }
+// The ENDSYST that starts the system node lies in.
+Node system_start_of(Node node)
+{
+    for (Node n = node; n; n = back(n))
+        if (kind(n) == ENDSYST)
+            return n;
+    return NIL;
+}
+
+bool has_bar(Node first, Node last)
+{
+    for (Node n = first; n; n = next(n)) {
+        if (kind(n) == BAR)
+            return true;
+        if (n == last)
+            break;
+    }
+    return false;
+}
+
+// Voice v has no staff in this system: it takes the measures of the
+// system's last staff as rests, on no staff, so that its later systems stay
+// in line with the others. Its own clef stays in force. A system takes the
+// PRINT in force at its start from the end of the system before, so the
+// PRINT that hides the voice goes in front of this system's ENDSYST.
+void fill_missing_staff(int16_t v, int16_t from, Node from_start)
+{
+    Node end = S.last[v];
+    Node hide = newOrlan(PRINT, current_context);
+    set_xsstaff(hide, -1);
+    set_xprintdir(hide, 3);
+    set_xslines(hide, 5);
+    set_xstaffsize(hide, S.staff_size);
+    insertvc(hide, back(end));
+    Node last = copy_voice_structure(from, next(from_start), next(S.last[from]), v, end, 0, "voice", 0);
+    for (Node n = next(end); n; n = next(n)) {
+        if (kind(n) == CLEF)
+            set_xclef(n, uint8_t(S.clef_code[v]));
+        if (n == last)
+            break;
+    }
+    S.last[v] = last;
+    S.print[v] = NIL;
+    S.staff_printed[v] = -1;
+    S.measure_start[v] = S.measure_start[from];
+}
+
+RIFFIOSuccess system_end(NIFFIOChunkContext *)
+{
+    if (S.previous_staff < 0)
+        return RIFFIO_OK;
+    const int16_t from = int16_t(std::min(S.previous_staff, MAX_VOICES - 1));
+    Node from_start = system_start_of(S.last[from]);
+    if (!from_start || !has_bar(next(from_start), S.last[from]))
+        return RIFFIO_OK;
+    for (int16_t v = 0; v < voice_count; ++v)
+        if (v != from && !S.system_staff[v] && S.has_staff[v] && kind(S.last[v]) == ENDSYST)
+            fill_missing_staff(v, from, from_start);
+    return RIFFIO_OK;
+}
 
 void name_voice(Node vinfo, const char *name)
 {
@@ -230,6 +290,9 @@ RIFFIOSuccess staff_start(NIFFIOChunkContext *)
     S.event_slice = false;
     S.notes_in_measure = false;
     S.last_note_slice[v] = -1;
+    S.chord_unsettled = false;
+    // Positions run on from the staff's start, measure by measure.
+    S.measure_x = 0;
     // A staff whose voice has no key with accidentals yet starts in C, so
     // that each system of the voice has its key signature.
     if (!S.keyed[v])
@@ -239,7 +302,10 @@ RIFFIOSuccess staff_start(NIFFIOChunkContext *)
 
 RIFFIOSuccess staff_end(NIFFIOChunkContext *)
 {
+    niff_place_hairpins();
     niff_add_pending_rests();
+    // No slice follows in this staff to settle its last chord.
+    niff_settle_chord();
     const int16_t v = niff_voice();
     if (S.event_slice)
         niff_new_measure(S.measure_start[v] + S.event_offset, NIL);
@@ -388,6 +454,7 @@ NIFFIOPParser init_niff_import()
     register_niff_notes(parser);
     register_niff_signatures(parser);
     register_niff_marks(parser);
+    register_niff_hairpins(parser);
     current_niff_parser = parser;
     return parser;
 }

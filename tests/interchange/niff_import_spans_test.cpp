@@ -1,0 +1,341 @@
+// NIFF imports of what spans notes and systems: hairpins, slurs, and the
+// staves a system leaves out.
+#include "niff_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "annotations/line_pieces.h"
+#include "documents/piece_lifecycle.h"
+#include "files.nif/niffio_writer.h"
+#include "interchange/niff_import.h"
+#include "model/dialog_items.h"
+#include "model/fields.h"
+#include "model/kinds.h"
+#include "model/view_state.h"
+#include "shell/views.h"
+#include "support/dialog_driver.h"
+#include "support/pool_fixture.h"
+#include "support/test_frame.h"
+
+namespace {
+
+enum : int16_t { OK_BUTTON = 1 };
+
+class NiffSpansImport : public PoolTest {
+protected:
+    void SetUp() override
+    {
+        PoolTest::SetUp();
+        ASSERT_TRUE(start_frame_without_views());
+        reports.reports.clear();
+    }
+    void TearDown() override
+    {
+        close_all_views_unsaved();
+        PoolTest::TearDown();
+    }
+    void import(const std::vector<uint8_t> &bytes)
+    {
+        const std::string path = testing::TempDir() + "spans-" + std::to_string(getpid()) + ".nif";
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), long(bytes.size()));
+        std::snprintf(niff_file_spec.name, sizeof niff_file_spec.name, "%s", path.c_str());
+        std::snprintf(document_spec.name, sizeof document_spec.name, "%s", UNTITLED_NAME);
+        document_spec.vRefNum = 93;
+        DialogDriver driver;
+        driver.click(OK_BUTTON);
+        ASSERT_EQ(open_view(2), 1);
+        for (const Report &r : reports.reports)
+            ADD_FAILURE() << r.level << ": " << r.message;
+    }
+};
+
+// A quarter note on the staff's middle line in an event slice placed at x
+// (1/20 point, so x / 2 page units).
+void quarter_at(SHORT quarter, SHORT x)
+{
+    NIFFIOchunkTimeSlice(tsEvent, {quarter, 4});
+    NIFFIOtagAbsPlacement(x, 0);
+    niff_note(4);
+}
+
+void hairpin(BYTE direction, SHORT id)
+{
+    NIFFIOchunkHairpin(direction);
+    NIFFIOtagID(id);
+    if (direction != 0)
+        NIFFIOtagNumberOfNodes(2);
+}
+
+// A hairpin piece as the import leaves it, once the page is drawn: drawing
+// fits each pair of pieces to the notes' places, moving the first piece's
+// end and the ending piece's start together, so what stays is where the
+// line starts seen from each piece's note (for an ending piece its start
+// plus its length), the heights, the number of the note the piece stands
+// before (0 the voice's first) and, for a first piece, that of the ending
+// piece it pairs with (-1 none).
+struct Piece {
+    uint32_t ord;
+    int start_x, start_y, end_y;
+    int note, partner_note = -1;
+    bool operator==(const Piece &) const = default;
+};
+
+std::ostream &operator<<(std::ostream &os, const Piece &p)
+{
+    return os << "{ord " << p.ord << " x " << p.start_x << " y " << p.start_y << " +" << p.end_y << " at note "
+              << p.note << " partner at " << p.partner_note << "}";
+}
+
+std::vector<Piece> hairpins_of(int voice)
+{
+    std::vector<Piece> out;
+    std::vector<Node> lines;
+    std::vector<int> note_at;
+    int notes = 0;
+    for (Node n = piece_start[voice]; n; n = next(n)) {
+        if (raw_kind(n) == NOTE)
+            ++notes;
+        if (raw_kind(n) != LINE)
+            continue;
+        EXPECT_EQ(xmetaline(n), 1u);
+        EXPECT_TRUE(xline_resize(n)) << "a hairpin stretches with the music";
+        EXPECT_EQ(raw_kind(next(n)), PDATA);
+        const int x = xline_ord(n) == 1 ? xstartx(n) + xendx(n) : xstartx(n);
+        out.push_back({xline_ord(n), x, xstarty(n), xendy(n), notes});
+        lines.push_back(n);
+    }
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (out[i].ord != 0)
+            continue;
+        Node end = NIL;
+        int16_t same_system = 0;
+        find_end_piece(lines[i], &end, &same_system);
+        for (size_t k = 0; k < lines.size(); ++k)
+            if (lines[k] == end)
+                out[i].partner_note = out[k].note;
+    }
+    return out;
+}
+
+TEST_F(NiffSpansImport, HairpinsBecomeLinePiecesFromNoteToNote)
+{
+    // Quarters at 0, 200, 400 and 600 page units.
+    struct Case {
+        const char *what;
+        std::function<void(int quarter)> marks; // hairpin chunks after each quarter
+        std::vector<Piece> pieces;
+    };
+    const Case cases[] = {
+        {"an opening hairpin over two quarters, placed by default",
+         [](int q) {
+             if (q == 0)
+                 hairpin(1, 7);
+             if (q == 2)
+                 hairpin(0, 7);
+         },
+         {{0, -50, -350, 25, 0, 2}, {1, -50, -350, 25, 2}}},
+        {"a closing hairpin the file places: the legs meet at its end",
+         [](int q) {
+             if (q == 1) {
+                 hairpin(2, 3);
+                 NIFFIOtagAbsPlacement(-40, 100);
+             }
+             if (q == 3)
+                 hairpin(0, 3);
+         },
+         {{0, -20, -125, -25, 1, 3}, {1, -20, -125, -25, 3}}},
+        {"one closes where the next opens; an end with no start is passed over",
+         [](int q) {
+             if (q == 0)
+                 hairpin(1, 1);
+             if (q == 1) {
+                 hairpin(0, 1);
+                 hairpin(2, 2);
+                 hairpin(0, 9);
+             }
+             if (q == 2)
+                 hairpin(0, 2);
+         },
+         {{0, -50, -350, 25, 0, 1}, {1, -50, -350, 25, 1}, {0, -50, -325, -25, 1, 2}, {1, -50, -325, -25, 2}}},
+        {"a hairpin that never ends keeps its default length",
+         [](int q) {
+             if (q == 3)
+                 hairpin(1, 5);
+         },
+         {{0, -50, -350, 25, 3}}},
+    };
+    for (const Case &c : cases) {
+        auto bytes = write_niff({}, [&] {
+            niff_one_staff([&] {
+                niff_measure(0, 1);
+                for (SHORT q = 0; q < 4; ++q) {
+                    quarter_at(q, SHORT(400 * q));
+                    c.marks(q);
+                }
+            });
+        });
+        import(bytes);
+        EXPECT_EQ(hairpins_of(0), c.pieces) << c.what;
+        close_all_views_unsaved();
+    }
+}
+
+TEST_F(NiffSpansImport, HairpinRunsOnIntoTheNextSystem)
+{
+    auto bytes = write_niff({}, [] {
+        NIFFIOStartPage();
+        for (SHORT system = 0; system < 2; ++system) {
+            NIFFIOStartSystem();
+            NIFFIOStartStaff();
+            niff_measure(system, 1);
+            niff_event(0, 1);
+            NIFFIOtagAbsPlacement(300, 0);
+            niff_note(4, noteshapeWhole, {1, 1});
+            hairpin(system == 0 ? 1 : 0, 4);
+            niff_measure(SHORT(system + 1), 1);
+            NIFFIOEndStaff();
+            NIFFIOEndSystem();
+        }
+        NIFFIOEndPage();
+    });
+    import(bytes);
+    EXPECT_EQ(hairpins_of(0), (std::vector<Piece>{{0, -50, -350, 25, 0, 1}, {1, -50, -350, 25, 1}}));
+}
+
+// A staff of two stem layers becomes two voices: the hairpin, with no NIFF
+// id, goes with the layer on its side of the staff (below, by its offset,
+// the stem-down one) and not with both.
+TEST_F(NiffSpansImport, HairpinStaysWithOneLayerWhenTheStaffSplits)
+{
+    auto stemmed = [](BYTE vertical, SIGNEDBYTE step, BYTE shape, RATIONAL duration) {
+        NIFFIOchunkStem();
+        NIFFIOtagLogicalPlacement(logplaceHDefault, vertical, logplaceProxDefault);
+        NIFFIOchunkNotehead(shape, step, duration);
+    };
+    auto bytes = write_niff({}, [&] {
+        niff_one_staff([&] {
+            niff_measure(0, 1);
+            NIFFIOchunkTimeSignature(4, 4);
+            niff_event(0, 4);
+            stemmed(logplaceVAbove, 4, noteshapeFilled, {1, 4});
+            stemmed(logplaceVBelow, 0, noteshapeHalf, {1, 2});
+            hairpin(1, 2);
+            niff_event(1, 4);
+            stemmed(logplaceVAbove, 5, noteshapeFilled, {1, 4});
+            niff_event(2, 4);
+            stemmed(logplaceVAbove, 4, noteshapeHalf, {1, 2});
+            stemmed(logplaceVBelow, 0, noteshapeHalf, {1, 2});
+            hairpin(0, 2);
+            niff_measure(1, 1);
+        });
+    });
+    import(bytes);
+    ASSERT_EQ(voice_count, 2);
+    EXPECT_EQ(hairpins_of(0), std::vector<Piece>{}) << "the stem-up voice";
+    EXPECT_EQ(hairpins_of(1), (std::vector<Piece>{{0, -50, -350, 25, 0, 1}, {1, -50, -350, 25, 1}}));
+}
+
+// Slurs: a start, the piece that carries it past the system's end and the
+// piece that takes it up in the next system, then its end. Every stem
+// points up, so every chord is settled to either direction, the staff's
+// last one too.
+TEST_F(NiffSpansImport, SlurCarriesOverTheSystemBreak)
+{
+    auto slur = [](SHORT id, int kind) {
+        NIFFIOchunkSlur();
+        NIFFIOtagID(id);
+        if (kind == 1)
+            NIFFIOtagNumberOfNodes(2);
+        if (kind == 2)
+            NIFFIOtagMultiNodeEndOfSyst();
+        if (kind == 3)
+            NIFFIOtagMultiNodeStartOfSyst();
+    };
+    auto up_quarter = [](SHORT quarter) {
+        niff_event(quarter, 4);
+        NIFFIOchunkStem();
+        NIFFIOtagLogicalPlacement(logplaceHDefault, logplaceVAbove, logplaceProxDefault);
+        NIFFIOchunkNotehead(noteshapeFilled, 4, {1, 4});
+    };
+    auto bytes = write_niff({}, [&] {
+        NIFFIOStartPage();
+        NIFFIOStartSystem();
+        NIFFIOStartStaff();
+        niff_measure(0, 1);
+        for (SHORT q = 0; q < 4; ++q) {
+            up_quarter(q);
+            if (q == 1)
+                slur(6, 1);
+        }
+        niff_measure(1, 1);
+        slur(6, 2);
+        NIFFIOEndStaff();
+        NIFFIOEndSystem();
+        NIFFIOStartSystem();
+        NIFFIOStartStaff();
+        niff_measure(1, 1);
+        up_quarter(0);
+        slur(6, 3);
+        up_quarter(1);
+        slur(6, 0);
+        up_quarter(2);
+        up_quarter(3);
+        niff_measure(2, 1);
+        NIFFIOEndStaff();
+        NIFFIOEndSystem();
+        NIFFIOEndPage();
+    });
+    import(bytes);
+    ASSERT_EQ(voice_count, 1) << "no stem layer to split";
+    std::vector<int> slurred, layers;
+    for (Node n = piece_start[0]; n; n = next(n))
+        if (raw_kind(n) == NOTE) {
+            slurred.push_back(int(xslur(n)));
+            layers.push_back(int(xdir(n)));
+        }
+    EXPECT_EQ(slurred, (std::vector<int>{0, 3, 3, 3, 3, 0, 0, 0}));
+    EXPECT_EQ(layers, std::vector<int>(8, 3));
+}
+
+// Two staves, of which the second system has only the first: the second
+// staff's voice takes that system's measures as rests on no staff, and
+// comes back on its staff in the third system.
+TEST_F(NiffSpansImport, StaffLeftOutOfASystemIsFilledWithRests)
+{
+    auto bytes = write_niff({}, [] {
+        NIFFIOStartPage();
+        for (SHORT system = 0; system < 3; ++system) {
+            NIFFIOStartSystem();
+            for (SHORT staff = 0; staff < (system == 1 ? 1 : 2); ++staff) {
+                NIFFIOStartStaff();
+                niff_measure(system, 1);
+                if (system == 0 && staff == 1)
+                    NIFFIOchunkClef(clefshapeFclef, 6, clefoctNoNumber);
+                niff_event(0, 2);
+                niff_note(SIGNEDBYTE(4 + staff), noteshapeHalf, {1, 2});
+                niff_event(1, 2);
+                niff_note(SIGNEDBYTE(4 + staff), noteshapeHalf, {1, 2});
+                niff_measure(SHORT(system + 1), 1);
+                NIFFIOEndStaff();
+            }
+            NIFFIOEndSystem();
+        }
+        NIFFIOEndPage();
+    });
+    import(bytes);
+    ASSERT_EQ(voice_count, 2);
+    EXPECT_EQ(voice_dump(0), "| VUnnamedPart P0 C0 K0/0 n2:41 n2:41 B | K0/0 n2:41 n2:41 B | K0/0 n2:41 n2:41 B |");
+    // The hiding PRINT ends the first system: a system takes the PRINT in
+    // force where the one before ends.
+    EXPECT_EQ(voice_dump(1), "| VUnnamedPart P1 C1 K0/0 n2:30 n2:30 B P-1 | K0/0 r1 B | K0/0 P1 n2:30 n2:30 B |");
+}
+
+} // namespace
