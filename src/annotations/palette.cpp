@@ -8,6 +8,7 @@
 #include "annotations/annotations_services.h"
 #include "editing/editing_services.h"
 #include "editing/selection_checks.h"
+#include "midi/midi_services.h"
 #include "model/cursors.h"
 #include "model/dialog_items.h"
 #include "model/fields.h"
@@ -283,7 +284,36 @@ void refresh_values()
     set_palette_check(PAL_CURVE_DOWN, curve_direction == 1);
 }
 
+bool codes_pending() { return template_spacc && xnumspacc(template_spacc) > 0; }
+
+// In music mode the piano window's own buttons are drawn, not items: its
+// only items besides the icons act on the special accidentals in its list.
+void music_mode_item(int16_t item)
+{
+    switch (item) {
+    case PAL_CLEAR_CODES: clear_pending_codes(); return;
+    case PAL_APPLY_CODES:
+        if (!codes_pending())
+            return;
+        // One Undo takes back the respelling of every selected note.
+        start_undo_group(0);
+        for_each_selected(respell_next);
+        clear_pending_codes();
+        return;
+    default: report_error(4, "Unexpected PianoWindow dialog item in MUSIC_MODE"); return;
+    }
+}
+
 } // namespace
+
+void show_pending_code_items()
+{
+    if (!palette_dialog())
+        return;
+    const bool shown = MODE == MUSIC_MODE && codes_pending();
+    show_item(palette_dialog(), PAL_CLEAR_CODES, shown);
+    show_item(palette_dialog(), PAL_APPLY_CODES, shown);
+}
 
 void set_palette_check(int16_t item, int16_t value)
 {
@@ -301,8 +331,7 @@ void annotate(int16_t item)
     case PAL_CURVE_MODE: change_MODE(CURVE_MODE); break;
     default:
         if (MODE == MUSIC_MODE) {
-            // The piano window's own buttons are drawn, not items.
-            report_error(4, "Unexpected PianoWindow dialog item in MUSIC_MODE");
+            music_mode_item(item);
             break;
         }
         start_undo_group(0);
@@ -321,6 +350,7 @@ void anno_update_palette()
     title_context_buttons();
     if (MODE != palette_shown_mode)
         show_mode_items();
+    show_pending_code_items();
     if (MODE == MUSIC_MODE)
         return;
     enable_mode_items();
@@ -411,6 +441,7 @@ void size_palette_window()
     DialogPtr palette = palette_dialog();
     if (!palette)
         return;
+    show_pending_code_items();
     const int16_t want = template_spacc ? PALETTE_TALL_HEIGHT : PALETTE_HEIGHT;
     const int32_t have = palette->portRect.bottom - palette->portRect.top;
     if (have != want) {

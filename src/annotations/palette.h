@@ -29,6 +29,9 @@ constexpr int16_t PALETTE_ICON_STRIP = 18;
 std::span<const DialogItemTemplate> anno_palette_items();
 // The palette's items that a MODE shows (besides the mode icons).
 bool palette_item_in_mode(int16_t item, int16_t mode);
+// Shows "Clear" and "Apply" while special accidentals wait in the list in
+// music mode, hides them otherwise.
+void show_pending_code_items();
 
 // Direction of the next curve made: 0 up, 1 down.
 extern int16_t curve_direction;

@@ -43,6 +43,9 @@ constexpr DialogItemTemplate items[] = {
     {PAL_ONLY_IN, K::push_button, {188, ROW3, 116, ROW_H}, "Only in", 0},
     {PAL_NOT_IN, K::push_button, {306, ROW3, 116, ROW_H}, "Not in", 0},
     {PAL_STRIP, K::static_text, {426, ROW2, 76, 38}, "", 0},
+    // Music mode, under the list of special accidentals waiting for a note
+    {PAL_CLEAR_CODES, K::push_button, {416, 79, 42, 16}, "Clear", 0},
+    {PAL_APPLY_CODES, K::push_button, {459, 79, 42, 16}, "Apply", 0},
 };
 
 enum Modes : uint8_t { TEXT = 1, LINES = 2, CURVES = 4, ANNOS = TEXT | LINES | CURVES };

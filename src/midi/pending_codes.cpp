@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "annotations/palette.h"
 #include "editing/spelling.h"
 #include "engine/param_draw.h"
 #include "midi/midi_services.h"
@@ -18,8 +19,9 @@ namespace {
 constexpr int16_t GRID_TOP = 61, GRID_SECOND_ROW = 81, GRID_LEFT = 15, GRID_RIGHT = 411;
 constexpr int16_t CELL_WIDTH = 13, GRID_COLUMNS = 30, GRID_BASELINE = 75;
 constexpr int16_t FIRST_SPECIAL_CODE = 6, SPECIAL_CODES = 60;
-// The list's strip, right of the grid.
-constexpr Rect list_strip{416, 62, 501, 95};
+// The list's strip, right of the grid, above the palette's "Clear" and
+// "Apply".
+constexpr Rect list_strip{416, 62, 501, 78};
 
 int16_t code_count()
 {
@@ -45,7 +47,7 @@ void draw_pending_codes()
     for (int i = 0; i < count; ++i, x = int16_t(x + step)) {
         int16_t param = accidental_param(int16_t(xspacc(template_spacc, i)));
         if (param) {
-            MoveTo(x, GRID_BASELINE + 6);
+            MoveTo(x, int16_t(list_strip.bottom - 4));
             pDrawChar(param, NIL, nullptr, 1);
         }
     }
@@ -76,6 +78,7 @@ bool add_pending_code(int16_t code)
     set_xspacc(template_spacc, count, code);
     set_xnumspacc(template_spacc, count + 1);
     draw_pending_codes();
+    show_pending_code_items();
     return true;
 }
 
@@ -85,6 +88,7 @@ void clear_pending_codes()
         return;
     set_xnumspacc(template_spacc, 0);
     draw_pending_codes();
+    show_pending_code_items();
 }
 
 bool apply_pending_code()

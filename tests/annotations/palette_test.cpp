@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -22,6 +23,8 @@
 #include "editing/nearest.h"
 #include "engine/screen_map.h"
 #include "midi/midi_services.h"
+#include "midi/piano_window.h"
+#include "model/accidentals_in_force.h"
 #include "model/dialog_items.h"
 #include "model/fields.h"
 #include "model/kinds.h"
@@ -32,6 +35,7 @@
 #include "model/undo.h"
 #include "model/view_state.h"
 #include "params/font_codes.h"
+#include "params/param_lookup.h"
 #include "shell/shell_services.h"
 #include "shell/views.h"
 #include "toolbox/controls.h"
@@ -368,6 +372,123 @@ TEST_F(Palette, OptionClickOnACurvePicksItsModeAndSettings)
     // Nothing near: nothing picked.
     const Point far = window_point(4000, 2000);
     EXPECT_EQ(anno_option_click(far.h, far.v), 0);
+}
+
+TEST_F(Palette, ClearAndApplyActOnThePendingSpecialAccidentals)
+{
+    template_spacc = newOrlan(SPACC, 0);
+    size_palette_window();
+    ASSERT_EQ(MODE, MUSIC_MODE);
+    // The two items stand in the window only while codes wait.
+    EXPECT_FALSE(shown(PAL_CLEAR_CODES));
+    ASSERT_TRUE(add_pending_code(20));
+    ASSERT_TRUE(add_pending_code(41));
+    EXPECT_TRUE(shown(PAL_CLEAR_CODES));
+    EXPECT_TRUE(shown(PAL_APPLY_CODES));
+
+    annotate(PAL_CLEAR_CODES);
+    EXPECT_EQ(xnumspacc(template_spacc), 0u);
+    EXPECT_FALSE(shown(PAL_APPLY_CODES));
+
+    // Apply: the two selected notes take the list, the one between them
+    // does not, and one Undo takes both back.
+    for (Node n : notes)
+        EXPECT_EQ(spacc_list_of(n), NIL);
+    add_pending_code(20);
+    add_pending_code(41);
+    set_xselected(notes[0], 1);
+    set_xselected(notes[2], 1);
+    group_selected = 1;
+    forget_undo(1);
+    start_undo_group(1);
+    annotate(PAL_APPLY_CODES);
+    EXPECT_EQ(xnumspacc(template_spacc), 0u);
+    EXPECT_FALSE(shown(PAL_APPLY_CODES));
+    for (Node n : {notes[0], notes[2]}) {
+        Node list = spacc_list_of(n);
+        ASSERT_NE(list, NIL);
+        ASSERT_EQ(xnumspacc(list), 2u);
+        EXPECT_EQ(xspacc(list, 0), 20u);
+        EXPECT_EQ(xspacc(list, 1), 41u);
+    }
+    EXPECT_EQ(spacc_list_of(notes[1]), NIL);
+    start_undo_group(0);
+    undo_redo(1);
+    for (Node n : notes)
+        EXPECT_EQ(spacc_list_of(n), NIL);
+
+    // In music mode every other item is a fault of the caller.
+    EXPECT_TRUE(kept_reports.empty());
+    annotate(PAL_BOXED);
+    ASSERT_EQ(kept_reports.size(), 1u);
+    EXPECT_EQ(kept_reports[0], "Unexpected PianoWindow dialog item in MUSIC_MODE");
+    EXPECT_EQ(MODE, MUSIC_MODE);
+    destroyOrlan(template_spacc);
+    template_spacc = NIL;
+}
+
+TEST_F(Palette, TheStripNamesTheClassesOfTheCurrentAnnotation)
+{
+    // A text's characters: plain bytes, and each glyph parameter given as
+    // its character in its font (the first glyph's font is the text's).
+    struct Piece {
+        const char *bytes;
+        int16_t glyph;
+    };
+    struct Case {
+        int node_kind;
+        std::vector<Piece> text;
+        bool every_part, each_system, each_page;
+        const char *strip;
+    };
+    const Case cases[] = {
+        {TPARAM, {{"rit.", 0}}, false, false, false, ""},
+        {TPARAM, {{"", 46}}, false, false, false, "  Dynamic\n"},
+        {TPARAM, {{"", 606}}, false, false, false, "  Pedal\n"},
+        {TPARAM, {{"", 670}}, false, false, false, "  Breath\n"},
+        {TPARAM, {{"param 12 3", 0}}, false, false, false, "  Parameter\n"},
+        {TPARAM, {{"param 12 3", 0}}, true, false, false, "  In Every Part\n  Param\n"},
+        {TPARAM, {{"program 17", 0}}, false, false, false, "  MIDI Message\n"},
+        {TPARAM, {{"control 7 90", 0}}, false, true, false, "  At Each System\n  MIDI\n"},
+        {TPARAM, {{"", 14}, {" = 120", 0}}, false, false, false, "  \\q = 120\n"},
+        {TPARAM, {{"", 13}, {"", 582}, {"=60", 0}}, false, false, true, "  On Each Page\n  \\hd = 60\n"},
+        {LINE, {}, true, true, true, "  In Every Part\n  At Each System\n  On Each Page\n"},
+    };
+    change_MODE(TEXT_MODE);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.strip);
+        Node head = add_anno(c.node_kind, notes[1], 1400, 6400, 1600, 6400);
+        if (c.node_kind == TPARAM) {
+            std::string bytes;
+            for (const Piece &p : c.text) {
+                if (!p.glyph) {
+                    bytes += p.bytes;
+                    continue;
+                }
+                const ParamChar g = xval_char(p.glyph, notes[1], nullptr);
+                if (bytes.empty())
+                    set_xtextfont(head, g.font);
+                bytes += char(g.ch);
+            }
+            std::memcpy(xtext_bytes(next(next(head))), bytes.c_str(), bytes.size() + 1);
+            set_xeverypart(head, c.every_part);
+            set_xeachsys(head, c.each_system);
+            set_xeachpage(head, c.each_page);
+        } else {
+            set_xline_everypart(head, c.every_part);
+            set_xline_eachsys(head, c.each_system);
+            set_xline_eachpage(head, c.each_page);
+        }
+        draw_anno_palette(-1, 0, head, NIL);
+        char strip[256] = {};
+        GetIText(get_item_handle(PianoWindow, PAL_STRIP), strip, sizeof strip);
+        // Read back, line breaks come as the dialogs' 3.
+        std::string lines = strip;
+        std::replace(lines.begin(), lines.end(), '\3', '\n');
+        EXPECT_EQ(lines, c.strip);
+        removevc_list(head, c.node_kind == TPARAM ? next(next(head)) : next(head));
+    }
+    EXPECT_TRUE(kept_reports.empty());
 }
 
 } // namespace
