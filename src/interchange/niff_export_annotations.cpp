@@ -135,13 +135,15 @@ Node hairpin_end_note(Node line, Node note)
     return last;
 }
 
-// A hairpin's legs meet at its lower end: one whose end stands higher than
-// its start opens (1), the other closes (2). Its end is written at the
-// note its line reaches.
+// A hairpin's legs meet at the end of its line that stands higher on the
+// page: when the line runs down from its start (its end offset, taken from
+// the start, is positive) they meet at the start and it opens (1), else it
+// closes (2). Where the hairpin stands does not matter. Its end is written
+// at the note its line reaches.
 void export_niff_hairpin(Node line, Node note)
 {
     const SHORT id = niff_out.next_id++;
-    const bool opening = xendy(line) > xstarty(line);
+    const bool opening = xendy(line) > 0;
     const Node end = hairpin_end_note(line, note);
     niff_need(NIFFIOchunkHairpin(opening ? 1 : 2), "NIFFIOchunkHairpin");
     niff_need(NIFFIOtagID(id), "NIFFIOtagID");

@@ -543,6 +543,35 @@ TEST_F(NiffExportTest, HairpinEndsAtTheNoteItsLineReaches)
     }
 }
 
+// Whether a hairpin opens depends on which way its line runs from its
+// start, not on where it stands: above the staff as below.
+TEST_F(NiffExportTest, HairpinDirectionFollowsItsLine)
+{
+    VoiceBuilder &v = piece.voice("Flute");
+    v.clef(TREBLE_CLEF).key({}).time(4, 4);
+    v.node(LINE).with([](Node l) { set_xmetaline(l, 1); });
+    const Node line = v.last();
+    v.node(PDATA);
+    v.note(3, 37).note(3, 38).note(3, 39).note(3, 40).bar();
+    const struct {
+        int16_t starty, endy;
+        uint8_t direction; // 1 opens, 2 closes
+    } cases[] = {{-260, -100, 2}, {-260, 100, 1}, {300, 50, 1}, {300, -50, 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.starty << " " << c.endy);
+        set_xstarty(line, c.starty);
+        set_xendy(line, c.endy);
+        NiffStructure s(export_piece());
+        EXPECT_EQ(s.faults, std::vector<std::string>{});
+        std::vector<std::vector<uint8_t>> starts;
+        for (const Chunk &k : s.chunks)
+            if (k.id == "hrpn" && k.data != std::vector<uint8_t>{0})
+                starts.push_back(k.data);
+        ASSERT_EQ(starts.size(), 1u);
+        EXPECT_EQ(starts[0], std::vector<uint8_t>{c.direction});
+    }
+}
+
 // A tuplet's node count is the chords its bracket spans, not its divisor:
 // a triplet of a quarter and an eighth has two, and each group's chords
 // carry that group's id, also past a grace note inside the group.
