@@ -60,6 +60,20 @@ inline int32_t chord_time(Node note)
     return cd2 ? int32_t(xswholec(cd2)) : 0;
 }
 
+// The layers of a staff whose next chord is due at the column time wc
+// (within near of it), a bit per layer. The column passes visit only these,
+// not all eight layers of every staff for every item kind.
+inline unsigned due_layers(int16_t staff, int32_t wc, int32_t near)
+{
+    const SDATA &sd = staff_data[staff];
+    unsigned due = 0;
+    for (int l = 0; l < CHAIN_LAYERS; ++l)
+        if (Node c = sd.pcur[l]; c && chain_next(c) && sd.spcnext[l] <= wc + near)
+            due |= 1u << l;
+    return due;
+}
+constexpr unsigned ALL_LAYERS = (1u << CHAIN_LAYERS) - 1;
+
 inline bool is_forced(Node note) { return xforced(ntdata_of(note)); }
 inline int stmdir(Node note) { return int(xstmdir(ntdata_of(note))); }
 inline bool has_end(Node note) { return xendbeam(ntdata_of(note)); }

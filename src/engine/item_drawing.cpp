@@ -4,6 +4,8 @@
 // also draws the bar number and, on the page's first system, the header.
 #include "engine/staff_items.h"
 
+#include <bit>
+
 #include "engine/bar_numbers.h"
 #include "engine/chain_walk.h"
 #include "engine/ge_list.h"
@@ -85,29 +87,28 @@ void specplot(int32_t wc, int16_t code, int16_t grace, int16_t sametime)
     const char *order = item_order(code);
     const bool inside = code != 18;
     bool bar_below0 = false; // a bar line of this column in layer 0 of the staff below
-    // The item kinds before each due chord, from one walk of its runs.
+    // The chains with a chord due (every chain at the system end), and the
+    // item kinds before each due chord from one walk of its runs.
+    unsigned due[MAX_STAVES];
     static uint64_t present[MAX_STAVES][CHAIN_LAYERS];
-    if (inside)
-        for (int16_t s = first_pstaff; s <= last_pstaff; ++s)
-            for (int l = 0; l < CHAIN_LAYERS; ++l) {
-                Node cursor = staff_data[s].pcur[l];
-                Node n = cursor ? chain_next(cursor) : NIL;
-                present[s][l] = n && staff_data[s].spcnext[l] <= wc + NEAR ? chord_run_kinds(n) : 0;
-            }
+    for (int16_t s = first_pstaff; s <= last_pstaff; ++s) {
+        due[s] = inside ? due_layers(s, wc, NEAR) : ALL_LAYERS;
+        if (inside)
+            for (int l = 0; l < CHAIN_LAYERS; ++l)
+                present[s][l] = due[s] >> l & 1 ? chord_run_kinds(chain_next(staff_data[s].pcur[l])) : 0;
+    }
     for (int m = 0; m < ITEM_KINDS; ++m) {
         const int k = order[m];
         bar_below0 = false;
         for (int16_t s = last_pstaff; s >= first_pstaff; --s) {
             bool bar_here0 = false;
-            for (int l = 0; l < CHAIN_LAYERS; ++l) {
-                if (item_skipped(k, staff_data[s].stype, code))
-                    continue;
+            const unsigned layers = item_skipped(k, staff_data[s].stype, code) ? 0 : due[s];
+            for (unsigned left = layers; left; left &= left - 1) {
+                const int l = std::countr_zero(left);
                 Node item = NIL, owner = NIL;
                 Node cursor = staff_data[s].pcur[l];
                 if (inside) {
-                    Node n = cursor ? chain_next(cursor) : NIL;
-                    if (!n || staff_data[s].spcnext[l] > wc + NEAR)
-                        continue;
+                    Node n = chain_next(cursor);
                     if (!grace && xgrace(n))
                         report_error(4, "grace logic error in specplot step 1");
                     if (sametime && handled[s][l] == cursor)
@@ -153,11 +154,9 @@ void specplot(int32_t wc, int16_t code, int16_t grace, int16_t sametime)
     }
     if (inside)
         for (int16_t s = first_pstaff; s <= last_pstaff; ++s)
-            for (int l = 0; l < CHAIN_LAYERS; ++l) {
-                Node cursor = staff_data[s].pcur[l];
-                Node n = cursor ? chain_next(cursor) : NIL;
-                if (n && staff_data[s].spcnext[l] <= wc + NEAR)
-                    handled[s][l] = cursor;
+            for (unsigned left = due[s]; left; left &= left - 1) {
+                const int l = std::countr_zero(left);
+                handled[s][l] = staff_data[s].pcur[l];
             }
     if (code == 16) {
         draw_bar_number();

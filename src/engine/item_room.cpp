@@ -4,6 +4,7 @@
 // chain's least distance from its previous chord is recorded so that the
 // justification keeps the room they need.
 #include <algorithm>
+#include <bit>
 #include <iterator>
 
 #include "engine/chain_walk.h"
@@ -165,29 +166,30 @@ int16_t specspace(int16_t x[MAX_STAVES][CHAIN_LAYERS], int32_t wc, int16_t code,
         std::fill(std::begin(bar_flags[p]), std::end(bar_flags[p]), int16_t(anybar ? 1 : 0));
     clear_items();
 
-    // The item kinds before each due chord, from one walk of its runs.
+    // The chains with a chord due (every chain at the system end), and the
+    // item kinds before each due chord from one walk of its runs.
+    unsigned due[MAX_STAVES];
     static uint64_t present[MAX_STAVES][CHAIN_LAYERS];
-    if (inside)
-        for (int p = first_pstaff; p <= last_pstaff; ++p)
-            for (int i = 0; i < CHAIN_LAYERS; ++i) {
-                Node n = due_note(p, i, wc);
-                present[p][i] = n ? chord_run_kinds(n) : 0;
-            }
+    for (int p = first_pstaff; p <= last_pstaff; ++p) {
+        due[p] = inside ? due_layers(int16_t(p), wc, NEAR) : ALL_LAYERS;
+        if (inside)
+            for (int i = 0; i < CHAIN_LAYERS; ++i)
+                present[p][i] = due[p] >> i & 1 ? chord_run_kinds(due_note(p, i, wc)) : 0;
+    }
 
     // Each kind at one x over the system, left of the kind before it.
     int32_t min[ITEM_KINDS];
     for (int m = 0; m < ITEM_KINDS; ++m) {
         const int k = order[m];
         min[m] = 30000;
-        for (int p = first_pstaff; p <= last_pstaff; ++p)
-            for (int i = 0; i < CHAIN_LAYERS; ++i) {
-                if (item_skipped(k, staff_data[p].stype, code))
-                    continue;
+        for (int p = first_pstaff; p <= last_pstaff; ++p) {
+            if (item_skipped(k, staff_data[p].stype, code))
+                continue;
+            for (unsigned layers = due[p]; layers; layers &= layers - 1) {
+                const int i = std::countr_zero(layers);
                 Node item = NIL, next_note = NIL;
                 if (inside) {
                     next_note = due_note(p, i, wc);
-                    if (!next_note)
-                        continue;
                     if (!grace && xgrace(next_note))
                         report_error(4, "grace logic error in specspace step 1");
                     Node c = staff_data[p].pcur[i];
@@ -209,9 +211,10 @@ int16_t specspace(int16_t x[MAX_STAVES][CHAIN_LAYERS], int32_t wc, int16_t code,
                 min[m] = std::min(min[m], int32_t(x[p][i]) - w);
                 items[m][p][i].node = item;
             }
+        }
         for (int p = first_pstaff; p <= last_pstaff; ++p)
-            for (int i = 0; i < CHAIN_LAYERS; ++i)
-                if (items[m][p][i].node)
+            for (unsigned layers = due[p]; layers; layers &= layers - 1)
+                if (const int i = std::countr_zero(layers); items[m][p][i].node)
                     x[p][i] = sat16(min[m]);
     }
 
@@ -224,7 +227,8 @@ int16_t specspace(int16_t x[MAX_STAVES][CHAIN_LAYERS], int32_t wc, int16_t code,
     const int32_t cx = sat16(curxloc);
     int32_t extra = 0;
     for (int p = first_pstaff; p <= last_pstaff; ++p)
-        for (int i = 0; i < CHAIN_LAYERS; ++i) {
+        for (unsigned layers = due[p]; layers; layers &= layers - 1) {
+            const int i = std::countr_zero(layers);
             Node c = staff_data[p].pcur[i];
             if (!c)
                 continue;
@@ -232,8 +236,6 @@ int16_t specspace(int16_t x[MAX_STAVES][CHAIN_LAYERS], int32_t wc, int16_t code,
             Node next_note = c ? chain_next(c) : NIL;
             if (inside) {
                 next_note = due_note(p, i, wc);
-                if (!next_note)
-                    continue;
                 if (!grace && xgrace(next_note))
                     report_error(4, "grace logic error in specspace step 2");
                 if (sametime && handled[p][i] == c)
@@ -282,7 +284,8 @@ int16_t specspace(int16_t x[MAX_STAVES][CHAIN_LAYERS], int32_t wc, int16_t code,
     // Every item at its x, and the chord behind it told what lies in front.
     for (int m = 0; m < ITEM_KINDS; ++m)
         for (int p = first_pstaff; p <= last_pstaff; ++p)
-            for (int i = 0; i < CHAIN_LAYERS; ++i) {
+            for (unsigned layers = due[p]; layers; layers &= layers - 1) {
+                const int i = std::countr_zero(layers);
                 Node item = items[m][p][i].node;
                 if (!item)
                     continue;

@@ -2,6 +2,9 @@
 // then every staff chord of the system in time order, column by column
 // across all staves, with the clefs, signatures and bar lines drawn between
 // the columns; whole-measure rests still pending are placed at the end.
+#include <algorithm>
+#include <bit>
+
 #include "engine/beams.h"
 #include "engine/chain_walk.h"
 #include "engine/chord_drawing.h"
@@ -24,17 +27,24 @@ int16_t chord_number(Node n)
     return cd2 ? int16_t(xchordNum(cd2)) : 0;
 }
 
+// The layers of each staff whose chain still has chords to draw, a bit per
+// layer: the column loops visit only these, not every layer of every staff.
+unsigned live[MAX_STAVES];
+
 void start_chains()
 {
     for (int16_t s = first_pstaff; s <= last_pstaff; ++s) {
         SDATA &sd = staff_data[s];
+        live[s] = 0;
         for (int l = 0; l < CHAIN_LAYERS; ++l) {
             sd.pcur[l] = sd.ppnt[l];
             sd.drawaux[l] = 0;
-            if (Node first = chain_first(s, l))
+            if (Node first = chain_first(s, l)) {
                 sd.spcnext[l] = chord_time(first);
-            else if (l == 0)
+                live[s] |= 1u << l;
+            } else if (l == 0) {
                 sd.spcnext[l] = 0;
+            }
         }
     }
 }
@@ -77,11 +87,8 @@ int32_t next_time()
 {
     int32_t t = NO_TIME;
     for (int16_t s = first_pstaff; s <= last_pstaff; ++s)
-        for (int l = 0; l < CHAIN_LAYERS; ++l) {
-            Node cursor = staff_data[s].pcur[l];
-            if (cursor && chain_next(cursor) && staff_data[s].spcnext[l] < t)
-                t = staff_data[s].spcnext[l];
-        }
+        for (unsigned left = live[s]; left; left &= left - 1)
+            t = std::min(t, staff_data[s].spcnext[std::countr_zero(left)]);
     return t;
 }
 
@@ -91,8 +98,8 @@ int16_t plot_column(int r, int32_t time, int16_t *mode, int16_t same)
     bool work = false;
     int16_t grace = 0;
     for (int16_t s = first_pstaff; s <= last_pstaff; ++s)
-        for (int l = 0; l < CHAIN_LAYERS; ++l)
-            if (Node n = next_due(s, l, r)) {
+        for (unsigned left = live[s]; left; left &= left - 1)
+            if (Node n = next_due(s, std::countr_zero(left), r)) {
                 work = true;
                 grace = int16_t(grace | xgrace(n));
             }
@@ -103,7 +110,8 @@ int16_t plot_column(int r, int32_t time, int16_t *mode, int16_t same)
     if (format_poll())
         return 0;
     for (int16_t s = first_pstaff; s <= last_pstaff; ++s)
-        for (int l = 0; l < CHAIN_LAYERS; ++l) {
+        for (unsigned left = live[s]; left; left &= left - 1) {
+            const int l = std::countr_zero(left);
             Node n = next_due(s, l, r);
             if (!n)
                 continue;
@@ -113,6 +121,8 @@ int16_t plot_column(int r, int32_t time, int16_t *mode, int16_t same)
             staff_data[s].pcur[l] = last;
             if (Node after = chain_next(last))
                 staff_data[s].spcnext[l] = chord_time(after);
+            else
+                live[s] &= ~(1u << l);
         }
     return 1;
 }

@@ -251,14 +251,30 @@ Mapping zone_mapping(int z)
 void relocate_items(Node note, int16_t a, double scale, int16_t b)
 {
     auto move = [&](int16_t x, int16_t origin) { return sat16(x + ((origin + a) * scale - (origin + b))); };
-    if (Node bar = findfirst(BAR, note, ENDSYST); bar && xbarx(bar) != -30000)
+    // The first of each kind in the note's run, as findfirst finds it, from
+    // one walk back instead of one per kind.
+    Node bar = NIL, key = NIL, time = NIL, clef = NIL;
+    for (Node p = back(note); p; p = back(p)) {
+        const int k = kind(p);
+        if (k == ENDSYST || k == NOTE)
+            break;
+        if (k == BAR)
+            bar = p;
+        else if (k == KEYSIG)
+            key = p;
+        else if (k == TIMESIG)
+            time = p;
+        else if (k == CLEF)
+            clef = p;
+    }
+    if (bar && xbarx(bar) != -30000)
         set_xbarx(bar, move(xbarx(bar), xbarorigin(bar)));
-    if (Node k = findfirst(KEYSIG, note, ENDSYST))
-        set_xkeyx(k, move(xkeyx(k), xkeyorigin(k)));
-    if (Node t = findfirst(TIMESIG, note, ENDSYST))
-        set_xtimex(t, move(xtimex(t), xtimeorigin(t)));
-    if (Node c = findfirst(CLEF, note, ENDSYST))
-        set_xclefx(c, move(xclefx(c), xcleforigin(c)));
+    if (key)
+        set_xkeyx(key, move(xkeyx(key), xkeyorigin(key)));
+    if (time)
+        set_xtimex(time, move(xtimex(time), xtimeorigin(time)));
+    if (clef)
+        set_xclefx(clef, move(xclefx(clef), xcleforigin(clef)));
 }
 
 void relocate_note()
