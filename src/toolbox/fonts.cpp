@@ -97,7 +97,11 @@ void GetFNum(MacString name, int16_t *num)
             *num = e.number;
             return;
         }
-    *num = 0;
+    // A face the program draws with a substitute family (Times New Roman as
+    // Liberation Serif) is not in the table, but a text given that face must
+    // get its number back, or a saved text would name whatever face has
+    // number 0.
+    *num = face_number(name.text);
 }
 
 void GetFontName(int16_t num, char *name)

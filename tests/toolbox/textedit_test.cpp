@@ -241,6 +241,31 @@ TEST_F(TextEditTest, StyleRuns)
     EXPECT_EQ(got.tsSize, 20);
 }
 
+// Times New Roman is not installed here and is drawn as Liberation Serif; a
+// text set in it must report Times's number again, not 0, which the font
+// codes would read as whichever face is missing.
+TEST_F(TextEditTest, AFaceDrawnByItsSubstituteKeepsItsNumber)
+{
+    InitFonts();
+    const int16_t times = face_number("Times New Roman");
+    ASSERT_NE(times, 0) << "neither Times New Roman nor its substitute is installed";
+    set_text("abc");
+    TextStyle style{};
+    style.tsFont = times;
+    style.tsSize = 16;
+    TESetSelect(0, 3, te);
+    TESetStyle(doFont | doSize, &style, true, te);
+    TextStyle got{};
+    int16_t height = 0, ascent = 0;
+    TEGetStyle(1, &got, &height, &ascent, te);
+    EXPECT_EQ(got.tsFont, times);
+    int16_t number = 0;
+    GetFNum("Times New Roman", &number);
+    EXPECT_EQ(number, times);
+    GetFNum("No Such Face Installed", &number);
+    EXPECT_EQ(number, 0);
+}
+
 TEST_F(TextEditTest, CalTextStopsWhereTheTextBecomesUniform)
 {
     TextStyle style{};
