@@ -46,11 +46,6 @@ constexpr DialogItemTemplate delete_items[] = {
 constexpr DialogTemplate delete_dialogs[] = {{DELETE_DIALOG, "Delete Measures", 420, 144, WHERE_OK, WHERE_CANCEL,
                                               delete_items}};
 
-struct DeleteRequest {
-    int16_t count = 1;
-    int16_t all_staves = 1;
-};
-DeleteRequest last_request;
 
 int16_t delete_dialog(DeleteRequest *r)
 {
@@ -92,19 +87,18 @@ int16_t delete_dialog(DeleteRequest *r)
     return result;
 }
 
+} // namespace
+
+DeleteRequest delete_request;
+
+namespace {
+
 // A run of whole chords of one voice to go.
 struct Stretch {
     int voice = -1;
     Node first = NIL, last = NIL;
     int32_t time = 0;
 };
-
-Node chord_tail(Node note)
-{
-    Node first, last;
-    voice_chord(note, &first, &last);
-    return skip_note_attributes(last);
-}
 
 // The next NOTE after node within its system, NIL at a system end.
 Node next_note_in_system(Node node)
@@ -120,7 +114,9 @@ Node next_note_in_system(Node node)
 }
 
 // To whole gaps: on to just before a note that follows in the same system,
-// else from just after the note before it.
+// else from just after the note before it, so that a system (or a page)
+// left without notes goes with its start. At the start of the piece, with
+// no note before, it runs on to just before the next note instead.
 void widen(Stretch *s)
 {
     if (Node after = next_note_in_system(s->last)) {
@@ -128,10 +124,18 @@ void widen(Stretch *s)
         return;
     }
     for (Node p = back(s->first); p; p = back(p)) {
-        if (kind(p) == ENDSYST)
-            return;
+        if (kind(p) == ENDSYST && xstartpiece(p))
+            break;
         if (kind(p) == NOTE) {
             s->first = next(skip_note_attributes(p));
+            return;
+        }
+    }
+    for (Node p = next(s->last); p; p = next(p)) {
+        if (kind(p) == ENDSYST && xendpiece(p))
+            return;
+        if (kind(p) == NOTE) {
+            s->last = back(p);
             return;
         }
     }
@@ -198,23 +202,36 @@ bool same_key(Node a, Node b)
     return xkey(a) == xkey(b) && xtoplay(a) == xtoplay(b) && xkeycnt(a) == xkeycnt(b);
 }
 
-void remove_stretch(const Stretch &s, bool counts_pages)
+// The previous page's end (or the voice's head) before node.
+Node page_edge_before(Node node, int voice)
+{
+    for (Node e = back(node); e; e = back(e))
+        if (kind(e) == ENDSYST && (xstartpiece(e) || xendpage(e)))
+            return e;
+    return piece_start[voice];
+}
+
+// Removes the stretch with undo. Each page end in it lowers the page count
+// when the voice counts pages (the first is kept in *witness); a shown page
+// that began inside it becomes the page before. True when the voice's
+// shown page start moved.
+bool remove_stretch(const Stretch &s, bool counts_pages, Node *witness)
 {
     bool shown_page_start = false;
     for (Node p = s.first; p; p = next(p)) {
-        if (kind(p) == ENDSYST && xendpage(p) && counts_pages && page_count > 1)
-            --page_count;
+        if (kind(p) == ENDSYST && xendpage(p) && counts_pages) {
+            if (page_count > 1)
+                --page_count;
+            if (!*witness)
+                *witness = p;
+        }
         if (p == page_start[s.voice])
             shown_page_start = true;
         if (p == s.last)
             break;
     }
     if (shown_page_start) {
-        // The shown page began inside the stretch: show the page before.
-        Node e = back(s.first);
-        while (e && !(kind(e) == ENDSYST && (xstartpiece(e) || xendpage(e))))
-            e = back(e);
-        page_start[s.voice] = e ? e : piece_start[s.voice];
+        page_start[s.voice] = page_edge_before(s.first, s.voice);
         if (counts_pages && current_page > 1)
             --current_page;
     }
@@ -224,6 +241,15 @@ void remove_stretch(const Stretch &s, bool counts_pages)
     // their volume from the dynamic now in force.
     if (before)
         set_dynamic_volumes(next(before));
+    return shown_page_start;
+}
+
+int active_voices()
+{
+    int n = 0;
+    for (int v = 0; v < voice_count && v < MAX_VOICES; ++v)
+        n += voice_inactive(v) ? 0 : 1;
+    return n;
 }
 
 bool first_note_of_measure(Node note)
@@ -254,10 +280,10 @@ void do_delete_measures()
                       "measures starting here?",
                       0))
         return;
-    DeleteRequest r = last_request;
+    DeleteRequest r = delete_request;
     if (!delete_dialog(&r))
         return;
-    last_request = r;
+    delete_request = r;
     if (r.count >= 10) {
         char question[100];
         std::snprintf(question, sizeof question, "Are you sure you want to delete %hd measures?", r.count);
@@ -330,11 +356,35 @@ void do_delete_measures()
                       0))
         return;
 
+    // On one staff, a system start that goes leaves that staff's voices
+    // with fewer systems than the others.
+    if (!r.all_staves && voices.size() + 1 < size_t(active_voices())) {
+        bool crosses = holds_kind(mine, ENDSYST);
+        for (const Stretch &s : others)
+            crosses = crosses || holds_kind(s, ENDSYST);
+        if (crosses) {
+            report_error(2, "You cannot delete a system start on the current staff only; choose All Staves.");
+            return;
+        }
+    }
+
     start_undo_group(0);
+    const PageState pages_before = page_state();
     const int counting = selected_voice >= 0 && selected_voice < voice_count ? selected_voice : own;
-    remove_stretch(mine, counting == own);
-    for (const Stretch &s : others)
-        remove_stretch(s, false);
+    const bool counting_takes_part =
+        counting == own || std::find(voices.begin(), voices.end(), counting) != voices.end();
+    others.insert(others.begin(), mine);
+    Node witness = NIL;
+    std::vector<int> moved;
+    for (const Stretch &s : others) {
+        const bool counts = counting_takes_part ? s.voice == counting : s.voice == own;
+        if (remove_stretch(s, counts, &witness))
+            moved.push_back(s.voice);
+    }
+    for (int v : moved)
+        drop_page_layout(v);
+    if (witness || !moved.empty())
+        remember_page_change(counting_takes_part ? counting : own, witness, pages_before);
     insertion_point = NIL;
     set_OrlanDirty_and_PARTIALLY_FORMATTED(1, 3, 0);
 }

@@ -39,6 +39,9 @@ void assign_field_to_selection(const char *const *field, int16_t value, int16_t 
 // Selects the visible note nearest to a point of the page (screen: window
 // coordinates; all_voices: not only the selected voice).
 void select_nearest_note(int32_t x, int32_t y, int16_t screen, int16_t all_voices);
+// After Undo or Redo replayed a group: the page count and the shown page as
+// they were when a Delete Measures that took page ends away is replayed.
+void pages_after_replay();
 
 // The nearest placed note to a point (screen: a window point), or NIL.
 Node find_nearest_visnote(int32_t x, int32_t y, int16_t screen, int16_t all_voices);

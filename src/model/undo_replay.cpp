@@ -178,6 +178,7 @@ void undo_redo(int16_t which)
 
     undo_list_index = 0;
     undo_replaying = false;
+    pages_after_replay();
     set_OrlanDirty_and_PARTIALLY_FORMATTED(1, 2, 0);
     select_nearest_note(x, y, 0, 0);
 }

@@ -18,14 +18,9 @@
 #include "model/searches.h"
 #include "model/undo.h"
 #include "model/view_state.h"
-#include "note_edit_support.h"
-#include "params/params_services.h"
+#include "piece_command_fixture.h"
 #include "support/alert_answers.h"
-#include "support/dialog_driver.h"
 #include "toolbox/dialog_window.h"
-#include "support/piece_builder.h"
-#include "support/test_frame.h"
-#include "toolbox/events.h"
 
 namespace {
 
@@ -57,44 +52,13 @@ void spell(Node note)
     set_xpitch(note, uint32_t(mod7_acc_to_semitone(int16_t(int8_t(xmod7(note))), int16_t(xacc(note)), 0) * 256));
 }
 
-class KeySignatures : public UndoTest {
+class KeySignatures : public PieceCommandTest {
 protected:
     void SetUp() override
     {
-        UndoTest::SetUp();
-        ASSERT_TRUE(start_test_frame());
-        events_started = true;
-        refill_param_table();
+        PieceCommandTest::SetUp();
         for (int16_t &s : key_spelling)
             s = 0;
-    }
-    void TearDown() override
-    {
-        insertion_point = NIL;
-        group_selected = 0;
-        UndoTest::TearDown();
-    }
-    void whole_page()
-    {
-        for (int v = 0; v < voice_count; ++v) {
-            page_start[v] = piece_start[v];
-            set_xendpage(piece[v].end(), 1);
-        }
-    }
-    static void place(Node note) { set_xscrhdx(ensure_ntdata(note), 100); }
-    void at(Node note)
-    {
-        place(note);
-        insertion_point = note;
-        group_selected = 0;
-    }
-    void range(std::initializer_list<Node> notes)
-    {
-        for (Node n : notes) {
-            place(n);
-            set_xselected(n, 1);
-        }
-        group_selected = 1;
     }
     // The voice's keys (their entries) and notes (step/accidental).
     std::string shape(int voice)
@@ -112,14 +76,7 @@ protected:
         }
         return s;
     }
-    void run_command(const std::function<void(DialogDriver &)> &answer)
-    {
-        DialogDriver d;
-        answer(d);
-        insert_key_signature();
-        EXPECT_EQ(d.pending(), 0u);
-    }
-    PieceBuilder piece;
+    void run_command(const std::function<void(DialogDriver &)> &answer) { run(insert_key_signature, answer); }
 };
 
 TEST_F(KeySignatures, AccidentalListsCancelThePreviousKeyFirst)

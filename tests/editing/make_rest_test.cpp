@@ -10,6 +10,7 @@
 #include "model/searches.h"
 #include "support/piece_builder.h"
 #include "support/pool_fixture.h"
+#include "toolbox/events.h"
 
 namespace {
 
@@ -35,7 +36,17 @@ std::vector<Rest> take_rests(Node head)
     return v;
 }
 
-using MakeRest = PoolTest;
+uint32_t clock_start = 0;
+uint32_t later_clock() { return clock_start; }
+
+class MakeRest : public PoolTest {
+protected:
+    void TearDown() override
+    {
+        tick_count_source = nullptr;
+        PoolTest::TearDown();
+    }
+};
 
 } // namespace
 
@@ -74,6 +85,10 @@ TEST_F(MakeRest, RestsFillTheGapInTheTupletsInUse)
 // A gap no rest fits is reported once, not for every try of a command.
 TEST_F(MakeRest, AGapNoRestFitsIsReportedOnce)
 {
+    // The report waits two seconds after the last one, which an earlier
+    // test of this program may have made: the clock starts well past it.
+    clock_start = TickCount() + 1000;
+    tick_count_source = later_clock;
     Node head = newOrlan(NOTE, 0);
     for (int i = 0; i < 3; ++i) {
         Node tail = head;

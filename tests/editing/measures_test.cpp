@@ -12,15 +12,11 @@
 #include "editing/editing_services.h"
 #include "editing/measures.h"
 #include "model/fields.h"
+#include "model/searches.h"
 #include "model/undo.h"
 #include "model/view_state.h"
-#include "note_edit_support.h"
-#include "params/params_services.h"
+#include "piece_command_fixture.h"
 #include "support/alert_answers.h"
-#include "support/dialog_driver.h"
-#include "support/piece_builder.h"
-#include "support/test_frame.h"
-#include "toolbox/events.h"
 
 namespace {
 
@@ -50,35 +46,14 @@ std::string shape(Node head)
     return s;
 }
 
-class Measures : public UndoTest {
+class Measures : public PieceCommandTest {
 protected:
     void SetUp() override
     {
-        UndoTest::SetUp();
-        ASSERT_TRUE(start_test_frame());
-        events_started = true;
-        refill_param_table();
+        PieceCommandTest::SetUp();
         measure_request = MeasureRequest{};
+        delete_request = DeleteRequest{};
         page_count = 1;
-    }
-    void TearDown() override
-    {
-        insertion_point = NIL;
-        group_selected = 0;
-        UndoTest::TearDown();
-    }
-    void whole_page()
-    {
-        for (int v = 0; v < voice_count; ++v) {
-            page_start[v] = piece_start[v];
-            set_xendpage(piece[v].end(), 1);
-        }
-    }
-    void at(Node note)
-    {
-        set_xscrhdx(ensure_ntdata(note), 100);
-        insertion_point = note;
-        group_selected = 0;
     }
     std::vector<std::string> shapes()
     {
@@ -87,20 +62,12 @@ protected:
             s.push_back(shape(piece_start[v]));
         return s;
     }
-    void run(const std::function<void()> &command, const std::function<void(DialogDriver &)> &answer)
-    {
-        DialogDriver d;
-        answer(d);
-        command();
-        EXPECT_EQ(d.pending(), 0u);
-    }
     static void insert()
     {
         char name[17] = {};
         start_undo_group(0);
         insert_measures(NIL, 0, name);
     }
-    PieceBuilder piece;
 };
 
 TEST_F(Measures, OneMeasureOfRestsFollowsTheTimeSignature)
@@ -314,6 +281,85 @@ TEST_F(Measures, DeleteAcrossAPageEndLowersThePageCount)
     run(do_delete_measures, [](DialogDriver &d) { d.type(MEASURES, "2").click(OK); });
     EXPECT_EQ(shape(piece_start[0]), "n1 b");
     EXPECT_EQ(page_count, 1);
+}
+
+TEST_F(Measures, DeletingASystemOrPageStartKeepsThePagesRightAndUndoBringsThemBack)
+{
+    // Page 1: one system; page 2: two systems. Two voices on two staves.
+    const std::string before = "n1 b P n1 b | n1 b";
+    struct Case {
+        int note;       // where the deletion of one measure starts
+        int shown_page; // 1 or 2
+        std::string expect;
+        int16_t pages, page; // the count and the shown page after it
+        bool moves;          // the shown page started inside the deletion
+    };
+    const Case cases[] = {
+        // The first system of page 2 goes with the page end before it: the
+        // page before is shown.
+        {1, 2, "n1 b | n1 b", 1, 1, true},
+        // The last system goes with its start; the pages stay.
+        {2, 2, "n1 b P n1 b", 2, 2, false},
+        // Nothing before the piece's first system: it takes the page end
+        // after it.
+        {0, 1, "n1 b | n1 b", 1, 1, false},
+    };
+    for (const Case &c : cases) {
+        PieceBuilder built;
+        VoiceBuilder &a = built.voice("A");
+        a.note(1).bar().page().note(1).bar().system().note(1).bar();
+        built.voice("B", 1).note(1).bar().page().note(1).bar().system().note(1).bar();
+        a.layout();
+        Node page_ends[2] = {}, shown[2] = {};
+        for (int v = 0; v < 2; ++v) {
+            page_ends[v] = findnext_until(ENDSYST, built[v].notes[0], 0, 0);
+            page_start[v] = shown[v] = c.shown_page == 1 ? piece_start[v] : page_ends[v];
+        }
+        page_count = 2;
+        current_page = int16_t(c.shown_page);
+        at(a.notes[size_t(c.note)]);
+        start_undo_group(0);
+        run(do_delete_measures, [](DialogDriver &d) { d.type(MEASURES, "1").click(OK); });
+        const auto after = [&](const char *when) {
+            EXPECT_EQ(shapes(), (std::vector<std::string>{c.expect, c.expect})) << when << c.note;
+            EXPECT_EQ(page_count, c.pages) << when << c.note;
+            EXPECT_EQ(current_page, c.page) << when << c.note;
+            for (int v = 0; v < 2; ++v)
+                EXPECT_EQ(page_start[v], c.moves ? piece_start[v] : shown[v]) << when << c.note;
+        };
+        after("deleted at ");
+        if (c.moves) {
+            for (Node n : {a.notes[0], a.notes[2]})
+                EXPECT_NE(raw_kind(next(n)), NTDATA) << "the shown page's layout goes";
+        }
+
+        menu_undo_redo(1);
+        EXPECT_EQ(shapes(), (std::vector<std::string>{before, before})) << c.note;
+        EXPECT_EQ(page_count, 2) << c.note;
+        EXPECT_EQ(current_page, c.shown_page) << c.note;
+        for (int v = 0; v < 2; ++v)
+            EXPECT_EQ(page_start[v], shown[v]) << c.note;
+        menu_undo_redo(0);
+        after("redone at ");
+        forget_undo(1);
+    }
+}
+
+TEST_F(Measures, DeleteOnOneStaffRefusesToTakeASystemStart)
+{
+    VoiceBuilder &a = piece.voice("A");
+    a.note(1).bar().system().note(1).bar().system().note(1).bar();
+    piece.voice("B", 1).note(1).bar().system().note(1).bar().system().note(1).bar();
+    whole_page();
+    const std::vector<std::string> before = shapes();
+    at(a.notes[1]);
+    ScriptedAlerts alerts;
+    alerts.answer(2); // Continue
+    start_undo_group(0);
+    run(do_delete_measures, [](DialogDriver &d) { d.type(MEASURES, "1").click(CURRENT_STAFF).click(OK); });
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].text, "You cannot delete a system start on the current staff only; choose All Staves.");
+    EXPECT_EQ(shapes(), before);
 }
 
 TEST_F(Measures, DeletingADynamicSetsTheVolumesAfterItAgain)

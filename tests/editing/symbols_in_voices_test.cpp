@@ -14,13 +14,8 @@
 #include "model/searches.h"
 #include "model/undo.h"
 #include "model/view_state.h"
-#include "note_edit_support.h"
-#include "params/params_services.h"
+#include "piece_command_fixture.h"
 #include "support/alert_answers.h"
-#include "support/dialog_driver.h"
-#include "support/piece_builder.h"
-#include "support/test_frame.h"
-#include "toolbox/events.h"
 
 namespace {
 
@@ -49,44 +44,8 @@ std::string shape(Node head)
     return s;
 }
 
-class SymbolsInVoices : public UndoTest {
+class SymbolsInVoices : public PieceCommandTest {
 protected:
-    void SetUp() override
-    {
-        UndoTest::SetUp();
-        ASSERT_TRUE(start_test_frame());
-        events_started = true;
-        refill_param_table();
-    }
-    void TearDown() override
-    {
-        insertion_point = NIL;
-        group_selected = 0;
-        UndoTest::TearDown();
-    }
-    // The shown page is the whole piece.
-    void whole_page()
-    {
-        for (int v = 0; v < voice_count; ++v) {
-            page_start[v] = piece_start[v];
-            set_xendpage(piece[v].end(), 1);
-        }
-    }
-    static void place(Node note) { set_xscrhdx(ensure_ntdata(note), 100); }
-    void at(Node note)
-    {
-        place(note);
-        insertion_point = note;
-        group_selected = 0;
-    }
-    void range(std::initializer_list<Node> notes)
-    {
-        for (Node n : notes) {
-            place(n);
-            set_xselected(n, 1);
-        }
-        group_selected = 1;
-    }
     std::vector<std::string> shapes()
     {
         std::vector<std::string> s;
@@ -94,20 +53,11 @@ protected:
             s.push_back(shape(piece_start[v]));
         return s;
     }
-    // Runs a command answering its dialog; the dialog must be used up.
-    void run(const std::function<void()> &command, const std::function<void(DialogDriver &)> &answer)
-    {
-        DialogDriver d;
-        answer(d);
-        command();
-        EXPECT_EQ(d.pending(), 0u);
-    }
     void undo_to(const std::vector<std::string> &before)
     {
         menu_undo_redo(1);
         EXPECT_EQ(shapes(), before);
     }
-    PieceBuilder piece;
 };
 
 TEST_F(SymbolsInVoices, BarLinesSkipAVoiceHoldingANoteAndAskOnce)

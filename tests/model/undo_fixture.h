@@ -37,6 +37,11 @@ protected:
         insertion_point = NIL;
         MODE = MUSIC_MODE;
         group_selected = 0;
+        // Undo looks for the note nearest the old insertion point on the
+        // shown page of the selected voice: none, unless a test says so.
+        selected_voice = NO_VOICE;
+        for (Node &start : page_start)
+            start = NIL;
     }
 };
 

@@ -59,6 +59,7 @@ protected:
         tparam = back(back(v.notes[0]));
         insertion_point = v.notes[1];
         MODE = 0;
+        OrlanDirty = 0;
         start_undo_group(1);
     }
     void TearDown() override
@@ -66,7 +67,8 @@ protected:
         prefs = saved_prefs;
         color_dialog_runner = saved_runner;
         insertion_point = NIL;
-        current_anno = NIL;
+        current_anno = previous_anno = NIL;
+        OrlanDirty = 0;
         MODE = 0;
         PoolTest::TearDown();
     }

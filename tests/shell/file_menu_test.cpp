@@ -60,6 +60,9 @@ protected:
         saved_runner_ = sf_dialog_runner;
         sf_dialog_runner = choose_path;
         chosen_path.clear();
+        // Extend Line To Here tells how to use it only with no line drawn
+        // before.
+        current_anno = previous_anno = NIL;
     }
     void TearDown() override
     {

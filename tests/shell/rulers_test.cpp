@@ -274,3 +274,30 @@ TEST_F(Rulers, TurningTheRulersOnOrOffKeepsThePageInItsPlace)
     EXPECT_EQ(page_origin.v, origin.v);
     EXPECT_EQ(rulers_setting(), 1);
 }
+
+
+// A window sized to the page with the rulers turned on shows the page's top
+// left with both bars at their start: each bar's value is how far the page
+// is scrolled, and its range what the window leaves unseen.
+TEST_F(Rulers, ThePageTopShowsWithBothBarsAtTheirStart)
+{
+    auto bar = [](ControlHandle control, bool max) {
+        GrafPtr saved;
+        GetPort(&saved);
+        SetPort(MusicWindow);
+        const int32_t v = max ? GetCtlMax(control) : GetCtlValue(control);
+        SetPort(saved);
+        return v;
+    };
+    show_rulers(0, 1);
+    size_music_window(0, 0);
+    show_rulers(1, 1);
+    const Rect m = music_rect();
+    const Point origin = music_content_origin(MusicWindow);
+    EXPECT_EQ(page_origin.h, origin.h);
+    EXPECT_EQ(page_origin.v, origin.v);
+    EXPECT_EQ(bar(G->vScrollControl, false), 0);
+    EXPECT_EQ(bar(G->hScrollControl, false), 0);
+    EXPECT_EQ(bar(G->vScrollControl, true), std::max<int32_t>(page_pixels.height - (m.bottom - m.top) + 1, 1));
+    EXPECT_EQ(bar(G->hScrollControl, true), std::max<int32_t>(page_pixels.width - (m.right - m.left) + 1, 1));
+}
