@@ -12,6 +12,8 @@
 #include "editing/editing_services.h"
 #include "editing/nearest.h"
 #include "engine/anno_drawing.h"
+#include "engine/ge_list.h"
+#include "engine/hit_test.h"
 #include "engine/screen_map.h"
 #include "model/changed_flags.h"
 #include "model/fields.h"
@@ -100,11 +102,40 @@ void take_settings(Node head)
     }
 }
 
-// The annotation nearest to a window point, within the picking distance.
+// The engraved symbol nearest to a page point when it is at least as near
+// as best and within the picking distance, turned into an annotation of
+// its note; NIL when there is none or it cannot be turned.
+Node pick_engraved(int32_t x, int32_t y, int16_t best)
+{
+    if (!(GE_LIST_AVAIL && GE_head) && !old_GE_head)
+        return NIL;
+    Node element = NIL, owner = NIL;
+    int16_t distance = GE_FAR_AWAY;
+    find_nearest_GE(x, y, &element, &owner, &distance);
+    if (!element || distance > best || distance > PICK_DISTANCE)
+        return NIL;
+    Node anno = move_GE_to_Orlan(element, owner);
+    // The next format hides the symbol and draws the annotation instead.
+    if (anno)
+        set_OrlanDirty_and_PARTIALLY_FORMATTED(1, 1, 0);
+    return anno;
+}
+
+// The annotation nearest to a window point, within the picking distance;
+// with Allow Any Alt-click on, an engraved symbol at least as near becomes
+// the annotation picked.
 Node pick(int32_t h, int32_t v)
 {
-    int16_t distance = 0;
+    int16_t distance = GE_FAR_AWAY;
     Node anno = find_nearest_annotation(h, v, 1, &distance);
+    if (!anno)
+        distance = GE_FAR_AWAY;
+    if (allow_any_selection) {
+        int32_t x = 0, y = 0;
+        window_to_page(h, v, &x, &y);
+        if (Node made = pick_engraved(x, y, distance))
+            return made;
+    }
     return anno && distance <= PICK_DISTANCE ? anno : NIL;
 }
 
@@ -348,8 +379,10 @@ void drag_anno_point(int32_t h, int32_t v, int16_t handle, int16_t curve_side)
     draw(line, DRAW_XOR);
     draw(line, DRAW_NORMAL);
     highlight_anno(line, 1);
-    if (moved)
+    if (moved) {
+        anno_moved = 1;
         set_OrlanDirty_and_PARTIALLY_FORMATTED(0, 1, 0);
+    }
 }
 
 int16_t drag_annotations(Node head, Node note)
@@ -425,8 +458,10 @@ int16_t drag_annotations(Node head, Node note)
     if (current_anno)
         highlight_anno(current_anno, 0);
     offscreen_to_window();
-    if (moved)
+    if (moved) {
+        anno_moved = 1;
         set_OrlanDirty_and_PARTIALLY_FORMATTED(0, 1, 0);
+    }
     dragged.clear();
     return moved;
 }

@@ -11,12 +11,14 @@
 #include "model/layout_records.h"
 #include "model/report_error.h"
 #include "model/searches.h"
+#include "shell/menu_commands.h"
 #include "shell/shell_services.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-int16_t allow_any_selection = 0;
+// One switch: the Edit menu sets what the searches read.
+int16_t &allow_any_selection = allow_any_alt_click;
 static int16_t anno_cycle = 1;
 
 // Every search starts from this distance: a candidate must be nearer.

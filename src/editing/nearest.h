@@ -7,9 +7,11 @@
 #include "editing/editing_services.h"
 #include "model/node.h"
 
-// Set by the Edit menu: annotation selection also takes the annotations
-// that stand for engraved symbols, and a drag turns symbols into them.
-extern int16_t allow_any_selection;
+// Edit > Allow Any Alt-click, under the name the selection code reads it
+// by: annotation selection also takes the annotations that stand for
+// engraved symbols, and Alt-clicks and bands in an annotation mode turn
+// symbols into them.
+extern int16_t &allow_any_selection;
 
 // Window pixels to page units and back (page y grows upward).
 void window_to_page(int32_t h, int32_t v, int32_t *x, int32_t *y);

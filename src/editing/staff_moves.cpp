@@ -139,7 +139,10 @@ int16_t move_staff(int16_t pstaff, int16_t amount)
                         "voice on the staff. (Every staff should have notes or rests in its normal layer.)");
         return 0;
     }
-    const bool formatted = !PARTIALLY_FORMATTED;
+    // A dragged annotation stands elsewhere on the screen than in the
+    // page's element list until the next format: moving the elements
+    // would draw it back at its old place.
+    const bool formatted = !PARTIALLY_FORMATTED && !anno_moved;
     std::vector<int16_t> moved;
     int16_t staff = pstaff, layer = -1;
     Node node = NIL;

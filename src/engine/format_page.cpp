@@ -176,8 +176,10 @@ int16_t format_page(int16_t page, int16_t keep)
     // Insertion point: its blinking restarts on the new picture.
     if (insertion_point)
         stop_flashing(insertion_point);
-    // Screen: the positions that hit tests and highlighting read.
+    // Screen: the positions that hit tests and highlighting read; dragged
+    // annotations now stand where the format put them.
     copy_screen_positions();
+    anno_moved = 0;
     // Done: plot, publish the list, free the previous one.
     redraw_music_window();
     PARTIALLY_FORMATTED = 0;

@@ -109,6 +109,7 @@ void begin_group_select()
     insertion_point = NIL;
     note_entry_mode = 0;
     group_selected = 1;
+    anno_group_selected = MODE != MUSIC_MODE;
     display_win_title(1, nullptr);
     if (MODE != MUSIC_MODE) {
         reset_text_and_line_templates(true);
@@ -132,6 +133,7 @@ void end_group_select(int16_t redraw_palette)
     if (group_selected)
         for_each_selected_range(MODE == MUSIC_MODE ? clear_note_mark : clear_anno_mark, 0);
     group_selected = 0;
+    anno_group_selected = 0;
     if (redraw_palette && MODE != MUSIC_MODE)
         anno_update_palette();
     if (MusicWindow)

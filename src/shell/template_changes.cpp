@@ -24,8 +24,12 @@ void assign_template_fields(std::initializer_list<const char *> fields)
             continue;
         const bool line = desc->kind == LINE;
         const Node t = line ? template_line_anno : template_text_anno;
+        // A line drawn across systems has pieces that only the formatter
+        // makes (the middle ones exist only while a system is drawn): a
+        // line's new shape, width or dashes reach them when the page is
+        // formatted again, and so does the page's element list.
         if (t)
-            assign_field_to_selection(entry, int16_t(field_get(t, *desc)), 0, line ? 1 : 0);
+            assign_field_to_selection(entry, int16_t(field_get(t, *desc)), line ? 1 : 0, line ? 1 : 0);
     }
 }
 

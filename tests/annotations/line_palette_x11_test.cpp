@@ -1,9 +1,10 @@
 // A new user's first line annotation under a virtual X server: the program
 // starts on the example piece, the script clicks the palette's "L" icon,
-// Ctrl-drags on the page to the right of a note, makes the placed line a
-// hairpin (what Style > Hairpin assigns to the selected annotation) and
-// waits for the reformat. The child writes the hairpin's element lines and
-// a screenshot; the parent keeps them as line_palette_* and checks the line.
+// Ctrl-drags on the page to the right of a note (rising, so that a hairpin
+// of it opens), Alt-clicks the placed line to select it, chooses Style >
+// Hairpin and waits for the reformat. The child writes the hairpin's
+// element lines and a screenshot; the parent keeps them as line_palette_*
+// and checks the line and its two hairpin legs.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -30,6 +31,9 @@
 #include "model/searches.h"
 #include "model/view_state.h"
 #include "shell/event_loop.h"
+#include "shell/menu_bar.h"
+#include "shell/menu_dispatch.h"
+#include "shell/menu_items.h"
 #include "toolbox/dialog_window.h"
 #include "toolbox/dialogs.h"
 #include "toolbox/globals.h"
@@ -39,7 +43,7 @@
 
 namespace {
 
-constexpr int DRAG_PIXELS = 80;
+constexpr int DRAG_PIXELS = 80, RISE_PIXELS = 12;
 
 Node first_placed_note()
 {
@@ -128,12 +132,12 @@ VORN_CHILD_SCRIPT(line_palette_child)
             *wait = 2;
             return;
         case 5:
-            QCursor::setPos(MusicWindow->hwnd->mapToGlobal(*start + QPoint(DRAG_PIXELS, 0)));
+            QCursor::setPos(MusicWindow->hwnd->mapToGlobal(*start + QPoint(DRAG_PIXELS, -RISE_PIXELS)));
             *wait = 2;
             return;
         case 6:
-            post_button(MusicWindow->hwnd, QEvent::MouseButtonRelease, *start + QPoint(DRAG_PIXELS, 0), Qt::NoButton,
-                        Qt::ControlModifier);
+            post_button(MusicWindow->hwnd, QEvent::MouseButtonRelease, *start + QPoint(DRAG_PIXELS, -RISE_PIXELS),
+                        Qt::NoButton, Qt::ControlModifier);
             *wait = 3;
             return;
         case 7:
@@ -143,11 +147,17 @@ VORN_CHILD_SCRIPT(line_palette_child)
                 std::_Exit(0);
             }
             note("length", QString::number(xendx(previous_anno)));
+            note("rise", QString::number(xendy(previous_anno)));
             note("scale", QString::number(screen_scale));
-            current_anno = previous_anno;
-            assign_field_to_selection(field_name_entry("xmetaline"), 1, 0, 0);
+            // An Alt-click on the line's start selects it.
+            post_button(MusicWindow->hwnd, QEvent::MouseButtonPress, *start, Qt::LeftButton, Qt::AltModifier);
+            post_button(MusicWindow->hwnd, QEvent::MouseButtonRelease, *start, Qt::NoButton, Qt::AltModifier);
+            *wait = 3;
+            return;
+        case 8:
+            note("selected", current_anno && current_anno == previous_anno ? "1" : "0");
+            do_menu_item(STYLE_MENU, style_item::HAIRPIN, LOOP_MODE);
             note("metaline", QString::number(xmetaline(previous_anno)));
-            current_anno = NIL;
             *passes = event_loop_passes;
             *wait = 3;
             return;
@@ -182,6 +192,27 @@ TEST(LinePaletteScript, ANewUserDrawsAHairpin)
     EXPECT_EQ(results["mode"], "2") << "the L icon chooses line annotations";
     ASSERT_EQ(results["placed"], "1") << "the Ctrl-drag placed a line";
     EXPECT_EQ(results["length"].toInt(), DRAG_PIXELS * results["scale"].toInt());
+    EXPECT_EQ(results["rise"].toInt(), RISE_PIXELS * results["scale"].toInt());
+    EXPECT_EQ(results["selected"], "1") << "the Alt-click selected the line";
     EXPECT_EQ(results["metaline"], "1") << "the line became a hairpin";
+    // The reformatted page draws it as two legs meeting at its lower end.
+    QFile dump(work.filePath("hairpins"));
+    ASSERT_TRUE(dump.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(dump.readAll());
+    const QStringList legs = text.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(legs.size(), 2) << text.toStdString();
+    int x1[2], y1[2], x2[2], y2[2];
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(std::sscanf(legs[i].toUtf8().constData(), "line p%*d o%*s ps%*d/%*d x%d y%d x2 %d y2 %d", &x1[i], &y1[i],
+                              &x2[i], &y2[i]),
+                  4)
+            << legs[i].toStdString();
+        EXPECT_TRUE(legs[i].startsWith(QString("line p%1 ").arg(59 + i))) << legs[i].toStdString();
+    }
+    EXPECT_EQ(x2[0] - x1[0], results["length"].toInt());
+    EXPECT_EQ(x1[0], x1[1]);
+    EXPECT_EQ(y1[0], y1[1]) << "the legs meet at the start, below the end";
+    EXPECT_EQ(y2[0] - y1[0], results["rise"].toInt());
+    EXPECT_EQ(y1[1] - y2[1], results["rise"].toInt());
     EXPECT_FALSE(QImage(work.filePath("screen.png")).isNull());
 }

@@ -365,6 +365,23 @@ TEST_F(LayoutDrags, AStaffDragMovesAFormattedPageAtOnce)
     EXPECT_EQ(staff_data[0].scr_ymid, ymid - 2 * amount);
 }
 
+// After an annotation was dragged the element list still has it at its old
+// place: a staff drag then formats the page instead of moving elements,
+// and the format forgets the drag.
+TEST_F(LayoutDrags, AStaffDragAfterAnAnnotationDragFormatsThePage)
+{
+    build();
+    prefs.staffDragType = STAFF_DRAG_STAFF;
+    anno_moved = 1;
+    ASSERT_EQ(drag_staff_by(0, 6), 1);
+    EXPECT_EQ(values(SMOVE), std::vector<int>{6 * screen_scale});
+    EXPECT_NE(PARTIALLY_FORMATTED, 0);
+    reformat();
+    EXPECT_EQ(anno_moved, 0);
+    ASSERT_EQ(drag_staff_by(0, 6), 1);
+    EXPECT_EQ(PARTIALLY_FORMATTED, 0) << "a formatted page moves at once again";
+}
+
 TEST_F(LayoutDrags, StaffDragsRefuseEmptyStavesAndUnformattedPages)
 {
     build();
