@@ -1,0 +1,267 @@
+// A new user copies two measures and pastes them, under a virtual X server:
+// on the example piece a rubber-band drag around the second and third
+// measures selects their notes, Edit > Copy takes them; File > New makes a
+// piece of six empty 4/4 measures, four to a system (the example has no
+// room after its measures), a click on the rest of the fifth measure, which
+// starts the second system, makes it the insertion point, and Edit > Paste
+// enters the copy there. The child
+// writes the copied and the pasted measures' notes and grabs the screen
+// after the selection and after the paste; the parent keeps the pictures
+// as copy_paste_selected.png and copy_paste_pasted.png and checks the
+// piece and the page.
+#include <gtest/gtest.h>
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMenu>
+#include <QStyleHints>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <cstring>
+#include <vector>
+
+#include "editing/editing_services.h"
+#include "model/alerts.h"
+#include "model/changed_flags.h"
+#include "model/fields.h"
+#include "model/searches.h"
+#include "model/view_state.h"
+#include "shell/menu_bar.h"
+#include "shell/menu_items.h"
+#include "toolbox/globals.h"
+
+#include "support/dialog_driver.h"
+#include "support/xvfb_child.h"
+#include "support/xvfb_script.h"
+
+namespace {
+
+// The notes and rests of voice 0 on the shown page, measure by measure
+// (rests inside a multi-measure rest too).
+std::vector<std::vector<Node>> measures_of_first_voice()
+{
+    std::vector<std::vector<Node>> measures(1);
+    for (Node n = page_start[0] ? next(page_start[0]) : NIL; n; n = next(n)) {
+        if (kind(n) == ENDSYST && xendpage(n))
+            break;
+        if (kind(n) == BAR && !measures.back().empty())
+            measures.emplace_back();
+        if (kind(n) == NOTE)
+            measures.back().push_back(n);
+    }
+    if (measures.back().empty())
+        measures.pop_back();
+    return measures;
+}
+
+// A measure's notes as "n4:35 r1" (note or rest, value, dots, staff step).
+QString notes_of(const std::vector<Node> &measure)
+{
+    QString s;
+    for (Node n : measure)
+        s += QString("%1%2%3:%4 ")
+                 .arg(xrest(n) ? "r" : "n")
+                 .arg(int(xlgval(n)))
+                 .arg(QString(int(xdots(n)), '.'))
+                 .arg(xrest(n) ? 0 : int(xmod7(n)));
+    return s.trimmed();
+}
+
+QString measures_text(int first, int count)
+{
+    const auto measures = measures_of_first_voice();
+    QStringList parts;
+    for (int m = first; m < first + count && m < int(measures.size()); ++m)
+        parts << notes_of(measures[size_t(m)]);
+    return parts.join(" | ");
+}
+
+// "Close 'example.vrn' window?": Yes, the new piece takes its place.
+AlertAnswer close_the_example(const AlertView &) { return {1, false}; }
+
+// Dark pixels inside a rectangle of a picture.
+int ink_in(const QImage &shot, const QRect &box)
+{
+    int dark = 0;
+    const QRect area = box.intersected(shot.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            dark += qGray(shot.pixel(x, y)) < 128;
+    return dark;
+}
+
+QRect rect_of(const QString &text)
+{
+    const QStringList n = text.split(' ');
+    return n.size() == 4 ? QRect(n[0].toInt(), n[1].toInt(), n[2].toInt(), n[3].toInt()) : QRect();
+}
+
+QString text_of(const QRect &r) { return QString("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
+
+} // namespace
+
+VORN_CHILD_SCRIPT(copy_paste_child)
+{
+    prepare_child_program("vorn-copy-paste-test-");
+    auto *s = new ScriptSteps(QString::fromUtf8(qgetenv("VORN_TEST_COPY_PASTE")));
+    auto *band = new QRect;
+    auto *target = new Node(NIL);
+    s->step([] {
+        if (!program_shown() || measures_of_first_voice().size() < 4)
+            return false;
+        // No blinking insertion point in the pictures.
+        QGuiApplication::styleHints()->setCursorFlashTime(0);
+        return true;
+    }, 5);
+    s->step([=] {
+        // The band runs from left of the second measure's first head to
+        // right of the third measure's last, well above and below the staff.
+        const auto measures = measures_of_first_voice();
+        QRect heads;
+        for (size_t m = 1; m <= 2; ++m)
+            for (Node n : measures[m]) {
+                Node d = ntdata_of(n);
+                heads |= QRect(window_point(xscrhdx(d) + 30, xscrhdy(d) + 30), QSize(1, 1));
+            }
+        *band = heads.adjusted(-8, -40, 8, 40);
+        s->note("copied", measures_text(1, 2));
+        QCursor::setPos(MusicWindow->hwnd->mapToGlobal(band->topLeft()));
+        return true;
+    }, 2);
+    s->step([=] {
+        post_button(MusicWindow->hwnd, QEvent::MouseButtonPress, band->topLeft(), Qt::LeftButton);
+        return true;
+    }, 2);
+    s->step([=] {
+        QCursor::setPos(MusicWindow->hwnd->mapToGlobal(band->center()));
+        return true;
+    }, 2);
+    s->step([=] {
+        QCursor::setPos(MusicWindow->hwnd->mapToGlobal(band->bottomRight()));
+        return true;
+    }, 2);
+    s->step([=] {
+        post_button(MusicWindow->hwnd, QEvent::MouseButtonRelease, band->bottomRight(), Qt::NoButton);
+        return true;
+    }, 3);
+    s->step([=] {
+        // Which measures hold selected notes, and how many of theirs are.
+        QStringList in;
+        int selected = 0, banded = 0;
+        const auto measures = measures_of_first_voice();
+        for (size_t m = 0; m < measures.size(); ++m)
+            for (Node n : measures[m]) {
+                selected += xselected(n);
+                banded += m == 1 || m == 2;
+                if (xselected(n) && !in.contains(QString::number(m)))
+                    in << QString::number(m);
+            }
+        s->note("selected_in", in.join(' '));
+        s->note("selected", QString("%1 of %2").arg(selected).arg(banded));
+        s->grab("selected.png");
+        open_menu(EDIT_MENU);
+        return true;
+    }, 3);
+    s->step([=] {
+        QAction *copy = menu_of(EDIT_MENU)->actions().value(edit_item::COPY - 1);
+        if (copy)
+            s->note("copy_item", copy->text().remove('&').section('\t', 0, 0));
+        return choose_item(EDIT_MENU, edit_item::COPY);
+    }, 3);
+    // A click on the first note ends the range (File > New is grey while
+    // one is selected).
+    s->step([=] {
+        s->note("paste_type", QString::number(paste_type));
+        click_on(placed_note(0));
+        return true;
+    }, 3);
+    s->step([=] {
+        if (group_selected)
+            return false;
+        alert_hook = close_the_example;
+        // The New Piece form as a user fills it: six measures of 4/4, four
+        // to a system, one staff.
+        auto *answers = new DialogDriver;
+        answers->type(9, "6").type(11, "4").type(12, "4").type(14, "4").click(21).click(1);
+        open_menu(FILE_MENU);
+        return true;
+    }, 3);
+    s->step([] { return choose_item(FILE_MENU, file_item::NEW); }, 3);
+    s->step([] { return program_shown() && std::strcmp(document_spec.name, "New Piece") == 0; }, 8);
+    s->step([=] {
+        const auto measures = measures_of_first_voice();
+        if (measures.size() != 6 || !is_placed_note(measures[4].front()))
+            return false;
+        s->note("before_paste", measures_text(0, 6));
+        s->grab("new_piece.png");
+        *target = measures[4].front();
+        click_on(*target);
+        return true;
+    }, 3);
+    s->step([=] {
+        if (insertion_point != *target)
+            return false;
+        open_menu(EDIT_MENU);
+        return true;
+    }, 3);
+    s->step([=] {
+        if (!choose_item(EDIT_MENU, edit_item::PASTE))
+            return false;
+        s->mark_reformat();
+        return true;
+    }, 3);
+    s->step([=] {
+        if (!s->reformatted() || menu_of(EDIT_MENU)->isVisible())
+            return false;
+        const auto measures = measures_of_first_voice();
+        s->note("pasted", measures_text(4, 2));
+        s->note("kept", measures_text(0, 4));
+        QRect boxes;
+        for (size_t m = 4; m < measures.size(); ++m)
+            for (Node n : measures[m])
+                boxes |= screen_box(n);
+        s->note("pasted_box", text_of(boxes));
+        s->grab("pasted.png");
+        return true;
+    });
+    s->run_on_example();
+}
+
+TEST(CopyPasteScript, ANewUserCopiesTwoMeasuresAndPastesThem)
+{
+    QTemporaryDir work;
+    QString errors;
+    const int code = run_child_under_xvfb("copy_paste_child", "VORN_TEST_COPY_PASTE", work.path(), 120000, &errors);
+    keep_child_files(work.path(), "copy_paste_", {"selected.png", "new_piece.png", "pasted.png", "stalled.png", "results"});
+    ASSERT_EQ(code, 0)
+        << errors.toStdString();
+    auto results = read_child_results(work.filePath("results"));
+    // The band took the notes of the second and third measures only.
+    const QString copied = results["copied"];
+    ASSERT_EQ(copied.count('|'), 1) << copied.toStdString();
+    EXPECT_EQ(results["selected_in"], "1 2");
+    const QStringList selected = results["selected"].split(" of ");
+    ASSERT_EQ(selected.size(), 2);
+    EXPECT_EQ(selected[0], selected[1]) << "every note of the two measures";
+    EXPECT_EQ(results["copy_item"], "Copy Music");
+    EXPECT_EQ(results["paste_type"], QString::number(MUSIC_PASTE)) << errors.toStdString();
+    const QString rests = "r1:0 | r1:0 | r1:0 | r1:0";
+    EXPECT_EQ(results["before_paste"], rests + " | r1:0 | r1:0");
+    // The new piece's fifth and sixth measures hold the copy; the first
+    // four keep their rests.
+    EXPECT_EQ(results["pasted"], copied) << errors.toStdString();
+    EXPECT_EQ(results["kept"], rests);
+    // The page shows the pasted notes: where they stand there is much more
+    // ink than the two whole rests left.
+    QImage before(work.filePath("new_piece.png")), after(work.filePath("pasted.png"));
+    ASSERT_FALSE(before.isNull());
+    ASSERT_FALSE(after.isNull());
+    // The heads' boxes, with the stems above or below them.
+    const QRect box = rect_of(results["pasted_box"]).adjusted(-4, -30, 4, 30);
+    ASSERT_FALSE(box.isEmpty()) << results["pasted_box"].toStdString();
+    const int ink_before = ink_in(before.convertToFormat(QImage::Format_RGB32), box);
+    const int ink_after = ink_in(after.convertToFormat(QImage::Format_RGB32), box);
+    EXPECT_GT(ink_after, ink_before + 200) << ink_before << " before, " << ink_after << " after";
+}
