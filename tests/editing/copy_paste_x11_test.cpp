@@ -81,25 +81,6 @@ QString measures_text(int first, int count)
 // "Close 'example.vrn' window?": Yes, the new piece takes its place.
 AlertAnswer close_the_example(const AlertView &) { return {1, false}; }
 
-// Dark pixels inside a rectangle of a picture.
-int ink_in(const QImage &shot, const QRect &box)
-{
-    int dark = 0;
-    const QRect area = box.intersected(shot.rect());
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            dark += qGray(shot.pixel(x, y)) < 128;
-    return dark;
-}
-
-QRect rect_of(const QString &text)
-{
-    const QStringList n = text.split(' ');
-    return n.size() == 4 ? QRect(n[0].toInt(), n[1].toInt(), n[2].toInt(), n[3].toInt()) : QRect();
-}
-
-QString text_of(const QRect &r) { return QString("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
-
 } // namespace
 
 VORN_CHILD_SCRIPT(copy_paste_child)
@@ -222,7 +203,7 @@ VORN_CHILD_SCRIPT(copy_paste_child)
         for (size_t m = 4; m < measures.size(); ++m)
             for (Node n : measures[m])
                 boxes |= screen_box(n);
-        s->note("pasted_box", text_of(boxes));
+        s->note("pasted_box", rect_text(boxes));
         s->grab("pasted.png");
         return true;
     });
@@ -259,9 +240,9 @@ TEST(CopyPasteScript, ANewUserCopiesTwoMeasuresAndPastesThem)
     ASSERT_FALSE(before.isNull());
     ASSERT_FALSE(after.isNull());
     // The heads' boxes, with the stems above or below them.
-    const QRect box = rect_of(results["pasted_box"]).adjusted(-4, -30, 4, 30);
+    const QRect box = rect_from_text(results["pasted_box"]).adjusted(-4, -30, 4, 30);
     ASSERT_FALSE(box.isEmpty()) << results["pasted_box"].toStdString();
-    const int ink_before = ink_in(before.convertToFormat(QImage::Format_RGB32), box);
-    const int ink_after = ink_in(after.convertToFormat(QImage::Format_RGB32), box);
+    const int ink_before = dark_pixels(before.convertToFormat(QImage::Format_RGB32), box);
+    const int ink_after = dark_pixels(after.convertToFormat(QImage::Format_RGB32), box);
     EXPECT_GT(ink_after, ink_before + 200) << ink_before << " before, " << ink_after << " after";
 }

@@ -72,15 +72,9 @@ QString screen_rect(Node head)
     Node pd = next(head);
     const QPoint a = MusicWindow->hwnd->mapToGlobal(window_point(xscrx1(pd), xscry1(pd)));
     const QPoint b = MusicWindow->hwnd->mapToGlobal(window_point(xscrx2(pd), xscry2(pd)));
-    const QRect r = QRect(a, b).normalized().adjusted(-6, -24, 24, 12);
-    return QString("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    return rect_text(QRect(a, b).normalized().adjusted(-6, -24, 24, 12));
 }
 
-QRect rect_of(const QString &text)
-{
-    const QStringList n = text.split(' ');
-    return n.size() == 4 ? QRect(n[0].toInt(), n[1].toInt(), n[2].toInt(), n[3].toInt()) : QRect();
-}
 
 // Pixels of the box that differ from its most common shade: the ink of
 // the text, drawn dark on light or light on a highlight.
@@ -203,7 +197,7 @@ TEST(StyleBoldScript, ANewUserMakesATypedTextBold)
     QImage plain(work.filePath("plain.png")), bold(work.filePath("bold.png"));
     ASSERT_FALSE(plain.isNull());
     ASSERT_FALSE(bold.isNull());
-    const QRect box = rect_of(results["box_before"]) | rect_of(results["box_after"]);
+    const QRect box = rect_from_text(results["box_before"]) | rect_from_text(results["box_after"]);
     ASSERT_FALSE(box.isEmpty());
     const int before = ink_in(plain.convertToFormat(QImage::Format_RGB32), box);
     const int after = ink_in(bold.convertToFormat(QImage::Format_RGB32), box);

@@ -95,6 +95,34 @@ bool choose_item(int16_t menu, int item)
 
 void grab_screen(const QString &path) { QGuiApplication::primaryScreen()->grabWindow(0).toImage().save(path); }
 
+QString rect_text(const QRect &r) { return QString("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
+
+QRect rect_from_text(const QString &text)
+{
+    const QStringList n = text.split(' ');
+    return n.size() == 4 ? QRect(n[0].toInt(), n[1].toInt(), n[2].toInt(), n[3].toInt()) : QRect();
+}
+
+int dark_pixels(const QImage &shot, const QRect &box)
+{
+    int dark = 0;
+    const QRect area = box.intersected(shot.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            dark += qGray(shot.pixel(x, y)) < 128;
+    return dark;
+}
+
+int changed_pixels(const QImage &before, const QImage &after, const QRect &box)
+{
+    int changed = 0;
+    const QRect area = box.intersected(before.rect()).intersected(after.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            changed += qGray(before.pixel(x, y)) != qGray(after.pixel(x, y));
+    return changed;
+}
+
 ScriptSteps::ScriptSteps(QString out_folder, int limit) : out(std::move(out_folder)), tick_limit(limit) {}
 
 ScriptSteps &ScriptSteps::step(std::function<bool()> run, int pause)

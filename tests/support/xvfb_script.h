@@ -15,6 +15,7 @@
 
 #include "model/pool.h"
 
+class QImage;
 class QMenu;
 class QWidget;
 
@@ -45,6 +46,15 @@ bool choose_item(int16_t menu, int item);
 
 // The whole screen, saved as a picture.
 void grab_screen(const QString &path);
+
+// A rectangle as the "x y width height" of a results line, and back (an
+// empty one for text of another shape).
+QString rect_text(const QRect &r);
+QRect rect_from_text(const QString &text);
+// Of the pixels in the box (clipped to the pictures): the dark ones, and
+// those whose shade changed between two pictures.
+int dark_pixels(const QImage &shot, const QRect &box);
+int changed_pixels(const QImage &before, const QImage &after, const QRect &box);
 
 // A child script's steps, run from a 100 ms timer inside the program's
 // event loop (and inside the loops of drags and dialogs). A step is run on
