@@ -6,36 +6,26 @@
 // a screenshot; the parent keeps them as line_palette_* and checks the line.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QCursor>
-#include <QDir>
-#include <QFile>
-#include <QGuiApplication>
 #include <QImage>
-#include <QMouseEvent>
-#include <QScreen>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QWidget>
 
-#include <cstdio>
 
 #include "annotations/annotations_services.h"
 #include "annotations/palette.h"
 #include "editing/editing_services.h"
-#include "editing/nearest.h"
 #include "engine/ge_list.h"
-#include "model/changed_flags.h"
 #include "model/fields.h"
 #include "model/searches.h"
 #include "model/view_state.h"
-#include "shell/event_loop.h"
 #include "toolbox/dialog_window.h"
 #include "toolbox/dialogs.h"
 #include "toolbox/globals.h"
 
 #include "support/ge_dump.h"
 #include "support/xvfb_child.h"
+#include "support/xvfb_script.h"
 
 namespace {
 
@@ -47,11 +37,6 @@ Node first_placed_note()
         if (kind(n) == NOTE && is_placed_note(n) && !xrest(n))
             return n;
     return NIL;
-}
-
-void post_button(QWidget *w, QEvent::Type type, QPoint local, Qt::MouseButtons held, Qt::KeyboardModifiers mods)
-{
-    QCoreApplication::postEvent(w, new QMouseEvent(type, local, w->mapToGlobal(local), Qt::LeftButton, held, mods));
 }
 
 QString hairpins()
@@ -66,104 +51,66 @@ QString hairpins()
 
 VORN_CHILD_SCRIPT(line_palette_child)
 {
-    const QString out = QString::fromUtf8(qgetenv("VORN_TEST_LINE_PALETTE"));
     prepare_child_program("vorn-line-palette-test-");
-    auto *results = new QString;
-    auto *watch = new QTimer;
-    auto *ticks = new int(0), *stage = new int(0), *wait = new int(0);
+    auto *s = new ScriptSteps(QString::fromUtf8(qgetenv("VORN_TEST_LINE_PALETTE")));
     auto *start = new QPoint;
-    auto *passes = new uint64_t(0);
-    auto note = [results](const char *key, const QString &value) { *results += QString(key) + " " + value + "\n"; };
-    auto save = [out](const char *name, const QString &text) {
-        QFile f(out + "/" + name);
-        f.open(QIODevice::WriteOnly);
-        f.write(text.toUtf8());
-    };
-    auto formatted = [passes] { return !PARTIALLY_FORMATTED && event_loop_passes >= *passes + 3; };
+    auto move_to = [start](int dx) { QCursor::setPos(MusicWindow->hwnd->mapToGlobal(*start + QPoint(dx, 0))); };
     // The timer runs on inside the drag, whose loop keeps the events going.
-    QObject::connect(watch, &QTimer::timeout, [=] {
-        if (++*ticks > 600) {
-            std::fprintf(stderr, "the script stalled at stage %d\n", *stage);
-            std::_Exit(5);
-        }
-        if (*wait > 0) {
-            --*wait;
-            return;
-        }
-        switch ((*stage)++) {
-        case 0:
-            if (!(MusicWindow && voice_count > 0 && palette_dialog() && first_placed_note() && formatted())) {
-                --*stage;
-                return;
-            }
-            *wait = 5;
-            return;
-        case 1: {
-            // The "L" icon of the palette.
-            auto *palette = dialog_window_of(palette_dialog());
-            QWidget *icon = palette ? palette->item(PAL_LINE_MODE) : nullptr;
-            if (!icon)
-                std::_Exit(6);
-            post_button(icon, QEvent::MouseButtonPress, QPoint(4, 4), Qt::LeftButton, Qt::NoModifier);
-            post_button(icon, QEvent::MouseButtonRelease, QPoint(4, 4), Qt::NoButton, Qt::NoModifier);
-            *wait = 3;
-            return;
-        }
-        case 2: {
-            note("mode", QString::number(MODE));
-            Node d = ntdata_of(first_placed_note());
-            int32_t h, v;
-            page_to_window(xscrhdx(d) + 200, xscrhdy(d) + 600, &h, &v);
-            *start = QPoint(h, v);
-            QCursor::setPos(MusicWindow->hwnd->mapToGlobal(*start));
-            *wait = 2;
-            return;
-        }
-        case 3:
-            post_button(MusicWindow->hwnd, QEvent::MouseButtonPress, *start, Qt::LeftButton, Qt::ControlModifier);
-            *wait = 2;
-            return;
-        case 4:
-            QCursor::setPos(MusicWindow->hwnd->mapToGlobal(*start + QPoint(DRAG_PIXELS / 2, 0)));
-            *wait = 2;
-            return;
-        case 5:
-            QCursor::setPos(MusicWindow->hwnd->mapToGlobal(*start + QPoint(DRAG_PIXELS, 0)));
-            *wait = 2;
-            return;
-        case 6:
-            post_button(MusicWindow->hwnd, QEvent::MouseButtonRelease, *start + QPoint(DRAG_PIXELS, 0), Qt::NoButton,
-                        Qt::ControlModifier);
-            *wait = 3;
-            return;
-        case 7:
-            note("placed", previous_anno && kind(previous_anno) == LINE ? "1" : "0");
-            if (!previous_anno || kind(previous_anno) != LINE) {
-                save("results", *results);
-                std::_Exit(0);
-            }
-            note("length", QString::number(xendx(previous_anno)));
-            note("scale", QString::number(screen_scale));
-            current_anno = previous_anno;
-            assign_field_to_selection(field_name_entry("xmetaline"), 1, 0, 0);
-            note("metaline", QString::number(xmetaline(previous_anno)));
-            current_anno = NIL;
-            *passes = event_loop_passes;
-            *wait = 3;
-            return;
-        default:
-            if (!formatted()) {
-                --*stage;
-                return;
-            }
-            QGuiApplication::primaryScreen()->grabWindow(0).toImage().save(out + "/screen.png");
-            save("hairpins", hairpins());
-            save("results", *results);
-            std::_Exit(0);
-        }
+    s->step([] { return program_shown() && palette_dialog() && first_placed_note(); }, 5);
+    s->step([] {
+        // The "L" icon of the palette.
+        auto *palette = dialog_window_of(palette_dialog());
+        QWidget *icon = palette ? palette->item(PAL_LINE_MODE) : nullptr;
+        if (!icon)
+            std::_Exit(6);
+        click_at(icon, QPoint(4, 4));
+        return true;
+    }, 3);
+    s->step([=] {
+        s->note("mode", QString::number(MODE));
+        Node d = ntdata_of(first_placed_note());
+        *start = window_point(xscrhdx(d) + 200, xscrhdy(d) + 600);
+        move_to(0);
+        return true;
+    }, 2);
+    s->step([=] {
+        post_button(MusicWindow->hwnd, QEvent::MouseButtonPress, *start, Qt::LeftButton, Qt::ControlModifier);
+        return true;
+    }, 2);
+    s->step([=] {
+        move_to(DRAG_PIXELS / 2);
+        return true;
+    }, 2);
+    s->step([=] {
+        move_to(DRAG_PIXELS);
+        return true;
+    }, 2);
+    s->step([=] {
+        post_button(MusicWindow->hwnd, QEvent::MouseButtonRelease, *start + QPoint(DRAG_PIXELS, 0), Qt::NoButton,
+                    Qt::ControlModifier);
+        return true;
+    }, 3);
+    s->step([=] {
+        s->note("placed", previous_anno && kind(previous_anno) == LINE ? "1" : "0");
+        if (!previous_anno || kind(previous_anno) != LINE)
+            s->finish();
+        s->note("length", QString::number(xendx(previous_anno)));
+        s->note("scale", QString::number(screen_scale));
+        current_anno = previous_anno;
+        assign_field_to_selection(field_name_entry("xmetaline"), 1, 0, 0);
+        s->note("metaline", QString::number(xmetaline(previous_anno)));
+        current_anno = NIL;
+        s->mark_reformat();
+        return true;
+    }, 3);
+    s->step([=] {
+        if (!s->reformatted())
+            return false;
+        s->grab("screen.png");
+        s->save("hairpins", hairpins());
+        return true;
     });
-    watch->start(100);
-    run_example_program();
+    s->run_on_example();
 }
 
 TEST(LinePaletteScript, ANewUserDrawsAHairpin)
@@ -172,12 +119,7 @@ TEST(LinePaletteScript, ANewUserDrawsAHairpin)
     QString errors;
     ASSERT_EQ(run_child_under_xvfb("line_palette_child", "VORN_TEST_LINE_PALETTE", work.path(), 90000, &errors), 0)
         << errors.toStdString();
-    QDir keep(qEnvironmentVariable("VORN_TEST_OUTPUT"));
-    keep.mkpath(".");
-    for (const char *name : {"screen.png", "hairpins", "results"}) {
-        QFile::remove(keep.filePath(QString("line_palette_%1").arg(name)));
-        QFile::copy(work.filePath(name), keep.filePath(QString("line_palette_%1").arg(name)));
-    }
+    keep_child_files(work.path(), "line_palette_", {"screen.png", "hairpins", "results"});
     auto results = read_child_results(work.filePath("results"));
     EXPECT_EQ(results["mode"], "2") << "the L icon chooses line annotations";
     ASSERT_EQ(results["placed"], "1") << "the Ctrl-drag placed a line";
