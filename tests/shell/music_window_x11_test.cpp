@@ -8,8 +8,6 @@
 // compares the pictures. The pictures are kept as music_window_*.png.
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScrollBar>
@@ -137,9 +135,7 @@ TEST(MusicWindowScript, ClickShiftClickAndScrollBars)
     ASSERT_EQ(run_child_under_xvfb("music_window_child", "VORN_TEST_MUSIC_SCRIPT", work.path(), 90000, &errors), 0) << errors.toStdString();
 
     keep_child_files(work.path(), "music_window_", {"before.png", "clicked.png", "range.png", "scrolled.png"});
-    QDir keep(qEnvironmentVariable("VORN_TEST_OUTPUT"));
-    QFile::remove(keep.filePath("music_window_results.txt"));
-    QFile::copy(work.filePath("results"), keep.filePath("music_window_results.txt"));
+    keep_child_file(work.filePath("results"), "music_window_results.txt");
     std::map<std::string, QImage> shots;
     for (const char *name : {"before", "clicked", "range", "scrolled"}) {
         QImage shot(work.filePath(QString(name) + ".png"));

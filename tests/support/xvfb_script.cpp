@@ -190,13 +190,16 @@ void ScriptSteps::mark_reformat() { passes_at_mark = event_loop_passes; }
 
 bool ScriptSteps::reformatted() const { return !PARTIALLY_FORMATTED && event_loop_passes >= passes_at_mark + 3; }
 
-void keep_child_files(const QString &out, const QString &prefix, std::initializer_list<const char *> names)
+void keep_child_file(const QString &path, const QString &kept)
 {
     QDir keep(qEnvironmentVariable("VORN_TEST_OUTPUT"));
     keep.mkpath(".");
-    for (const char *name : names) {
-        const QString kept = keep.filePath(prefix + name);
-        QFile::remove(kept);
-        QFile::copy(QDir(out).filePath(name), kept);
-    }
+    QFile::remove(keep.filePath(kept));
+    QFile::copy(path, keep.filePath(kept));
+}
+
+void keep_child_files(const QString &out, const QString &prefix, std::initializer_list<const char *> names)
+{
+    for (const char *name : names)
+        keep_child_file(QDir(out).filePath(name), prefix + name);
 }

@@ -98,6 +98,8 @@ private:
     QString results;
 };
 
-// In the parent: copies the child's files out/name to the kept test
-// output (VORN_TEST_OUTPUT) as prefix + name.
+// In the parent: copies a file the child wrote to the kept test output
+// (VORN_TEST_OUTPUT) under the name kept; the files out/name as
+// prefix + name.
+void keep_child_file(const QString &path, const QString &kept);
 void keep_child_files(const QString &out, const QString &prefix, std::initializer_list<const char *> names);
