@@ -6,7 +6,6 @@
 // a screenshot; the parent keeps them as line_palette_* and checks the line.
 #include <gtest/gtest.h>
 
-#include <QCursor>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -53,8 +52,7 @@ VORN_CHILD_SCRIPT(line_palette_child)
 {
     prepare_child_program("vorn-line-palette-test-");
     auto *s = new ScriptSteps(QString::fromUtf8(qgetenv("VORN_TEST_LINE_PALETTE")));
-    auto *start = new QPoint;
-    auto move_to = [start](int dx) { QCursor::setPos(MusicWindow->hwnd->mapToGlobal(*start + QPoint(dx, 0))); };
+    auto *start = new QPoint, *end = new QPoint;
     // The timer runs on inside the drag, whose loop keeps the events going.
     s->step([] { return program_shown() && palette_dialog() && first_placed_note(); }, 5);
     s->step([] {
@@ -70,26 +68,10 @@ VORN_CHILD_SCRIPT(line_palette_child)
         s->note("mode", QString::number(MODE));
         Node d = ntdata_of(first_placed_note());
         *start = window_point(xscrhdx(d) + 200, xscrhdy(d) + 600);
-        move_to(0);
+        *end = *start + QPoint(DRAG_PIXELS, 0);
         return true;
-    }, 2);
-    s->step([=] {
-        post_button(MusicWindow->hwnd, QEvent::MouseButtonPress, *start, Qt::LeftButton, Qt::ControlModifier);
-        return true;
-    }, 2);
-    s->step([=] {
-        move_to(DRAG_PIXELS / 2);
-        return true;
-    }, 2);
-    s->step([=] {
-        move_to(DRAG_PIXELS);
-        return true;
-    }, 2);
-    s->step([=] {
-        post_button(MusicWindow->hwnd, QEvent::MouseButtonRelease, *start + QPoint(DRAG_PIXELS, 0), Qt::NoButton,
-                    Qt::ControlModifier);
-        return true;
-    }, 3);
+    });
+    s->drag(start, end, Qt::ControlModifier);
     s->step([=] {
         s->note("placed", previous_anno && kind(previous_anno) == LINE ? "1" : "0");
         if (!previous_anno || kind(previous_anno) != LINE)

@@ -7,7 +7,6 @@
 // them as chord_drag_*.png and chord_drag_heads_*.txt and checks the move.
 #include <gtest/gtest.h>
 
-#include <QCursor>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -64,8 +63,7 @@ VORN_CHILD_SCRIPT(chord_drag_child)
     prepare_child_program("vorn-chord-drag-test-");
     auto *s = new ScriptSteps(QString::fromUtf8(qgetenv("VORN_TEST_CHORD_DRAG")));
     auto *dragged = new Node(NIL);
-    auto *start = new QPoint;
-    auto move_to = [start](int dx) { QCursor::setPos(MusicWindow->hwnd->mapToGlobal(*start + QPoint(dx, 0))); };
+    auto *start = new QPoint, *end = new QPoint;
     // The timer runs on inside the drag, whose loop keeps the events going.
     s->step([=] {
         *dragged = draggable_note();
@@ -79,27 +77,10 @@ VORN_CHILD_SCRIPT(chord_drag_child)
         s->note("scale", QString::number(screen_scale));
         Node d = ntdata_of(*dragged);
         *start = window_point(xscrhdx(d) + 40, xscrhdy(d));
-        move_to(0);
+        *end = *start + QPoint(DRAG_PIXELS, 0);
         return true;
-    }, 2);
-    s->step([=] {
-        post_button(MusicWindow->hwnd, QEvent::MouseButtonPress, *start, Qt::LeftButton, Qt::ControlModifier);
-        return true;
-    }, 2);
-    s->step([=] {
-        move_to(DRAG_PIXELS / 2);
-        return true;
-    }, 2);
-    s->step([=] {
-        move_to(DRAG_PIXELS);
-        return true;
-    }, 2);
-    s->step([=] {
-        post_button(MusicWindow->hwnd, QEvent::MouseButtonRelease, *start + QPoint(DRAG_PIXELS, 0), Qt::NoButton,
-                    Qt::ControlModifier);
-        s->mark_reformat();
-        return true;
-    }, 3);
+    });
+    s->drag(start, end, Qt::ControlModifier);
     // Until the event loop has reformatted the page.
     s->step([=] {
         if (!s->reformatted())

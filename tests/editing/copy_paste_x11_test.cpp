@@ -11,7 +11,6 @@
 // piece and the page.
 #include <gtest/gtest.h>
 
-#include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
@@ -19,11 +18,9 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
-#include <cstring>
 #include <vector>
 
 #include "editing/editing_services.h"
-#include "model/alerts.h"
 #include "model/changed_flags.h"
 #include "model/fields.h"
 #include "model/searches.h"
@@ -78,16 +75,13 @@ QString measures_text(int first, int count)
     return parts.join(" | ");
 }
 
-// "Close 'example.vrn' window?": Yes, the new piece takes its place.
-AlertAnswer close_the_example(const AlertView &) { return {1, false}; }
-
 } // namespace
 
 VORN_CHILD_SCRIPT(copy_paste_child)
 {
     prepare_child_program("vorn-copy-paste-test-");
     auto *s = new ScriptSteps(QString::fromUtf8(qgetenv("VORN_TEST_COPY_PASTE")));
-    auto *band = new QRect;
+    auto *from = new QPoint, *to = new QPoint;
     auto *target = new Node(NIL);
     s->step([] {
         if (!program_shown() || measures_of_first_voice().size() < 4)
@@ -106,27 +100,13 @@ VORN_CHILD_SCRIPT(copy_paste_child)
                 Node d = ntdata_of(n);
                 heads |= QRect(window_point(xscrhdx(d) + 30, xscrhdy(d) + 30), QSize(1, 1));
             }
-        *band = heads.adjusted(-8, -40, 8, 40);
+        const QRect band = heads.adjusted(-8, -40, 8, 40);
         s->note("copied", measures_text(1, 2));
-        QCursor::setPos(MusicWindow->hwnd->mapToGlobal(band->topLeft()));
+        *from = band.topLeft();
+        *to = band.bottomRight();
         return true;
-    }, 2);
-    s->step([=] {
-        post_button(MusicWindow->hwnd, QEvent::MouseButtonPress, band->topLeft(), Qt::LeftButton);
-        return true;
-    }, 2);
-    s->step([=] {
-        QCursor::setPos(MusicWindow->hwnd->mapToGlobal(band->center()));
-        return true;
-    }, 2);
-    s->step([=] {
-        QCursor::setPos(MusicWindow->hwnd->mapToGlobal(band->bottomRight()));
-        return true;
-    }, 2);
-    s->step([=] {
-        post_button(MusicWindow->hwnd, QEvent::MouseButtonRelease, band->bottomRight(), Qt::NoButton);
-        return true;
-    }, 3);
+    });
+    s->drag(from, to);
     s->step([=] {
         // Which measures hold selected notes, and how many of theirs are.
         QStringList in;
@@ -142,15 +122,9 @@ VORN_CHILD_SCRIPT(copy_paste_child)
         s->note("selected_in", in.join(' '));
         s->note("selected", QString("%1 of %2").arg(selected).arg(banded));
         s->grab("selected.png");
-        open_menu(EDIT_MENU);
         return true;
-    }, 3);
-    s->step([=] {
-        QAction *copy = menu_of(EDIT_MENU)->actions().value(edit_item::COPY - 1);
-        if (copy)
-            s->note("copy_item", copy->text().remove('&').section('\t', 0, 0));
-        return choose_item(EDIT_MENU, edit_item::COPY);
-    }, 3);
+    });
+    s->choose(EDIT_MENU, edit_item::COPY, [=] { s->note("copy_item", item_label(EDIT_MENU, edit_item::COPY)); });
     // A click on the first note ends the range (File > New is grey while
     // one is selected).
     s->step([=] {
@@ -158,19 +132,12 @@ VORN_CHILD_SCRIPT(copy_paste_child)
         click_on(placed_note(0));
         return true;
     }, 3);
-    s->step([=] {
-        if (group_selected)
-            return false;
-        alert_hook = close_the_example;
-        // The New Piece form as a user fills it: six measures of 4/4, four
-        // to a system, one staff.
-        auto *answers = new DialogDriver;
-        answers->type(9, "6").type(11, "4").type(12, "4").type(14, "4").click(21).click(1);
-        open_menu(FILE_MENU);
-        return true;
-    }, 3);
-    s->step([] { return choose_item(FILE_MENU, file_item::NEW); }, 3);
-    s->step([] { return program_shown() && std::strcmp(document_spec.name, "New Piece") == 0; }, 8);
+    s->step([] { return !group_selected; });
+    // The New Piece form as a user fills it: six measures of 4/4, four to a
+    // system, one staff.
+    s->file_new([](DialogDriver &answers) {
+        answers.type(9, "6").type(11, "4").type(12, "4").type(14, "4").click(21).click(1);
+    });
     s->step([=] {
         const auto measures = measures_of_first_voice();
         if (measures.size() != 6 || !is_placed_note(measures[4].front()))
@@ -181,18 +148,8 @@ VORN_CHILD_SCRIPT(copy_paste_child)
         click_on(*target);
         return true;
     }, 3);
-    s->step([=] {
-        if (insertion_point != *target)
-            return false;
-        open_menu(EDIT_MENU);
-        return true;
-    }, 3);
-    s->step([=] {
-        if (!choose_item(EDIT_MENU, edit_item::PASTE))
-            return false;
-        s->mark_reformat();
-        return true;
-    }, 3);
+    s->step([=] { return insertion_point == *target; });
+    s->choose(EDIT_MENU, edit_item::PASTE);
     s->step([=] {
         if (!s->reformatted() || menu_of(EDIT_MENU)->isVisible())
             return false;
@@ -215,9 +172,9 @@ TEST(CopyPasteScript, ANewUserCopiesTwoMeasuresAndPastesThem)
     QTemporaryDir work;
     QString errors;
     const int code = run_child_under_xvfb("copy_paste_child", "VORN_TEST_COPY_PASTE", work.path(), 120000, &errors);
-    keep_child_files(work.path(), "copy_paste_", {"selected.png", "new_piece.png", "pasted.png", "stalled.png", "results"});
-    ASSERT_EQ(code, 0)
-        << errors.toStdString();
+    keep_child_files(work.path(), "copy_paste_",
+                     {"selected.png", "new_piece.png", "pasted.png", "stalled.png", "results"});
+    ASSERT_EQ(code, 0) << errors.toStdString();
     auto results = read_child_results(work.filePath("results"));
     // The band took the notes of the second and third measures only.
     const QString copied = results["copied"];

@@ -67,13 +67,10 @@ VORN_CHILD_SCRIPT(new_part_child)
             std::_Exit(6);
         }
         set_selected_note(first, 0);
-        open_menu(VOICE_MENU);
         return true;
-    }, 3);
-    s->step([=] {
-        driver->click(5).type(5, "Violin").click(1).click(1);
-        return choose_item(VOICE_MENU, voice_item::PARTS_AND_VOICES);
-    }, 3);
+    });
+    s->choose(VOICE_MENU, voice_item::PARTS_AND_VOICES,
+              [=] { driver->click(5).type(5, "Violin").click(1).click(1); });
     // The dialog runs its own loop; the steps wait until it is done.
     s->step([=] { return driver->pending() == 0 && program_shown(); }, 5);
     s->step([=] {

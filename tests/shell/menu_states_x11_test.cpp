@@ -31,8 +31,7 @@ QString states_of(int16_t menu, std::initializer_list<int> items)
 {
     QString s;
     for (int item : items) {
-        QAction *a = menu_of(menu)->actions().value(item - 1);
-        s += QString("%1:%2 ").arg(item).arg(a && a->isEnabled() ? 1 : 0);
+        s += QString("%1:%2 ").arg(item).arg(item_enabled(menu, item) ? 1 : 0);
     }
     return s.trimmed();
 }
@@ -64,7 +63,7 @@ VORN_CHILD_SCRIPT(menu_states_child)
         if (!menu_of(EDIT_MENU)->isVisible())
             return false;
         s->grab("range_edit.png");
-        s->note("edit_copy", menu_of(EDIT_MENU)->actions().value(4)->text());
+        s->note("edit_copy", item_label(EDIT_MENU, 5));
         s->note("edit_range", states_of(EDIT_MENU, {4, 5, 6, 7, 8, 19}));
         menu_of(EDIT_MENU)->close();
         return true;
@@ -102,7 +101,7 @@ TEST(MenuStatesScript, TheOpenMenusShowWhatTheSelectionAllows)
     auto results = read_child_results(work.filePath("results"));
     // A range of notes: Copy and Clear of music; Paste, Cut, Copy Measures
     // and Options need an insertion point or nothing selected.
-    EXPECT_EQ(results["edit_copy"].remove('&').section('\t', 0, 0), "Copy Music");
+    EXPECT_EQ(results["edit_copy"], "Copy Music");
     EXPECT_EQ(results["edit_range"], "4:0 5:1 6:0 7:1 8:0 19:0");
     // An insertion point on a note: Default Accidentals, Transpose, Chord
     // Drag and Internal Fields; not Hide Rest (no rest) or Tablature String

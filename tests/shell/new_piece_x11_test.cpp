@@ -12,14 +12,10 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
-#include <cstring>
 
-#include "model/alerts.h"
 #include "model/fields.h"
 #include "model/view_state.h"
 #include "shell/startup.h"
-#include "shell/menu_bar.h"
-#include "shell/menu_items.h"
 #include "toolbox/globals.h"
 
 #include "support/dialog_driver.h"
@@ -27,9 +23,6 @@
 #include "support/xvfb_script.h"
 
 namespace {
-
-// "Close 'example.vrn' window?": Yes, the new piece is all the user wants.
-AlertAnswer close_the_example(const AlertView &) { return {1, false}; }
 
 // Rests of voice v as "2." (a dotted half) and the like, one per measure.
 QString rests_of(int v)
@@ -63,18 +56,11 @@ VORN_CHILD_SCRIPT(new_piece_child)
 {
     prepare_child_program("vorn-new-piece-test-");
     auto *s = new ScriptSteps(QString::fromUtf8(qgetenv("VORN_TEST_NEW_PIECE")));
-    s->step([] {
-        if (!program_shown())
-            return false;
-        alert_hook = close_the_example;
-        // The dialog is answered item by item as a user fills it in.
-        auto *answers = new DialogDriver;
-        answers->type(9, "8").type(11, "3").type(12, "4").type(14, "4").click(22).click(1);
-        open_menu(FILE_MENU);
-        return true;
-    }, 3);
-    s->step([] { return choose_item(FILE_MENU, file_item::NEW); }, 3);
-    s->step([] { return program_shown() && std::strcmp(document_spec.name, "New Piece") == 0; }, 8);
+    s->step([] { return program_shown(); });
+    // The dialog is answered item by item as a user fills it in.
+    s->file_new([](DialogDriver &answers) {
+        answers.type(9, "8").type(11, "3").type(12, "4").type(14, "4").click(22).click(1);
+    });
     s->step([=] {
         s->grab("new_piece.png");
         QImage shot(s->out + "/new_piece.png");

@@ -80,18 +80,12 @@ VORN_CHILD_SCRIPT(stem_down_child)
         if (!group_selected)
             return false;
         s->grab("selected.png");
-        open_menu(STEM_MENU);
         return true;
-    }, 5);
-    s->step([=] {
-        QAction *down = menu_of(STEM_MENU)->actions().value(1);
-        if (!menu_of(STEM_MENU)->isVisible())
-            return false;
-        s->note("item", down ? down->text() : "none");
-        s->note("enabled", down && down->isEnabled() ? "1" : "0");
-        choose_item(STEM_MENU, 2);
-        return true;
-    }, 5);
+    });
+    s->choose(STEM_MENU, 2, [=] {
+        s->note("item", item_label(STEM_MENU, 2));
+        s->note("enabled", item_enabled(STEM_MENU, 2) ? "1" : "0");
+    });
     // Until the page is formatted again and the menu closed, some 16 s at
     // the most.
     auto *waited = new int(0);
@@ -122,7 +116,7 @@ TEST(StemMenuScript, SelectedNotesGetTheirStemsDown)
         shots[name] = shot.convertToFormat(QImage::Format_RGB32);
     }
     auto results = read_child_results(work.filePath("results"));
-    EXPECT_EQ(results["item"].remove('&').section('\t', 0, 0), "Stem Down");
+    EXPECT_EQ(results["item"], "Stem Down");
     EXPECT_EQ(results["enabled"], "1");
     EXPECT_EQ(results["dir_after"], "1 1") << "before: " << results["dir_before"].toStdString();
     EXPECT_EQ(results["drawn_after"], "1 1");

@@ -153,18 +153,13 @@ VORN_CHILD_SCRIPT(style_bold_child)
         if (current_anno != text_at(*note))
             return false;
         s->grab("plain.png");
-        open_menu(STYLE_MENU);
         return true;
-    }, 3);
-    s->step([=] {
-        QAction *bold = menu_of(STYLE_MENU)->actions().value(style_item::BOLD - 1);
-        if (bold)
-            s->note("item", bold->text().remove('&').section('\t', 0, 0) + (bold->isEnabled() ? "" : " (grey)"));
-        if (!choose_item(STYLE_MENU, style_item::BOLD))
-            return false;
+    });
+    s->choose(STYLE_MENU, style_item::BOLD, [=] {
+        s->note("item", item_label(STYLE_MENU, style_item::BOLD) +
+                            (item_enabled(STYLE_MENU, style_item::BOLD) ? "" : " (grey)"));
         s->mark_reformat();
-        return true;
-    }, 3);
+    });
     s->step([=] {
         if (!s->reformatted() || menu_of(STYLE_MENU)->isVisible())
             return false;

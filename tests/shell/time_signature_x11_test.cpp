@@ -6,7 +6,6 @@
 // time_signature.png.
 #include <gtest/gtest.h>
 
-#include <QAction>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
@@ -74,24 +73,14 @@ VORN_CHILD_SCRIPT(time_signature_child)
         click_on(*note);
         return true;
     }, 3);
-    s->step([=] {
-        if (insertion_point != *note)
-            return false;
-        open_menu(SYMBOL_MENU);
-        return true;
-    }, 3);
-    s->step([=] {
-        QAction *item = menu_of(SYMBOL_MENU)->actions().value(symbol_item::TIME_SIGNATURE - 1);
-        if (!menu_of(SYMBOL_MENU)->isVisible())
-            return false;
-        s->note("item", item && item->isEnabled() ? "enabled" : item ? "greyed" : "missing");
+    s->step([=] { return insertion_point == *note; });
+    s->choose(SYMBOL_MENU, symbol_item::TIME_SIGNATURE, [=] {
+        s->note("item", item_enabled(SYMBOL_MENU, symbol_item::TIME_SIGNATURE) ? "enabled" : "greyed");
         // The dialog as the user fills it.
         auto *driver = new DialogDriver;
         driver->type(8, "3").type(9, "4").click(1);
-        choose_item(SYMBOL_MENU, symbol_item::TIME_SIGNATURE);
         s->mark_reformat();
-        return true;
-    }, 3);
+    });
     s->step([=] {
         if (!s->reformatted() || menu_of(SYMBOL_MENU)->isVisible())
             return false;

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -15,19 +16,24 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "editing/editing_services.h"
 #include "editing/nearest.h"
 #include "engine/engine_services.h"
+#include "model/alerts.h"
 #include "model/changed_flags.h"
 #include "model/fields.h"
 #include "model/searches.h"
 #include "model/view_state.h"
 #include "shell/event_loop.h"
 #include "shell/menu_bar.h"
+#include "shell/menu_items.h"
+#include "shell/startup.h"
 #include "toolbox/globals.h"
 
+#include "support/dialog_driver.h"
 #include "support/xvfb_child.h"
 
 bool program_shown() { return MusicWindow && voice_count > 0 && !PARTIALLY_FORMATTED && event_loop_passes > 3; }
@@ -93,6 +99,18 @@ bool choose_item(int16_t menu, int item)
     return true;
 }
 
+QString item_label(int16_t menu, int item)
+{
+    QAction *a = menu_of(menu)->actions().value(item - 1);
+    return a ? a->text().remove('&').section('\t', 0, 0) : QString();
+}
+
+bool item_enabled(int16_t menu, int item)
+{
+    QAction *a = menu_of(menu)->actions().value(item - 1);
+    return a && a->isEnabled();
+}
+
 void grab_screen(const QString &path) { QGuiApplication::primaryScreen()->grabWindow(0).toImage().save(path); }
 
 QString rect_text(const QRect &r) { return QString("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
@@ -129,6 +147,57 @@ ScriptSteps &ScriptSteps::step(std::function<bool()> run, int pause)
 {
     steps.push_back({std::move(run), pause});
     return *this;
+}
+
+ScriptSteps &ScriptSteps::drag(const QPoint *from, const QPoint *to, Qt::KeyboardModifiers keys)
+{
+    auto move = [](QPoint at) {
+        QCursor::setPos(MusicWindow->hwnd->mapToGlobal(at));
+        return true;
+    };
+    step([=] { return move(*from); }, 2);
+    step([=] {
+        post_button(MusicWindow->hwnd, QEvent::MouseButtonPress, *from, Qt::LeftButton, keys);
+        return true;
+    }, 2);
+    step([=] { return move((*from + *to) / 2); }, 2);
+    step([=] { return move(*to); }, 2);
+    return step([this, to, keys] {
+        post_button(MusicWindow->hwnd, QEvent::MouseButtonRelease, *to, Qt::NoButton, keys);
+        mark_reformat();
+        return true;
+    }, 3);
+}
+
+ScriptSteps &ScriptSteps::choose(int16_t menu, int16_t item, std::function<void()> chosen)
+{
+    step([menu] {
+        open_menu(menu);
+        return true;
+    }, 3);
+    return step([=] {
+        if (!choose_item(menu, item))
+            return false;
+        if (chosen)
+            chosen();
+        return true;
+    }, 3);
+}
+
+namespace {
+// "Close 'example.vrn' window?": Yes, the new piece takes its place.
+AlertAnswer close_the_example(const AlertView &) { return {1, false}; }
+} // namespace
+
+ScriptSteps &ScriptSteps::file_new(std::function<void(DialogDriver &)> fill)
+{
+    step([fill] {
+        alert_hook = close_the_example;
+        fill(*new DialogDriver);
+        return true;
+    });
+    choose(FILE_MENU, file_item::NEW);
+    return step([] { return program_shown() && std::strcmp(document_spec.name, "New Piece") == 0; }, 8);
 }
 
 void ScriptSteps::start()

@@ -15,6 +15,7 @@
 
 #include "model/pool.h"
 
+class DialogDriver;
 class QImage;
 class QMenu;
 class QWidget;
@@ -43,6 +44,10 @@ QRect screen_box(Node note);
 QMenu *menu_of(int16_t menu);
 void open_menu(int16_t menu);
 bool choose_item(int16_t menu, int item);
+// The item's label as shown, without its key and mnemonic marks, and
+// whether it can be chosen.
+QString item_label(int16_t menu, int item);
+bool item_enabled(int16_t menu, int item);
 
 // The whole screen, saved as a picture.
 void grab_screen(const QString &path);
@@ -66,6 +71,17 @@ public:
     // out: the folder the parent reads; the child writes results there.
     explicit ScriptSteps(QString out, int tick_limit = 600);
     ScriptSteps &step(std::function<bool()> run, int pause = 0);
+    // Steps of a drag in the music window with the button held from *from
+    // to *to (music window points that an earlier step sets), the pointer
+    // moving there in two halves; the reformat is marked at the release.
+    ScriptSteps &drag(const QPoint *from, const QPoint *to, Qt::KeyboardModifiers keys = Qt::NoModifier);
+    // Steps that open the menu from the bar and click its item once it
+    // shows; `chosen` runs as the click is sent (the menu still open).
+    ScriptSteps &choose(int16_t menu, int16_t item, std::function<void()> chosen = {});
+    // File > New from the menu bar, the example's window let go and the
+    // New Piece form answered by `fill`; the steps go on once the new
+    // piece is shown.
+    ScriptSteps &file_new(std::function<void(DialogDriver &)> fill);
     // The steps start with the program; returns when the program quit.
     void run_on_example();
     void start();
