@@ -7,16 +7,9 @@
 // and checks the line and its two hairpin legs.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QCursor>
-#include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImage>
-#include <QMouseEvent>
-#include <QScreen>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
@@ -24,15 +17,11 @@
 #include "annotations/annotations_services.h"
 #include "annotations/palette.h"
 #include "editing/editing_services.h"
-#include "editing/nearest.h"
 #include "engine/ge_list.h"
-#include "model/changed_flags.h"
 #include "model/fields.h"
 #include "model/searches.h"
 #include "model/view_state.h"
-#include "shell/event_loop.h"
 #include "shell/menu_bar.h"
-#include "shell/menu_dispatch.h"
 #include "shell/menu_items.h"
 #include "toolbox/dialog_window.h"
 #include "toolbox/dialogs.h"
@@ -40,6 +29,7 @@
 
 #include "support/ge_dump.h"
 #include "support/xvfb_child.h"
+#include "support/xvfb_script.h"
 
 namespace {
 
@@ -51,11 +41,6 @@ Node first_placed_note()
         if (kind(n) == NOTE && is_placed_note(n) && !xrest(n))
             return n;
     return NIL;
-}
-
-void post_button(QWidget *w, QEvent::Type type, QPoint local, Qt::MouseButtons held, Qt::KeyboardModifiers mods)
-{
-    QCoreApplication::postEvent(w, new QMouseEvent(type, local, w->mapToGlobal(local), Qt::LeftButton, held, mods));
 }
 
 QString hairpins()
@@ -70,110 +55,54 @@ QString hairpins()
 
 VORN_CHILD_SCRIPT(line_palette_child)
 {
-    const QString out = QString::fromUtf8(qgetenv("VORN_TEST_LINE_PALETTE"));
     prepare_child_program("vorn-line-palette-test-");
-    auto *results = new QString;
-    auto *watch = new QTimer;
-    auto *ticks = new int(0), *stage = new int(0), *wait = new int(0);
-    auto *start = new QPoint;
-    auto *passes = new uint64_t(0);
-    auto note = [results](const char *key, const QString &value) { *results += QString(key) + " " + value + "\n"; };
-    auto save = [out](const char *name, const QString &text) {
-        QFile f(out + "/" + name);
-        f.open(QIODevice::WriteOnly);
-        f.write(text.toUtf8());
-    };
-    auto formatted = [passes] { return !PARTIALLY_FORMATTED && event_loop_passes >= *passes + 3; };
+    auto *s = new ScriptSteps(QString::fromUtf8(qgetenv("VORN_TEST_LINE_PALETTE")));
+    auto *start = new QPoint, *end = new QPoint;
     // The timer runs on inside the drag, whose loop keeps the events going.
-    QObject::connect(watch, &QTimer::timeout, [=] {
-        if (++*ticks > 600) {
-            std::fprintf(stderr, "the script stalled at stage %d\n", *stage);
-            std::_Exit(5);
-        }
-        if (*wait > 0) {
-            --*wait;
-            return;
-        }
-        switch ((*stage)++) {
-        case 0:
-            if (!(MusicWindow && voice_count > 0 && palette_dialog() && first_placed_note() && formatted())) {
-                --*stage;
-                return;
-            }
-            *wait = 5;
-            return;
-        case 1: {
-            // The "L" icon of the palette.
-            auto *palette = dialog_window_of(palette_dialog());
-            QWidget *icon = palette ? palette->item(PAL_LINE_MODE) : nullptr;
-            if (!icon)
-                std::_Exit(6);
-            post_button(icon, QEvent::MouseButtonPress, QPoint(4, 4), Qt::LeftButton, Qt::NoModifier);
-            post_button(icon, QEvent::MouseButtonRelease, QPoint(4, 4), Qt::NoButton, Qt::NoModifier);
-            *wait = 3;
-            return;
-        }
-        case 2: {
-            note("mode", QString::number(MODE));
-            Node d = ntdata_of(first_placed_note());
-            int32_t h, v;
-            page_to_window(xscrhdx(d) + 200, xscrhdy(d) + 600, &h, &v);
-            *start = QPoint(h, v);
-            QCursor::setPos(MusicWindow->hwnd->mapToGlobal(*start));
-            *wait = 2;
-            return;
-        }
-        case 3:
-            post_button(MusicWindow->hwnd, QEvent::MouseButtonPress, *start, Qt::LeftButton, Qt::ControlModifier);
-            *wait = 2;
-            return;
-        case 4:
-            QCursor::setPos(MusicWindow->hwnd->mapToGlobal(*start + QPoint(DRAG_PIXELS / 2, 0)));
-            *wait = 2;
-            return;
-        case 5:
-            QCursor::setPos(MusicWindow->hwnd->mapToGlobal(*start + QPoint(DRAG_PIXELS, -RISE_PIXELS)));
-            *wait = 2;
-            return;
-        case 6:
-            post_button(MusicWindow->hwnd, QEvent::MouseButtonRelease, *start + QPoint(DRAG_PIXELS, -RISE_PIXELS),
-                        Qt::NoButton, Qt::ControlModifier);
-            *wait = 3;
-            return;
-        case 7:
-            note("placed", previous_anno && kind(previous_anno) == LINE ? "1" : "0");
-            if (!previous_anno || kind(previous_anno) != LINE) {
-                save("results", *results);
-                std::_Exit(0);
-            }
-            note("length", QString::number(xendx(previous_anno)));
-            note("rise", QString::number(xendy(previous_anno)));
-            note("scale", QString::number(screen_scale));
-            // An Alt-click on the line's start selects it.
-            post_button(MusicWindow->hwnd, QEvent::MouseButtonPress, *start, Qt::LeftButton, Qt::AltModifier);
-            post_button(MusicWindow->hwnd, QEvent::MouseButtonRelease, *start, Qt::NoButton, Qt::AltModifier);
-            *wait = 3;
-            return;
-        case 8:
-            note("selected", current_anno && current_anno == previous_anno ? "1" : "0");
-            do_menu_item(STYLE_MENU, style_item::HAIRPIN, LOOP_MODE);
-            note("metaline", QString::number(xmetaline(previous_anno)));
-            *passes = event_loop_passes;
-            *wait = 3;
-            return;
-        default:
-            if (!formatted()) {
-                --*stage;
-                return;
-            }
-            QGuiApplication::primaryScreen()->grabWindow(0).toImage().save(out + "/screen.png");
-            save("hairpins", hairpins());
-            save("results", *results);
-            std::_Exit(0);
-        }
+    s->step([] { return program_shown() && palette_dialog() && first_placed_note(); }, 5);
+    s->step([] {
+        // The "L" icon of the palette.
+        auto *palette = dialog_window_of(palette_dialog());
+        QWidget *icon = palette ? palette->item(PAL_LINE_MODE) : nullptr;
+        if (!icon)
+            std::_Exit(6);
+        click_at(icon, QPoint(4, 4));
+        return true;
+    }, 3);
+    s->step([=] {
+        s->note("mode", QString::number(MODE));
+        Node d = ntdata_of(first_placed_note());
+        *start = window_point(xscrhdx(d) + 200, xscrhdy(d) + 600);
+        *end = *start + QPoint(DRAG_PIXELS, -RISE_PIXELS);
+        return true;
     });
-    watch->start(100);
-    run_example_program();
+    s->drag(start, end, Qt::ControlModifier);
+    s->step([=] {
+        s->note("placed", previous_anno && kind(previous_anno) == LINE ? "1" : "0");
+        if (!previous_anno || kind(previous_anno) != LINE)
+            s->finish();
+        s->note("length", QString::number(xendx(previous_anno)));
+        s->note("rise", QString::number(xendy(previous_anno)));
+        s->note("scale", QString::number(screen_scale));
+        // An Alt-click on the line's start selects it.
+        click_at(MusicWindow->hwnd, *start, Qt::AltModifier);
+        return true;
+    }, 3);
+    s->step([=] {
+        s->note("selected", current_anno && current_anno == previous_anno ? "1" : "0");
+        s->mark_reformat();
+        return true;
+    });
+    s->choose(STYLE_MENU, style_item::HAIRPIN);
+    s->step([=] {
+        if (!s->reformatted())
+            return false;
+        s->note("metaline", QString::number(xmetaline(previous_anno)));
+        s->grab("screen.png");
+        s->save("hairpins", hairpins());
+        return true;
+    });
+    s->run_on_example();
 }
 
 TEST(LinePaletteScript, ANewUserDrawsAHairpin)
@@ -182,12 +111,7 @@ TEST(LinePaletteScript, ANewUserDrawsAHairpin)
     QString errors;
     ASSERT_EQ(run_child_under_xvfb("line_palette_child", "VORN_TEST_LINE_PALETTE", work.path(), 90000, &errors), 0)
         << errors.toStdString();
-    QDir keep(qEnvironmentVariable("VORN_TEST_OUTPUT"));
-    keep.mkpath(".");
-    for (const char *name : {"screen.png", "hairpins", "results"}) {
-        QFile::remove(keep.filePath(QString("line_palette_%1").arg(name)));
-        QFile::copy(work.filePath(name), keep.filePath(QString("line_palette_%1").arg(name)));
-    }
+    keep_child_files(work.path(), "line_palette_", {"screen.png", "hairpins", "results"});
     auto results = read_child_results(work.filePath("results"));
     EXPECT_EQ(results["mode"], "2") << "the L icon chooses line annotations";
     ASSERT_EQ(results["placed"], "1") << "the Ctrl-drag placed a line";

@@ -5,31 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QDir>
-#include <QFile>
-#include <QGuiApplication>
 #include <QImage>
-#include <QScreen>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <QWidget>
 
 #include <cstdio>
 #include <fstream>
 
 #include "files.nif/niffio_writer.h"
-#include "model/changed_flags.h"
-#include "model/report_error.h"
 #include "model/view_state.h"
 #include "niff_fixture.h"
-#include "shell/event_loop.h"
 #include "shell/startup.h"
 #include "support/dialog_driver.h"
 #include "support/xvfb_child.h"
+#include "support/xvfb_script.h"
 #include "toolbox/dialogs.h"
 #include "toolbox/globals.h"
-#include "toolbox/startup.h"
-#include "toolbox/utility.h"
 #include "shell/views.h"
 #include "engine/screen_map.h"
 #include "model/kinds.h"
@@ -47,8 +37,8 @@ void answer_ok()
 
 VORN_CHILD_SCRIPT(niff_command_line_child)
 {
-    const QByteArray shot_path = qgetenv("VORN_TEST_NIFF_SHOT");
-    const std::string file = (shot_path + ".nif").toStdString();
+    auto *s = new ScriptSteps(QString::fromUtf8(qgetenv("VORN_TEST_NIFF_COMMAND_LINE")), 300);
+    const std::string file = (s->out + "/piece.nif").toStdString();
     const auto bytes = write_niff({}, [] {
         niff_one_staff([] {
             niff_measure(0, 1);
@@ -64,28 +54,16 @@ VORN_CHILD_SCRIPT(niff_command_line_child)
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), long(bytes.size()));
     prepare_child_program("vorn-niff-command-line-test-");
     modal_idle_hook = answer_ok;
-    auto *watch = new QTimer;
-    auto *ticks = new int(0), *settled = new int(0);
-    QObject::connect(watch, &QTimer::timeout, [=] {
-        if (++*ticks > 300) {
-            std::fprintf(stderr, "the imported piece was not shown\n");
-            std::_Exit(5);
-        }
-        const bool shown = MusicWindow && voice_count > 0 && !PARTIALLY_FORMATTED && event_loop_passes > 3;
-        if (!shown || ++*settled < 5)
-            return;
-        watch->stop();
-        QGuiApplication::primaryScreen()->grabWindow(0).toImage().save(QString::fromUtf8(shot_path));
+    s->step([] { return program_shown(); }, 5);
+    s->step([=] {
+        s->grab("niff_command_line.png");
         int notes = 0;
         for (Node n = piece_start[0]; n; n = next(n))
             notes += raw_kind(n) == NOTE;
-        QFile found(QString::fromUtf8(shot_path) + ".found");
-        found.open(QIODevice::WriteOnly);
-        found.write(QString("%1 %2\n").arg(voice_count).arg(notes).toUtf8());
-        found.close();
-        std::_Exit(0);
+        s->note("found", QString("%1 %2").arg(voice_count).arg(notes));
+        return true;
     });
-    watch->start(100);
+    s->start();
     char program[] = "vorn";
     std::string argument = file;
     char *argv[] = {program, argument.data(), nullptr};
@@ -96,15 +74,12 @@ VORN_CHILD_SCRIPT(niff_command_line_child)
 TEST(NiffCommandLine, APieceNamedOnTheCommandLineIsImportedAndShown)
 {
     QTemporaryDir work;
-    const QString shot_path = work.filePath("niff_command_line.png");
     QString errors;
-    ASSERT_EQ(run_child_under_xvfb("niff_command_line_child", "VORN_TEST_NIFF_SHOT", shot_path, 60000, &errors), 0)
+    ASSERT_EQ(run_child_under_xvfb("niff_command_line_child", "VORN_TEST_NIFF_COMMAND_LINE", work.path(), 60000,
+                                   &errors),
+              0)
         << errors.toStdString();
-    QImage shot(shot_path);
-    ASSERT_FALSE(shot.isNull()) << errors.toStdString();
-    QDir(qEnvironmentVariable("VORN_TEST_OUTPUT")).mkpath(".");
-    shot.save(QDir(qEnvironmentVariable("VORN_TEST_OUTPUT")).filePath("niff_command_line.png"));
-    QFile found(shot_path + ".found");
-    ASSERT_TRUE(found.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(found.readAll()).trimmed().toStdString(), "1 4") << errors.toStdString();
+    keep_child_files(work.path(), "", {"niff_command_line.png"});
+    ASSERT_FALSE(QImage(work.filePath("niff_command_line.png")).isNull()) << errors.toStdString();
+    EXPECT_EQ(read_child_results(work.filePath("results"))["found"].toStdString(), "1 4") << errors.toStdString();
 }

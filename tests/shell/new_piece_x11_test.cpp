@@ -8,42 +8,21 @@
 // kept as new_piece.png.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QGuiApplication>
 #include <QImage>
-#include <QScreen>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QWidget>
 
-#include <cstdio>
-#include <cstring>
-#include <map>
-#include <string>
 
-#include "model/alerts.h"
-#include "model/changed_flags.h"
 #include "model/fields.h"
-#include "model/report_error.h"
 #include "model/view_state.h"
-#include "shell/event_loop.h"
-#include "shell/menu_dispatch.h"
-#include "shell/menu_items.h"
 #include "shell/startup.h"
-#include "toolbox/dialogs.h"
 #include "toolbox/globals.h"
-#include "toolbox/startup.h"
-#include "toolbox/utility.h"
 
 #include "support/dialog_driver.h"
 #include "support/xvfb_child.h"
+#include "support/xvfb_script.h"
 
 namespace {
-
-// "Close 'example.vrn' window?": Yes, the new piece is all the user wants.
-AlertAnswer close_the_example(const AlertView &) { return {1, false}; }
 
 // Rests of voice v as "2." (a dotted half) and the like, one per measure.
 QString rests_of(int v)
@@ -75,56 +54,26 @@ int long_dark_rows(const QImage &shot, const QRect &window)
 
 VORN_CHILD_SCRIPT(new_piece_child)
 {
-    const QString out = QString::fromUtf8(qgetenv("VORN_TEST_NEW_PIECE"));
     prepare_child_program("vorn-new-piece-test-");
-    auto *watch = new QTimer;
-    auto *ticks = new int(0), *stage = new int(0), *settled = new int(0);
-    QObject::connect(watch, &QTimer::timeout, [=] {
-        if (++*ticks > 600) {
-            std::fprintf(stderr, "the script stalled at stage %d (window '%s', %d voices, formatted %d)\n", *stage,
-                         document_spec.name, voice_count, PARTIALLY_FORMATTED ? 0 : 1);
-            std::_Exit(5);
-        }
-        const bool shown = MusicWindow && voice_count > 0 && !PARTIALLY_FORMATTED && event_loop_passes > 3;
-        if (*stage == 0) {
-            if (!shown)
-                return;
-            *stage = 1;
-            alert_hook = close_the_example;
-            // The dialog is answered item by item as a user fills it in.
-            auto *answers = new DialogDriver;
-            answers->type(9, "8").type(11, "3").type(12, "4").type(14, "4").click(22).click(1);
-            // The menu command runs from the event loop, not inside this tick.
-            QTimer::singleShot(0, [answers] {
-                do_file_menu(file_item::NEW);
-                std::fprintf(stderr, "File > New ended with window '%s', %d dialog steps left\n", document_spec.name,
-                             int(answers->pending()));
-            });
-            return;
-        }
-        if (*stage == 1) {
-            if (!shown || std::strcmp(document_spec.name, "New Piece") != 0 || ++*settled < 8)
-                return;
-            *stage = 2;
-            QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-            shot.save(out + "/new_piece.png");
-            QWidget *w = MusicWindow->hwnd;
-            const QPoint at = w->mapToGlobal(QPoint(0, 0));
-            QFile f(out + "/results");
-            f.open(QIODevice::WriteOnly);
-            f.write(QString("voices %1\nrests0 %2\nrests1 %3\nwindow %4 %5 %6 %7\nstaff_rows %8\n")
-                        .arg(voice_count)
-                        .arg(rests_of(0))
-                        .arg(voice_count > 1 ? rests_of(1) : QString())
-                        .arg(at.x()).arg(at.y()).arg(w->width()).arg(w->height())
-                        .arg(long_dark_rows(shot, QRect(at, w->size())))
-                        .toUtf8());
-            f.close();
-            std::_Exit(0);
-        }
+    auto *s = new ScriptSteps(QString::fromUtf8(qgetenv("VORN_TEST_NEW_PIECE")));
+    s->step([] { return program_shown(); });
+    // The dialog is answered item by item as a user fills it in.
+    s->file_new([](DialogDriver &answers) {
+        answers.type(9, "8").type(11, "3").type(12, "4").type(14, "4").click(22).click(1);
     });
-    watch->start(100);
-    run_example_program();
+    s->step([=] {
+        s->grab("new_piece.png");
+        QImage shot(s->out + "/new_piece.png");
+        QWidget *w = MusicWindow->hwnd;
+        const QPoint at = w->mapToGlobal(QPoint(0, 0));
+        s->note("voices", QString::number(voice_count));
+        s->note("rests0", rests_of(0));
+        s->note("rests1", voice_count > 1 ? rests_of(1) : QString());
+        s->note("window", QString("%1 %2 %3 %4").arg(at.x()).arg(at.y()).arg(w->width()).arg(w->height()));
+        s->note("staff_rows", QString::number(long_dark_rows(shot, QRect(at, w->size()))));
+        return true;
+    });
+    s->run_on_example();
 }
 
 TEST(NewPieceScript, FileNewAsksForMeasuresAndShowsTheirRests)
@@ -133,20 +82,9 @@ TEST(NewPieceScript, FileNewAsksForMeasuresAndShowsTheirRests)
     QString errors;
     ASSERT_EQ(run_child_under_xvfb("new_piece_child", "VORN_TEST_NEW_PIECE", work.path(), 90000, &errors), 0)
         << errors.toStdString();
-    QImage shot(work.filePath("new_piece.png"));
-    ASSERT_FALSE(shot.isNull()) << errors.toStdString();
-    QDir keep(qEnvironmentVariable("VORN_TEST_OUTPUT"));
-    keep.mkpath(".");
-    shot.save(keep.filePath("new_piece.png"));
-
-    std::map<std::string, QString> results;
-    QFile f(work.filePath("results"));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    for (const QString &line : QString::fromUtf8(f.readAll()).split('\n')) {
-        const int space = line.indexOf(' ');
-        if (space > 0)
-            results[line.left(space).toStdString()] = line.mid(space + 1);
-    }
+    keep_child_files(work.path(), "", {"new_piece.png"});
+    ASSERT_FALSE(QImage(work.filePath("new_piece.png")).isNull()) << errors.toStdString();
+    auto results = read_child_results(work.filePath("results"));
     EXPECT_EQ(results["voices"], "2") << "a grand staff";
     const QString eight = "r2. r2. r2. r2. r2. r2. r2. r2.";
     EXPECT_EQ(results["rests0"], eight);

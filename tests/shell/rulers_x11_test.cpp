@@ -5,36 +5,18 @@
 // is kept as rulers_x11.png.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QGuiApplication>
 #include <QImage>
-#include <QMouseEvent>
-#include <QScreen>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QWidget>
 
-#include <cstdio>
 
 #include "model/view_state.h"
-#include "shell/event_loop.h"
 #include "shell/rulers.h"
 #include "shell/shell_services.h"
 #include "support/xvfb_child.h"
+#include "support/xvfb_script.h"
 
 namespace {
-
-void click_at(int32_t h, int32_t v)
-{
-    QWidget *w = MusicWindow->hwnd;
-    const QPoint local(h, v), global = w->mapToGlobal(local);
-    QCoreApplication::postEvent(
-        w, new QMouseEvent(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(
-        w, new QMouseEvent(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
-}
 
 QString global_point(int32_t h, int32_t v)
 {
@@ -46,59 +28,36 @@ QString global_point(int32_t h, int32_t v)
 
 VORN_CHILD_SCRIPT(rulers_child)
 {
-    const QString out = QString::fromUtf8(qgetenv("VORN_TEST_RULERS_SCRIPT"));
     prepare_child_program("vorn-rulers-script-test-");
-    auto *results = new QString;
-    auto *watch = new QTimer;
-    auto *ticks = new int(0), *stage = new int(0), *wait = new int(0);
-    auto note = [results](const char *key, const QString &value) { *results += QString(key) + " " + value + "\n"; };
-    QObject::connect(watch, &QTimer::timeout, [=] {
-        if (++*ticks > 600) {
-            std::fprintf(stderr, "the script stalled at stage %d\n", *stage);
-            std::_Exit(5);
-        }
-        if (*wait > 0) {
-            --*wait;
-            return;
-        }
-        switch ((*stage)++) {
-        case 0:
-            if (!(MusicWindow && voice_count > 0 && !PARTIALLY_FORMATTED && event_loop_passes > 3)) {
-                --*stage;
-                return;
-            }
-            show_rulers(1, 1);
-            *wait = 3;
-            return;
-        case 1:
-            click_at(200, 6);
-            *wait = 3;
-            return;
-        case 2:
-            click_at(6, 150);
-            *wait = 3;
-            return;
-        default: {
-            note("guide_x", QString::number(guide_x));
-            note("guide_y", QString::number(guide_y));
-            note("vertical_top", global_point(200, music_rect().top));
-            note("horizontal_left", global_point(music_rect().left, 150));
-            note("music_size", QString("%1 %2").arg(music_rect().right - music_rect().left)
-                                   .arg(music_rect().bottom - music_rect().top));
-            note("ruler_origin", global_point(0, 0));
-            note("page_left", QString::number(page_origin.h));
-            note("step", QString::number(90.0 / view_scale, 'g', 17));
-            QGuiApplication::primaryScreen()->grabWindow(0).toImage().save(out + "/rulers.png");
-            QFile f(out + "/results");
-            f.open(QIODevice::WriteOnly);
-            f.write(results->toUtf8());
-            f.close();
-            std::_Exit(0);
-        }
-        }
+    auto *s = new ScriptSteps(QString::fromUtf8(qgetenv("VORN_TEST_RULERS_SCRIPT")));
+    s->step([] {
+        if (!program_shown())
+            return false;
+        show_rulers(1, 1);
+        return true;
+    }, 3);
+    s->step([] {
+        click_at(MusicWindow->hwnd, QPoint(200, 6));
+        return true;
+    }, 3);
+    s->step([] {
+        click_at(MusicWindow->hwnd, QPoint(6, 150));
+        return true;
+    }, 3);
+    s->step([=] {
+        s->note("guide_x", QString::number(guide_x));
+        s->note("guide_y", QString::number(guide_y));
+        s->note("vertical_top", global_point(200, music_rect().top));
+        s->note("horizontal_left", global_point(music_rect().left, 150));
+        s->note("music_size", QString("%1 %2").arg(music_rect().right - music_rect().left)
+                                  .arg(music_rect().bottom - music_rect().top));
+        s->note("ruler_origin", global_point(0, 0));
+        s->note("page_left", QString::number(page_origin.h));
+        s->note("step", QString::number(90.0 / view_scale, 'g', 17));
+        s->grab("rulers.png");
+        return true;
     });
-    watch->start(100);
-    run_example_program();
+    s->run_on_example();
 }
 
 TEST(RulersScript, RulersAndGuidesOnTheScreen)
@@ -107,11 +66,9 @@ TEST(RulersScript, RulersAndGuidesOnTheScreen)
     QString errors;
     ASSERT_EQ(run_child_under_xvfb("rulers_child", "VORN_TEST_RULERS_SCRIPT", work.path(), 90000, &errors), 0)
         << errors.toStdString();
+    keep_child_file(work.filePath("rulers.png"), "rulers_x11.png");
     QImage shot(work.filePath("rulers.png"));
     ASSERT_FALSE(shot.isNull());
-    QDir keep(qEnvironmentVariable("VORN_TEST_OUTPUT"));
-    keep.mkpath(".");
-    shot.save(keep.filePath("rulers_x11.png"));
     shot = shot.convertToFormat(QImage::Format_RGB32);
     auto results = read_child_results(work.filePath("results"));
     EXPECT_NE(results["guide_x"].toInt(), -1);

@@ -6,39 +6,25 @@
 // stem_down_after.png.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
-#include <QMenuBar>
-#include <QMouseEvent>
-#include <QScreen>
 #include <QStyleHints>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <QWidget>
 
-#include <cstdio>
 #include <map>
 #include <string>
 
 #include "editing/editing_services.h"
-#include "editing/nearest.h"
 #include "engine/engine_services.h"
 #include "model/fields.h"
-#include "model/report_error.h"
 #include "model/searches.h"
 #include "model/view_state.h"
-#include "shell/event_loop.h"
 #include "shell/menu_bar.h"
 #include "shell/shell_services.h"
-#include "shell/startup.h"
 #include "support/xvfb_child.h"
+#include "support/xvfb_script.h"
 #include "toolbox/globals.h"
-#include "toolbox/startup.h"
-#include "toolbox/utility.h"
 
 namespace {
 
@@ -56,150 +42,63 @@ Node stem_up_note(int nth)
 }
 
 // The part of the screen around a note where its stem is drawn, up or down.
-QRect stem_area(Node note)
-{
-    Rect r;
-    OrlanRect(note, &r);
-    QPoint at = MusicWindow->hwnd->mapToGlobal(QPoint(r.left + page_origin.h, r.top + page_origin.v));
-    return QRect(at.x() - 4, at.y() - 40, r.right - r.left + 8, r.bottom - r.top + 80);
-}
-
-void click_at(QWidget *w, const QPoint &local, Qt::KeyboardModifiers keys = Qt::NoModifier)
-{
-    const QPoint global = w->mapToGlobal(local);
-    QCoreApplication::postEvent(
-        w, new QMouseEvent(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, keys));
-    QCoreApplication::postEvent(
-        w, new QMouseEvent(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, keys));
-}
-
-// A press and release on the note, where a user aims at it.
-void click_on(Node note, Qt::KeyboardModifiers keys)
-{
-    Node d = ntdata_of(note);
-    int32_t h, v;
-    page_to_window(xscrhdx(d) + 30, xscrhdy(d) + 30, &h, &v);
-    click_at(MusicWindow->hwnd, QPoint(h, v), keys);
-}
-
-QMenu *stem_menu() { return (*menu_handles[STEM_MENU])->hMenu; }
-
-QRect rect_of(const QString &text)
-{
-    QStringList n = text.split(' ');
-    return n.size() == 4 ? QRect(n[0].toInt(), n[1].toInt(), n[2].toInt(), n[3].toInt()) : QRect();
-}
-
-int changed_pixels(const QImage &before, const QImage &after, const QRect &box)
-{
-    int changed = 0;
-    const QRect area = box.intersected(before.rect()).intersected(after.rect());
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            changed += qGray(before.pixel(x, y)) != qGray(after.pixel(x, y));
-    return changed;
-}
+QRect stem_area(Node note) { return screen_box(note).adjusted(-4, -40, 4, 40); }
 
 } // namespace
 
 VORN_CHILD_SCRIPT(stem_down_child)
 {
-    const QString out = QString::fromUtf8(qgetenv("VORN_TEST_STEM_SCRIPT"));
     prepare_child_program("vorn-stem-script-test-");
-    auto *results = new QString;
-    auto *watch = new QTimer;
-    auto *ticks = new int(0), *stage = new int(0), *wait = new int(0);
+    auto *s = new ScriptSteps(QString::fromUtf8(qgetenv("VORN_TEST_STEM_SCRIPT")));
     auto *picked = new Node[2];
-    auto grab = [out](const char *name) {
-        QGuiApplication::primaryScreen()->grabWindow(0).toImage().save(out + "/" + name);
-    };
-    auto note = [results](const char *key, const QString &value) { *results += QString(key) + " " + value + "\n"; };
-    auto area = [](Node n) {
-        QRect r = stem_area(n);
-        return QString("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-    };
-    QObject::connect(watch, &QTimer::timeout, [=] {
-        if (++*ticks > 600) {
-            std::fprintf(stderr, "the script stalled at stage %d\n", *stage);
-            std::_Exit(5);
-        }
-        if (*wait > 0) {
-            --*wait;
-            return;
-        }
-        if (*stage <= 1) {
-            picked[0] = stem_up_note(0);
-            picked[1] = stem_up_note(1);
-        }
+    auto area = [](Node n) { return rect_text(stem_area(n)); };
+    s->step([=] {
+        picked[0] = stem_up_note(0);
+        picked[1] = stem_up_note(1);
+        if (!(program_shown() && picked[0] && picked[1]))
+            return false;
+        // No blinking between the pictures.
+        QGuiApplication::styleHints()->setCursorFlashTime(0);
+        return true;
+    }, 3);
+    s->step([=] {
+        picked[0] = stem_up_note(0);
+        picked[1] = stem_up_note(1);
         const Node a = picked[0], b = picked[1];
-        switch ((*stage)++) {
-        case 0:
-            if (!(MusicWindow && voice_count > 0 && !PARTIALLY_FORMATTED && event_loop_passes > 3 && a && b)) {
-                --*stage;
-                return;
-            }
-            // No blinking between the pictures.
-            QGuiApplication::styleHints()->setCursorFlashTime(0);
-            *wait = 3;
-            return;
-        case 1:
-            grab("before.png");
-            note("a", area(a));
-            note("b", area(b));
-            note("dir_before", QString("%1 %2").arg(int(xdir(a))).arg(int(xdir(b))));
-
-            click_on(a, Qt::NoModifier);
-            *wait = 3;
-            return;
-        case 2:
-            click_on(b, Qt::ShiftModifier);
-            *wait = 3;
-            return;
-        case 3: {
-            if (!group_selected) {
-                --*stage;
-                return;
-            }
-            grab("selected.png");
-            QMenuBar *bar = G->hMenuBar;
-            click_at(bar, bar->actionGeometry(stem_menu()->menuAction()).center());
-            *wait = 5;
-            return;
-        }
-        case 4: {
-            QMenu *menu = stem_menu();
-            if (!menu->isVisible()) {
-                --*stage;
-                return;
-            }
-            QAction *down = menu->actions().value(1);
-            note("item", down ? down->text() : "none");
-            note("enabled", down && down->isEnabled() ? "1" : "0");
-            if (down)
-                click_at(menu, menu->actionGeometry(down).center());
-            *wait = 5;
-            return;
-        }
-        default:
-            if (PARTIALLY_FORMATTED || stem_menu()->isVisible()) {
-                if (*stage < 60) {
-                    *wait = 2;
-                    return;
-                }
-            }
-            note("dir_after", QString("%1 %2").arg(int(xdir(picked[0]))).arg(int(xdir(picked[1]))));
-            note("drawn_after",
-                 QString("%1 %2").arg(int(xstmdir(ntdata_of(picked[0])))).arg(int(xstmdir(ntdata_of(picked[1])))));
-            grab("after.png");
-            QFile f(out + "/results");
-            f.open(QIODevice::WriteOnly);
-            f.write(results->toUtf8());
-            f.close();
-            std::_Exit(0);
-        }
+        s->grab("before.png");
+        s->note("a", area(a));
+        s->note("b", area(b));
+        s->note("dir_before", QString("%1 %2").arg(int(xdir(a))).arg(int(xdir(b))));
+        click_on(a);
+        return true;
+    }, 3);
+    s->step([=] {
+        click_on(picked[1], Qt::ShiftModifier);
+        return true;
+    }, 3);
+    s->step([=] {
+        if (!group_selected)
+            return false;
+        s->grab("selected.png");
+        return true;
     });
-    watch->start(100);
-    run_example_program();
+    s->choose(STEM_MENU, 2, [=] {
+        s->note("item", item_label(STEM_MENU, 2));
+        s->note("enabled", item_enabled(STEM_MENU, 2) ? "1" : "0");
+    });
+    // Until the page is formatted again and the menu closed, some 16 s at
+    // the most.
+    auto *waited = new int(0);
+    s->step([=] {
+        if ((PARTIALLY_FORMATTED || menu_of(STEM_MENU)->isVisible()) && ++*waited < 165)
+            return false;
+        s->note("dir_after", QString("%1 %2").arg(int(xdir(picked[0]))).arg(int(xdir(picked[1]))));
+        s->note("drawn_after",
+                QString("%1 %2").arg(int(xstmdir(ntdata_of(picked[0])))).arg(int(xstmdir(ntdata_of(picked[1])))));
+        s->grab("after.png");
+        return true;
+    });
+    s->run_on_example();
 }
 
 TEST(StemMenuScript, SelectedNotesGetTheirStemsDown)
@@ -209,24 +108,21 @@ TEST(StemMenuScript, SelectedNotesGetTheirStemsDown)
     ASSERT_EQ(run_child_under_xvfb("stem_down_child", "VORN_TEST_STEM_SCRIPT", work.path(), 90000, &errors), 0)
         << errors.toStdString();
 
-    QDir keep(qEnvironmentVariable("VORN_TEST_OUTPUT"));
-    keep.mkpath(".");
+    keep_child_files(work.path(), "stem_down_", {"before.png", "selected.png", "after.png"});
     std::map<std::string, QImage> shots;
     for (const char *name : {"before", "selected", "after"}) {
         QImage shot(work.filePath(QString(name) + ".png"));
         ASSERT_FALSE(shot.isNull()) << name;
-        QFile::remove(keep.filePath(QString("stem_down_%1.png").arg(name)));
-        shot.save(keep.filePath(QString("stem_down_%1.png").arg(name)));
         shots[name] = shot.convertToFormat(QImage::Format_RGB32);
     }
     auto results = read_child_results(work.filePath("results"));
-    EXPECT_EQ(results["item"].remove('&').section('\t', 0, 0), "Stem Down");
+    EXPECT_EQ(results["item"], "Stem Down");
     EXPECT_EQ(results["enabled"], "1");
     EXPECT_EQ(results["dir_after"], "1 1") << "before: " << results["dir_before"].toStdString();
     EXPECT_EQ(results["drawn_after"], "1 1");
     // The stems are drawn anew where they now go; the selection stays.
     int changed = 0;
     for (const char *note : {"a", "b"})
-        changed += changed_pixels(shots["selected"], shots["after"], rect_of(results[note]));
+        changed += changed_pixels(shots["selected"], shots["after"], rect_from_text(results[note]));
     EXPECT_GT(changed, 20);
 }
