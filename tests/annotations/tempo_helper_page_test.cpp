@@ -104,9 +104,10 @@ TEST_F(TempoHelperPage, TheTypedTempoMarkIsDrawnAboveTheStaffAtItsNote)
     //   note escape \q becomes the music face's "e" at 12 points, and each
     //   run goes on where the one before ended (x and y -1111);
     // - neither hidden nor moved back onto the page: no marker lines.
-    // The words' font is the model code the text editor gives back for the
-    // template's face; the music glyph's is the music face's own.
-    const std::string t = std::to_string(int16_t(xtextfont(head)));
+    // The words stay in the template's Times (-5), which the text editor
+    // draws with its substitute face; the music glyph is in the music face.
+    EXPECT_EQ(int16_t(xtextfont(head)), -5);
+    const std::string t = "-5";
     EXPECT_EQ(int16_t(xtextx(head)), 0);
     EXPECT_EQ(int16_t(xtexty(head)), 250);
     EXPECT_EQ(ge_dump_codes({GP_STAFF_LINES, GP_NOTE_HEAD, GP_ANNO}),
