@@ -135,11 +135,11 @@ Node hairpin_end_note(Node line, Node note)
     return last;
 }
 
-// A hairpin's legs meet at the end of its line that stands higher on the
-// page: when the line runs down from its start (its end offset, taken from
-// the start, is positive) they meet at the start and it opens (1), else it
-// closes (2). Where the hairpin stands does not matter. Its end is written
-// at the note its line reaches.
+// A hairpin's legs meet at the lower end of its line: when its end stands
+// higher than its start (its end offset, taken from the start, is positive)
+// they meet at the start and it opens (1), else it closes (2). Where the
+// hairpin stands does not matter. Its end is written at the note its line
+// reaches.
 void export_niff_hairpin(Node line, Node note)
 {
     const SHORT id = niff_out.next_id++;

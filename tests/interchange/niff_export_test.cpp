@@ -438,7 +438,7 @@ TEST_F(NiffExportTest, MarksTextsAndLyricsAreWrittenAndRead)
     ASSERT_NE(s.first("fing"), nullptr);
     EXPECT_EQ(s.first("fing")->data, std::vector<uint8_t>{3});
     ASSERT_EQ(s.count("hrpn"), 2);
-    EXPECT_EQ(s.first("hrpn")->data, std::vector<uint8_t>{1});
+    EXPECT_EQ(s.first("hrpn")->data, std::vector<uint8_t>{2}) << "its end stands 100 below its start: it closes";
     EXPECT_NE(tag(*s.first("hrpn"), nifftagNumberOfNodes), nullptr);
     // The first ending on the slice of the bar it starts.
     bool ending = false;
