@@ -178,6 +178,8 @@ extern char imported_part_names[NIFF_PART_NAMES][200];
 
 // The voice the current staff writes to.
 int16_t niff_voice();
+// The current voice's last NOTE, back to its system start.
+Node niff_last_note();
 // Appends node behind the current voice's insertion point.
 void niff_append(Node node);
 // Page units of a NIFF length.

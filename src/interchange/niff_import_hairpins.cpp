@@ -21,18 +21,6 @@ enum : uint32_t { FIRST_PIECE = 0, ENDING_PIECE = 1 };
 // Offsets, length and opening of a hairpin the file does not place.
 constexpr int16_t DEFAULT_X = -50, DEFAULT_Y = -350, DEFAULT_LENGTH = 150, OPENING_WIDTH = 50;
 
-// The voice's last note, back to its system start.
-Node last_note()
-{
-    for (Node n = S.last[niff_voice()]; n; n = back(n)) {
-        if (kind(n) == NOTE)
-            return n;
-        if (kind(n) == ENDSYST)
-            break;
-    }
-    return NIL;
-}
-
 // The position of the slice a note stands in; -1 when the file gave none.
 int32_t slice_x(Node note)
 {
@@ -78,7 +66,7 @@ void put_piece(Node line, Node note)
 // line's middle.
 void start_hairpin(const NiffHairpinEvent &e)
 {
-    Node note = last_note();
+    Node note = niff_last_note();
     if (!note) {
         niff_trace(-1, " hairpin without a note ignored");
         return;
@@ -110,7 +98,7 @@ void end_hairpin(const NiffHairpinEvent &e)
     }
     Node line = open->line;
     open->line = NIL;
-    Node note = last_note();
+    Node note = niff_last_note();
     if (!note || note_after(line) == note)
         return; // ends on its own note: the default length stays
     const bool same_system = open->page == S.page && open->system == S.system;

@@ -186,20 +186,9 @@ RIFFIOSuccess dynamic_end(NIFFIOChunkContext *, niffDynamic *p)
     return RIFFIO_OK;
 }
 
-Node last_note()
-{
-    for (Node n = S.last[niff_voice()]; n; n = back(n)) {
-        if (kind(n) == NOTE)
-            return n;
-        if (kind(n) == ENDSYST)
-            break;
-    }
-    return NIL;
-}
-
 RIFFIOSuccess articulation_end(NIFFIOChunkContext *, niffArticulation *p)
 {
-    Node note = last_note();
+    Node note = niff_last_note();
     if (!note) {
         done_with_mark();
         return RIFFIO_OK;

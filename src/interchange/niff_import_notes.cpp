@@ -54,18 +54,6 @@ void clear_pending_note()
     S.custom_graphic = -1;
 }
 
-// The last NOTE of the current voice back to its system start.
-Node last_note_of_voice()
-{
-    for (Node n = S.last[niff_voice()]; n; n = back(n)) {
-        if (kind(n) == NOTE)
-            return n;
-        if (kind(n) == ENDSYST)
-            break;
-    }
-    return NIL;
-}
-
 // The first note of the chord that ends at last.
 Node chord_start(Node last)
 {
@@ -110,7 +98,7 @@ void place_in_chord(Node note)
 {
     const int16_t v = niff_voice();
     const bool same_slice = S.last_note_slice[v] == S.slice;
-    Node previous = same_slice ? last_note_of_voice() : NIL;
+    Node previous = same_slice ? niff_last_note() : NIL;
     if (!same_slice)
         print_for_staff();
     niff_append(note);
@@ -151,7 +139,7 @@ void add_rest_copies()
     if (S.extra_rests <= 0 || !S.extra_rest)
         return;
     Node place = S.extra_rest;
-    const bool still_last = last_note_of_voice() == S.extra_rest;
+    const bool still_last = niff_last_note() == S.extra_rest;
     for (; S.extra_rests > 0; --S.extra_rests) {
         Node copy = copyOrlan(S.extra_rest);
         set_next(copy, NIL);
@@ -209,7 +197,7 @@ RIFFIOSuccess time_slice(NIFFIOChunkContext *, niffTimeSlice *p)
             niff_trace(-1, " (backwards, page %d system %d)", int(S.page), int(S.system));
             S.measure_start[v] = t;
         } else if (t != S.measure_start[v]) {
-            niff_new_measure(t, last_note_of_voice());
+            niff_new_measure(t, niff_last_note());
         }
         S.barlines = 0;
     }
@@ -421,14 +409,14 @@ RIFFIOSuccess tuplet_end(NIFFIOChunkContext *)
     }
     // Between a stem and its notes the ratio waits for them; the note
     // before belongs to another chord.
-    if (Node note = last_note_of_voice(); note && !S.stem_before_notes)
+    if (Node note = niff_last_note(); note && !S.stem_before_notes)
         set_tuplet(note);
     return RIFFIO_OK;
 }
 
 RIFFIOSuccess aug_dot_end(NIFFIOChunkContext *)
 {
-    Node note = last_note_of_voice();
+    Node note = niff_last_note();
     if (!note)
         return RIFFIO_OK;
     if (xtrembeam(note))
@@ -440,7 +428,7 @@ RIFFIOSuccess aug_dot_end(NIFFIOChunkContext *)
 
 RIFFIOSuccess tie_nodes(NIFFIOTagContext *, SHORT *)
 {
-    if (Node note = last_note_of_voice())
+    if (Node note = niff_last_note())
         set_xtie(note, 3);
     return RIFFIO_OK;
 }
@@ -511,7 +499,7 @@ RIFFIOSuccess tremolo_nodes(NIFFIOTagContext *, SHORT *)
 
 RIFFIOSuccess accidental_end(NIFFIOChunkContext *, niffAccidental *p)
 {
-    Node note = last_note_of_voice();
+    Node note = niff_last_note();
     if (!note || xrest(note) || S.rhombic_breve)
         return RIFFIO_OK;
     if (p->shape >= 1 && p->shape <= 5) {
@@ -577,7 +565,7 @@ void niff_add_pending_rests()
 // next measure must not settle it again by that measure's flag.
 void niff_settle_chord()
 {
-    Node last = last_note_of_voice();
+    Node last = niff_last_note();
     if (!last || !S.chord_unsettled)
         return;
     S.chord_unsettled = false;

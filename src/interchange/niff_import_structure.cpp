@@ -399,6 +399,17 @@ int16_t niff_voice()
     return int16_t(std::clamp(S.staff, 0, MAX_VOICES - 1));
 }
 
+Node niff_last_note()
+{
+    for (Node n = S.last[niff_voice()]; n; n = back(n)) {
+        if (kind(n) == NOTE)
+            return n;
+        if (kind(n) == ENDSYST)
+            break;
+    }
+    return NIL;
+}
+
 void niff_append(Node node)
 {
     const int16_t v = niff_voice();
