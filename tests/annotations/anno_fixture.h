@@ -3,24 +3,18 @@
 // fonts: enough to build, measure and delete annotations in code.
 #include "../model/undo_fixture.h"
 
-#include <QFontDatabase>
 
 #include "model/pool.h"
 #include "params/font_codes.h"
 #include "params/param_table.h"
+#include "support/program_fonts.h"
 
 class AnnoTest : public UndoTest {
 protected:
     void SetUp() override
     {
         UndoTest::SetUp();
-        static bool loaded = false;
-        if (!loaded) {
-            const QString dir = qEnvironmentVariable("VORN_SOURCE_DIR", QStringLiteral(".")) + "/fonts/";
-            QFontDatabase::addApplicationFont(dir + "VOSK.TTF");
-            QFontDatabase::addApplicationFont(dir + "PIRN.TTF");
-            loaded = true;
-        }
+        load_program_fonts();
         look_up_platform_fonts();
         param_table_init(ParamTableInputs{});
         current_anno = NIL;

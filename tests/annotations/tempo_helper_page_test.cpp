@@ -5,7 +5,6 @@
 // picture among the test artifacts.
 #include <gtest/gtest.h>
 
-#include <QFontDatabase>
 #include <QImage>
 
 #include <memory>
@@ -28,6 +27,7 @@
 #include "support/dialog_driver.h"
 #include "support/ge_dump.h"
 #include "support/piece_builder.h"
+#include "support/program_fonts.h"
 #include "support/reader_fixture.h"
 #include "support/test_frame.h"
 
@@ -45,13 +45,7 @@ protected:
         ReaderTest::SetUp();
         ASSERT_TRUE(start_frame_without_views());
         // The program's own faces, as start-up installs them.
-        static bool loaded = false;
-        if (!loaded) {
-            const QString dir = qEnvironmentVariable("VORN_SOURCE_DIR", QStringLiteral(".")) + "/fonts/";
-            QFontDatabase::addApplicationFont(dir + "VOSK.TTF");
-            QFontDatabase::addApplicationFont(dir + "PIRN.TTF");
-            loaded = true;
-        }
+        load_program_fonts();
         look_up_platform_fonts();
         ASSERT_EQ(open_new_piece_window(77), 1);
         for (int v = 0; v < voice_count; ++v)

@@ -1,7 +1,5 @@
 #include "plot_fixture.h"
 
-#include <QFontDatabase>
-
 #include "documents/header.h"
 #include "engine/plot.h"
 #include "model/changed_flags.h"
@@ -11,26 +9,12 @@
 #include "params/font_codes.h"
 #include "params/param_table.h"
 #include "support/piece_builder.h"
-
-namespace {
-
-void load_program_fonts_once()
-{
-    static bool loaded = false;
-    if (loaded)
-        return;
-    loaded = true;
-    const QString dir = qEnvironmentVariable("VORN_SOURCE_DIR", QStringLiteral(".")) + "/fonts/";
-    QFontDatabase::addApplicationFont(dir + "VOSK.TTF");
-    QFontDatabase::addApplicationFont(dir + "PIRN.TTF");
-}
-
-} // namespace
+#include "support/program_fonts.h"
 
 void PlotTest::SetUp()
 {
     PoolTest::SetUp();
-    load_program_fonts_once();
+    load_program_fonts();
     look_up_platform_fonts();
     param_table_init(ParamTableInputs{});
     foreground_color = {0, 0, 0};

@@ -1,6 +1,6 @@
 // Model font codes and platform font numbers, and the platform faces that
 // stand in for the ones the program names.
-#include "font_test_fonts.h"
+#include "support/program_fonts.h"
 #include "model/report_error.h"
 #include "params/font_codes.h"
 #include "toolbox/fonts.h"

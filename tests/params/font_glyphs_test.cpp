@@ -1,7 +1,7 @@
 // The program's own fonts as Qt draws them: every code the engraving
 // parameters name has a glyph, the glyphs stand where the drawing code
 // anchors them, and U+F000 + byte reaches the same glyph as the byte.
-#include "font_test_fonts.h"
+#include "support/program_fonts.h"
 #include "toolbox/fonts.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "font_test_fonts.h"
+#include "support/program_fonts.h"
 
 #include <QFontDatabase>
 #include <QStringList>
