@@ -101,7 +101,7 @@ void export_text(Node head, Node note)
     mark_tags(head, note, hidden);
 }
 
-// The note a line stands in front of.
+// The note in front of which a line stands.
 Node owner_note(Node line)
 {
     Node n = next(line);

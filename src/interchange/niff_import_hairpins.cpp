@@ -21,7 +21,7 @@ enum : uint32_t { FIRST_PIECE = 0, ENDING_PIECE = 1 };
 // Offsets, length and opening of a hairpin the file does not place.
 constexpr int16_t DEFAULT_X = -50, DEFAULT_Y = -350, DEFAULT_LENGTH = 150, OPENING_WIDTH = 50;
 
-// The position of the slice a note stands in; -1 when the file gave none.
+// The position of the slice that holds a note; -1 when the file gave none.
 int32_t slice_x(Node note)
 {
     for (Node n = back(note); n; n = back(n)) {

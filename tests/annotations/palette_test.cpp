@@ -379,7 +379,7 @@ TEST_F(Palette, ClearAndApplyActOnThePendingSpecialAccidentals)
     template_spacc = newOrlan(SPACC, 0);
     size_palette_window();
     ASSERT_EQ(MODE, MUSIC_MODE);
-    // The two items stand in the window only while codes wait.
+    // The two items are shown only while codes wait.
     EXPECT_FALSE(shown(PAL_CLEAR_CODES));
     ASSERT_TRUE(add_pending_code(20));
     ASSERT_TRUE(add_pending_code(41));
