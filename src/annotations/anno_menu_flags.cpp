@@ -20,7 +20,7 @@ bool every_part(Node a) { return kind(a) == TPARAM ? xeverypart(a) : xline_every
 bool page_lock(Node a) { return kind(a) == TPARAM ? xpagemargin(a) : xline_pagemargin(a); }
 bool staff_lock(Node a) { return kind(a) == TPARAM ? xfromstaff(a) : xline_fromstaff(a); }
 
-// The annotations standing before note (back to the previous note or
+// The annotations lying before note (back to the previous note or
 // system start) hold an every-part one.
 bool run_has_every_part(Node note)
 {

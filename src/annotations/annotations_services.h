@@ -13,7 +13,7 @@ struct EventRecord;
 // with undo. Returns the node that stood before the head, so a walk goes on
 // with next() of it; a refused call (not a head) returns the node after.
 Node delete_anno_nodes(Node anno);
-// Deletes, with undo, the annotations bound to a note (standing before it).
+// Deletes, with undo, the annotations bound to a note (lying before it).
 void delete_note_annos(Node note);
 
 // The point size of a text piece, smaller on a cue note unless the

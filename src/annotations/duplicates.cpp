@@ -132,7 +132,7 @@ Node system_start_of(Node node)
     return n;
 }
 
-// Deletes the duplicates standing at the first note of the system that
+// Deletes the duplicates lying at the first note of the system that
 // node (its ENDSYST, or a note of it) starts, which is no longer a system
 // or page start.
 void remove_duplicates_at(Node node, int which)

@@ -83,7 +83,7 @@ Node new_pdata_after(Node head)
     return pd;
 }
 
-// A copy of line with a fresh PDATA, standing just before note.
+// A copy of line with a fresh PDATA, lying just before note.
 Node insert_piece(Node line, Node note, uint32_t ord)
 {
     Node copy = copyOrlan(line);

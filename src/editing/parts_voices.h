@@ -41,7 +41,7 @@ void remember_arrangement_time(Node at);
 void voice_nodes_at_arrangement();
 // The PRINT in force at the voice's time_nodes entry; NIL when none.
 Node voice_print_in_force(int16_t voice);
-// The rows in force at at's time (remembered as the dialog's) (the first VOICES record of a free-standing
+// The rows in force at at's time (remembered as the dialog's) (the first VOICES record of a separate
 // list; NIL when no voice takes part), each voice on the row its PRINT's
 // list position or staff number names; a part that prints nowhere gets a
 // Don't Print row of its own at the end. current: the selected voice's row.

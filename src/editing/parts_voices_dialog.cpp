@@ -1,6 +1,6 @@
 // The Parts and Voices dialog: at the insertion point's time, which voices
 // print on which staff, in which order, with how many lines, what size and
-// type, and which stem directions. The rows are edited in a free-standing
+// type, and which stem directions. The rows are edited in a separate
 // VOICES list; OK writes them into the voices as PRINT nodes.
 #include "editing/editing_services.h"
 #include "editing/parts_voices.h"

@@ -1,5 +1,5 @@
 // The staff rows of the Parts and Voices dialog: one VOICES record per
-// row, in a free-standing list in row order, and the text each row shows.
+// row, in a separate list in row order, and the text each row shows.
 #include "editing/editing_services.h"
 #include "editing/parts_voices.h"
 

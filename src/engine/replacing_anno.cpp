@@ -19,7 +19,7 @@ int element_var(Node e)
     }
 }
 
-// Marks e and the chunks of its text standing directly before it; returns
+// Marks e and the chunks of its text lying directly before it; returns
 // the element reached before them.
 Node mark_with_chunks(Node e)
 {

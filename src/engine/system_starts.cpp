@@ -154,7 +154,7 @@ void insert_endsyst_on_voice(Node node, int16_t page_start)
         return;
     }
 
-    // Back through the nodes standing before the note.
+    // Back through the nodes lying before the note.
     enum { F_BAR, F_CLEF, F_KEY, F_TIME, F_KINDS };
     static const int kinds[F_KINDS] = {BAR, CLEF, KEYSIG, TIMESIG};
     static const char *const extraneous[F_KINDS] = {nullptr, "Removing extraneous CLEF node.",

@@ -83,7 +83,7 @@ FONTIDX getFontD(Node tparam);
 void export_niff_timeslices(int16_t staff);
 // The notes, rests and marks of one staff chord (notes in chain order).
 void export_niff_chord(const std::vector<Node> &chord);
-// The annotations standing in front of note in its voice.
+// The annotations lying in front of note in its voice.
 void export_niff_annotations(Node note);
 // Hairpins whose lines reach note end there.
 void export_niff_hairpin_end(Node note);
