@@ -26,6 +26,35 @@ bool white_keeps_port(QPainter::CompositionMode op)
            op == QPainter::RasterOp_NotSourceXorDestination;
 }
 
+bool is_white(const RGBColor &c)
+{
+    return (c.red & 0xFF) == 0xFF && (c.green & 0xFF) == 0xFF && (c.blue & 0xFF) == 0xFF;
+}
+
+// In srcOr the foreground goes wherever the glyphs have ink. A white text
+// is how the program erases a text it drew: its own cell, white on white,
+// has no ink, so the ink is taken from the same text in black, and every
+// pixel it touches turns white, the antialiased edges included.
+void erase_text_ink(GrafPtr port, FontFace &face, const char *text)
+{
+    const TextCell &cell = face.cell(text, RGBColor{0, 0, 0}, RGBColor{0xFFFF, 0xFFFF, 0xFFFF});
+    if (cell.width > 0 && !cell.ink.isEmpty()) {
+        QImage white(cell.ink.size(), QImage::Format_ARGB32);
+        for (int y = 0; y < white.height(); ++y) {
+            const auto *from = reinterpret_cast<const QRgb *>(cell.image.constScanLine(y + cell.ink.top()));
+            auto *to = reinterpret_cast<QRgb *>(white.scanLine(y));
+            for (int x = 0; x < white.width(); ++x)
+                to[x] = (from[x + cell.ink.left()] & 0xFFFFFF) == 0xFFFFFF ? 0u : 0xFFFFFFFFu;
+        }
+        PortPainter p(port);
+        if (p.active()) {
+            p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+            p->drawImage(QPoint(port->pnLoc.h, port->pnLoc.v - cell.ascent) + cell.ink.topLeft(), white);
+        }
+    }
+    port->pnLoc.h += cell.width;
+}
+
 FontFace &port_face(GrafPtr port)
 {
     select_requested_font();
@@ -125,6 +154,10 @@ void DrawString(MacString s)
             p->drawText(QPoint(port->pnLoc.h, port->pnLoc.v), text);
         }
         port->pnLoc.h += width;
+        return;
+    }
+    if (text_op == QPainter::RasterOp_SourceAndDestination && is_white(port->rgbFgColor)) {
+        erase_text_ink(port, face, s.text);
         return;
     }
     // The same text in the same face and colours is drawn once into a cell

@@ -252,6 +252,29 @@ TEST_F(QuickDrawTest, DrawStringInSrcOrNeverLightensTheDestination)
     EXPECT_EQ(messages[0], "TextMode():\nUnrecognized drawing mode: 42");
 }
 
+// A text drawn again in white erases it, antialiased edges and all, and
+// leaves the port alone beyond its ink.
+TEST_F(QuickDrawTest, WhiteTextInSrcOrErasesTheSameText)
+{
+    TextFont(-5);
+    TextSize(14);
+    TextMode(srcOr);
+    image().fill(Qt::white);
+    QPainter(off.image).fillRect(0, 28, 40, 1, Qt::black); // a line under the text
+    const QImage before = image().copy();
+    MoveTo(2, 20);
+    DrawString("Wig");
+    ASSERT_NE(image(), before);
+    const int16_t end = off.pnLoc.h;
+    RGBColor white{0xFFFF, 0xFFFF, 0xFFFF}, black{0, 0, 0};
+    RGBForeColor(&white);
+    MoveTo(2, 20);
+    DrawString("Wig");
+    RGBForeColor(&black);
+    EXPECT_EQ(off.pnLoc.h, end) << "the pen moves past the text as when drawing";
+    EXPECT_EQ(image(), before);
+}
+
 // A text is drawn from a cell that is white around its ink. Only the modes
 // that leave the port as it is under white may skip that white: in the
 // others it paints the port.
