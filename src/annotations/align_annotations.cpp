@@ -10,7 +10,6 @@
 #include "model/dialog_items.h"
 #include "model/report_error.h"
 #include "model/undo.h"
-#include "toolbox/controls.h"
 #include "toolbox/dialog_templates.h"
 #include "toolbox/dialogs.h"
 
@@ -121,12 +120,6 @@ int16_t move_to_extreme(Node head)
     return 1;
 }
 
-void choose(DialogPtr dialog, int16_t chosen)
-{
-    for (int16_t i = TOP; i <= RIGHT; ++i)
-        SetCtlValue(reinterpret_cast<ControlHandle>(get_item_handle(dialog, i)), i == chosen ? 1 : 0);
-}
-
 void align_annotations(int16_t choice)
 {
     how = choice;
@@ -146,25 +139,9 @@ void align_annotations_dialog()
     DialogPtr dialog = GetNewDialog(ALIGN_DIALOG, nullptr, nullptr);
     if (!dialog)
         return;
-    int16_t chosen = TOP;
-    choose(dialog, chosen);
-    DrawDialog(dialog);
-    bool ok = false;
-    for (bool done = false; !done;) {
-        int16_t item = 0;
-        ModalDialog(nullptr, &item);
-        if (item == AL_OK) {
-            ok = done = true;
-        } else if (item == AL_CANCEL) {
-            done = true;
-        } else if (item >= TOP && item <= RIGHT) {
-            chosen = item;
-            choose(dialog, chosen);
-        } else {
-            report_error(4, "Unexpected item returned from align dialog");
-        }
-    }
+    const int16_t chosen =
+        radio_choice_dialog(dialog, AL_OK, AL_CANCEL, TOP, RIGHT, TOP, "Unexpected item returned from align dialog");
     DisposeDialog(dialog);
-    if (ok)
+    if (chosen)
         align_annotations(chosen);
 }

@@ -4,9 +4,7 @@
 #include "editing/layout_drags.h"
 
 #include "model/dialog_items.h"
-#include "model/report_error.h"
 #include "shell/prefs.h"
-#include "toolbox/controls.h"
 #include "toolbox/dialog_templates.h"
 #include "toolbox/dialogs.h"
 
@@ -48,12 +46,6 @@ constexpr DragChoices staff_choices{
     STAFF_DRAG_DIALOG, {STAFF_DRAG_STAFF, STAFF_DRAG_SYSTEM, STAFF_DRAG_REST_OF_PIECE},
     "Unexpected item returned from staff drag dialog"};
 
-void choose(DialogPtr dialog, int16_t chosen)
-{
-    for (int16_t i = FIRST_CHOICE; i <= LAST_CHOICE; ++i)
-        SetCtlValue(reinterpret_cast<ControlHandle>(get_item_handle(dialog, i)), i == chosen ? 1 : 0);
-}
-
 void drag_choice_dialog(const DragChoices &choices, int16_t *setting)
 {
     add_dialog_templates(drag_dialogs);
@@ -64,25 +56,9 @@ void drag_choice_dialog(const DragChoices &choices, int16_t *setting)
     for (int16_t i = 0; i < 3; ++i)
         if (choices.values[i] == *setting)
             chosen = int16_t(FIRST_CHOICE + i);
-    choose(dialog, chosen);
-    DrawDialog(dialog);
-    bool ok = false;
-    for (bool done = false; !done;) {
-        int16_t item = 0;
-        ModalDialog(nullptr, &item);
-        if (item == DRAG_OK) {
-            ok = done = true;
-        } else if (item == DRAG_CANCEL) {
-            done = true;
-        } else if (item >= FIRST_CHOICE && item <= LAST_CHOICE) {
-            chosen = item;
-            choose(dialog, chosen);
-        } else {
-            report_error(4, "%s", choices.unexpected);
-        }
-    }
+    chosen = radio_choice_dialog(dialog, DRAG_OK, DRAG_CANCEL, FIRST_CHOICE, LAST_CHOICE, chosen, choices.unexpected);
     DisposeDialog(dialog);
-    if (ok)
+    if (chosen)
         *setting = choices.values[chosen - FIRST_CHOICE];
 }
 

@@ -206,6 +206,30 @@ int16_t get_radio_button(DialogPtr dialog, int16_t item)
     return get_button(dialog, item, "Expected item number %hd to be a radio button");
 }
 
+int16_t radio_choice_dialog(DialogPtr dialog, int16_t ok, int16_t cancel, int16_t first, int16_t last,
+                            int16_t chosen, const char *unexpected)
+{
+    auto choose = [&](int16_t item) {
+        chosen = item;
+        for (int16_t i = first; i <= last; ++i)
+            SetCtlValue(reinterpret_cast<ControlHandle>(get_item_handle(dialog, i)), i == chosen ? 1 : 0);
+    };
+    choose(chosen);
+    DrawDialog(dialog);
+    for (;;) {
+        int16_t item = 0;
+        ModalDialog(nullptr, &item);
+        if (item == ok)
+            return chosen;
+        if (item == cancel)
+            return 0;
+        if (item >= first && item <= last)
+            choose(item);
+        else
+            report_error(4, "%s", unexpected);
+    }
+}
+
 Handle get_item_handle(DialogPtr dialog, int16_t item)
 {
     int16_t type;

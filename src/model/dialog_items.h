@@ -34,6 +34,13 @@ void set_hex_item(DialogPtr dialog, int16_t item, int32_t value);
 int16_t get_check_box(DialogPtr dialog, int16_t item);
 int16_t get_radio_button(DialogPtr dialog, int16_t item);
 
+// Runs a dialog whose radio buttons first..last make one choice, starting
+// at chosen, until OK or Cancel. The item chosen at OK, 0 at Cancel; any
+// other item is reported at level 4 with unexpected. The caller disposes
+// of the dialog.
+int16_t radio_choice_dialog(DialogPtr dialog, int16_t ok, int16_t cancel, int16_t first, int16_t last,
+                            int16_t chosen, const char *unexpected);
+
 Handle get_item_handle(DialogPtr dialog, int16_t item);
 void get_item_rect(DialogPtr dialog, int16_t item, Rect *rect);
 void enable_item(DialogPtr dialog, int16_t item, bool enable);
