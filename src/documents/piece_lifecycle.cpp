@@ -177,18 +177,20 @@ void closepiece()
     if (!MusicWindow)
         return;
     display_win_title(1, nullptr);
-    if (voice_count <= 0)
-        return;
-    set_cursor(WATCH_CURSOR);
-    for (int v = 0; v < MAX_VOICES; ++v) {
-        if (piece_start[v])
-            destroy_Orlan_list(piece_start[v]);
-        piece_start[v] = page_start[v] = NIL;
+    if (voice_count > 0) {
+        set_cursor(WATCH_CURSOR);
+        for (int v = 0; v < MAX_VOICES; ++v) {
+            if (piece_start[v])
+                destroy_Orlan_list(piece_start[v]);
+            piece_start[v] = page_start[v] = NIL;
+        }
+        voice_count = 0;
+        OrlanDirty = 0;
+        if (group_selected)
+            end_group_select(0);
     }
-    voice_count = 0;
-    OrlanDirty = 0;
-    if (group_selected)
-        end_group_select(0);
+    // The window's print-chain heads and graphic elements go even when its
+    // piece has no voice left: nothing else frees them.
     free_print_chain_heads();
     if (GE_head)
         GEinit(0);

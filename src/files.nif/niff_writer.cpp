@@ -75,6 +75,12 @@ void NIFFIOStorageDelete(NIFFIOStorage *store)
         return;
     if (_pstoreCurrent == store)
         _pstoreCurrent = nullptr;
+    // A write that failed leaves items open that no one will finalize: they
+    // must not count against the next file's balance.
+    NIFFIOTagAbandon(&store->tagPending);
+    RIFFIOChunkAbandon(&store->chunkPending);
+    for (int i = 0; store->pstackLists && i <= store->pstackLists->top; ++i)
+        RIFFIOChunkAbandon(&store->pstackLists->items[i]);
     RIFFIOChunkStackDelete(store->pstackLists);
     std::free(store);
 }
@@ -170,6 +176,8 @@ RIFFIOSuccess NIFFIOStorageListEnd()
         return RIFFIO_OK;
     RIFFIOChunk *list = RIFFIOChunkStackTop(store->pstackLists);
     RIFFIOSuccess done = NIFFIOChunkFinalize(store->pnf, list);
+    if (!done)
+        RIFFIOChunkAbandon(list);
     RIFFIOChunkStackPop(store->pstackLists);
     if (!done) {
         RIFFIOError(module, "Couldn't finalize pending list");
@@ -226,6 +234,7 @@ RIFFIOSuccess NIFFIOStorageListStart(RIFFIOChunk *list)
         return RIFFIO_FAIL;
     }
     if (!RIFFIOChunkStackPush(store->pstackLists, list)) {
+        RIFFIOChunkAbandon(list);
         RIFFIOError(module, "Failed to remember new list");
         return RIFFIO_FAIL;
     }

@@ -70,6 +70,8 @@ RIFFIOSuccess NIFFIOTagFinalize(NIFFIOFile *nf, NIFFIOTag *ptag);
 RIFFIOSuccess NIFFIOTagDescend(NIFFIOFile *nf, NIFFIOTag *ptag);
 RIFFIOSuccess NIFFIOTagAscend(NIFFIOFile *nf, const NIFFIOTag *ptag);
 long NIFFIOTagsOpen();
+// As RIFFIOChunkAbandon, for a tag.
+void NIFFIOTagAbandon(NIFFIOTag *ptag);
 
 // ---- primitives ----
 RIFFIOSuccess NIFFIOReadBYTE(NIFFIOFile *nf, BYTE *value);

@@ -25,6 +25,14 @@ long NIFFIOTagsOpen()
     return tags_open;
 }
 
+void NIFFIOTagAbandon(NIFFIOTag *ptag)
+{
+    if (!ptag || !ptag->isDirty)
+        return;
+    ptag->isDirty = 0;
+    --tags_open;
+}
+
 RIFFIOSuccess NIFFIOTagCreate(NIFFIOFile *nf, NIFFIOTag *ptag)
 {
     assert(nf && ptag);

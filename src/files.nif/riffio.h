@@ -93,6 +93,9 @@ bool RIFFIOChunkEnd(RIFFIOFile *file, const RIFFIOChunk *chunk);
 int64_t RIFFIOChunkDataEndOffset(const RIFFIOChunk *chunk);
 // Chunks created and not yet finalized (the writer's balance check).
 long RIFFIOChunksOpen();
+// A created chunk that will never be finalized (its file's write failed)
+// leaves the balance; a chunk not open is left as it is.
+void RIFFIOChunkAbandon(RIFFIOChunk *chunk);
 
 // ---- chunk stack ----
 struct RIFFIOChunkStack {

@@ -62,6 +62,14 @@ long RIFFIOChunksOpen()
     return chunks_open;
 }
 
+void RIFFIOChunkAbandon(RIFFIOChunk *chunk)
+{
+    if (!chunk || !chunk->isDirty)
+        return;
+    chunk->isDirty = 0;
+    --chunks_open;
+}
+
 RIFFIOOffset RIFFIOChunkDataOffset(const RIFFIOChunk *chunk)
 {
     assert(chunk);

@@ -249,30 +249,64 @@ void name_voice(Node vinfo, const char *name)
     std::memcpy(bytes, name, std::min(std::strlen(name), size_t(xpname_count)));
 }
 
+// Voice v, new in a system after the first, takes the previous voice's
+// systems before this one as rests on no staff, so that its later systems
+// line up with the others; its staff shows from this system on, with the
+// clef a new voice starts with unless the file gives another.
+void copy_earlier_systems(int16_t v, Node from_start)
+{
+    const int16_t from = int16_t(v - 1);
+    Node head = copyOrlan(piece_start[from]);
+    piece_start[v] = head;
+    Node end = newOrlan(ENDSYST, 1);
+    set_xendpage(end, 1);
+    set_xendpiece(end, 1);
+    insertvc(end, head);
+    char name[24];
+    std::snprintf(name, sizeof name, "%s%hd", "Part", int16_t(v + 1));
+    Node last = copy_voice_structure(from, next(piece_start[from]), next(from_start), v, head, 1, name, 0);
+    const uint8_t own_clef = 1; // the bass clef new_unnamed_part gives every voice but the first
+    S.keysig[v] = NIL;
+    S.time_top[v] = S.time_bottom[v] = 0;
+    for (Node n = next(head); n && n != end; n = next(n)) {
+        switch (kind(n)) {
+        case CLEF:
+            set_xclef(n, own_clef);
+            set_xsmallclef(n, 0);
+            break;
+        case KEYSIG:
+            S.keysig[v] = n;
+            S.keyed[v] = S.keyed[v] || xkeycnt(n) != 0;
+            break;
+        case TIMESIG:
+            S.time_top[v] = xbpm(n);
+            S.time_bottom[v] = xbeat(n);
+            break;
+        default: break;
+        }
+    }
+    S.last[v] = last;
+    S.clef_code[v] = own_clef;
+    S.staff_printed[v] = -1;
+}
+
 void new_voice(int16_t v)
 {
-    Node keysig = new_unnamed_part(v, 2);
-    S.last[v] = keysig;
-    S.keysig[v] = keysig;
-    S.clef_code[v] = int16_t(xclef(back(keysig)));
-    S.staff_printed[v] = v;
+    // The previous voice has had its staff in this system already.
+    Node from_start = v > 0 ? system_start_of(S.last[v - 1]) : NIL;
+    if (from_start && from_start != piece_start[v - 1]) {
+        copy_earlier_systems(v, from_start);
+    } else {
+        Node keysig = new_unnamed_part(v, 2);
+        S.last[v] = keysig;
+        S.keysig[v] = keysig;
+        S.clef_code[v] = int16_t(xclef(back(keysig)));
+        S.staff_printed[v] = v;
+    }
+    S.print[v] = NIL;
     S.measure_start[v] = S.system_start_time < 0 ? 0 : S.system_start_time;
     if (S.system_start_time < 0)
         report_error(4, "Import NIFF could not find time at start of system.");
-    if (S.system > 1) {
-        // The staff first comes in a later system: the voice's earlier
-        // systems stand empty, so that its systems line up with the others.
-        char name[24];
-        std::snprintf(name, sizeof name, "%s%hd", "Part", int16_t(v + 1));
-        name_voice(next(piece_start[v]), name);
-        Node place = S.last[v];
-        for (int32_t s = 1; s < S.system; ++s) {
-            Node end = newOrlan(ENDSYST, 1);
-            insertvc(end, place);
-            place = end;
-        }
-        S.last[v] = place;
-    }
 }
 
 RIFFIOSuccess staff_start(NIFFIOChunkContext *)

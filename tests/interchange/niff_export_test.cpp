@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "documents/header.h"
+#include "files.nif/niffio.h"
 #include "documents/piece_lifecycle.h"
 #include "engine/page_queries.h"
 #include "interchange/interchange_services.h"
@@ -649,6 +650,9 @@ TEST_F(NiffExportTest, FailedWriteKeepsTheOldFileAndSaysSo)
         EXPECT_EQ(reports.reports[0].level, 2);
         EXPECT_NE(reports.reports[0].message.find("could not export"), std::string::npos)
             << reports.reports[0].message;
+        // What the failed write left open is not held against the next file.
+        EXPECT_EQ(RIFFIOChunksOpen(), 0) << failing;
+        EXPECT_EQ(NIFFIOTagsOpen(), 0) << failing;
     }
     // The folder holds no side file left behind.
     reports.reports.clear();

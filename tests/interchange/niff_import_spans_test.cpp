@@ -4,18 +4,25 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "annotations/line_pieces.h"
 #include "documents/piece_lifecycle.h"
+#include "engine/format_page.h"
+#include "engine/page_queries.h"
 #include "files.nif/niffio_writer.h"
+#include "interchange/interchange_services.h"
 #include "interchange/niff_import.h"
+#include "model/layout_records.h"
 #include "model/dialog_items.h"
 #include "model/fields.h"
 #include "model/kinds.h"
@@ -24,6 +31,7 @@
 #include "support/dialog_driver.h"
 #include "support/pool_fixture.h"
 #include "support/test_frame.h"
+#include "toolbox/files.h"
 
 namespace {
 
@@ -336,6 +344,188 @@ TEST_F(NiffSpansImport, StaffLeftOutOfASystemIsFilledWithRests)
     // The hiding PRINT ends the first system: a system takes the PRINT in
     // force where the one before ends.
     EXPECT_EQ(voice_dump(1), "| VUnnamedPart P1 C1 K0/0 n2:30 n2:30 B P-1 | K0/0 r1 B | K0/0 P1 n2:30 n2:30 B |");
+}
+
+// A piece in 3/4, two measures a system, whose staves begin in different
+// systems. A staff's first system opens with its clef, the key of two
+// sharps (the first staff's also with the time) and a whole rest, which
+// the time in force turns into three quarter rests; all its other measures
+// hold three quarters. Staff k writes its notes on step 4 + k.
+struct LateSystem {
+    bool new_page;
+    SHORT staves;
+};
+
+void late_staff_measure(SHORT staff, bool first)
+{
+    if (first) {
+        niff_event(0, 4);
+        NIFFIOchunkRest(restWhole, 4, {3, 4});
+        return;
+    }
+    for (SHORT q = 0; q < 3; ++q) {
+        niff_event(q, 4);
+        niff_note(SIGNEDBYTE(4 + staff));
+    }
+}
+
+std::vector<uint8_t> late_staff_file(const std::vector<LateSystem> &systems)
+{
+    return write_niff({}, [&] {
+        SHORT staves_before = 0;
+        for (size_t s = 0; s < systems.size(); ++s) {
+            if (systems[s].new_page) {
+                if (s > 0)
+                    NIFFIOEndPage();
+                NIFFIOStartPage();
+            }
+            NIFFIOStartSystem();
+            for (SHORT staff = 0; staff < systems[s].staves; ++staff) {
+                const bool first = staff >= staves_before;
+                NIFFIOStartStaff();
+                const SHORT measure = SHORT(2 * s);
+                niff_measure(SHORT(3 * measure), 4);
+                if (first) {
+                    static const BYTE shapes[] = {clefshapeGclef, clefshapeFclef, clefshapeGclef};
+                    static const SIGNEDBYTE steps[] = {2, 6, 2};
+                    NIFFIOchunkClef(shapes[staff % 3], steps[staff % 3], clefoctNoNumber);
+                    NIFFIOchunkKeySignature(2);
+                    if (staff == 0)
+                        NIFFIOchunkTimeSignature(3, 4);
+                }
+                late_staff_measure(staff, first && staff > 0);
+                niff_measure(SHORT(3 * (measure + 1)), 4);
+                late_staff_measure(staff, false);
+                niff_measure(SHORT(3 * (measure + 2)), 4);
+                NIFFIOEndStaff();
+            }
+            staves_before = std::max(staves_before, systems[s].staves);
+            NIFFIOEndSystem();
+        }
+        NIFFIOEndPage();
+    });
+}
+
+// The BARs of each system of a voice.
+std::vector<int> bars_per_system(int voice)
+{
+    std::vector<int> bars;
+    for (Node n = piece_start[voice]; n; n = next(n)) {
+        if (raw_kind(n) == ENDSYST && !xendpiece(n))
+            bars.push_back(0);
+        else if (raw_kind(n) == BAR)
+            ++bars.back();
+    }
+    return bars;
+}
+
+// The staves of each system of a page, as the formatter lays it out.
+std::vector<int> staves_per_system(int16_t page)
+{
+    std::vector<int> staves;
+    if (format_page(page, 0) != 1)
+        return staves;
+    for (int16_t k = 0; k < pstaves; ++k) {
+        if (k == 0 || staff_data[k].sysstart)
+            staves.push_back(0);
+        ++staves.back();
+    }
+    return staves;
+}
+
+// The voice dumps without clefs, keys, times and bar-line breaks, which an
+// export writes at every system.
+std::vector<std::string> music_of_voices()
+{
+    std::vector<std::string> dumps;
+    for (int v = 0; v < voice_count; ++v) {
+        std::istringstream tokens(voice_dump(v));
+        std::string music, token;
+        while (tokens >> token)
+            if (token[0] != 'C' && token[0] != 'K' && token[0] != 'T' && token != "S")
+                music += (music.empty() ? "" : " ") + token;
+        dumps.push_back(music);
+    }
+    return dumps;
+}
+
+std::string export_path;
+
+// The current piece written as File > Export NIFF does.
+std::vector<uint8_t> exported_piece()
+{
+    export_path = testing::TempDir() + "spans-export-" + std::to_string(getpid()) + ".nif";
+    const SFDialogRunner saved = sf_dialog_runner;
+    sf_dialog_runner = [](const SFDialogRequest &, char *path, size_t size) {
+        std::snprintf(path, size, "%s", export_path.c_str());
+        return true;
+    };
+    oldpage = -500;
+    current_page = 1;
+    count_pages();
+    export_niff();
+    sf_dialog_runner = saved;
+    std::ifstream in(export_path, std::ios::binary);
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::remove(export_path.c_str());
+    return bytes;
+}
+
+// A staff the file first shows in a later system: its voice takes the
+// earlier systems' measures as rests on no staff (one rest a measure, the
+// bars in line with the staff above), shows from its first system on with
+// its own clef and the key and time in force, and goes on as any staff.
+TEST_F(NiffSpansImport, StaffFirstShownInALaterSystemTakesTheEarlierMeasuresAsRests)
+{
+    struct Case {
+        const char *what;
+        std::vector<LateSystem> systems;
+        std::vector<std::string> dumps;
+        std::vector<std::vector<int>> staves_per_page;
+    };
+    const std::string treble = "n3:41 n3:41 n3:41 B ", bass = "n3:30 n3:30 n3:30 B ";
+    const std::string first_voice = "| VUnnamedPart P0 C0 K2/2 T3/4 " + treble + treble;
+    const Case cases[] = {
+        {"the second staff from the second system",
+         {{true, 1}, {false, 2}, {false, 2}},
+         {first_voice + "| " + treble + treble + "| " + treble + treble + "|",
+          "| VPart2 P-1 C1 K2/2 T3/4 r3 r2 B r3 r2 B | C1 K2/2 P1 r3 r3 r3 B " + bass + "| " + bass + bass + "|"},
+         {{1, 2, 2}}},
+        {"the second staff from the third system, the first of page 2",
+         {{true, 1}, {false, 1}, {true, 2}},
+         {first_voice + "| " + treble + treble + "| " + treble + treble + "|",
+          "| VPart2 P-1 C1 K2/2 T3/4 r3 r2 B r3 r2 B | r3 r2 B r3 r2 B | C1 K2/2 P1 r3 r3 r3 B " + bass + "|"},
+         {{1, 1}, {2}}},
+        // The third staff's voice copies the second's, rests and all; its own
+        // clef is the treble clef the file gives.
+        {"one staff more in each system",
+         {{true, 1}, {false, 2}, {false, 3}},
+         {first_voice + "| " + treble + treble + "| " + treble + treble + "|",
+          "| VPart2 P-1 C1 K2/2 T3/4 r3 r2 B r3 r2 B | C1 K2/2 P1 r3 r3 r3 B " + bass + "| " + bass + bass + "|",
+          "| VPart3 P-1 C1 K2/2 T3/4 r3 r2 B r3 r2 B | C1 K2/2 P-1 r3 r3 r3 B r3 r2 B | C0 K2/2 P2 r3 r3 r3 B "
+          "n3:43 n3:43 n3:43 B |"},
+         {{1, 2, 3}}},
+    };
+    for (const Case &c : cases) {
+        import(late_staff_file(c.systems));
+        ASSERT_EQ(voice_count, int(c.dumps.size())) << c.what;
+        for (int v = 0; v < voice_count; ++v) {
+            EXPECT_EQ(voice_dump(v), c.dumps[size_t(v)]) << c.what << ", voice " << v;
+            EXPECT_EQ(bars_per_system(v), bars_per_system(0)) << c.what << ", voice " << v;
+        }
+        count_pages();
+        ASSERT_EQ(page_count, int(c.staves_per_page.size())) << c.what;
+        for (int16_t page = 1; page <= page_count; ++page)
+            EXPECT_EQ(staves_per_system(page), c.staves_per_page[size_t(page - 1)]) << c.what << ", page " << page;
+        // Written out, the staff again begins in its system, and the piece
+        // reads back the same.
+        const std::vector<std::string> music = music_of_voices();
+        const std::vector<uint8_t> bytes = exported_piece();
+        close_all_views_unsaved();
+        import(bytes);
+        EXPECT_EQ(music_of_voices(), music) << c.what << ", exported and read back";
+        close_all_views_unsaved();
+    }
 }
 
 } // namespace

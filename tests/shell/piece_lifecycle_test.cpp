@@ -20,6 +20,7 @@
 #include "model/changed_flags.h"
 #include "model/fields.h"
 #include "model/kinds.h"
+#include "model/lists.h"
 #include "model/pool.h"
 #include "model/undo.h"
 #include "params/param_table.h"
@@ -338,6 +339,28 @@ TEST_F(PieceLifecycleTest, ClosingEitherOfTwoViewsOfAPieceLeavesTheOtherClean)
             }
         EXPECT_EQ(notes, 11);
         close_all_views_unsaved();
+    }
+}
+
+// Closing the last window gives back every node the window took: its
+// voices, and its print-chain heads and page elements also when no voice
+// is left.
+TEST_F(PieceLifecycleTest, ClosingTheLastWindowFreesItsNodesWithOrWithoutVoices)
+{
+    for (bool voices_left : {true, false}) {
+        SCOPED_TRACE(voices_left ? "with its voices" : "with no voice left");
+        const int32_t free_before = reclaimable_nodes();
+        ASSERT_EQ(open_new(), 1);
+        ASSERT_EQ(oldpage, current_page) << "the page was formatted";
+        if (!voices_left) {
+            for (int v = 0; v < voice_count; ++v) {
+                removevc_list(piece_start[v], NIL);
+                piece_start[v] = page_start[v] = NIL;
+            }
+            voice_count = 0;
+        }
+        close_all_views_unsaved();
+        EXPECT_EQ(reclaimable_nodes(), free_before);
     }
 }
 
