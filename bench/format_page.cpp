@@ -15,9 +15,11 @@
 #include <utility>
 
 #include "documents/header.h"
+#include "engine/engine_services.h"
 #include "engine/format_page.h"
 #include "engine/ge_list.h"
 #include "engine/page_queries.h"
+#include "engine/screen_map.h"
 #include "model/fields.h"
 #include "model/interrupt.h"
 #include "model/layout_records.h"
@@ -54,6 +56,11 @@ void build_page()
     VornMemory_Init();
     header_defaults();
     param_table_init(ParamTableInputs{});
+    // A page of its real size: with none, every text would count as lying
+    // off the page and be moved back onto it. No bitmap, so that the time
+    // is the formatter's and not the plotting's (bench/plot.cpp times that).
+    offscreen_page_without_bitmap = true;
+    set_up_offscreen_grafport(10, 85, 110);
     voice_count = VOICES;
     for (int v = 0; v < VOICES; ++v) {
         Node tail = start_bench_voice(v);
