@@ -179,11 +179,7 @@ Node newOrlan(int kind, int context)
     else
         freeTail = NIL;
 
-    TEMPOrlan *p = node_addr(n);
-    p->xnext = p->xback = 0;
-    std::memset(p->rec, 0, sizeof p->rec);
-    p->rec[0] = uint8_t(kind);
-    p->rec[1] = uint8_t(int8_t(context));
+    renew_node(n, kind, context);
 
     if (freeCount < POOL_LOW_WATER) {
         trim_undo_history();
