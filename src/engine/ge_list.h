@@ -111,7 +111,8 @@ constexpr int16_t BAR_CHAR_PARAM = 24;
 // A view's head node and its disposal.
 void GE_create_head();
 void GE_free_head();
-// Marks the list being built complete and frees the previous one.
+// Marks the list being built complete; the previous one's nodes are kept
+// for the next list's elements.
 void GE_list_complete();
 
 // A node of kind appended after GE_tail with the given draw mode and class.

@@ -19,10 +19,13 @@ bool tablature_note(Node note)
 }
 
 // The group's notes from the end where the stem meets the heads: the lowest
-// head first under an up-stem, the highest first over a down-stem.
-std::vector<Node> from_stem_start(Node first, Node last, bool up)
+// head first under an up-stem, the highest first over a down-stem. The
+// buffer is reused from group to group: a page has thousands of groups,
+// and allocating for each cost more than placing its heads.
+const std::vector<Node> &from_stem_start(Node first, Node last, bool up)
 {
-    std::vector<Node> notes;
+    static std::vector<Node> notes;
+    notes.clear();
     for (Node n = first; n; n = chain_next(n)) {
         notes.push_back(n);
         if (n == last || ends_staff_chord(n))
@@ -61,8 +64,9 @@ int16_t place_noteheads(Node first, Node last, int16_t x, int16_t staff)
     // Across the stem: right of an up-stem, left of a down-stem.
     const int32_t across = up ? head - stem : -(head - stem);
 
-    std::vector<Node> notes = from_stem_start(first, last, up);
-    std::vector<bool> moved(notes.size());
+    const std::vector<Node> &notes = from_stem_start(first, last, up);
+    static std::vector<bool> moved;
+    moved.assign(notes.size(), false);
     bool marked = false;
     for (size_t i = 0; i < notes.size(); ++i) {
         Node n = notes[i], d = ntdata_of(n);

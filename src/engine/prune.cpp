@@ -55,7 +55,10 @@ int16_t prune()
                     return 0;
                 Node last = chord_last(first);
                 Node after = chain_next(last);
-                std::vector<Node> group;
+                // Reused from chord to chord: a page has thousands of them,
+                // and allocating for each cost more than pruning it.
+                static std::vector<Node> group;
+                group.clear();
                 for (Node n = first;; n = chain_next(n)) {
                     if (!group.empty() && stmdir(n) != stmdir(group[0])) {
                         prune_group(group);

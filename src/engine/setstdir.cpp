@@ -26,10 +26,13 @@ bool taken_up(Node n, bool grace_sweep)
     return (!xforced(d) || xtmpdir(d)) && (xgrace(n) != 0) == grace_sweep;
 }
 
-// The group from start along its beam to the note that ends it.
-std::vector<Node> beam_group(Node start)
+// The group from start along its beam to the note that ends it. The buffer
+// is reused from group to group: a page has thousands of groups, and
+// allocating for each cost more than finding its notes.
+const std::vector<Node> &beam_group(Node start)
 {
-    std::vector<Node> group{start};
+    static std::vector<Node> group;
+    group.assign(1, start);
     Node n = start;
     // A group never holds more notes than the pool; the bound only stops a
     // damaged, cyclic chain.
@@ -121,7 +124,7 @@ int16_t setstdir()
                         n = chain_next(n);
                         continue;
                     }
-                    std::vector<Node> group = beam_group(n);
+                    const std::vector<Node> &group = beam_group(n);
                     bool fixed = false;
                     int dir = grace_sweep ? grace_stmdir(n) : group_direction(group, k, &fixed);
                     if (dir == STEM_UNSET)

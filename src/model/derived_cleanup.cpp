@@ -10,6 +10,7 @@
 #include "model/layout_records.h"
 #include "model/lists.h"
 #include "model/pool.h"
+#include "model/pool_order.h"
 #include "model/report_error.h"
 #include "model/undo.h"
 #include "model/view_state.h"
@@ -173,8 +174,28 @@ void clear_ntdata(Node note)
         r[20 + i] = screen[i];
 }
 
+namespace {
+
+// Takes n out of its list into `out`.
+void take_out(Node n, std::vector<Node> &out)
+{
+    Node b = back(n), a = next(n);
+    if (b)
+        set_next(b, a);
+    if (a)
+        set_back(a, b);
+    set_next(n, NIL);
+    set_back(n, NIL);
+    out.push_back(n);
+}
+
+} // namespace
+
 void remove_ntdata(int16_t mode)
 {
+    // The nodes go back to the pool together, to be made again in address
+    // order by the format that follows (see destroy_Orlan_nodes).
+    static std::vector<Node> removed;
     for (int v = 0; v < voice_count; ++v) {
         if (voice_inactive(v) || !page_start[v])
             continue;
@@ -191,20 +212,21 @@ void remove_ntdata(int16_t mode)
             if (k == CDDATA) {
                 if (after && kind(after) == CDDATA2) {
                     Node follow = next(after);
-                    removevc(after);
+                    take_out(after, removed);
                     after = follow;
                 } else {
                     report_error(4, "CDDATA2 missing in remove_ntdata");
                 }
-                removevc(n);
+                take_out(n, removed);
             } else if (k == CDDATA2) {
                 report_error(4, "CDDATA2 logic error in remove_ntdata - no preceding CDDATA");
-                removevc(n);
+                take_out(n, removed);
             } else if ((mode == REMOVE_NOTE_LAYOUT && (k == NTDATA || k == PDATA)) ||
                        current_view_node(n, k)) {
-                removevc(n);
+                take_out(n, removed);
             }
             n = after;
         }
     }
+    destroy_Orlan_nodes(removed);
 }

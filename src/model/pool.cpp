@@ -1,5 +1,6 @@
 #include "model/pool.h"
 #include "model/pool_arena.h"
+#include "model/pool_order.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -179,11 +180,7 @@ Node newOrlan(int kind, int context)
     else
         freeTail = NIL;
 
-    TEMPOrlan *p = node_addr(n);
-    p->xnext = p->xback = 0;
-    std::memset(p->rec, 0, sizeof p->rec);
-    p->rec[0] = uint8_t(kind);
-    p->rec[1] = uint8_t(int8_t(context));
+    renew_node(n, kind, context);
 
     if (freeCount < POOL_LOW_WATER) {
         trim_undo_history();
@@ -246,6 +243,45 @@ void destroy_Orlan_list(Node node)
     }
     if (met_free)
         report_error(4, "destroy_Orlan_list called for a FREE node!!");
+}
+
+// Ascending pool indices, by a radix sort over 11-bit digits: the nodes of
+// a page are thousands, and a comparing sort of them cost more than the
+// walks it saves. A digit all nodes share is passed over.
+static void sort_by_index(std::vector<Node> &nodes)
+{
+    constexpr int DIGIT_BITS = 11;
+    constexpr uint32_t DIGITS = 1u << DIGIT_BITS;
+    static std::vector<Node> sorted;
+    sorted.resize(nodes.size());
+    for (int shift = 0; shift < 32; shift += DIGIT_BITS) {
+        uint32_t start[DIGITS + 1] = {};
+        for (Node n : nodes)
+            ++start[((n.ix >> shift) & (DIGITS - 1)) + 1];
+        if (start[((nodes[0].ix >> shift) & (DIGITS - 1)) + 1] == nodes.size())
+            continue;
+        for (uint32_t d = 1; d <= DIGITS; ++d)
+            start[d] += start[d - 1];
+        for (Node n : nodes)
+            sorted[start[(n.ix >> shift) & (DIGITS - 1)]++] = n;
+        nodes.swap(sorted);
+    }
+}
+
+// Nodes freed one by one come back last freed first, so a walk that frees
+// nodes in list order and a later one that makes them in list order
+// reverse them; mixed with the formatter's short-lived nodes, the derived
+// nodes of a page end up scattered over the pool, and every walk over a
+// voice waits on the cache. Freed highest first, they come back in address
+// order.
+void destroy_Orlan_nodes(std::vector<Node> &nodes)
+{
+    if (nodes.empty())
+        return;
+    sort_by_index(nodes);
+    for (auto n = nodes.rbegin(); n != nodes.rend(); ++n)
+        destroyOrlan(*n);
+    nodes.clear();
 }
 
 Node copyOrlan(Node node)

@@ -30,6 +30,16 @@ void VornMemory_Init();
 void VornMemory_Shutdown();
 
 Node newOrlan(int kind, int context);
+// Gives a node its holder already has the state of a fresh one from
+// newOrlan: links and payload cleared, kind and context set. For lists
+// that keep their nodes from one use to the next instead of returning them.
+inline void renew_node(Node node, int kind, int context)
+{
+    TEMPOrlan *p = node_addr(node);
+    *p = TEMPOrlan{};
+    p->rec[0] = uint8_t(kind);
+    p->rec[1] = uint8_t(int8_t(context));
+}
 void destroyOrlan(Node node);
 void destroy_Orlan_list(Node node);
 Node copyOrlan(Node node);

@@ -246,6 +246,61 @@ TEST_F(GeListTest, PreviousListSurvivesUntilTheNewOneCompletes)
     EXPECT_TRUE(reports.reports.empty());
 }
 
+// A page's elements reuse the nodes of lists dropped before, but never a
+// node of the list still shown for hit tests while the page is built; an
+// interrupted page gives its nodes to the restart, and closing returns
+// every node to the pool.
+TEST_F(GeListTest, NewListsReuseDroppedNodesButNeverTheShownList)
+{
+    const int32_t free_at_start = freeCount;
+    struct Step {
+        int elements;
+        bool completes;
+    } steps[] = {{40, true}, {30, true}, {10, false}, {55, true}, {5, true}, {70, true}, {0, true}};
+    int16_t x = 0;
+    for (const Step &step : steps) {
+        GEinit(GE_LIST_AVAIL && !next(GE_head) ? 0 : 1);
+        std::vector<Node> shown;
+        std::vector<std::vector<uint8_t>> shown_bytes;
+        for (Node n = old_GE_head; n; n = next(n)) {
+            shown.push_back(n);
+            shown_bytes.emplace_back(rec(n), rec(n) + 24);
+        }
+        for (int i = 0; i < step.elements; ++i, ++x)
+            GEline(GE_NORMAL, x, 1, 0, 0, x, 2, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0, GP_STAFF_LINES, NIL);
+
+        std::vector<Node> built;
+        for (Node n = next(GE_head); n; n = next(n))
+            built.push_back(n);
+        ASSERT_EQ(built.size(), size_t(step.elements));
+        EXPECT_EQ(GE_tail, built.empty() ? GE_head : built.back());
+        for (size_t i = 0; i < built.size(); ++i) {
+            EXPECT_EQ(raw_kind(built[i]), GE_LINE);
+            EXPECT_EQ(glinex1(built[i]), x - step.elements + int(i)) << "a reused node starts afresh";
+            EXPECT_EQ(back(built[i]), i ? built[i - 1] : GE_head);
+        }
+        // The shown list is untouched: the same nodes, the same bytes.
+        std::vector<Node> still;
+        for (Node n = old_GE_head; n; n = next(n)) {
+            still.push_back(n);
+            for (Node b : built)
+                EXPECT_NE(n, b) << "a shown node was handed to the new list";
+        }
+        ASSERT_EQ(still, shown);
+        for (size_t i = 0; i < shown.size(); ++i)
+            EXPECT_EQ(std::vector<uint8_t>(rec(shown[i]), rec(shown[i]) + 24), shown_bytes[i]);
+        if (step.completes)
+            GE_list_complete();
+    }
+    GEinit(0);
+    EXPECT_EQ(freeCount, free_at_start) << "closing returns every kept node";
+    int32_t on_free_list = 0;
+    for (Node n = freeHead; n; n = next(n), ++on_free_list)
+        ASSERT_EQ(raw_kind(n), FREE);
+    EXPECT_EQ(on_free_list, freeCount);
+    EXPECT_TRUE(reports.reports.empty());
+}
+
 TEST_F(GeListTest, MisusesAreReported)
 {
     text("x");

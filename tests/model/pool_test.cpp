@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -9,6 +10,7 @@
 #include "model/fields.h"
 #include "model/lists.h"
 #include "model/pool.h"
+#include "model/pool_order.h"
 #include "model/undo.h"
 #include "model/view_state.h"
 #include "support/pool_fixture.h"
@@ -181,6 +183,38 @@ TEST_F(PoolBasics, DestroyRefusesNilAndFreeNodes)
     destroyOrlan(a);
     EXPECT_TRUE(reports.contains("destroyOrlan called for a FREE node!!"));
     EXPECT_EQ(freeCount, before);
+}
+
+TEST_F(PoolBasics, NodesFreedTogetherComeBackLowestAddressFirst)
+{
+    auto taken = take_until_free(freeCount - 5000);
+    // Neighbours and nodes thousands of slots apart, in no order.
+    std::vector<Node> given = {taken[10],   taken[4000], taken[11],  taken[2500],
+                               taken[0],    taken[4999], taken[2049], taken[12]};
+    std::vector<uint32_t> lowest_first;
+    for (Node n : given)
+        lowest_first.push_back(n.ix);
+    std::sort(lowest_first.begin(), lowest_first.end());
+    const int32_t before = freeCount;
+    destroy_Orlan_nodes(given);
+    EXPECT_TRUE(given.empty());
+    EXPECT_EQ(freeCount, before + 8);
+    EXPECT_EQ(walk_free_list(), freeCount);
+    for (uint32_t ix : lowest_first) {
+        Node n = newOrlan(CLEF, 0);
+        EXPECT_EQ(n.ix, ix);
+        EXPECT_EQ(raw_kind(n), CLEF);
+    }
+
+    // Refused as destroyOrlan refuses: a free node is not freed twice.
+    Node a = newOrlan(NOTE, 0);
+    destroyOrlan(a);
+    std::vector<Node> again{a};
+    destroy_Orlan_nodes(again);
+    EXPECT_TRUE(reports.contains("destroyOrlan called for a FREE node!!"));
+    EXPECT_EQ(walk_free_list(), freeCount);
+    std::vector<Node> none;
+    destroy_Orlan_nodes(none);
 }
 
 TEST_F(PoolBasics, CopiesCompareEqualUntilAPayloadByteChanges)
