@@ -3,6 +3,7 @@
 // clear.
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "engine/chain_walk.h"
 #include "engine/column_room.h"
@@ -29,6 +30,33 @@ int32_t dots_room(Node n)
            P(dots == 1 ? PARAM_SPACE_GIVEN_WIDTH_DOT : PARAM_SPACE_GIVEN_WIDTH_DOUBLE, n);
 }
 
+// The time signature in force at a chord, looked for back along its staff
+// chain to the system start. Spacing asks it for every chord that starts a
+// measure, column after column; within one run of a pass neither the chain
+// before a chord it has reached nor the runs in front of its notes change,
+// so each answer is kept for the run and the walk for a later chord stops
+// at the nearest chord answered before it.
+Node time_sig_in_force(Node c)
+{
+    static uint32_t kept_run = 0;
+    static std::unordered_map<uint32_t, Node> kept;
+    if (format_pass_run == 0)
+        return find_object(TIMESIG, c);
+    if (kept_run != format_pass_run) {
+        kept.clear();
+        kept_run = format_pass_run;
+    }
+    Node ts = find_object_known(TIMESIG, c, [](Node n, Node *object) {
+        auto it = kept.find(n.ix);
+        if (it == kept.end())
+            return false;
+        *object = it->second;
+        return true;
+    });
+    kept[c.ix] = ts;
+    return ts;
+}
+
 bool measure_rest(Node n) { return xrest(n) && xrestchar(ntdata_of(n)) != 0; }
 
 // A chord that fills its measure: it starts the measure and the next chord
@@ -42,7 +70,7 @@ bool fills_measure(Node c)
     if (!after_cd2)
         return false;
     // Looked for last: the search walks back along the chain.
-    Node ts = find_object(TIMESIG, c);
+    Node ts = time_sig_in_force(c);
     if (!ts || xbeat(ts) == 0)
         return false;
     int32_t measure = int32_t(int64_t(xbpm(ts)) * 65536 / xbeat(ts));

@@ -56,8 +56,17 @@ const int format_pass_count = int(sizeof format_pass_chain / sizeof format_pass_
 
 int16_t format_system_passes()
 {
-    for (int i = 0; i < format_pass_count; ++i)
-        if (format_pass_chain[i].run && !format_pass_chain[i].run())
+    static uint32_t runs = 0;
+    for (int i = 0; i < format_pass_count; ++i) {
+        if (!format_pass_chain[i].run)
+            continue;
+        if (++runs == 0) // 0 means no run
+            ++runs;
+        format_pass_run = runs;
+        int16_t ok = format_pass_chain[i].run();
+        format_pass_run = 0;
+        if (!ok)
             return 0;
+    }
     return 1;
 }

@@ -53,16 +53,24 @@ void find_system_start_objects()
         Node *slots[3] = {&vd.clef, &vd.keysig, &vd.timesig};
         Node note = last_chained_note(vd);
         if (note) {
+            // What stands after the staff's last note, else what the staff
+            // chain holds before it: the kinds not found after it are looked
+            // for together, as each walk goes back to the system start.
             Node last = last_on_staff(note);
+            int back_kinds[3], back_slots[3], n_back = 0;
             for (int i = 0; i < 3; ++i) {
-                Node found = findnext(kinds[i], last);
-                if (!found) {
-                    found = look_in_staff_list(kinds[i], last);
-                    if (found && kind(found) != kinds[i])
-                        found = NIL;
+                if (Node found = findnext(kinds[i], last)) {
+                    take(*slots[i], found);
+                } else {
+                    back_kinds[n_back] = kinds[i];
+                    back_slots[n_back++] = i;
                 }
-                take(*slots[i], found);
             }
+            Node found[3];
+            look_in_staff_list_kinds(back_kinds, n_back, last, found);
+            for (int j = 0; j < n_back; ++j)
+                if (found[j] && kind(found[j]) == back_kinds[j])
+                    take(*slots[back_slots[j]], found[j]);
         } else {
             for (int i = 0; i < 3; ++i)
                 take(*slots[i], findprev_until(kinds[i], vd.sys_end, ENDSYST, 0));

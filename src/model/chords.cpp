@@ -1,5 +1,8 @@
 #include "model/chords.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "model/durations.h"
 #include "model/layout_records.h"
 #include "model/pool.h"
@@ -290,20 +293,70 @@ uint64_t chord_run_kinds(Node first)
     return present;
 }
 
+namespace {
+
+bool prints_on(const VDATA &vd, int16_t staff, int16_t layer)
+{
+    return vd.print && vd.sys_end && xsstaff(vd.print) + first_pstaff == staff && xlayer(vd.print) == layer;
+}
+
+// The voices printed on each staff and layer of the system, in voice order.
+// A pass asks findfirst_on_staff for every kind of item, staff and layer at
+// a system's end; the voices' PRINTs are read once in a run of a pass, as
+// only the relink pass moves a voice on to another PRINT.
+struct StaffVoices {
+    uint32_t run = 0;
+    int8_t first[MAX_STAVES][CHAIN_LAYERS];
+    int8_t after[MAX_VOICES];
+};
+StaffVoices staff_voices;
+
+constexpr int NOT_KEPT = -2;
+
+// The first voice on staff and layer, -1 when none; NOT_KEPT outside a
+// pass, or for a staff or layer no system has.
+int first_voice_on(int16_t staff, int16_t layer)
+{
+    if (format_pass_run == 0 || staff < 0 || staff >= MAX_STAVES || layer < 0 || layer >= CHAIN_LAYERS)
+        return NOT_KEPT;
+    StaffVoices &sv = staff_voices;
+    if (sv.run != format_pass_run) {
+        sv.run = format_pass_run;
+        std::memset(sv.first, -1, sizeof sv.first);
+        for (int v = std::min<int>(voice_count, MAX_VOICES) - 1; v >= 0; --v) {
+            const VDATA &vd = voice_data[v];
+            sv.after[v] = -1;
+            if (!vd.print || !vd.sys_end)
+                continue;
+            int32_t s = xsstaff(vd.print) + first_pstaff, l = xlayer(vd.print);
+            if (s < 0 || s >= MAX_STAVES || l < 0 || l >= CHAIN_LAYERS)
+                continue;
+            sv.after[v] = sv.first[s][l];
+            sv.first[s][l] = int8_t(v);
+        }
+    }
+    return sv.first[staff][layer];
+}
+
+} // namespace
+
 Node findfirst_on_staff(int kind_sought, int16_t staff, int16_t layer)
 {
-    for (int v = 0; v < voice_count; ++v) {
-        const VDATA &vd = voice_data[v];
-        if (!vd.print || !vd.sys_end)
-            continue;
-        if (xsstaff(vd.print) + first_pstaff != staff || xlayer(vd.print) != layer)
-            continue;
-        // Asked last: it walks the voice to its first PRINT.
-        if (voice_inactive(v))
-            continue;
-        if (Node r = findfirst(kind_sought, vd.sys_end, ENDSYST))
-            return r;
+    // What stands before the system end of a voice printed there; whether
+    // the voice is active is asked last, as it walks the voice to its first
+    // PRINT.
+    auto in_voice = [&](int v) { return voice_inactive(v) ? NIL : findfirst(kind_sought, voice_data[v].sys_end, ENDSYST); };
+    const int kept = first_voice_on(staff, layer);
+    if (kept != NOT_KEPT) {
+        for (int v = kept; v >= 0; v = staff_voices.after[v])
+            if (Node r = in_voice(v))
+                return r;
+        return NIL;
     }
+    for (int v = 0; v < voice_count && v < MAX_VOICES; ++v)
+        if (prints_on(voice_data[v], staff, layer))
+            if (Node r = in_voice(v))
+                return r;
     return NIL;
 }
 

@@ -13,56 +13,119 @@ namespace {
 
 bool chained_note(Node n) { return formatter_vis_noterest(n) != 0; }
 
+// The kinds of a search for several at once that are not found yet, a bit
+// per entry of kinds.
+struct Sought {
+    const int *kinds;
+    int count;
+    Node *found;
+    unsigned open;
+
+    void take(int i, Node p)
+    {
+        found[i] = p;
+        open &= ~(1u << i);
+    }
+};
+
 // Walks from node (itself included) in one direction through its voice
-// until a chained note: a node of kind found first is the answer. Gives the
-// chained note in *note, or NIL when an ENDSYST or the list's end came first.
-template <Node (*Step)(Node)> Node search_run(int kind_sought, Node node, Node *note)
+// until a chained note: a node of an open kind met first is the answer for
+// that kind. Gives the chained note, or NIL when an ENDSYST or the list's
+// end came first or every kind was found.
+template <Node (*Step)(Node)> Node search_run(Sought &s, Node node)
 {
-    *note = NIL;
-    for (Node p = node; p; p = Step(p)) {
-        if (chained_note(p)) {
-            *note = p;
-            return NIL;
-        }
-        int k = kind(p);
-        if (k == kind_sought)
+    for (Node p = node; p && s.open; p = Step(p)) {
+        if (chained_note(p))
             return p;
+        int k = kind(p);
+        for (int i = 0; i < s.count; ++i)
+            if (s.open >> i & 1 && s.kinds[i] == k)
+                s.take(i, p);
         if (k == ENDSYST)
             return NIL;
     }
     return NIL;
 }
 
+// The open kinds in the run before a chained note, as findfirst finds
+// them. With several kinds open one walk tells which of them the run holds.
+void search_before(Sought &s, Node note)
+{
+    const bool several = (s.open & (s.open - 1)) != 0;
+    const uint64_t present = several ? run_kinds(note) : ~uint64_t(0);
+    for (int i = 0; i < s.count; ++i) {
+        if (!(s.open >> i & 1))
+            continue;
+        const int k = s.kinds[i];
+        if (k >= FIRST_KIND && k <= LAST_KIND && !(present & kind_bit(k)))
+            continue;
+        if (Node f = findfirst(k, note, ENDSYST))
+            s.take(i, f);
+    }
+}
+
 } // namespace
 
-Node look_in_staff_list(int kind_sought, Node node)
+void look_in_staff_list_kinds(const int *kinds, int count, Node node, Node *found)
 {
-    Node note;
-    if (Node found = search_run<back>(kind_sought, node, &note))
-        return found;
+    Sought s{kinds, count, found, (1u << count) - 1};
+    for (int i = 0; i < count; ++i)
+        found[i] = NIL;
+    Node note = search_run<back>(s, node);
+    if (!s.open)
+        return;
     if (!note) {
-        if (Node found = search_run<next>(kind_sought, next(node), &note))
-            return found;
+        note = search_run<next>(s, next(node));
         if (!note)
-            return NIL;
+            return;
     }
     // Back along the staff chain, through the run before each note.
     for (;;) {
-        if (Node found = findfirst(kind_sought, note, ENDSYST))
-            return found;
+        search_before(s, note);
+        if (!s.open)
+            return;
         Node prev = chain_prev(note);
-        if (!prev || startstf(prev))
-            return note;
+        if (!prev || startstf(prev)) {
+            for (int i = 0; i < count; ++i)
+                if (s.open >> i & 1)
+                    s.take(i, note);
+            return;
+        }
         note = prev;
     }
 }
 
+Node look_in_staff_list(int kind_sought, Node node)
+{
+    Node found;
+    look_in_staff_list_kinds(&kind_sought, 1, node, &found);
+    return found;
+}
+
+namespace {
+
+bool object_kind(int kind_sought)
+{
+    if (kind_sought == CLEF || kind_sought == KEYSIG || kind_sought == TIMESIG)
+        return true;
+    report_error(4, "unrecognized objkind in find_object");
+    return false;
+}
+
+// For the first chained note of its staff in this system: what the
+// formatter recorded for the voice at the system start.
+Node recorded_object(int kind_sought, Node first)
+{
+    const VDATA &vd = voice_data[xvoice(first)];
+    return kind_sought == CLEF ? vd.clef : kind_sought == KEYSIG ? vd.keysig : vd.timesig;
+}
+
+} // namespace
+
 Node find_object(int kind_sought, Node note)
 {
-    if (kind_sought != CLEF && kind_sought != KEYSIG && kind_sought != TIMESIG) {
-        report_error(4, "unrecognized objkind in find_object");
+    if (!object_kind(kind_sought))
         return NIL;
-    }
     Node r = look_in_staff_list(kind_sought, note);
     if (!r)
         return NIL;
@@ -72,10 +135,27 @@ Node find_object(int kind_sought, Node note)
         report_error(4, "FtoE: Inconsistent result from 'look_in_staff_list' in find_object");
         return NIL;
     }
-    // First on its staff in this system: what the formatter recorded for
-    // the voice at the system start.
-    const VDATA &vd = voice_data[xvoice(r)];
-    return kind_sought == CLEF ? vd.clef : kind_sought == KEYSIG ? vd.keysig : vd.timesig;
+    return recorded_object(kind_sought, r);
+}
+
+Node find_object_known(int kind_sought, Node note, const std::function<bool(Node, Node *)> &known)
+{
+    if (!chained_note(note))
+        return find_object(kind_sought, note);
+    if (!object_kind(kind_sought))
+        return NIL;
+    // The walk of look_in_staff_list from a chained note.
+    for (Node n = note;; ) {
+        Node object;
+        if (known(n, &object))
+            return object;
+        if (Node f = findfirst(kind_sought, n, ENDSYST))
+            return f;
+        Node prev = chain_prev(n);
+        if (!prev || startstf(prev))
+            return recorded_object(kind_sought, n);
+        n = prev;
+    }
 }
 
 int16_t find_sstaff(Node node)

@@ -3,6 +3,7 @@
 // on the same staff may have set; the staff a node is printed on and the
 // staves a system uses.
 #include <cstdint>
+#include <functional>
 
 #include "model/node.h"
 
@@ -10,8 +11,15 @@
 // chain once node's own run is searched). When nothing of kind stands on
 // the staff before it in the system, the first chained note reached.
 Node look_in_staff_list(int kind, Node node);
+// look_in_staff_list for up to 31 kinds from one walk: found[i] is its
+// answer for kinds[i].
+void look_in_staff_list_kinds(const int *kinds, int count, Node node, Node *found);
 // The CLEF, KEYSIG or TIMESIG in force for note; NIL when none.
 Node find_object(int kind, Node note);
+// find_object for a chained note whose walk back along its staff chain may
+// stop early: known(n, &object) answers true, with the object in force at
+// n, for a note n whose answer the caller has already.
+Node find_object_known(int kind, Node note, const std::function<bool(Node, Node *)> &known);
 // xsstaff of the PRINT in force before node (-1 when there is none).
 int16_t find_sstaff(Node node);
 int16_t count_system_staves(Node node, int16_t from_page);

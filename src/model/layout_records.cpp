@@ -17,6 +17,7 @@ int32_t syswc = 0;
 int32_t measure_start[MAX_STAVES];
 Node first_note_on_page;
 int32_t curxloc = 0;
+uint32_t format_pass_run = 0;
 
 bool voice_inactive(int voice)
 {

@@ -78,6 +78,12 @@ extern int32_t syswc;                     // latest end time of a printed voice 
 extern int32_t measure_start[MAX_STAVES]; // per staff the relink time of the last bar line
 extern Node first_note_on_page;
 extern int32_t curxloc;                   // current packed x of the spacing pass
+// Numbers each run of a pass of the system pass chain, 0 while none runs.
+// A run leaves the staff chains before what its pass has reached as they
+// are, and, but for the relink pass, which moves the voices on to their
+// PRINTs, the voice records too; so a search may keep its answers for the
+// rest of the run.
+extern uint32_t format_pass_run;
 
 // True when the voice takes no part in the current notation context.
 bool voice_inactive(int voice);

@@ -16,13 +16,40 @@ void refuse_bound_kind(const char *search, int kind)
         report_error(4, "error: %s for kind %s not implemented", search, kind_name_table[kind]);
 }
 
+// Nearly every node a search passes neither stops it nor matches, and its
+// stored kind byte shows that without the context test: a node is seen as
+// its stored kind or, from another context, as NA. So a search for kinds
+// other than NA first tests the byte against the set it watches, and takes
+// the kind in context only for the few nodes that pass.
+bool can_watch(int k) { return k >= FIRST_KIND && k <= LAST_KIND && k != NA; }
+bool watched(uint64_t set, int raw)
+{
+    unsigned r = unsigned(raw - FIRST_KIND);
+    return r < 64 && (set >> r & 1);
+}
+constexpr uint64_t RUN_BOUNDS = kind_bit(ENDSYST) | kind_bit(NOTE);
+
 } // namespace
 
 Node findfirst(int kind_sought, Node node, int stop_kind)
 {
     refuse_bound_kind("findfirst", kind_sought);
     Node found = NIL;
-    for (Node p = node ? back(node) : NIL; p; p = back(p)) {
+    Node p = node ? back(node) : NIL;
+    if (can_watch(kind_sought) && (stop_kind == 0 || can_watch(stop_kind))) {
+        const uint64_t watch = RUN_BOUNDS | kind_bit(kind_sought) | (stop_kind ? kind_bit(stop_kind) : 0);
+        for (; p; p = back(p)) {
+            if (!watched(watch, raw_kind(p)))
+                continue;
+            int k = kind(p);
+            if (k == ENDSYST || k == NOTE || stops(k, stop_kind))
+                break;
+            if (k == kind_sought)
+                found = p;
+        }
+        return found;
+    }
+    for (; p; p = back(p)) {
         int k = kind(p);
         if (k == ENDSYST || k == NOTE || stops(k, stop_kind))
             break;
@@ -65,6 +92,19 @@ template <class Match> Node forward_in_run(Node node, Match match)
 Node findnext(int kind_sought, Node node)
 {
     refuse_bound_kind("findnext", kind_sought);
+    if (can_watch(kind_sought)) {
+        const uint64_t watch = RUN_BOUNDS | kind_bit(kind_sought);
+        for (Node p = node ? next(node) : NIL; p; p = next(p)) {
+            if (!watched(watch, raw_kind(p)))
+                continue;
+            int k = kind(p);
+            if (k == ENDSYST || k == NOTE)
+                break;
+            if (k == kind_sought)
+                return p;
+        }
+        return NIL;
+    }
     return forward_in_run(node, [&](Node, int k) { return k == kind_sought; });
 }
 

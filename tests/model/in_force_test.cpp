@@ -97,6 +97,63 @@ TEST_F(InForce, LookFromNodesThatAreNotNotes)
     EXPECT_EQ(find_object(CLEF, other[0].notes[0]), NIL);
 }
 
+// One walk for several kinds answers for each what a search for it alone
+// answers, from every node of every voice: kinds found in the node's own
+// run, further back on the staff, or not at all.
+TEST_F(InForce, SeveralKindsAtOnceAnswerAsOneAtATime)
+{
+    const int kinds[] = {CLEF, KEYSIG, TIMESIG, BAR, ENDSYST};
+    for (int v = 0; v < 3; ++v) {
+        for (Node n = piece[v].head(); n; n = next(n)) {
+            Node found[5];
+            look_in_staff_list_kinds(kinds, 5, n, found);
+            for (int i = 0; i < 5; ++i)
+                EXPECT_EQ(found[i], look_in_staff_list(kinds[i], n))
+                    << kind_name_table[kinds[i]] << " voice " << v << " node " << n.ix;
+            Node pair[2];
+            look_in_staff_list_kinds(kinds + 1, 2, n, pair);
+            EXPECT_EQ(pair[0], found[1]);
+            EXPECT_EQ(pair[1], found[2]);
+        }
+    }
+}
+
+// The walk back along the chain ends at the first note whose answer the
+// caller knows, and only there; with none known it answers as find_object.
+TEST_F(InForce, KnownAnswersEndTheWalkBack)
+{
+    const Node bass = back(note(1, 1)), marker = recorded_key;
+    auto known_at = [](Node at, Node answer) {
+        return [at, answer](Node n, Node *object) {
+            *object = answer;
+            return n == at;
+        };
+    };
+    struct Case {
+        const char *what;
+        int voice, note;
+        Node known, expected;
+    };
+    const Case cases[] = {
+        {"nothing known", 0, 2, NIL, bass},
+        {"known before the clef is met", 0, 2, note(1, 2), marker},
+        {"known at the note itself", 0, 2, note(0, 2), marker},
+        {"known only past the clef", 0, 2, note(0, 0), bass},
+        {"known after the note", 0, 1, note(0, 2), treble},
+        {"first on its staff", 2, 1, NIL, recorded_clef},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(find_object_known(CLEF, note(c.voice, c.note), known_at(c.known, marker)), c.expected) << c.what;
+    for (int v = 0; v < 3; ++v)
+        for (Node n : piece[v].notes)
+            for (int k : {CLEF, KEYSIG, TIMESIG})
+                EXPECT_EQ(find_object_known(k, n, known_at(NIL, marker)), find_object(k, n));
+    // A note off the chains is answered as find_object answers it.
+    Node bar = back(note(2, 1));
+    EXPECT_EQ(find_object_known(TIMESIG, bar, known_at(bar, marker)), recorded_time);
+    EXPECT_TRUE(reports.reports.empty());
+}
+
 TEST_F(InForce, BadCalls)
 {
     EXPECT_EQ(find_object(BAR, note(0, 0)), NIL);

@@ -47,6 +47,40 @@ TEST_F(Searches, FindnextSeesTheCurrentContextAndAnyContextTheOthers)
     EXPECT_EQ(findnext(CLEF, back(v.notes[0])), NIL);
 }
 
+// Nodes of another context read as NA: they neither stop a search nor
+// match it, though their stored kind says NOTE, ENDSYST or the kind sought.
+TEST_F(Searches, RunSearchesSeeOtherContextsAsNA)
+{
+    current_context = 2;
+    PieceBuilder piece;
+    VoiceBuilder &v = piece.voice();
+    v.note(3).clef(TREBLE_CLEF).node(NOTE).context(3).clef(BASS_CLEF).context(3).node(ENDSYST).context(3)
+        .clef(ALTO_CLEF).context(-1).note(3);
+    Node own = next(v.notes[0]), other_note = next(own), other_clef = next(other_note);
+    Node other_end = next(other_clef), shared = next(other_end);
+    ASSERT_EQ(raw_kind(other_end), ENDSYST);
+    struct Case {
+        const char *what;
+        Node got, want;
+    };
+    const Case cases[] = {
+        {"first clef back", findfirst(CLEF, v.notes[1], 0), own},
+        {"first clef back, stop ENDSYST", findfirst(CLEF, v.notes[1], ENDSYST), own},
+        {"first clef back, stop TEXT", findfirst(CLEF, v.notes[1], TEXT), own},
+        {"next clef", findnext(CLEF, own), shared},
+        {"next clef from the note", findnext(CLEF, v.notes[0]), own},
+        {"first NA back", findfirst(NA, v.notes[1], 0), other_note},
+        {"next NA", findnext(NA, own), other_note},
+        {"first clef back, stop NA", findfirst(CLEF, v.notes[1], NA), shared},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.got, c.want) << c.what;
+    EXPECT_EQ(run_kinds(v.notes[1]), kind_bit(CLEF) | kind_bit(NA));
+    // In context 3 its system end is real and ends the search.
+    current_context = 3;
+    EXPECT_EQ(findfirst(CLEF, v.notes[1], 0), shared);
+}
+
 TEST_F(Searches, BoundedSearchesStopWhereTheySay)
 {
     PieceBuilder piece;
