@@ -4,6 +4,7 @@
 // partial beams and the stems. Rebuilt by every printbeam call.
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/beams.h"
@@ -38,6 +39,12 @@ struct BeamGroup {
     int mode1 = 0, mode2 = 0;       // and their relocation modes
 
     int y_at(int x) const { return int(std::trunc(double(x) * slope + intercept)); }
+    // beam_separation(n), kept per note: the line fit, the staff fit, the
+    // secondary beams and the stems each ask it of the same few notes.
+    int separation(Node n) const;
+
+private:
+    mutable std::vector<std::pair<Node, int>> separations_;
 };
 
 int16_t beam_param(int16_t param, Node n);

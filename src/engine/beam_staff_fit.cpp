@@ -48,7 +48,7 @@ Shift allowed_shift(const BeamGroup &g, int y, int16_t staff, int dir, Node n)
 {
     Shift s;
     int t = int(g.w * 0.8);
-    int sep = beam_separation(n);
+    int sep = g.separation(n);
     int top = staff_bottom_y(staff, false), bottom = staff_top_y(staff, false);
     for (int k = g.maxval; k >= 4; --k) {
         int yk = dir == STEM_UP ? y - sep * (k - 4) : y + sep * (k - 4);

@@ -35,7 +35,7 @@ void stem_down(const BeamGroup &g, const BeamChord &c, bool first_chord)
     int x = stem_x(c.first);
     int yb = g.y_at(x);
     int top = xhdy(d) + beam_param(stem_offset_param(n, 1), n);
-    int e = beam_separation(n) * beam_count(c.first, false);
+    int e = g.separation(n) * beam_count(c.first, false);
     int16_t bs = g.upper;
     int16_t head_staff = xother_staff(d) ? clamp16(bs + 1 > last_pstaff ? bs : bs + 1) : bs;
     int16_t beam_staff = g.mixed ? bs : g.beam_staff;
@@ -62,7 +62,7 @@ void stem_up(const BeamGroup &g, const BeamChord &c, bool first_chord)
     int x = stem_x(n);
     int yb = g.y_at(x);
     int bottom = xhdy(d) + beam_param(stem_offset_param(n, 2), n);
-    int e = beam_separation(n) * beam_count(n, true);
+    int e = g.separation(n) * beam_count(n, true);
     int16_t bs = g.lower;
     int16_t head_staff = xother_staff(d) ? clamp16(bs - 1 < first_pstaff ? bs : bs - 1) : bs;
     int16_t beam_staff = g.mixed ? bs : g.beam_staff;

@@ -43,6 +43,44 @@ void force(Node note, int dir)
     set_xstmdir(d, uint32_t(dir));
 }
 
+// The PRINT directions of the voices printed on each staff at this step:
+// how many voices, the first one's direction and whether all agree. Taken
+// once per step rather than once per chord, as every chord of the step
+// asks for its own staff.
+struct StaffPrintDirs {
+    int voices = 0;
+    int first = 0;
+    bool uniform = true;
+};
+StaffPrintDirs print_dirs[MAX_STAVES];
+
+void collect_print_dirs()
+{
+    for (int k = first_pstaff; k <= last_pstaff; ++k)
+        print_dirs[k] = {};
+    for (int v = 0; v < voice_count; ++v) {
+        const VDATA &vd = voice_data[v];
+        if (!relink_voice[v] || voice_system_empty(v) || !vd.print || xsstaff(vd.print) < 0)
+            continue;
+        int staff = first_pstaff + xsstaff(vd.print);
+        if (staff > last_pstaff)
+            continue;
+        StaffPrintDirs &d = print_dirs[staff];
+        int dir = int(xprintdir(vd.print));
+        if (d.voices++ == 0)
+            d.first = dir;
+        else if (dir != d.first)
+            d.uniform = false;
+    }
+}
+
+// Whether a voice printed on staff has a PRINT direction other than dir.
+bool other_print_dir(int16_t staff, int dir)
+{
+    const StaffPrintDirs &d = print_dirs[staff];
+    return d.voices > 0 && (!d.uniform || d.first != dir);
+}
+
 void close_chord(Node first, Node last, int32_t time, int32_t step, int16_t staff, int16_t layer,
                  bool mixed, bool unequal, bool dirs)
 {
@@ -69,12 +107,7 @@ void close_chord(Node first, Node last, int32_t time, int32_t step, int16_t staf
         // will need the other side.
         const VDATA &own = voice_data[xvoice(first)];
         int own_dir = own.print ? int(xprintdir(own.print)) : STEM_UNSET;
-        for (int v = 0; v < voice_count && !oppos; ++v) {
-            const VDATA &vd = voice_data[v];
-            if (!relink_voice[v] || voice_system_empty(v) || !vd.print || xsstaff(vd.print) < 0)
-                continue;
-            oppos = first_pstaff + xsstaff(vd.print) == staff && int(xprintdir(vd.print)) != own_dir;
-        }
+        oppos = other_print_dir(staff, own_dir);
     }
     set_xoppos(cd, oppos);
 
@@ -156,6 +189,7 @@ void hold_layer_side(Node first, Node last, int32_t time, int16_t staff, int16_t
 
 void build_chord_data(int32_t time, int32_t step)
 {
+    collect_print_dirs();
     for (int16_t k = first_pstaff; k <= last_pstaff; ++k) {
         uint8_t linked = step_layers[k];
         step_layers[k] = 0;
@@ -163,8 +197,12 @@ void build_chord_data(int32_t time, int32_t step)
             Node &cur = staff_data[k].pcur[layer];
             if (!(linked & (1u << layer)) || !cur || ends_staff_chord(cur))
                 continue;
-            drop_covered_rests(&cur);
-            const std::vector<Node> &notes = open_chord(cur);
+            const std::vector<Node> *notes_now = &open_chord(cur);
+            if (std::any_of(notes_now->begin(), notes_now->end(), [](Node n) { return xrest(n) != 0; })) {
+                drop_covered_rests(&cur);
+                notes_now = &open_chord(cur);
+            }
+            const std::vector<Node> &notes = *notes_now;
             Node first = notes.front(), last = cur;
             bool mixed = false, unequal = false, dirs = false;
             Node forced_note = NIL;

@@ -1,6 +1,7 @@
 #pragma once
 // Small walks the chain passes share: the staves and layers of the system
 // being formatted, and the run of symbols in front of a note.
+#include <bit>
 #include <cstdint>
 
 #include "model/fields.h"
@@ -73,6 +74,34 @@ inline unsigned due_layers(int16_t staff, int32_t wc, int32_t near)
     return due;
 }
 constexpr unsigned ALL_LAYERS = (1u << CHAIN_LAYERS) - 1;
+
+// The layers of each staff of the system whose chain holds notes, a bit per
+// layer, taken when a pass starts. Most staves use one layer of eight, and
+// the passes that step column by column (or spring by spring) through the
+// chains would otherwise visit every empty chain at every step; a chain
+// neither gains nor loses notes while they run.
+class LiveChains {
+public:
+    LiveChains()
+    {
+        for (int p = first_pstaff; p <= last_pstaff; ++p) {
+            layers_[p] = 0;
+            for (int l = 0; l < CHAIN_LAYERS; ++l)
+                if (chain_first(int16_t(p), l))
+                    layers_[p] |= 1u << l;
+        }
+    }
+    // f(staff, layer) for every chain with notes, in staff then layer order.
+    template <typename F> void each(F f) const
+    {
+        for (int p = first_pstaff; p <= last_pstaff; ++p)
+            for (unsigned bits = layers_[p]; bits; bits &= bits - 1)
+                f(p, std::countr_zero(bits));
+    }
+
+private:
+    unsigned layers_[MAX_STAVES];
+};
 
 inline bool is_forced(Node note) { return xforced(ntdata_of(note)); }
 inline int stmdir(Node note) { return int(xstmdir(ntdata_of(note))); }

@@ -119,11 +119,13 @@ void specplot(int32_t wc, int16_t code, int16_t grace, int16_t sametime)
                     item = search_staff_chord(k, n, NIL, voice);
                     owner = n;
                 } else {
-                    item = findfirst_on_staff(k, s, int16_t(l));
+                    // Only a chain with notes has a last chord to draw its
+                    // items for: an empty one is not searched.
                     Node last = staff_data[s].ppnt[l];
                     for (Node n = last ? chain_next(last) : NIL; n; n = chain_next(n))
                         last = n;
                     owner = last == staff_data[s].ppnt[l] ? NIL : last;
+                    item = owner ? findfirst_on_staff(k, s, int16_t(l)) : NIL;
                 }
                 if (!item || !owner)
                     continue;

@@ -101,11 +101,12 @@ struct Item {
 
 Item items[ITEM_KINDS][MAX_STAVES][CHAIN_LAYERS];
 
+// Only the system's staves: no other row is read.
 void clear_items()
 {
     for (auto &kind_items : items)
-        for (auto &staff_items : kind_items)
-            for (Item &it : staff_items)
+        for (int p = first_pstaff; p <= last_pstaff; ++p)
+            for (Item &it : kind_items[p])
                 it = {};
 }
 
@@ -248,7 +249,9 @@ int16_t specspace(int16_t x[MAX_STAVES][CHAIN_LAYERS], int32_t wc, int16_t code,
             }
             int32_t right = findmaxx(c), other = -30000;
             int16_t dir = STEM_UNSET;
-            if (!head && inside && !xgrace(next_note))
+            // A staff switch is a PRINT in front of a note of the chord: a
+            // chord with none follows no chord of the other hand.
+            if (!head && inside && !xgrace(next_note) && (present[p][i] & kind_bit(PRINT)))
                 other = other_hand_edge(c, next_note, &dir);
             int32_t shift = cx - x[p][i], need;
             Node gap_at = next_note ? next_note : c;

@@ -93,7 +93,7 @@ int start_y(const BeamGroup &g, int dir)
     int y = int(up(dir) ? g.up_y : g.down_y);
     int value, dots;
     if (tremolo_note(last, &value, &dots) && value == 1) {
-        int levels = beam_separation(last) * (int(xlgval(last)) - 4);
+        int levels = g.separation(last) * (int(xlgval(last)) - 4);
         int head = beam_param(PARAM_NOTE_HEAD_HEIGHT, first);
         return y + (up(dir) ? head + levels : head - levels) / 2;
     }
@@ -108,7 +108,7 @@ int start_y(const BeamGroup &g, int dir)
 // the beam of the level between a and b at limit or beyond.
 void keep_clear(BeamGroup &g, int dir, Node n, int x, int limit, int a, int b)
 {
-    int level = beam_separation(n) * (std::min(a, b) - 4);
+    int level = g.separation(n) * (std::min(a, b) - 4);
     int e = int(std::trunc(g.slope * x)) + (up(dir) ? -level : level);
     if (up(dir) ? e + g.intercept < limit : e + g.intercept > limit)
         g.intercept = limit - e;
@@ -199,7 +199,7 @@ void mixed_line(BeamGroup &g)
     if (fdir != ldir && lx != fx)
         g.slope = up(fdir) ? std::min(rise / (lx - fx), most) : std::max(-rise / (lx - fx), -most);
     int y = int((g.up_y + g.down_y) / 2) +
-            beam_separation(first) * (beam_count(first, false) - beam_count(first, true)) / 2;
+            g.separation(first) * (beam_count(first, false) - beam_count(first, true)) / 2;
     // The beam stays in the gap between the two staves.
     if (g.upper != g.lower) {
         y = std::min(y, int(staff_top_y(g.upper, false)));

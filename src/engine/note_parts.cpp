@@ -308,11 +308,18 @@ void ledgerln(Node n, int16_t ps)
         return;
     Node d = ntdata_of(n);
     const SDATA &sd = staff_of(ps);
-    int x = xhdx(d);
-    int x1 = x - P(PARAM_LEDGER_LINE_LENGTH_LEFT, n);
-    int x2 = x + hdw(n, 1) + P(PARAM_LEDGER_LINE_LENGTH_RIGHT, n);
     int y0 = xhdy(d);
+    // Most heads stand on the staff: the lines' ends are measured only once
+    // a head turns out to need one.
+    int x1 = 0, x2 = 0;
+    bool measured = false;
     auto line = [&](int y, int width, int code) {
+        if (!measured) {
+            int x = xhdx(d);
+            x1 = x - P(PARAM_LEDGER_LINE_LENGTH_LEFT, n);
+            x2 = x + hdw(n, 1) + P(PARAM_LEDGER_LINE_LENGTH_RIGHT, n);
+            measured = true;
+        }
         GE_line({.x1 = x1, .y1 = y, .ps1 = ps, .x2 = x2, .y2 = y, .ps2 = ps, .width = width, .code = code}, n);
     };
     if (sd.stype == PIANO_TAB_STAFF) {
@@ -332,12 +339,20 @@ void ledgerln(Node n, int16_t ps)
     int sp = sd.yspace;
     if (sp <= 0)
         return;
-    int width = P(PARAM_LEDGER_LINE_WIDTH, n);
+    int width = 0;
+    bool width_known = false;
+    auto ledger = [&](int y) {
+        if (!width_known) {
+            width = P(PARAM_LEDGER_LINE_WIDTH, n);
+            width_known = true;
+        }
+        line(y, width, GP_LEDGER_FIRST);
+    };
     if (y0 < sd.ymid) {
         for (int y = staff_top_y(ps, false) - sp; y > y0; y -= sp)
-            line(y, width, GP_LEDGER_FIRST);
+            ledger(y);
     } else {
         for (int y = staff_bottom_y(ps, false) + sp; y < y0 + sp; y += sp)
-            line(y, width, GP_LEDGER_FIRST);
+            ledger(y);
     }
 }

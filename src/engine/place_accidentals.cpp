@@ -93,6 +93,18 @@ int16_t place_accidentals(Node first, Node last, int16_t staff, int16_t layer, b
         return x;
     const SDATA &sd = staff_data[staff];
 
+    // Most chords show no accidental: their notes are only marked unplaced,
+    // without measuring anything.
+    bool any = false;
+    for (Node n = first; n; n = chain_next(n)) {
+        set_xaccx(ntdata_of(n), UNPLACED);
+        any = any || (xaccplot(n) && xacc(n) != 0);
+        if (n == last || ends_staff_chord(n))
+            break;
+    }
+    if (!any)
+        return x;
+
     std::vector<Acc> accs;
     for (Node n = first; n; n = chain_next(n)) {
         Node spacc = in_run(SPACC, n);

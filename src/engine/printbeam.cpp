@@ -39,6 +39,16 @@ int beam_separation(Node n)
     return beam_param(PARAM_OFFSET_BETWEEN_SUCCESSIVE_BEAMS, g ? g : n);
 }
 
+int BeamGroup::separation(Node n) const
+{
+    for (const auto &[note, sep] : separations_)
+        if (note == n)
+            return sep;
+    int sep = beam_separation(n);
+    separations_.emplace_back(n, sep);
+    return sep;
+}
+
 bool tremolo_note(Node n, int *value, int *dots)
 {
     return xtrembeam(n) && tremolo_display_value(n, value, dots);

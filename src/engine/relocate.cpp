@@ -134,6 +134,7 @@ void build_relocation_zones()
         last_spring[p][i] = -1;
     });
     free_springs_and_rods();
+    const LiveChains chains;
     bool linear = linear_spacing();
     int32_t prevx = 0;
     int16_t barspring = -1;
@@ -145,7 +146,7 @@ void build_relocation_zones()
         bool first = true;
         int16_t baroff = 0;
         Node zone_note = NIL;
-        each_chain([&](int p, int i) {
+        chains.each([&](int p, int i) {
             Node n = pending(p, i);
             if (!n)
                 return;
@@ -188,11 +189,11 @@ void build_relocation_zones()
         }
         if (zone_note)
             take_zone(zone_note, barspring, barwc);
-        each_chain([&](int p, int i) {
+        chains.each([&](int p, int i) {
             Node n = pending(p, i);
-            if (!n || !chord_cd2(n))
+            Node cd2 = n ? chord_cd2(n) : NIL;
+            if (!cd2)
                 return;
-            Node cd2 = chord_cd2(n);
             Node cur = staff_data[p].pcur[i];
             if (chord_ideal_x(cd2) == minx) {
                 set_xreloc_spring(cd2, uint16_t(spring_count));
@@ -285,9 +286,10 @@ void relocate_note()
     zone_table[0].start = get_reloc_startx();
     Mapping map = zone_mapping(0), prev;
 
+    const LiveChains chains;
     for (int16_t s = 0; s < spring_count; ++s) {
         bool allgrace = true;
-        each_chain([&](int p, int j) {
+        chains.each([&](int p, int j) {
             Node n = pending(p, j);
             if (!n)
                 return;

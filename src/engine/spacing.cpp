@@ -81,11 +81,11 @@ int32_t measure_rest_duration(Node fastest)
 
 // The chord that sounds at the new column and is the shortest so far;
 // min stays 1,000,000,000 when none does.
-int32_t fastest_chord(int32_t wc, Node *fastest)
+int32_t fastest_chord(const LiveChains &chains, int32_t wc, Node *fastest)
 {
     int32_t min = 1000000000;
     *fastest = NIL;
-    each_chain([&](int p, int i) {
+    chains.each([&](int p, int i) {
         Node cur = staff_data[p].pcur[i];
         if (cur == staff_data[p].ppnt[i])
             return;
@@ -116,11 +116,11 @@ void advance_ideal(int32_t delta, int32_t min, Node fastest)
 }
 
 // Places the column's chords; false when no chord belongs to column k.
-bool place_column(int32_t wc, int32_t k, int16_t *anygrace)
+bool place_column(const LiveChains &chains, int32_t wc, int32_t k, int16_t *anygrace)
 {
     bool anychord = false;
     *anygrace = 0;
-    each_chain([&](int p, int i) {
+    chains.each([&](int p, int i) {
         Node n = pending(p, i);
         if (!n || staff_data[p].spcnext[i] > wc + NEAR)
             return;
@@ -138,9 +138,9 @@ bool place_column(int32_t wc, int32_t k, int16_t *anygrace)
 }
 
 // Records the column's x in its chords and moves the cursors past them.
-void settle_column(int32_t k, int16_t extra, int16_t gap, int16_t *code)
+void settle_column(const LiveChains &chains, int32_t k, int16_t extra, int16_t gap, int16_t *code)
 {
-    each_chain([&](int p, int i) {
+    chains.each([&](int p, int i) {
         Node n = pending(p, i);
         if (!n)
             return;
@@ -171,10 +171,10 @@ void settle_column(int32_t k, int16_t extra, int16_t gap, int16_t *code)
 }
 
 // The time of the next column, -1 when every chain is done.
-int32_t next_column_time()
+int32_t next_column_time(const LiveChains &chains)
 {
     int64_t wc = -1;
-    each_chain([&](int p, int i) {
+    chains.each([&](int p, int i) {
         if (pending(p, i) && (wc < 0 || staff_data[p].spcnext[i] < wc))
             wc = staff_data[p].spcnext[i];
     });
@@ -208,12 +208,13 @@ int16_t spacing()
         staff_data[p].spcnext[i] = n ? chord_time(n) : 0;
     });
 
+    const LiveChains chains;
     int16_t sametime = 0;
     for (int32_t k = 0; k < staff_data[first_pstaff].relink_steps; ++k) {
         if (check_interrupt())
             return 0;
         int16_t anygrace;
-        if (!place_column(wc, k, &anygrace))
+        if (!place_column(chains, wc, k, &anygrace))
             continue;
         int32_t extra = specspace(column_x, wc, code, anygrace, sametime);
         if (check_interrupt())
@@ -223,16 +224,16 @@ int16_t spacing()
             extra += gap;
         }
         curxloc += extra;
-        settle_column(k, sat16(int64_t(extra)), gap, &code);
+        settle_column(chains, k, sat16(int64_t(extra)), gap, &code);
         placed_wc = wc;
 
         int32_t prevwc = wc;
-        wc = next_column_time();
+        wc = next_column_time(chains);
         if (wc < 0)
             break;
 
         Node fastest;
-        int32_t min = fastest_chord(wc, &fastest);
+        int32_t min = fastest_chord(chains, wc, &fastest);
         int32_t delta = wc - prevwc;
         if (min < delta - NEAR)
             report_error(4, "problem in finding fastest note: min %lx wholec %lx prevwc %lx", long(min), long(wc),

@@ -81,7 +81,7 @@ bool hook_right(const BeamGroup &g, size_t i, int32_t unit)
 
 void sub_beams(BeamGroup &g)
 {
-    int sep1 = beam_separation(g.first), sep2 = beam_separation(g.last);
+    int sep1 = g.separation(g.first), sep2 = g.separation(g.last);
     bool graded = !g.mixed && sep1 != sep2;
     Level prev{g.slope, double(g.intercept)};
     int fx = stem_x(g.first), lx = stem_x(g.last);
@@ -119,7 +119,7 @@ void sub_beams(BeamGroup &g)
             Level line = prev;
             if (!graded) {
                 int dir = up(p) ? -1 : 1;
-                line = {g.slope, double(g.intercept) + dir * beam_separation(p.first) * stacked(p)};
+                line = {g.slope, double(g.intercept) + dir * g.separation(p.first) * stacked(p)};
             }
             int px = stem_x(p.first), qx = stem_x(q.first);
             if (i == j) {

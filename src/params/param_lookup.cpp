@@ -82,30 +82,32 @@ Node walk_start(Node node, const SDATA *sdata)
 
 } // namespace
 
-int32_t scale_to_staff(int32_t value, int32_t staff_size, int32_t ref_size)
+namespace {
+
+// The note whose parameter has no PARAM node in force anywhere: its table
+// value at its own staff size. Nearly every lookup while formatting is
+// this one, so it stays apart from the walk below and costs a few reads.
+const ParamValue *plain_note_value(const ParamEntry &e, Node node)
 {
-    if (staff_size <= 0 || ref_size <= 0)
-        return value;
-    return int32_t(int64_t(value) * staff_size / ref_size);
+    if (!node || e.changed)
+        return nullptr;
+    Node nt = next(node);
+    if (!nt || kind(nt) != NTDATA || xstsize(nt) == 0)
+        return nullptr;
+    xval_ref_size = e.ref_size;
+    xval_staff_size = xstsize(nt);
+    return table_value(e, param_type_is_pair(e.type) && cue_sized(node));
 }
 
-const ParamValue *xval(int16_t pindex, Node node, const SDATA *sdata)
+// Every other place: a node without NTDATA, a lookup for the staff being
+// formatted, or a parameter that PARAM nodes change. Kept out of line so
+// that the common path above does not pay for the walk's registers.
+[[gnu::noinline]] const ParamValue *value_in_force(const ParamEntry &e, int16_t pindex, Node node, const SDATA *sdata)
 {
-    if (!valid_index(pindex)) {
-        report_error(4, "xval: parameter number %hd is out of range", pindex);
-        pindex = 0;
-    }
-    const ParamEntry &e = param_array[pindex];
     xval_ref_size = e.ref_size;
-
     Node nt = node ? next(node) : NIL;
     if (nt && kind(nt) != NTDATA)
         nt = NIL;
-    if (nt && !e.changed && xstsize(nt) != 0) {
-        xval_staff_size = xstsize(nt);
-        return table_value(e, param_type_is_pair(e.type) && cue_sized(node));
-    }
-
     int variant = param_type_is_pair(e.type) && node && kind(node) == NOTE && cue_sized(node);
     xval_staff_size = staff_size_at(nt, sdata);
     if (!e.changed || (!node && !sdata))
@@ -130,9 +132,26 @@ const ParamValue *xval(int16_t pindex, Node node, const SDATA *sdata)
     return table_value(e, variant);
 }
 
+// xval's lookup, which xval_int takes in line as well.
+inline const ParamValue *lookup(int16_t pindex, Node node, const SDATA *sdata)
+{
+    if (!valid_index(pindex)) {
+        report_error(4, "xval: parameter number %hd is out of range", pindex);
+        pindex = 0;
+    }
+    const ParamEntry &e = param_array[pindex];
+    if (const ParamValue *v = plain_note_value(e, node))
+        return v;
+    return value_in_force(e, pindex, node, sdata);
+}
+
+} // namespace
+
+const ParamValue *xval(int16_t pindex, Node node, const SDATA *sdata) { return lookup(pindex, node, sdata); }
+
 int16_t xval_int(int16_t pindex, Node node, const SDATA *sdata)
 {
-    const ParamValue *v = xval(pindex, node, sdata);
+    const ParamValue *v = lookup(pindex, node, sdata);
     int16_t value = v->i;
     if (param_array[valid_index(pindex) ? pindex : 0].type == PARAM_COORD_PAIR)
         value = int16_t(scale_to_staff(value, xval_staff_size, xval_ref_size));

@@ -26,4 +26,9 @@ ParamChar xval_char(int16_t pindex, Node node, const SDATA *sdata);
 
 // value x staff size / reference size, truncated toward zero; unscaled when
 // either size is not positive.
-int32_t scale_to_staff(int32_t value, int32_t staff_size, int32_t ref_size);
+inline int32_t scale_to_staff(int32_t value, int32_t staff_size, int32_t ref_size)
+{
+    if (staff_size <= 0 || ref_size <= 0)
+        return value;
+    return int32_t(int64_t(value) * staff_size / ref_size);
+}
