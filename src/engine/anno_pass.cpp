@@ -29,12 +29,23 @@ void continue_lines_into_system()
         Node start = voice_data[v].sys_start;
         if (!start || voice_inactive(v))
             continue;
+        // The system's end is known unless the first note lies past it (a
+        // voice without notes here); walking on to it would visit every
+        // node of the system once more.
+        Node end = voice_data[v].sys_end;
+        bool note_in_system = end != start;
         Node note = start;
-        while (note && kind(note) != NOTE)
+        while (note && kind(note) != NOTE) {
             note = next(note);
+            if (note == end)
+                note_in_system = false;
+        }
         if (!note || !ntdata_of(note))
             continue;
-        continue_open_lines(int16_t(v), start, note);
+        if (!note_in_system)
+            for (end = note; end && kind(end) != ENDSYST;)
+                end = next(end);
+        continue_open_lines(int16_t(v), start, note, end);
     }
 }
 
