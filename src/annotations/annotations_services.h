@@ -53,8 +53,9 @@ int16_t pair_line_pieces(Node *line, Node note);
 void delete_endline(Node *line);
 // Adds a continuation piece at note, the voice's first note of the system
 // that start (an ENDSYST) begins, for every earlier line that runs through
-// that system. Walks back only as far as a line can still be open.
-void continue_open_lines(int16_t voice, Node start, Node note);
+// that system. Walks back only as far as a line can still be open. end is
+// the first ENDSYST after note.
+void continue_open_lines(int16_t voice, Node start, Node note, Node end);
 
 void remove_system_duplicates(Node node, int16_t flag);
 void remove_page_duplicates(Node node, int16_t flag);

@@ -233,28 +233,29 @@ void delete_endline(Node *line)
 // Lines open at a system's start began before it; those that began before
 // the previous system's start were open there too. So the walk back from
 // each system stops at the earliest line found open at the previous one,
-// as long as that system's bounds and the lines are as they were.
-void continue_open_lines(int16_t voice, Node start, Node note)
+// as long as that system's bounds and the lines are as they were. The walk
+// that proves it (meeting the previous system's first note before any
+// other ENDSYST) is the walk that looks for the lines: the voice's nodes
+// are far apart in memory, and every pass over them costs.
+void continue_open_lines(int16_t voice, Node start, Node note, Node end)
 {
     const int v = voice;
+    bool may_stop = open_line_edits == undo_edit_count && open_line_context == current_context &&
+                    open_line_end[v] == start;
     Node floor = NIL;
-    if (open_line_edits == undo_edit_count && open_line_context == current_context && open_line_end[v] == start) {
-        for (Node n = back(start); n; n = back(n)) {
-            if (n == open_line_start[v]) {
-                floor = open_line_floor[v];
-                break;
-            }
-            if (kind(n) == ENDSYST)
-                break;
-        }
-    }
     Node earliest = NIL;
     for (Node n = back(start); n; n = back(n)) {
+        if (may_stop && !floor) {
+            if (n == open_line_start[v])
+                floor = open_line_floor[v];
+            else if (kind(n) == ENDSYST)
+                may_stop = false;
+        }
         if (kind(n) == LINE && line_runs_to_system_end(n, note)) {
             add_line_piece(n, note);
             earliest = n;
         }
-        if (n == floor)
+        if (floor && n == floor)
             break;
     }
     if (open_line_edits != undo_edit_count || open_line_context != current_context) {
@@ -263,9 +264,6 @@ void continue_open_lines(int16_t voice, Node start, Node note)
         open_line_edits = undo_edit_count;
         open_line_context = current_context;
     }
-    Node end = note;
-    while (end && kind(end) != ENDSYST)
-        end = next(end);
     open_line_start[v] = note;
     open_line_end[v] = end;
     open_line_floor[v] = earliest ? earliest : start;

@@ -5,6 +5,7 @@
 // with its PDATA), in three passes after the music of the system is drawn.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "model/node.h"
 
@@ -21,8 +22,24 @@ void draw_lyric_hyphen(Node note, Node tparam, int16_t staff);
 
 // The text of one TPARAM piece: the TEXT nodes after its PDATA.
 void collect_text(std::string &text, Node tparam);
-int16_t strip_lyric_hyphen(Node head, Node piece, std::string &text);
-void strip_lyric_underscores(Node head, Node piece, std::string &text, int16_t *leading, int16_t *trailing);
+// The lyric conventions; next_adjacent: the piece after this one continues
+// the same text.
+int16_t strip_lyric_hyphen(Node head, Node piece, bool next_adjacent, std::string &text);
+void strip_lyric_underscores(Node head, Node piece, bool next_adjacent, std::string &text, int16_t *leading,
+                             int16_t *trailing);
+
+// One piece of a text annotation as drawn: its text with a final lyric
+// hyphen and extender underscores taken off, and its point size.
+struct DrawnPiece {
+    Node piece;
+    int16_t size;
+    std::string text;
+};
+// text_width that also hands back the pieces it collected, so that drawing
+// does not walk and collect them a second time.
+void text_width_pieces(Node note, Node tparam, int16_t *width, int16_t *ascent, int16_t *descent,
+                       int16_t *hyphen_width, int16_t *ends_with_hyphen, int16_t *begins_with_underscore,
+                       int16_t *ends_with_underscore, std::vector<DrawnPiece> *drawn);
 
 // Each returns the annotation, or when it was deleted the node that stood
 // before it (the caller goes on from its own saved neighbour).

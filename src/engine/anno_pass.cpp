@@ -29,12 +29,23 @@ void continue_lines_into_system()
         Node start = voice_data[v].sys_start;
         if (!start || voice_inactive(v))
             continue;
+        // The system's end is known unless the first note lies past it (a
+        // voice without notes here); walking on to it would visit every
+        // node of the system once more.
+        Node end = voice_data[v].sys_end;
+        bool note_in_system = end != start;
         Node note = start;
-        while (note && kind(note) != NOTE)
+        while (note && kind(note) != NOTE) {
             note = next(note);
+            if (note == end)
+                note_in_system = false;
+        }
         if (!note || !ntdata_of(note))
             continue;
-        continue_open_lines(int16_t(v), start, note);
+        if (!note_in_system)
+            for (end = note; end && kind(end) != ENDSYST;)
+                end = next(end);
+        continue_open_lines(int16_t(v), start, note, end);
     }
 }
 
@@ -47,7 +58,20 @@ bool other_part_copy(bool every_part, Node note, int voice_filter)
 
 void draw_run_annotations(Node note, int16_t staff, int voice_filter, bool first_chord)
 {
-    for (Node t = findfirst(TPARAM, note, 0); t;) {
+    // One walk back over the run finds its first text and tells whether
+    // it holds a line at all; most runs hold none.
+    Node first_text = NIL;
+    bool has_line = false;
+    for (Node p = back(note); p; p = back(p)) {
+        const int k = kind(p);
+        if (k == ENDSYST || k == NOTE)
+            break;
+        if (k == TPARAM)
+            first_text = p;
+        else if (k == LINE)
+            has_line = true;
+    }
+    for (Node t = first_text; t;) {
         replacing_annos_pending = int16_t(replacing_annos_pending | (xeocvar(t) ? 1 : 0));
         Node before = back(t);
         Node after = t;
@@ -55,7 +79,7 @@ void draw_run_annotations(Node note, int16_t staff, int voice_filter, bool first
             after = drawtext(t, note, staff, 1, first_chord);
         t = after == t ? findnext(TPARAM, t) : findnext(TPARAM, before);
     }
-    for (Node l = findfirst(LINE, note, 0); l;) {
+    for (Node l = has_line ? findfirst(LINE, note, 0) : NIL; l;) {
         Node before = back(l);
         Node line = l;
         replacing_annos_pending = int16_t(replacing_annos_pending | (xline_eocvar(l) ? 1 : 0));
@@ -69,11 +93,17 @@ void draw_run_annotations(Node note, int16_t staff, int voice_filter, bool first
     }
 }
 
-void set_system_extent(Node note)
+// The system's extent, from the bottom of its first staff to the top of
+// its last; the same for every chord, so found once per system.
+struct SystemExtent {
+    int16_t high, low;
+};
+
+void set_system_extent(Node note, const SystemExtent &extent)
 {
     if (Node cd = chord_cd(note)) {
-        set_xprehiy(cd, staff_bottom_y(first_pstaff, false));
-        set_xpreloy(cd, staff_top_y(last_pstaff, false));
+        set_xprehiy(cd, extent.high);
+        set_xpreloy(cd, extent.low);
     }
 }
 
@@ -85,6 +115,7 @@ int16_t draw_anno_system()
     hyphens_pending = 0;
     replacing_annos_pending = 0;
     int voice_filter = -1;
+    const SystemExtent extent{staff_bottom_y(first_pstaff, false), staff_top_y(last_pstaff, false)};
     for (int16_t k = first_pstaff; k <= last_pstaff; ++k)
         for (int layer = 0; layer < CHAIN_LAYERS; ++layer) {
             bool first_chord = true, chord_starts = true;
@@ -94,7 +125,7 @@ int16_t draw_anno_system()
                 if (chord_starts && k == first_pstaff)
                     voice_filter = int(xvoice(n));
                 draw_run_annotations(n, k, voice_filter, first_chord);
-                set_system_extent(n);
+                set_system_extent(n, extent);
                 chord_starts = ends_staff_chord(n);
                 if (chord_starts)
                     first_chord = false;

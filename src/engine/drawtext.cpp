@@ -2,6 +2,7 @@
 // chord-symbol underline, hidden marker, and its pieces as graphic strings.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "annotations/annotations_services.h"
 #include "engine/anno_drawing.h"
@@ -106,8 +107,11 @@ Node drawtext(Node tparam, Node note, int16_t staff, int16_t check_visibility, i
 
     TextBox box{};
     int16_t ascent = 0, descent = 0, ends_hyphen = 0;
-    text_width(note, tparam, &box.width, &ascent, &descent, &box.hyphen_width, &ends_hyphen, &box.begins_ul,
-               &box.ends_ul);
+    // Reused from text to text: a page draws thousands, and nothing that
+    // drawtext calls draws another text.
+    static std::vector<DrawnPiece> pieces;
+    text_width_pieces(note, tparam, &box.width, &ascent, &descent, &box.hyphen_width, &ends_hyphen, &box.begins_ul,
+                      &box.ends_ul, &pieces);
     box.visibility = vis;
 
     int32_t anchor;
@@ -194,23 +198,16 @@ Node drawtext(Node tparam, Node note, int16_t staff, int16_t check_visibility, i
                      .width = w, .code = vis},
                     note);
     }
-    std::string text;
     bool first_piece = true;
-    for (Node piece = tparam; piece; piece = findnext(TPARAM, piece)) {
-        if (!first_piece && !xadjacent(piece))
-            break;
-        collect_text(text, piece);
-        strip_lyric_hyphen(tparam, piece, text);
-        int16_t leading = 0, trailing = 0;
-        strip_lyric_underscores(tparam, piece, text, &leading, &trailing);
-        int style = int(xtextface(piece));
+    for (const DrawnPiece &p : pieces) {
+        int style = int(xtextface(p.piece));
         if (chord_underline)
             style &= ~UNDERLINE_STYLE;
         GE_string({.drawmode = mode, .x = first_piece ? sx : GE_CONTINUE, .y = first_piece ? by : GE_CONTINUE,
-                   .gexpand = xexpand(piece), .gsuper = xsuper(piece), .pstaff = staff,
-                   .font = OrlanToMacFont(int16_t(xtextfont(piece))), .charset = int(xcharset(piece)),
-                   .size = anno_text_size(note, tparam, piece), .style = style, .colour = int(xtext_color(piece)),
-                   .text = text.c_str(), .gpslayout = int(xpslayout(tparam)), .code = vis},
+                   .gexpand = xexpand(p.piece), .gsuper = xsuper(p.piece), .pstaff = staff,
+                   .font = OrlanToMacFont(int16_t(xtextfont(p.piece))), .charset = int(xcharset(p.piece)),
+                   .size = p.size, .style = style, .colour = int(xtext_color(p.piece)), .text = p.text.c_str(),
+                   .gpslayout = int(xpslayout(tparam)), .code = vis},
                   note);
         first_piece = false;
     }

@@ -2,6 +2,7 @@
 // that join a syllable to the next are centred in the gap between them, one
 // more for each stretch of the gap wider than the hyphen distance.
 #include <cstdlib>
+#include <vector>
 
 #include "annotations/annotations_services.h"
 #include "engine/anno_drawing.h"
@@ -27,11 +28,19 @@ int next_syllable_start(Node note, int y)
 {
     const int same_line = 3 * screen_scale;
     for (Node n = chain_next(chord_last(note)); n; n = chain_next(n)) {
-        for (Node t = findfirst(TPARAM, n, 0); t; t = findnext(TPARAM, t)) {
-            Node pd = next(t);
-            if (!xadjacent(t) && pd && raw_kind(pd) == PDATA && std::abs(xy1(pd) - y) <= same_line)
-                return xx1(pd);
+        // The first syllable on the line in the run before n: walking back,
+        // the last one met.
+        Node found = NIL;
+        for (Node t = back(n); t; t = back(t)) {
+            const int k = kind(t);
+            if (k == ENDSYST || k == NOTE)
+                break;
+            Node pd = k == TPARAM ? next(t) : NIL;
+            if (pd && !xadjacent(t) && raw_kind(pd) == PDATA && std::abs(xy1(pd) - y) <= same_line)
+                found = pd;
         }
+        if (found)
+            return xx1(found);
         if (MODE == TEXT_MODE && n == insertion_point)
             return xhdx(ntdata_of(n));
     }
@@ -68,16 +77,26 @@ int16_t draw_lyric_hyphens()
 {
     if (!hyphens_pending)
         return 1;
+    // Reused from run to run: a page has thousands.
+    static std::vector<Node> texts;
     for (int16_t k = first_pstaff; k <= last_pstaff; ++k)
         for (int layer = 0; layer < CHAIN_LAYERS; ++layer)
             for (Node n = chain_first(k, layer); n; n = chain_next(n)) {
                 if (format_poll())
                     return 0;
-                for (Node t = findfirst(TPARAM, n, 0); t; t = findnext(TPARAM, t)) {
-                    Node pd = next(t);
-                    if (!xadjacent(t) && pd && raw_kind(pd) == PDATA && xhyphen_w(pd))
-                        draw_lyric_hyphen(n, t, k);
+                // One walk back over the run gathers its texts waiting for
+                // hyphens; they are drawn in list order.
+                texts.clear();
+                for (Node t = back(n); t; t = back(t)) {
+                    const int kt = kind(t);
+                    if (kt == ENDSYST || kt == NOTE)
+                        break;
+                    Node pd = kt == TPARAM ? next(t) : NIL;
+                    if (pd && !xadjacent(t) && raw_kind(pd) == PDATA && xhyphen_w(pd))
+                        texts.push_back(t);
                 }
+                for (auto t = texts.rbegin(); t != texts.rend(); ++t)
+                    draw_lyric_hyphen(n, *t, k);
             }
     return 1;
 }

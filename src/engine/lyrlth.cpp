@@ -35,39 +35,56 @@ void lyric_extent(Node first, int16_t pstaff, int16_t y, int16_t *left, int16_t 
         report_error(4, "Bad arguments to lyrlth!");
         return;
     }
+    // Takes one text into account; true when it is the syllable asked for.
+    auto counts = [&](Node note, Node d, Node t) {
+        if (!takes_part(t))
+            return false;
+        // Measuring shapes the text: only a text that can count is
+        // measured.
+        const bool on_line = y != ANY && std::abs((xfromstaff(t) ? int32_t(staff_data[pstaff].ymid)
+                                                                : int32_t(xhdy(d))) +
+                                                  cue_text_y(note, t) - y) <= SAME_LINE;
+        if (!on_line && !xleavespace(t))
+            return false;
+        int16_t w = 0, ascent = 0, descent = 0, trailing = 0, hyphen = 0, begins_ul = 0, ends_ul = 0;
+        measure(note, t, &w, &ascent, &descent, &trailing, &hyphen, &begins_ul, &ends_ul);
+        int32_t x = int32_t(xhdx(d)) + xtextx(t);
+        if (xjustified(t) == 2)
+            x -= w;
+        else if (xjustified(t) == 1)
+            x -= w / 2;
+        // Punctuation after an extender stands past the extender's end
+        // under this note.
+        if (begins_ul && !ends_ul)
+            x += xval_int(PARAM_RIGHT_END_UNDERLINE_EXTENDS, note, nullptr) +
+                 xval_int(PARAM_X_OFFSET_END_UNDERLINE, note, nullptr);
+        int32_t end = x + w + trailing;
+        if (on_line) {
+            *left = clamp16(x);
+            *right = clamp16(end);
+            return true;
+        }
+        *left = std::min(*left, clamp16(x));
+        *right = std::max(*right, clamp16(end));
+        return false;
+    };
     for (Node note = first; note; note = chain_next(note)) {
-        Node d = ntdata_of(note);
-        for (Node t = d ? findfirst(TPARAM, note, 0) : NIL; t; t = findnext(TPARAM, t)) {
-            if (!takes_part(t))
-                continue;
-            // Measuring shapes the text: only a text that can count is
-            // measured.
-            const bool on_line = y != ANY && std::abs((xfromstaff(t) ? int32_t(staff_data[pstaff].ymid)
-                                                                    : int32_t(xhdy(d))) +
-                                                      cue_text_y(note, t) - y) <= SAME_LINE;
-            if (!on_line && !xleavespace(t))
-                continue;
-            int16_t w = 0, ascent = 0, descent = 0, trailing = 0, hyphen = 0, begins_ul = 0, ends_ul = 0;
-            measure(note, t, &w, &ascent, &descent, &trailing, &hyphen, &begins_ul, &ends_ul);
-            int32_t x = int32_t(xhdx(d)) + xtextx(t);
-            if (xjustified(t) == 2)
-                x -= w;
-            else if (xjustified(t) == 1)
-                x -= w / 2;
-            // Punctuation after an extender stands past the extender's end
-            // under this note.
-            if (begins_ul && !ends_ul)
-                x += xval_int(PARAM_RIGHT_END_UNDERLINE_EXTENDS, note, nullptr) +
-                     xval_int(PARAM_X_OFFSET_END_UNDERLINE, note, nullptr);
-            int32_t end = x + w + trailing;
-            if (on_line) {
-                *left = clamp16(x);
-                *right = clamp16(end);
-                return;
-            }
-            if (xleavespace(t)) {
-                *left = std::min(*left, clamp16(x));
-                *right = std::max(*right, clamp16(end));
+        if (Node d = ntdata_of(note)) {
+            if (y == ANY) {
+                // Without a line asked for, only texts that leave space
+                // count, and they count alike in any order: one walk back
+                // over the run finds them.
+                for (Node p = back(note); p; p = back(p)) {
+                    const int k = kind(p);
+                    if (k == ENDSYST || k == NOTE)
+                        break;
+                    if (k == TPARAM)
+                        counts(note, d, p);
+                }
+            } else {
+                for (Node t = findfirst(TPARAM, note, 0); t; t = findnext(TPARAM, t))
+                    if (counts(note, d, t))
+                        return;
             }
         }
         if (ends_staff_chord(note))

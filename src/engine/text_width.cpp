@@ -3,6 +3,7 @@
 // that stand for extender lines.
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "annotations/annotations_services.h"
 #include "engine/anno_drawing.h"
@@ -19,12 +20,6 @@ namespace {
 
 // Fonts -1 and -2 are the music faces: their "-" and "_" are symbols.
 bool music_face(Node piece) { return xtextfont(piece) == -1 || xtextfont(piece) == -2; }
-
-bool next_is_adjacent(Node piece)
-{
-    Node n = findnext(TPARAM, piece);
-    return n && xadjacent(n);
-}
 
 // The space and hyphen widths and the metrics of the face last set in the
 // current port, measured once per face: lyrics change face rarely.
@@ -97,9 +92,9 @@ void collect_text(std::string &text, Node tparam)
         }
 }
 
-int16_t strip_lyric_hyphen(Node head, Node piece, std::string &text)
+int16_t strip_lyric_hyphen(Node head, Node piece, bool next_adjacent, std::string &text)
 {
-    if (next_is_adjacent(piece) || xkeep_hyphen(head) || xpagemargin(head) || music_face(piece))
+    if (next_adjacent || xkeep_hyphen(head) || xpagemargin(head) || music_face(piece))
         return 0;
     if (text.empty() || text.back() != '-')
         return 0;
@@ -107,7 +102,8 @@ int16_t strip_lyric_hyphen(Node head, Node piece, std::string &text)
     return 1;
 }
 
-void strip_lyric_underscores(Node head, Node piece, std::string &text, int16_t *leading, int16_t *trailing)
+void strip_lyric_underscores(Node head, Node piece, bool next_adjacent, std::string &text, int16_t *leading,
+                             int16_t *trailing)
 {
     *leading = *trailing = 0;
     if (xkeep_underline(head) || xpagemargin(head) || music_face(piece))
@@ -119,7 +115,7 @@ void strip_lyric_underscores(Node head, Node piece, std::string &text, int16_t *
         text.erase(0, k);
         *leading = 1;
     }
-    if (!next_is_adjacent(piece) && !text.empty() && text.back() == '_') {
+    if (!next_adjacent && !text.empty() && text.back() == '_') {
         size_t k = text.size() - 1;
         while (k > 0 && text[k - 1] == ' ')
             --k;
@@ -131,8 +127,18 @@ void strip_lyric_underscores(Node head, Node piece, std::string &text, int16_t *
 void text_width(Node note, Node tparam, int16_t *width, int16_t *ascent, int16_t *descent, int16_t *hyphen_width,
                 int16_t *ends_with_hyphen, int16_t *begins_with_underscore, int16_t *ends_with_underscore)
 {
+    text_width_pieces(note, tparam, width, ascent, descent, hyphen_width, ends_with_hyphen, begins_with_underscore,
+                      ends_with_underscore, nullptr);
+}
+
+void text_width_pieces(Node note, Node tparam, int16_t *width, int16_t *ascent, int16_t *descent,
+                       int16_t *hyphen_width, int16_t *ends_with_hyphen, int16_t *begins_with_underscore,
+                       int16_t *ends_with_underscore, std::vector<DrawnPiece> *drawn)
+{
     *width = *ascent = *descent = *hyphen_width = 0;
     *ends_with_hyphen = *begins_with_underscore = *ends_with_underscore = 0;
+    if (drawn)
+        drawn->clear();
     if (xadjacent(tparam)) {
         report_error(4, "text_width has bad xadjacent text");
         return;
@@ -143,25 +149,38 @@ void text_width(Node note, Node tparam, int16_t *width, int16_t *ascent, int16_t
     SetPort(port);
     int32_t total = 0;
     std::string text;
-    for (Node piece = tparam; piece; piece = findnext(TPARAM, piece)) {
+    for (Node piece = tparam, following = NIL; piece; piece = following) {
         if (piece != tparam && !xadjacent(piece))
             break;
+        following = findnext(TPARAM, piece);
+        const bool next_adjacent = following && xadjacent(following);
         collect_text(text, piece);
+        const int16_t text_size = anno_text_size(note, tparam, piece);
         const int16_t font = OrlanToMacFont(int16_t(xtextfont(piece)));
-        const int16_t size = scaled_size(anno_text_size(note, tparam, piece));
+        const int16_t size = scaled_size(text_size);
         TextFont2(font, uint8_t(xcharset(piece)));
         TextSize(size);
         TextFace(int16_t(xtextface(piece)));
         const FaceMeasures &face = face_measures(font, uint8_t(xcharset(piece)), size, int16_t(xtextface(piece)));
         const FontInfo fi = face.info;
-        if (xfing(piece) && !text.empty())
+        // A fingering is measured by one character but drawn whole.
+        const bool fingering = xfing(piece) && !text.empty();
+        if (drawn && fingering) {
+            drawn->push_back({piece, text_size, text});
+            int16_t leading = 0, trailing = 0;
+            strip_lyric_hyphen(tparam, piece, next_adjacent, drawn->back().text);
+            strip_lyric_underscores(tparam, piece, next_adjacent, drawn->back().text, &leading, &trailing);
+        }
+        if (fingering)
             text = xtexty(piece) > 0 ? text.substr(text.size() - 1) : text.substr(0, 1);
-        *ends_with_hyphen = strip_lyric_hyphen(tparam, piece, text);
+        *ends_with_hyphen = strip_lyric_hyphen(tparam, piece, next_adjacent, text);
         *hyphen_width = int16_t(screen_scale * (*ends_with_hyphen ? face.hyphen : face.space));
         int16_t leading = 0, trailing = 0;
-        strip_lyric_underscores(tparam, piece, text, &leading, &trailing);
+        strip_lyric_underscores(tparam, piece, next_adjacent, text, &leading, &trailing);
         *begins_with_underscore = int16_t(*begins_with_underscore | leading);
         *ends_with_underscore = int16_t(*ends_with_underscore | trailing);
+        if (drawn && !fingering)
+            drawn->push_back({piece, text_size, text});
         if (!text.empty())
             total += int32_t(screen_scale) *
                      measured_width(text, font, uint8_t(xcharset(piece)), size, int16_t(xtextface(piece)));

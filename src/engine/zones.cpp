@@ -15,6 +15,33 @@
 #include "model/view_state.h"
 #include "params/symbol_metrics.h"
 
+// The node of kind farthest back in the run before the voice chord that
+// ends at last. Finding the chord's first note walks back over that run
+// already, so the search rides along rather than walking it again: a note
+// of the chord passed on the way starts the run afresh, a bar line means
+// the note after it is the first.
+static Node search_voice_chord_run(int kind_sought, Node last)
+{
+    Node found = NIL;
+    bool past_bar = false;
+    for (Node p = back(last); p; p = back(p)) {
+        const int k = kind(p);
+        if (k == ENDSYST)
+            break;
+        if (k == NOTE) {
+            if (past_bar || xendvcd(p))
+                break;
+            found = NIL;
+            continue;
+        }
+        if (k == BAR)
+            past_bar = true;
+        if (k == kind_sought)
+            found = p;
+    }
+    return found;
+}
+
 // Searches the runs in front of every voice chord of note's staff chord,
 // from its last note back to its first.
 static Node find_adjustment(int kind_sought, Node note, const char *name)
@@ -32,7 +59,7 @@ static Node find_adjustment(int kind_sought, Node note, const char *name)
         }
     }
     for (;;) {
-        if (Node found = findfirst(kind_sought, voice_chord_first(n), ENDSYST))
+        if (Node found = search_voice_chord_run(kind_sought, n))
             return found;
         Node p = chain_prev(n);
         if (!p || ends_staff_chord(p))

@@ -17,6 +17,7 @@
 #include "engine/anno_drawing.h"
 #include "engine/engine_services.h"
 #include "engine/format_page.h"
+#include "engine/ge_list.h"
 #include "engine/page_queries.h"
 #include "engine/param_draw.h"
 #include "model/fields.h"
@@ -649,6 +650,38 @@ TEST_F(AnnoDrawingTest, LongTextIsCollectedWhole)
     std::string got;
     collect_text(got, t);
     EXPECT_EQ(got, s);
+}
+
+// A text in two style runs is drawn as two strings, the second going on
+// where the first ends: a hyphen where the runs meet stays, the last run's
+// final hyphen is left to the hyphen pass, and the runs measure together.
+TEST_F(AnnoDrawingTest, StyleRunsAreDrawnInTurnAndOnlyTheLastGivesUpItsHyphen)
+{
+    VoiceBuilder &v = fresh_voice();
+    Node head = text(v, "lo-", [](Node t) { set_xtexty(t, -300); });
+    v.node(TPARAM);
+    Node run = v.last();
+    set_xadjacent(run, 1);
+    set_xtextfont(run, TIMES_FONT);
+    set_xtextsize(run, 12);
+    set_xtextface(run, 1);
+    v.node(TEXT);
+    set_xtext(v.last(), 0, 'v');
+    set_xtext(v.last(), 1, 'e');
+    set_xtext(v.last(), 2, '-');
+    v.note(2, 42).note(2, 42).bar();
+    format(v);
+    Dump texts = ge_dump_codes({GP_ANNO});
+    ASSERT_GE(texts.size(), 3u);
+    EXPECT_NE(texts[0].find("\"lo-\""), std::string::npos) << texts[0];
+    EXPECT_NE(texts[1].find("\"ve\""), std::string::npos) << texts[1];
+    const std::string go_on = std::to_string(GE_CONTINUE);
+    EXPECT_NE(texts[1].find(" x" + go_on + " y" + go_on), std::string::npos) << texts[1];
+    for (size_t i = 2; i < texts.size(); ++i)
+        EXPECT_NE(texts[i].find("\"-\""), std::string::npos) << texts[i];
+    Node lone = text(v, "lo-");
+    v.note(2, 42);
+    EXPECT_GT(measure(v.notes[0], head).w, measure(v.notes.back(), lone).w);
 }
 
 } // namespace

@@ -149,6 +149,34 @@ TEST_F(LinePiecesTest, ALineEndingTwoSystemsLaterIsDrawnInThreePieces)
     EXPECT_EQ(again, lines);
 }
 
+// Two lines that end in the fourth system, one from the first and one from
+// the second: each system between gets a piece of each, the third one of
+// the line begun two systems back too (its walk back goes past the second
+// system to where that line began).
+TEST_F(LinePiecesTest, LinesRunningOnThroughTwoSystemsHaveAPieceInEach)
+{
+    VoiceBuilder &v = fresh_voice();
+    line(v, 0, -400, 600, 0);
+    v.note(2, 42).note(2, 42).bar().system();
+    line(v, 0, -800, 500, 0);
+    v.note(2, 42).note(2, 42).bar().system();
+    v.note(1, 42).bar().system();
+    v.note(2, 42);
+    line(v, -600, -400, 600, 0, 1);
+    line(v, -500, -800, 500, 0, 1);
+    v.note(2, 42).bar();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round ? "formatted again" : "first format");
+        format(v);
+        ASSERT_EQ(pstaves, 4);
+        std::vector<int> per_staff(4, 0);
+        for (const std::string &l : ge_dump_codes({GP_ANNO}))
+            ++per_staff.at(size_t(drawn(l).ps));
+        EXPECT_EQ(per_staff, (std::vector<int>{1, 2, 2, 2}));
+        EXPECT_EQ(lines_in(v.head()), 4);
+    }
+}
+
 // A hairpin whose first piece has less than 60 (parameter 260) left to the
 // system's end keeps its stored length and clip.
 TEST_F(LinePiecesTest, AHairpinTooCloseToTheSystemEndIsDrawnUnchanged)
