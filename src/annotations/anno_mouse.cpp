@@ -153,18 +153,6 @@ int16_t collect_dragged(Node anno)
     return 0;
 }
 
-// Takes a run out of its list without freeing it.
-void unlink_run(Node first, Node last)
-{
-    Node before = back(first), after = next(last);
-    if (before)
-        set_next(before, after);
-    if (after)
-        set_back(after, before);
-    set_back(first, NIL);
-    set_next(last, NIL);
-}
-
 struct Start {
     Node anno;
     int32_t x1, y1, x2, y2;
@@ -273,7 +261,7 @@ void place_annotation(int32_t h, int32_t v, int16_t curve_side)
         draw_anno_palette(clamp_offset(x + dx), clamp_offset(y + dy), line, note);
     });
     draw(line, DRAW_XOR);
-    unlink_run(line, pd);
+    unlinkvc_list(line, pd);
     if (moved) {
         insertvc_list_with_undo(line, pd, back(note));
         draw(line, DRAW_NORMAL);

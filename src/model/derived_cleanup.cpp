@@ -179,13 +179,7 @@ namespace {
 // Takes n out of its list into `out`.
 void take_out(Node n, std::vector<Node> &out)
 {
-    Node b = back(n), a = next(n);
-    if (b)
-        set_next(b, a);
-    if (a)
-        set_back(a, b);
-    set_next(n, NIL);
-    set_back(n, NIL);
+    unlinkvc_list(n, n);
     out.push_back(n);
 }
 

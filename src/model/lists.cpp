@@ -49,14 +49,19 @@ void removevc(Node node)
                 break;
             }
     }
-    Node b = back(node), a = next(node);
-    if (b)
-        set_next(b, a);
-    if (a)
-        set_back(a, b);
-    set_next(node, NIL);
-    set_back(node, NIL);
+    unlinkvc_list(node, node);
     destroyOrlan(node);
+}
+
+void unlinkvc_list(Node first, Node last)
+{
+    Node before = back(first), after = next(last);
+    if (before)
+        set_next(before, after);
+    if (after)
+        set_back(after, before);
+    set_back(first, NIL);
+    set_next(last, NIL);
 }
 
 void removevc_list(Node first, Node last)

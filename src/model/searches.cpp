@@ -29,27 +29,15 @@ bool watched(uint64_t set, int raw)
 }
 constexpr uint64_t RUN_BOUNDS = kind_bit(ENDSYST) | kind_bit(NOTE);
 
-} // namespace
-
-Node findfirst(int kind_sought, Node node, int stop_kind)
+// The last node of kind_sought before node in its run, from the node before
+// node back to the run's start or a node of stop_kind; nodes whose stored
+// kind skip() accepts are passed over unseen.
+template <class Skip> Node last_in_run(int kind_sought, Node node, int stop_kind, Skip skip)
 {
-    refuse_bound_kind("findfirst", kind_sought);
     Node found = NIL;
-    Node p = node ? back(node) : NIL;
-    if (can_watch(kind_sought) && (stop_kind == 0 || can_watch(stop_kind))) {
-        const uint64_t watch = RUN_BOUNDS | kind_bit(kind_sought) | (stop_kind ? kind_bit(stop_kind) : 0);
-        for (; p; p = back(p)) {
-            if (!watched(watch, raw_kind(p)))
-                continue;
-            int k = kind(p);
-            if (k == ENDSYST || k == NOTE || stops(k, stop_kind))
-                break;
-            if (k == kind_sought)
-                found = p;
-        }
-        return found;
-    }
-    for (; p; p = back(p)) {
+    for (Node p = node ? back(node) : NIL; p; p = back(p)) {
+        if (skip(raw_kind(p)))
+            continue;
         int k = kind(p);
         if (k == ENDSYST || k == NOTE || stops(k, stop_kind))
             break;
@@ -57,6 +45,18 @@ Node findfirst(int kind_sought, Node node, int stop_kind)
             found = p;
     }
     return found;
+}
+
+} // namespace
+
+Node findfirst(int kind_sought, Node node, int stop_kind)
+{
+    refuse_bound_kind("findfirst", kind_sought);
+    if (can_watch(kind_sought) && (stop_kind == 0 || can_watch(stop_kind))) {
+        const uint64_t watch = RUN_BOUNDS | kind_bit(kind_sought) | (stop_kind ? kind_bit(stop_kind) : 0);
+        return last_in_run(kind_sought, node, stop_kind, [watch](int raw) { return !watched(watch, raw); });
+    }
+    return last_in_run(kind_sought, node, stop_kind, [](int) { return false; });
 }
 
 uint64_t run_kinds(Node node)
