@@ -1,5 +1,5 @@
 // Finding the user's adjustments of a staff chord (a pinned zone, a
-// sideways move): they stand in the run before the first note of one of
+// sideways move): they lie in the run before the first note of one of
 // its voice chords, a bar line in that run included, and no further back.
 #include <gtest/gtest.h>
 
