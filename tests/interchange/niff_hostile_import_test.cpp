@@ -2,6 +2,7 @@
 // small file cut at every byte. Each imports what it can with a message or
 // is refused, and never reads or writes outside what it owns.
 #include "niff_fixture.h"
+#include "niff_import_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "documents/header.h"
 #include "documents/piece_lifecycle.h"
@@ -26,23 +26,13 @@
 
 namespace {
 
-class NiffHostileTest : public PoolTest {
+class NiffHostileTest : public NiffImportFixture {
 protected:
-    void SetUp() override
-    {
-        PoolTest::SetUp();
-        ASSERT_TRUE(start_frame_without_views());
-    }
-    void TearDown() override
-    {
-        close_all_views_unsaved();
-        PoolTest::TearDown();
-    }
     // Reads the bytes into a piece as after OK in the options dialog,
     // without a window: the piece is given back at once.
     int16_t read_only(const std::vector<uint8_t> &bytes)
     {
-        const std::string path = write_file(bytes);
+        write_niff_file(bytes);
         read_header(NO_FILE);
         niff_read_hit_end = false;
         if (FSpOpenDF(&niff_file_spec, fsRdPerm, &niff_file_ref) != noErr)
@@ -58,22 +48,11 @@ protected:
         voice_count = 0;
         return result;
     }
-    std::string write_file(const std::vector<uint8_t> &bytes)
-    {
-        const std::string path = testing::TempDir() + "hostile-" + std::to_string(getpid()) + ".nif";
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), long(bytes.size()));
-        std::snprintf(niff_file_spec.name, sizeof niff_file_spec.name, "%s", path.c_str());
-        return path;
-    }
     int16_t import(const std::vector<uint8_t> &bytes)
     {
-        write_file(bytes);
-        std::snprintf(document_spec.name, sizeof document_spec.name, "%s", UNTITLED_NAME);
-        document_spec.vRefNum = 92;
-        DialogDriver driver;
-        if (bytes.size() >= 4 && std::equal(bytes.begin(), bytes.begin() + 4, "RIFX"))
-            driver.click(1);
-        const int16_t result = open_view(2);
+        write_niff_file(bytes);
+        const bool dialog_opens = bytes.size() >= 4 && std::equal(bytes.begin(), bytes.begin() + 4, "RIFX");
+        const int16_t result = open_niff(dialog_opens ? std::vector<int16_t>{1} : std::vector<int16_t>{});
         close_all_views_unsaved();
         return result;
     }

@@ -1,6 +1,7 @@
 // NIFF imports of what spans notes and systems: hairpins, slurs, and the
 // staves a system leaves out.
 #include "niff_fixture.h"
+#include "niff_import_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -37,29 +38,12 @@ namespace {
 
 enum : int16_t { OK_BUTTON = 1 };
 
-class NiffSpansImport : public PoolTest {
+class NiffSpansImport : public NiffImportFixture {
 protected:
-    void SetUp() override
-    {
-        PoolTest::SetUp();
-        ASSERT_TRUE(start_frame_without_views());
-        reports.reports.clear();
-    }
-    void TearDown() override
-    {
-        close_all_views_unsaved();
-        PoolTest::TearDown();
-    }
     void import(const std::vector<uint8_t> &bytes)
     {
-        const std::string path = testing::TempDir() + "spans-" + std::to_string(getpid()) + ".nif";
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), long(bytes.size()));
-        std::snprintf(niff_file_spec.name, sizeof niff_file_spec.name, "%s", path.c_str());
-        std::snprintf(document_spec.name, sizeof document_spec.name, "%s", UNTITLED_NAME);
-        document_spec.vRefNum = 93;
-        DialogDriver driver;
-        driver.click(OK_BUTTON);
-        ASSERT_EQ(open_view(2), 1);
+        write_niff_file(bytes);
+        ASSERT_EQ(open_niff({OK_BUTTON}), 1);
         for (const Report &r : reports.reports)
             ADD_FAILURE() << r.level << ": " << r.message;
     }

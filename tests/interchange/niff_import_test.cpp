@@ -1,13 +1,12 @@
 // NIFF files written in code, imported into a new window as File > Import
 // NIFF does, and the voices they become.
 #include "niff_fixture.h"
+#include "niff_import_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <unistd.h>
 
 #include "documents/header.h"
 #include "documents/piece_lifecycle.h"
@@ -27,33 +26,16 @@ namespace {
 
 enum : int16_t { OK_BUTTON = 1, CANCEL_BUTTON = 2 };
 
-class NiffImportTest : public PoolTest {
+class NiffImportTest : public NiffImportFixture {
 protected:
-    void SetUp() override
-    {
-        PoolTest::SetUp();
-        ASSERT_TRUE(start_frame_without_views());
-        reports.reports.clear();
-    }
-    void TearDown() override
-    {
-        close_all_views_unsaved();
-        PoolTest::TearDown();
-    }
     // Writes the bytes to a file and imports it; the dialog is answered
     // with button when it opens.
     int16_t import(const std::vector<uint8_t> &bytes, int16_t button = OK_BUTTON, bool dialog = true)
     {
-        const std::string path = testing::TempDir() + "import-" + std::to_string(getpid()) + ".nif";
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), long(bytes.size()));
-        std::snprintf(niff_file_spec.name, sizeof niff_file_spec.name, "%s", path.c_str());
-        std::snprintf(document_spec.name, sizeof document_spec.name, "%s", UNTITLED_NAME);
-        document_spec.vRefNum = 91;
-        DialogDriver driver;
-        if (dialog)
-            driver.click(button);
-        const int16_t result = open_view(2);
-        EXPECT_EQ(driver.pending(), 0u) << "the options dialog did not open";
+        write_niff_file(bytes);
+        size_t unused = 0;
+        const int16_t result = open_niff(dialog ? std::vector<int16_t>{button} : std::vector<int16_t>{}, &unused);
+        EXPECT_EQ(unused, 0u) << "the options dialog did not open";
         return result;
     }
     int level2_count(const std::string &text) const

@@ -2,6 +2,7 @@
 // by stem layers or by NIFF ids, measures corrected; and the PostScript
 // entry, which reads its file and makes no piece.
 #include "niff_fixture.h"
+#include "niff_import_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -37,32 +38,17 @@ std::string temp_file(const std::string &name, const std::string &bytes)
     return path;
 }
 
-class NiffPostImport : public PoolTest {
+class NiffPostImport : public NiffImportFixture {
 protected:
-    void SetUp() override
-    {
-        PoolTest::SetUp();
-        ASSERT_TRUE(start_frame_without_views());
-        reports.reports.clear();
-    }
-    void TearDown() override
-    {
-        close_all_views_unsaved();
-        PoolTest::TearDown();
-    }
     // Imports the bytes with the options boxes clicked first.
     int16_t import(const std::vector<uint8_t> &bytes, std::initializer_list<int16_t> boxes)
     {
-        const std::string path = temp_file("post-import.nif", std::string(bytes.begin(), bytes.end()));
-        std::snprintf(niff_file_spec.name, sizeof niff_file_spec.name, "%s", path.c_str());
-        std::snprintf(document_spec.name, sizeof document_spec.name, "%s", UNTITLED_NAME);
-        document_spec.vRefNum = 91;
-        DialogDriver driver;
-        for (int16_t box : boxes)
-            driver.click(box);
-        driver.click(OK_BUTTON);
-        const int16_t result = open_view(2);
-        EXPECT_EQ(driver.pending(), 0u);
+        write_niff_file(bytes);
+        std::vector<int16_t> clicks(boxes);
+        clicks.push_back(OK_BUTTON);
+        size_t unused = 0;
+        const int16_t result = open_niff(clicks, &unused);
+        EXPECT_EQ(unused, 0u);
         return result;
     }
 };
