@@ -7,6 +7,7 @@
 
 #include "editing/editing_services.h"
 #include "editing/note_updates.h"
+#include "editing/spelling.h"
 #include "model/changed_flags.h"
 #include "model/undo.h"
 
@@ -40,6 +41,7 @@ Node add_note(Node tail, int lgval, bool rest, bool placed, bool selected)
     Node n = append(tail, NOTE);
     set_xlgval(n, uint32_t(lgval));
     set_xrest(n, rest);
+    set_xacc(n, rest ? 0 : NATURAL);
     set_xmod7(n, 33);
     set_xendvcd(n, 1);
     set_xdir(n, 3);
@@ -83,6 +85,7 @@ void BM_EnterNotesOneByOne(benchmark::State &state)
             Node n = newOrlan(NOTE, 0);
             set_xlgval(n, 3);
             set_xmod7(n, uint32_t(30 + i % 9));
+            set_xacc(n, NATURAL);
             set_xtupl(n, 1);
             set_xintimeof(n, 1);
             set_xendvcd(n, 1);

@@ -35,8 +35,9 @@ namespace {
 
 enum : int16_t { ONE_LINE_DOWN = 1, DEFAULT_PLACE = 2, SAME_HEIGHT = 3, EDIT_CURRENT = 4 };
 
-// Drawing a single annotation into the page is not built yet; formatting
-// the page draws it.
+// anno_draw shows a finished text on the page at once, but only formatting
+// puts it into the page's element list, which hit-testing, redrawing and
+// printing read: the system is formatted again even when nothing moves.
 constexpr bool ANNO_DRAWN_BY_FORMAT = true;
 
 // A converted text shows in its base font at this size, plain.
@@ -196,8 +197,7 @@ Node text_finish()
         int16_t trailing = 0;
         if (dynamic_index_of_text(note, head, &trailing) != NOT_A_DYNAMIC)
             set_dynamic_volumes(note);
-        // Until one annotation can be drawn into the page in place, the page
-        // is formatted again to show the text.
+        // Drawn on the page above; formatted again for the element list.
         if (voice_count > 0)
             set_OrlanDirty_and_PARTIALLY_FORMATTED(int16_t(respace || ANNO_DRAWN_BY_FORMAT), 0,
                                                    int16_t(int8_t(xcontext(head))));

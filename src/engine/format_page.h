@@ -24,8 +24,8 @@ void find_system_start_objects();
 // Copies the new positions of the page to the screen fields.
 void copy_screen_positions();
 
-// One step of the system pass chain. A step whose pass is not built yet has
-// no function and is skipped.
+// One step of the system pass chain. Every step has its pass; a step whose
+// function is taken away (tests leave out a pass that way) is skipped.
 struct FormatPass {
     const char *name;
     int16_t (*run)();

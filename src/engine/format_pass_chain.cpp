@@ -1,5 +1,5 @@
-// The order of the passes that format one system. Each pass is entered here
-// when it is built; until then its step has no function and is skipped.
+// The order of the passes that format one system. A step without a function
+// is skipped, so a test can leave a pass out.
 #include "engine/format_page.h"
 
 #include "engine/anno_drawing.h"

@@ -99,14 +99,16 @@ void write_niff_fonts()
     first_face_entry = niff_out.strings.size();
     for (const char *face : fixed_faces)
         niff_out.strings.push_back(face);
-    if (voice_count > 0)
-        for (Node n = piece_start[0]; n; n = next(n))
+    if (voice_count > 0) {
+        for (Node n = piece_start[0]; n; n = next(n)) {
             if (raw_kind(n) == FNAME) {
                 font_names.push_back({int16_t(xfontnumber(n)), niff_out.strings.size()});
                 niff_out.strings.push_back(reinterpret_cast<const char *>(xfontname_bytes(n)));
             } else if (raw_kind(n) == NOTE) {
                 break;
             }
+        }
+    }
     std::vector<Node> heads;
     for (int v = 0; v < voice_count; ++v)
         for (Node n = piece_start[v]; n; n = next(n))

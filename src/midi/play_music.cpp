@@ -186,7 +186,7 @@ void hear(bool to_file)
     for (int v = 0; v < playback.voices; ++v) {
         PlaybackVoice &pv = playback.voice[v];
         Node vi = voice_vinfo(v);
-        pv.mode = vi ? int16_t(xmidisynth(vi)) : PITCH_STANDARD;
+        pv.mode = vi ? int16_t(xmidisynth(vi)) : int16_t(PITCH_STANDARD);
         pv.channel = vi ? int16_t(xmidichan(vi) & 15) : 0;
         pv.count = pv.mode == PITCH_BEND && vi ? int16_t(std::max(xmonochans(vi) & 15, 1)) : 1;
         pv.hear = 1;

@@ -318,7 +318,7 @@ void build_context_menu()
 void adjust_menus(int16_t mode)
 {
     if (!menu_handles[FILE_MENU])
-        return; // the bar is not built yet
+        return; // called before start-up has made the menu bar
     if (menu_bar_state == -1)
         marks_current = false; // a new bar has no marks yet
     const bool shift = menu_shift_down();

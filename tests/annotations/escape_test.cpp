@@ -158,9 +158,11 @@ TEST_F(Escapes, TextNodesHoldTwentyOneCharactersAndTheirNul)
         for (Node n = next(head); n; n = next(n))
             kinds.push_back(raw_kind(n));
         EXPECT_EQ(kinds, c.kinds) << c.typed;
-        for (Node n = next(head); n; n = next(n))
-            if (raw_kind(n) == TEXT && n != last_of_run(head) && raw_kind(next(n)) == TEXT)
+        for (Node n = next(head); n; n = next(n)) {
+            if (raw_kind(n) == TEXT && n != last_of_run(head) && raw_kind(next(n)) == TEXT) {
                 EXPECT_EQ(xtext(n, 21), 0u) << c.typed;
+            }
+        }
         destroy_Orlan_list(head);
     }
     Node empty = build_text_nodes("", plain, note);

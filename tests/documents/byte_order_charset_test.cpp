@@ -80,8 +80,9 @@ TEST(ByteOrderCharsetTest, TableFollowsBothCodeCharts)
     }
     for (int c = 0; c < 256; ++c) {
         EXPECT_EQ(int(mac_to_windows_chars[c]), expected[c]) << "Mac code " << c;
-        if (expected[c] >= 0)
+        if (expected[c] >= 0) {
             EXPECT_EQ(int(windows_to_mac_chars[expected[c]]), c) << "Windows code " << expected[c];
+        }
     }
 }
 

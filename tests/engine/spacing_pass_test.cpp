@@ -188,8 +188,9 @@ TEST_F(SpacingPassTest, ChordsOfOneTimeShareOneXAcrossStavesAndXGrowsWithTime)
                                        << testing::PrintToString(dump(true));
         }
         auto key = std::make_pair(c.staff, c.layer);
-        if (last_x.count(key))
+        if (last_x.count(key)) {
             EXPECT_GT(c.x, last_x[key]) << "staff " << c.staff << " time " << c.time;
+        }
         last_x[key] = c.x;
     }
     EXPECT_EQ(origin_at.size(), 6u);

@@ -66,9 +66,11 @@ TEST_F(SpringsRodsTest, RodsStayInDescendingForceAndOnlyTheLongerPerPairSurvives
     EXPECT_EQ(rod_forces(), (std::vector<float>{2000, 1000, 500}));
     new_rod(0, 1, 60); // longer: tightened and moved to the front
     EXPECT_EQ(rod_forces(), (std::vector<float>{3000, 2000, 1000}));
-    for (Node r = rod_list; r; r = next(r))
-        if (xrodleft(r) == 0)
+    for (Node r = rod_list; r; r = next(r)) {
+        if (xrodleft(r) == 0) {
             EXPECT_EQ(xrodlength(r), 60);
+        }
+    }
 }
 
 TEST_F(SpringsRodsTest, OneSpringRodRaisesThePreloadAndMakesNoRod)

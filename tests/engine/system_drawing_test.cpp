@@ -389,8 +389,9 @@ TEST_F(SystemDrawingTest, PlotnotesDrawsEveryChordOfTheSystemInTimeOrder)
         if (code != GP_NOTE_HEAD)
             continue;
         std::string voice = std::string(owner).substr(0, std::string(owner).find(':'));
-        if (last_x.count(voice))
+        if (last_x.count(voice)) {
             EXPECT_GE(x, last_x[voice]) << l;
+        }
         last_x[voice] = x;
     }
     EXPECT_TRUE(reports.reports.empty()) << reports.reports.front().message;

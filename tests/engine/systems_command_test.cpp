@@ -188,9 +188,10 @@ TEST_F(SystemsCommand, RefusalsLeaveThePieceAsItWas)
         reports.reports.clear();
         bool new_context = std::string(c.what).find("new context") != std::string::npos;
         EXPECT_EQ(systems(start, new_context), 0) << c.what;
-        if (new_context)
+        if (new_context) {
             EXPECT_TRUE(reports.contains("Since Parts is a new Notation Context, its systems need to be determined "
                                          "before you go on.  Click Continue to start the process."));
+        }
         EXPECT_TRUE(reports.contains(c.message)) << c.what;
         EXPECT_EQ(shapes(), before) << c.what;
     }

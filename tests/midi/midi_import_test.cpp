@@ -188,9 +188,10 @@ TEST_F(MidiImport, ShiftShowsTheFileInPages)
         // The alert shows the line break of the text as its own.
         EXPECT_EQ(alerts.shown[0].text.rfind("Dump of format0.mid (page 1):", 0), 0u) << alerts.shown[0].text;
         EXPECT_NE(alerts.shown[0].text.find("4d 54 68 64  0  0  0  6  0  0  0  1  1 e0 4d"), std::string::npos);
-        if (first == 1)
+        if (first == 1) {
             EXPECT_EQ(alerts.shown[1].text.substr(alerts.shown[1].text.size() - 57),
                       " 0 43 50 87 40 3c  0  0 80 40  0  0 80 43  0  0 ff 2f  0 ");
+        }
         EXPECT_TRUE(entries.empty());
     }
 }

@@ -14,7 +14,9 @@ using namespace std::chrono_literals;
 
 int16_t task_type() { return std::atomic_ref<int16_t>(midi_task_record()->qType).load(); }
 
-template <class Done> bool wait_for(Done done, std::chrono::milliseconds limit = 3000ms)
+// Waits for a state the timer thread brings about; the limit only ends a
+// test whose state never comes, however busy the machine.
+template <class Done> bool wait_for(Done done, std::chrono::milliseconds limit = 30000ms)
 {
     auto end = std::chrono::steady_clock::now() + limit;
     while (!done() && std::chrono::steady_clock::now() < end)
@@ -29,14 +31,17 @@ TEST_F(MidiTask, QueueingPrimesTheTaskWhichSendsInOrderAndStopsAtTheStopAll)
     ASSERT_EQ(task_type(), 0);
     uint32_t now = midi_clock_now();
     start_note_in_future(60 << 8, 100, PITCH_STANDARD, 0, 1, now + 40);
-    start_note_in_future(62 << 8, 100, PITCH_STANDARD, 0, 1, now + 20);
-    stop_note_in_future(62 << 8, PITCH_STANDARD, 0, 1, now + 60);
-    stop_all_notes_in_future(now + 80);
-    // One alert for the stretch of queueing without an armed task.
+    // One alert for the stretch of queueing without an armed task. The task
+    // stays armed until it sends the stop-all, however late this thread
+    // goes on, so the state is looked at before the stop-all is queued.
     ASSERT_EQ(reports.reports.size(), 1u);
     EXPECT_EQ(reports.reports[0].level, 4);
     EXPECT_EQ(reports.reports[0].message, "Time Manager not interrupting for start_note_in_future()");
     EXPECT_EQ(task_type(), -1) << "the queue is not empty, so the task is armed";
+    start_note_in_future(62 << 8, 100, PITCH_STANDARD, 0, 1, now + 20);
+    stop_note_in_future(62 << 8, PITCH_STANDARD, 0, 1, now + 60);
+    stop_all_notes_in_future(now + 80);
+    EXPECT_EQ(reports.reports.size(), 1u) << "queued while armed";
 
     ASSERT_TRUE(wait_for([] { return task_type() == 0; })) << "the stop-all stops the task";
     std::vector<CaptureDevices::Arrival> got = capture.arrivals();
@@ -45,17 +50,23 @@ TEST_F(MidiTask, QueueingPrimesTheTaskWhichSendsInOrderAndStopsAtTheStopAll)
     EXPECT_EQ(got[1].bytes, (Bytes{0x90, 60, 63}));
     EXPECT_EQ(got[2].bytes, (Bytes{0x90, 62, 0}));
     EXPECT_EQ(got[3].bytes, (Bytes{0x90, 60, 0})) << "the stop-all stops what still sounds";
-    EXPECT_GE(got[1].at - got[0].at, 10ms);
+    // Nothing goes out before its time; a busy machine may make it late.
+    auto clock_at = [](const CaptureDevices::Arrival &a) {
+        return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(a.at.time_since_epoch()).count());
+    };
+    const uint32_t due[] = {20, 40, 60, 80};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_GE(int32_t(clock_at(got[i]) - now), int32_t(due[i])) << i;
     EXPECT_TRUE(future_queue_empty());
 
     // A new stretch without the task alerts once more and primes it again.
+    capture.clear();
     now = midi_clock_now();
     const uint8_t raw[] = {0xC0, 3};
     send_midi_data_in_future(raw, 2, now + 10);
     send_midi_data_in_future(raw, 2, now + 10);
     ASSERT_EQ(reports.reports.size(), 2u);
     EXPECT_EQ(reports.reports[1].message, "Time Manager not interrupting for send_midi_data_in_future()");
-    capture.clear();
     ASSERT_TRUE(wait_for([&] { return capture.sent().size() == 2; }));
     EXPECT_EQ(capture.sent()[0], (Bytes{0xC0, 3}));
 
@@ -111,11 +122,13 @@ TEST_F(MidiTask, MetronomeUsesTheWakeUpWithTheServicesAndTheTaskWithout)
     EXPECT_EQ(G->timeProc, nullptr);
 
     midi_driver_flags.services = false;
-    uint32_t now = midi_clock_now();
-    metronome_on_off(500, now);
+    const uint32_t before = midi_clock_now();
+    metronome_on_off(500, before);
+    const uint32_t after = midi_clock_now();
     EXPECT_EQ(task_type(), -1);
-    EXPECT_GE(metronome_next_beat() - now, 500u);
-    EXPECT_LT(metronome_next_beat() - now, 1500u);
+    // One period from the moment it was switched on.
+    EXPECT_GE(int32_t(metronome_next_beat() - before), 500);
+    EXPECT_LE(int32_t(metronome_next_beat() - after), 500);
     metronome_on_off(0, 0);
     EXPECT_EQ(metronome_next_beat(), 0u);
     EXPECT_TRUE(reports.reports.empty()) << "the task was armed for the stop-all";

@@ -411,8 +411,9 @@ TEST_F(Playback, LiveRunQueuesTheFileEventsTwoSecondsAhead)
         SCOPED_TRACE(i);
         EXPECT_EQ(xplay_operation(queued[i]), expected[i].op);
         EXPECT_EQ(xplay_time(queued[i]), expected[i].at);
-        if (expected[i].key)
+        if (expected[i].key) {
             EXPECT_EQ(xplay_pitch(queued[i]) >> 8, uint32_t(expected[i].key));
+        }
     }
     EXPECT_EQ(xplay_midi(queued[0], 0), 0xC0);
     EXPECT_EQ(xplay_midi(queued[0], 1), 8);

@@ -76,17 +76,16 @@ TEST(FileTypes, RegistrationWritesTheEntryTypesAndIconOnceAndLeavesTheUsersChoic
     EXPECT_TRUE(types.contains("<comment>Vorn Music Notation File</comment>"));
     EXPECT_TRUE(types.contains("<comment>Music Notation Interchange File Format</comment>"));
     EXPECT_FALSE(read_file(home.path() + "/icons/hicolor/scalable/apps/vorn.svg").isEmpty());
-    if (!QStandardPaths::findExecutable("update-mime-database").isEmpty())
-        EXPECT_TRUE(QFileInfo::exists(home.path() + "/mime/application/x-vorn.xml"));
-    // The desktop now tells a document by its name.
-    const QString xdg_mime = QStandardPaths::findExecutable("xdg-mime");
-    if (!xdg_mime.isEmpty()) {
-        write_file(home.path() + "/piece.vrn", "not read");
-        QProcess query;
-        query.start(xdg_mime, {"query", "filetype", home.path() + "/piece.vrn"});
-        ASSERT_TRUE(query.waitForFinished(10000));
-        EXPECT_EQ(query.readAllStandardOutput().trimmed(), "application/x-vorn");
-    }
+    // The shared MIME database under the same folder now tells both types by
+    // their names. It is read here directly: a desktop lookup tool answers
+    // from whichever database its machine's tools prefer.
+    ASSERT_FALSE(QStandardPaths::findExecutable("update-mime-database").isEmpty())
+        << "install shared-mime-info (tools/packages.txt)";
+    EXPECT_TRUE(QFileInfo::exists(home.path() + "/mime/application/x-vorn.xml"));
+    EXPECT_TRUE(QFileInfo::exists(home.path() + "/mime/application/x-niff.xml"));
+    const QByteArray globs = read_file(home.path() + "/mime/globs");
+    EXPECT_TRUE(globs.split('\n').contains("application/x-vorn:*.vrn")) << globs.toStdString();
+    EXPECT_TRUE(globs.split('\n').contains("application/x-niff:*.nif")) << globs.toStdString();
 
     // A second start finds every file as it should be and writes none.
     const QDateTime old_time = QDateTime::currentDateTime().addDays(-2);
@@ -151,8 +150,10 @@ protected:
     QString program(const QString &folder)
     {
         const QString path = root.path() + "/" + folder + "/" + TRANSLATOR_EXECUTABLE;
-        write_file(path, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" +
-                             (root.path() + "/received").toUtf8() + "\"\n",
+        // Written under another name and renamed, so the file appears whole.
+        const QByteArray sink = (root.path() + "/received").toUtf8();
+        write_file(path, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + sink +
+                             ".part\" && mv \"" + sink + ".part\" \"" + sink + "\"\n",
                    true);
         return path;
     }
@@ -172,9 +173,8 @@ protected:
         QElapsedTimer clock;
         clock.start();
         const QString path = root.path() + "/received";
-        while (!QFileInfo::exists(path) && clock.elapsed() < 10000)
+        while (!QFileInfo::exists(path) && clock.elapsed() < 30000)
             QThread::msleep(20);
-        QThread::msleep(50);
         return read_file(path);
     }
 };

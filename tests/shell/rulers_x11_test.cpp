@@ -5,6 +5,7 @@
 // is kept as rulers_x11.png.
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -24,27 +25,43 @@ QString global_point(int32_t h, int32_t v)
     return QString("%1 %2").arg(at.x()).arg(at.y());
 }
 
+// A click in a ruler with the pointer there, as a user makes it: the guide
+// follows the pointer while the button is held.
+void click_ruler(QPoint local)
+{
+    QCursor::setPos(MusicWindow->hwnd->mapToGlobal(local));
+    click_at(MusicWindow->hwnd, local);
+}
+
 } // namespace
 
 VORN_CHILD_SCRIPT(rulers_child)
 {
     prepare_child_program("vorn-rulers-script-test-");
     auto *s = new ScriptSteps(QString::fromUtf8(qgetenv("VORN_TEST_RULERS_SCRIPT")));
+    // Each step waits for what the one before brought about.
     s->step([] {
         if (!program_shown())
             return false;
         show_rulers(1, 1);
         return true;
-    }, 3);
+    });
     s->step([] {
-        click_at(MusicWindow->hwnd, QPoint(200, 6));
+        if (!program_shown() || !rulers_drawable())
+            return false;
+        click_ruler(QPoint(200, 6));
         return true;
-    }, 3);
+    });
     s->step([] {
-        click_at(MusicWindow->hwnd, QPoint(6, 150));
+        if (guide_x == -1)
+            return false;
+        click_ruler(QPoint(6, 150));
         return true;
-    }, 3);
+    });
     s->step([=] {
+        if (guide_y == -1 || !program_shown())
+            return false;
+        s->note("drawn_guides", QString("%1 %2").arg(drawn_guides.x).arg(drawn_guides.y));
         s->note("guide_x", QString::number(guide_x));
         s->note("guide_y", QString::number(guide_y));
         s->note("vertical_top", global_point(200, music_rect().top));
@@ -73,6 +90,7 @@ TEST(RulersScript, RulersAndGuidesOnTheScreen)
     auto results = read_child_results(work.filePath("results"));
     EXPECT_NE(results["guide_x"].toInt(), -1);
     EXPECT_NE(results["guide_y"].toInt(), -1);
+    EXPECT_EQ(results["drawn_guides"], "200 150") << "the guides stand where the rulers were clicked";
 
     auto point = [&](const char *key) {
         const QStringList n = results[key].split(' ');

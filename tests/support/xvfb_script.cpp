@@ -1,6 +1,7 @@
 #include "support/xvfb_script.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
@@ -111,7 +112,17 @@ bool item_enabled(int16_t menu, int item)
     return a && a->isEnabled();
 }
 
-void grab_screen(const QString &path) { QGuiApplication::primaryScreen()->grabWindow(0).toImage().save(path); }
+void grab_screen(const QString &path)
+{
+    // What the program has drawn reaches the screen first: the windows'
+    // pending updates are painted and sent now, on the connection the grab
+    // then reads the screen through, so the server has them before it.
+    QCoreApplication::sendPostedEvents();
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            w->repaint();
+    QGuiApplication::primaryScreen()->grabWindow(0).toImage().save(path);
+}
 
 QString rect_text(const QRect &r) { return QString("%1 %2 %3 %4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); }
 

@@ -49,7 +49,8 @@ bool choose_item(int16_t menu, int item);
 QString item_label(int16_t menu, int item);
 bool item_enabled(int16_t menu, int item);
 
-// The whole screen, saved as a picture.
+// The whole screen, saved as a picture, after every window has shown what
+// the program drew.
 void grab_screen(const QString &path);
 
 // A rectangle as the "x y width height" of a results line, and back (an
