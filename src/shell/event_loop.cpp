@@ -2,7 +2,10 @@
 // single-shot timer on it: at once again after a pass that did work, 50 ms
 // later after an idle one, and at once when an event was handled in between
 // (menus then show the new state without delay). An idle program wakes 20
-// times a second and sleeps in the platform's wait otherwise.
+// times a second and sleeps in the platform's wait otherwise. A pass never
+// runs inside other work (a pass, a handler, a format, an alert): the timer
+// may fire in any loop that lets Qt's queue run, and then the pass waits
+// until that work is done.
 #include "shell/event_loop.h"
 #include "shell/menu_dispatch.h"
 
@@ -16,6 +19,7 @@
 
 #include "editing/editing_services.h"
 #include "model/changed_flags.h"
+#include "toolbox/pass_guard.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -32,6 +36,8 @@ bool first_pass_done = false;
 
 void run_pass()
 {
+    if (!pass_may_start())
+        return;  // the resumer starts the timer again
     int16_t busy = event_loop_pass();
     if (pass_timer)
         pass_timer->start(busy ? 0 : idle_wait_ms);
@@ -52,6 +58,7 @@ void wake_event_loop()
 
 int16_t event_loop_pass()
 {
+    PassGuard guard;
     ++event_loop_passes;
     int16_t busy = 0;
     adjust_menus('v');
@@ -88,6 +95,10 @@ void start_event_loop()
         pass_timer->setSingleShot(true);
         pass_timer->setTimerType(Qt::PreciseTimer);
         QObject::connect(pass_timer, &QTimer::timeout, run_pass);
+        set_pass_resumer([] {
+            if (pass_timer)
+                pass_timer->start(0);
+        });
     }
     pass_timer->start(0);
 }
