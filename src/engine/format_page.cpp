@@ -108,6 +108,7 @@ static int16_t format_systems()
 // A format owns the page's records from its start to its end or interrupt,
 // and the program with them: no pass of the event loop starts inside it.
 static bool format_running = false;
+uint64_t formats_done = 0;
 static uint64_t reentry_reported_round = 0;
 
 namespace {
@@ -130,6 +131,7 @@ int16_t format_page(int16_t page, int16_t keep)
         return 0;
     }
     RunningFormat running;
+    ++formats_done;
     // Without a view there is no page to show; opening one formats it.
     if (!GE_head) {
         PARTIALLY_FORMATTED = 0;

@@ -8,6 +8,7 @@
 // until that work is done.
 #include "shell/event_loop.h"
 #include "shell/menu_dispatch.h"
+#include "shell/menu_enabling.h"
 
 #include "annotations/annotations_services.h"
 #include "engine/engine_services.h"
@@ -61,7 +62,7 @@ int16_t event_loop_pass()
     PassGuard guard;
     ++event_loop_passes;
     int16_t busy = 0;
-    adjust_menus('v');
+    adjust_menus_if_changed();
     // Playback queues up to two seconds ahead, so a poll every pass (at
     // least every 50 ms) keeps it fed without spinning while it plays.
     play_music(0, 0);
