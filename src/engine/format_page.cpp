@@ -22,6 +22,7 @@
 #include "model/view_state.h"
 #include "params/font_codes.h"
 #include "params/param_table.h"
+#include "toolbox/pass_guard.h"
 
 int16_t first_format_flag = 0;
 void (*poll_observer)() = nullptr;
@@ -104,18 +105,17 @@ static int16_t format_systems()
     return 1;
 }
 
-// A format owns the page's records from its start to its end or interrupt.
+// A format owns the page's records from its start to its end or interrupt,
+// and the program with them: no pass of the event loop starts inside it.
 static bool format_running = false;
-static bool reentry_reported = false;
+uint64_t formats_done = 0;
+static uint64_t reentry_reported_round = 0;
 
 namespace {
 struct RunningFormat {
-    RunningFormat()
-    {
-        format_running = true;
-        reentry_reported = false;
-    }
+    RunningFormat() { format_running = true; }
     ~RunningFormat() { format_running = false; }
+    PassGuard guard;
 };
 } // namespace
 
@@ -123,14 +123,15 @@ int16_t format_page(int16_t page, int16_t keep)
 {
     // One format at a time: another would rebuild the records this one is
     // working on. Only a fault starts one from inside a format, so it is
-    // reported, once however often it happens.
+    // reported once in the work that did it, however often it happens.
     if (format_running) {
-        if (!reentry_reported)
+        if (reentry_reported_round != pass_guard_round())
             report_error(4, "format_page() called again while it runs");
-        reentry_reported = true;
+        reentry_reported_round = pass_guard_round();
         return 0;
     }
     RunningFormat running;
+    ++formats_done;
     // Without a view there is no page to show; opening one formats it.
     if (!GE_head) {
         PARTIALLY_FORMATTED = 0;
@@ -173,8 +174,9 @@ int16_t format_page(int16_t page, int16_t keep)
     // Systems: the pass chain over each.
     if (!format_systems())
         return 0;
-    // Insertion point: its blinking restarts on the new picture.
-    if (insertion_point)
+    // Insertion point: its blinking restarts on the new picture. A page
+    // formatted while another is shown (an export) finds it stopped.
+    if (insertion_point && flashing_node)
         stop_flashing(insertion_point);
     // Screen: the positions that hit tests and highlighting read; dragged
     // annotations now stand where the format put them.

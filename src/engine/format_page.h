@@ -12,6 +12,10 @@ extern int16_t first_format_flag;
 
 // format_page and first_format are declared with the engine services.
 
+// Formats started (whole or resumed after an interrupt), for checks that an
+// idle program formats nothing.
+extern uint64_t formats_done;
+
 // Staves of every system of the page and their vertical places; 0 when
 // interrupted or inconsistent.
 int16_t find_staves(int16_t page);

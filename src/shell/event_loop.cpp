@@ -2,9 +2,13 @@
 // single-shot timer on it: at once again after a pass that did work, 50 ms
 // later after an idle one, and at once when an event was handled in between
 // (menus then show the new state without delay). An idle program wakes 20
-// times a second and sleeps in the platform's wait otherwise.
+// times a second and sleeps in the platform's wait otherwise. A pass never
+// runs inside other work (a pass, a handler, a format, an alert): the timer
+// may fire in any loop that lets Qt's queue run, and then the pass waits
+// until that work is done.
 #include "shell/event_loop.h"
 #include "shell/menu_dispatch.h"
+#include "shell/menu_enabling.h"
 
 #include "annotations/annotations_services.h"
 #include "engine/engine_services.h"
@@ -16,6 +20,7 @@
 
 #include "editing/editing_services.h"
 #include "model/changed_flags.h"
+#include "toolbox/pass_guard.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -32,6 +37,8 @@ bool first_pass_done = false;
 
 void run_pass()
 {
+    if (!pass_may_start())
+        return;  // the resumer starts the timer again
     int16_t busy = event_loop_pass();
     if (pass_timer)
         pass_timer->start(busy ? 0 : idle_wait_ms);
@@ -52,9 +59,10 @@ void wake_event_loop()
 
 int16_t event_loop_pass()
 {
+    PassGuard guard;
     ++event_loop_passes;
     int16_t busy = 0;
-    adjust_menus('v');
+    adjust_menus_if_changed();
     // Playback queues up to two seconds ahead, so a poll every pass (at
     // least every 50 ms) keeps it fed without spinning while it plays.
     play_music(0, 0);
@@ -88,6 +96,10 @@ void start_event_loop()
         pass_timer->setSingleShot(true);
         pass_timer->setTimerType(Qt::PreciseTimer);
         QObject::connect(pass_timer, &QTimer::timeout, run_pass);
+        set_pass_resumer([] {
+            if (pass_timer)
+                pass_timer->start(0);
+        });
     }
     pass_timer->start(0);
 }

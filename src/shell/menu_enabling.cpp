@@ -19,6 +19,7 @@
 #include "documents/header.h"
 #include "editing/editing_services.h"
 #include "engine/format_page.h"
+#include "midi/midi_services.h"
 #include "model/changed_flags.h"
 #include "model/fields.h"
 #include "model/pool.h"
@@ -26,6 +27,7 @@
 #include "model/searches.h"
 #include "model/undo.h"
 #include "toolbox/globals.h"
+#include "toolbox/scrap.h"
 #include "toolbox/windows.h"
 
 #include <QAction>
@@ -358,6 +360,43 @@ void adjust_menus(int16_t mode)
     const int16_t state = bar_state(in, mode);
     if (state != menu_bar_state)
         set_titles(state);
+}
+
+namespace {
+
+// Everything the event loop's pass reads that can change while no event is
+// handled and no edit is made, and the counts of what does change it (the
+// user's events, edits, formats, clipboard changes). Equal keys give the
+// same menus, so the pass is not run again.
+struct LoopPassKey {
+    uint64_t events, formats;
+    uint32_t edits, scrap;
+    MenuInputs in;
+    const void *front;
+    uint32_t anno;
+    int16_t view, page, pages, context, contexts, dirty, formatting_first, note_entry, highlighting, shift_keys;
+    int32_t midi_in, midi_out;
+    bool operator==(const LoopPassKey &) const = default;
+};
+LoopPassKey last_loop_key{};
+
+} // namespace
+
+void adjust_menus_if_changed()
+{
+    if (!menu_handles[FILE_MENU])
+        return;
+    const LoopPassKey key{events_handled,   formats_done,       undo_edit_count,
+                          scrap_changes(),  compute_inputs(LOOP_MODE, menu_shift_down()),
+                          FrontWindow(),    current_anno.ix,    current_view_index,
+                          current_page,     page_count,         current_context,
+                          context_count,    OrlanDirty,         first_format_flag,
+                          note_entry_mode,  voice_highlighting, keyboard_shift(),
+                          G->midiInDevice,  G->midiOutDevice};
+    if (menu_bar_state != -1 && marks_current && key == last_loop_key)
+        return;
+    adjust_menus(LOOP_MODE);
+    last_loop_key = key;
 }
 
 void clear_menu_marks()

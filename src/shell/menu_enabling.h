@@ -23,3 +23,6 @@ void clear_menu_marks();
 bool menu_item_enabled(int16_t menu, int16_t item);
 // Where the pass reads whether Shift is down (tests hold it here).
 extern bool (*menu_shift_down)();
+// The event loop's pass, run only when something it reads may have changed
+// since the last one: an idle program does not recompute its menus.
+void adjust_menus_if_changed();

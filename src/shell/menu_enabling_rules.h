@@ -25,6 +25,7 @@ struct MenuInputs {
     bool M, T, LN, CV; // music, text, line and curve mode
     bool A;     // an annotation is current
     bool shift; // the items show their alternate texts
+    bool operator==(const MenuInputs &) const = default;
 };
 
 // The nine flags anno_menu_flags computes over the selection: [0..2] the

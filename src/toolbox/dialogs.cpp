@@ -6,6 +6,7 @@
 #include "toolbox/dialog_window.h"
 #include "toolbox/fonts.h"
 #include "toolbox/globals.h"
+#include "toolbox/pass_guard.h"
 #include "toolbox/segload.h"
 #include "toolbox/startup.h"
 #include "toolbox/utility.h"
@@ -152,11 +153,14 @@ DialogPtr open_dialog(int16_t id, void *dStorage, char kind, const char *routine
     return record;
 }
 
-// Runs the window system until word is set. False when nobody could answer.
-bool wait_for(const int16_t &word)
+// Runs the window system until word is set, the events made meanwhile
+// routed as given. False when nobody could answer.
+bool wait_for(const int16_t &word, RouteEvents events)
 {
     if (!modal_idle_hook && !can_show_message_box())
         return false;
+    PassGuard guard;
+    EventRoute route(events);
     QEventLoop loop;
     while (word == 0) {
         if (loop.processEvents(QEventLoop::AllEvents) || word != 0)
@@ -199,6 +203,7 @@ int16_t plain_alert()
     } else if (can_show_message_box()) {
         QMessageBox box(QMessageBox::NoIcon, "Vorn", display_text(text), QMessageBox::Ok | QMessageBox::Cancel,
                         G->hwndFrame);
+        HeldLoop held;
         ok = box.exec() == QMessageBox::Ok;
     } else {
         std::fprintf(stderr, "Vorn: %s\n", text);
@@ -294,7 +299,7 @@ void ModalDialog(ModalFilterProc, int16_t *itemHit)
     } else {
         if (!window->isVisible())
             DrawDialog(dialog);
-        if (!wait_for(modal_state.hit))
+        if (!wait_for(modal_state.hit, RouteEvents::deliver))
             modal_state.hit = window->escape_item() ? window->escape_item() : 1;
     }
     if (itemHit)
@@ -344,7 +349,9 @@ int16_t __Alert(AlertIcon iconName, int16_t alertID, ModalFilterProc)
         G->hwndPalette->setEnabled(false);
     ModalState saved = modal_state;
     modal_state = {true, false, false, false, saved.hit, 0};
-    bool answered = wait_for(modal_state.alertHit);
+    // An alert may come from inside any work (a report in a format): what
+    // the windows make meanwhile waits for the next pass.
+    bool answered = wait_for(modal_state.alertHit, RouteEvents::hold);
     int16_t answer = answered ? modal_state.alertHit : int16_t(-1);
     modal_state = saved;
     restore_enabled(before);

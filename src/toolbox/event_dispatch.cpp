@@ -3,6 +3,7 @@
 // calls the application's event handler.
 #include "toolbox/event_input.h"
 #include "toolbox/midi_devices.h"
+#include "toolbox/pass_guard.h"
 #include "toolbox/startup.h"
 #include "toolbox/utility.h"
 #include "toolbox/widgets.h"
@@ -119,6 +120,10 @@ void deliver(const ToolboxMsg &msg, const EventRecord &event)
         return;
     }
     if (event_callback_enabled && event_proc) {
+        // The handler owns the program until it returns; what Qt makes
+        // while it works waits, unless a loop of its own hands it out.
+        PassGuard guard;
+        EventRoute route(RouteEvents::by_guard);
         ++handler_depth;
         G->eventResult = event_proc(G, G->eventArg);
         --handler_depth;
@@ -179,15 +184,14 @@ void dispatch_event(QWidget *hwnd, uint32_t message, uintptr_t wParam, intptr_t 
     if (message == WM_MDIACTIVATE && lParam)
         event.modifiers |= activeFlag;
     bool ends_dialog = modal_state.modal && modal_state.hasMenuItem && message == WM_COMMAND;
-    if ((poll_running || watching_commands) && event_callback_enabled && event_proc && !ends_dialog) {
-        // An operation polls for input: its handler is still running, and
-        // this event could change what it works on.
+    if (!events_delivered_now() && event_callback_enabled && event_proc && !ends_dialog) {
+        // Work that owns the program runs (a pass, a handler, a format, an
+        // alert), and this event could change what it works on.
         waiting_events.push_back({hwnd, msg, event});
         return;
     }
-    // Events that waited for a poll come before any made after it.
-    if (!poll_running)
-        hand_out_waiting_events();
+    // Events that waited come before any made after them.
+    hand_out_waiting_events();
     deliver(msg, event);
 }
 
@@ -196,7 +200,10 @@ bool pump_watching_commands()
     const bool outer = watching_commands, seen_before = command_seen;
     watching_commands = true;
     command_seen = false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    {
+        HeldLoop held;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
     const bool seen = command_seen;
     watching_commands = outer;
     command_seen = seen_before || seen;
@@ -230,7 +237,10 @@ Boolean GetNextEvent(int16_t mask, EventRecord *event)
         hand_out_waiting_events();
         release_deferred_input();
     }
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    {
+        EventRoute route(RouteEvents::deliver);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
     if (events_produced == before)
         return false;
     *event = G->event;

@@ -3,6 +3,7 @@
 // (moving, resizing and closing document windows, typing in text windows,
 // the program becoming active or not).
 #include "toolbox/event_input.h"
+#include "toolbox/pass_guard.h"
 #include "toolbox/startup.h"
 #include "toolbox/widgets.h"
 
@@ -305,7 +306,10 @@ Boolean EventAvail(int16_t mask, EventRecord *event)
         return false;
     bool outer = !poll_running;
     poll_running = true;
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    {
+        HeldLoop held;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
     poll_running = !outer;
 
     // A click on a window of the layer comes before keys and other clicks,
@@ -342,7 +346,10 @@ Boolean WaitMouseUp()
         return false;
     input_filter->swallowRelease = true;
     input_filter->released = false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    {
+        HeldLoop held;
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
     input_filter->swallowRelease = false;
     return !input_filter->released && input_filter->leftDown;
 }

@@ -4,9 +4,15 @@
 #include "toolbox/midi_devices.h"
 #include "toolbox/synth.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QTimer>
+
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
+#include <chrono>
+#include <memory>
 #include <mutex>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -248,19 +254,91 @@ private:
     }
 };
 
+// The built-in synthesizer is made at the first note, not at sign-in: most
+// sessions never sound, and a running one keeps its audio threads busy. The
+// channel settings sent before (programs, controllers, bends) are kept and
+// played into it first. After a while without a note it is let go again,
+// threads and all; the settings stay for the next one.
 class SynthOutput : public MidiOutputDevice {
 public:
-    explicit SynthOutput(std::unique_ptr<Synthesizer> s) : synth(std::move(s)) {}
     MidiSend send_short(uint32_t word, int) override
     {
-        synth->short_message(word);
+        std::lock_guard hold(lock);
+        const int status = word & 0xF0;
+        const bool note_on = status == 0x90 && ((word >> 16) & 0x7F) != 0;
+        const bool note_off = status == 0x80 || (status == 0x90 && !note_on);
+        if (!note_on && !note_off)
+            keep_setting(word);
+        if (!synth && note_on) {
+            synth = Synthesizer::open(true);
+            for (uint32_t setting : settings)
+                if (synth)
+                    synth->short_message(setting);
+        }
+        if (synth)
+            synth->short_message(word);
+        if (note_on)
+            ++sounding;
+        else if (note_off && sounding > 0)
+            --sounding;
+        last_message = std::chrono::steady_clock::now();
+        if (synth && sounding == 0)
+            release_when_quiet();
         return MidiSend::sent;
     }
     // It knows no system-exclusive messages (the FB-01 stream among them).
     MidiSend send_long(const uint8_t *, size_t) override { return MidiSend::sent; }
 
 private:
+    static constexpr auto quiet_time = std::chrono::seconds(20);
+
+    // One setting per channel, controller or kind: the last one sent.
+    void keep_setting(uint32_t word)
+    {
+        const uint32_t status = word & 0xFF;
+        const bool controller = (status & 0xF0) == 0xB0;
+        for (uint32_t &kept : settings)
+            if ((kept & 0xFF) == status && (!controller || ((kept >> 8) & 0x7F) == ((word >> 8) & 0x7F))) {
+                kept = word;
+                return;
+            }
+        settings.push_back(word);
+    }
+
+    // Checked on the interface thread once the time has passed; a note
+    // meanwhile puts the release off.
+    void release_when_quiet()
+    {
+        if (release_pending)
+            return;
+        QCoreApplication *app = QCoreApplication::instance();
+        if (!app)
+            return;
+        release_pending = true;
+        QMetaObject::invokeMethod(app, [this, guard = std::weak_ptr<int>(alive)] {
+            QTimer::singleShot(quiet_time + std::chrono::seconds(1), [this, guard] {
+                if (guard.expired())
+                    return;
+                std::unique_ptr<Synthesizer> quiet;
+                {
+                    std::lock_guard hold(lock);
+                    release_pending = false;
+                    if (sounding == 0 && std::chrono::steady_clock::now() - last_message >= quiet_time)
+                        quiet = std::move(synth);
+                    else if (synth)
+                        release_when_quiet();
+                }
+            });
+        }, Qt::QueuedConnection);
+    }
+
+    std::mutex lock;
     std::unique_ptr<Synthesizer> synth;
+    std::vector<uint32_t> settings;
+    int sounding = 0;
+    bool release_pending = false;
+    std::chrono::steady_clock::time_point last_message{};
+    std::shared_ptr<int> alive = std::make_shared<int>(0);
 };
 
 class SystemDevices : public MidiDevices {
@@ -287,10 +365,8 @@ public:
 
     std::unique_ptr<MidiOutputDevice> open_output(int device) override
     {
-        if (device <= 0) {
-            std::unique_ptr<Synthesizer> synth = Synthesizer::open(true);
-            return synth ? std::make_unique<SynthOutput>(std::move(synth)) : nullptr;
-        }
+        if (device <= 0)
+            return synth_soundfont_path() ? std::make_unique<SynthOutput>() : nullptr;
         std::vector<PortAddress> ports = list_ports(writable);
         if (size_t(device) > ports.size())
             return nullptr;

@@ -6,6 +6,7 @@
 
 #include "toolbox/code_page.h"
 #include "toolbox/dialog_window.h"
+#include "toolbox/pass_guard.h"
 
 int16_t popup_under_item(DialogPtr dialog, int16_t item, std::span<const char *const> entries)
 {
@@ -16,6 +17,7 @@ int16_t popup_under_item(DialogPtr dialog, int16_t item, std::span<const char *c
     QMenu menu(anchor);
     for (size_t i = 0; i < entries.size(); ++i)
         menu.addAction(display_text(entries[i]))->setData(int(i + 1));
+    HeldLoop held;
     QAction *chosen = menu.exec(anchor->mapToGlobal(QPoint(0, anchor->height())));
     return chosen ? int16_t(chosen->data().toInt()) : int16_t(0);
 }

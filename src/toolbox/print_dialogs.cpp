@@ -3,6 +3,7 @@
 #include "toolbox/printing.h"
 
 #include "toolbox/globals.h"
+#include "toolbox/pass_guard.h"
 #include "toolbox/utility.h"
 
 #include <QBoxLayout>
@@ -39,6 +40,7 @@ bool run_print_dialog(PrintDialogRequest &request)
             form->addRow(QStringLiteral("Scale:"), field);
             layout->insertWidget(layout->count() - 1, row);
         }
+        HeldLoop held;
         if (dialog.exec() != QDialog::Accepted)
             return false;
         if (field)
@@ -56,6 +58,7 @@ bool run_print_dialog(PrintDialogRequest &request)
     QSpinBox *field = scale_field(tab, request.scale);
     form->addRow(QStringLiteral("Scale:"), field);
     dialog.setOptionTabs({tab});
+    HeldLoop held;
     if (dialog.exec() != QDialog::Accepted)
         return false;
     request.scale = int16_t(field->value());

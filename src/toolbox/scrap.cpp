@@ -13,6 +13,19 @@ ScrapStuff *InfoScrap()
     return &scrap;
 }
 
+uint32_t scrap_changes()
+{
+    static uint32_t changes = 0;
+    static bool watching = false;
+    if (!watching) {
+        if (QClipboard *clipboard = QGuiApplication::clipboard()) {
+            QObject::connect(clipboard, &QClipboard::changed, [] { ++changes; });
+            watching = true;
+        }
+    }
+    return changes;
+}
+
 int16_t ZeroScrap()
 {
     QClipboard *clipboard = QGuiApplication::clipboard();

@@ -18,6 +18,9 @@ struct ScrapStuff {
 };
 
 ScrapStuff *InfoScrap();
+// Counts the clipboard's changes (by this program or another) since the
+// first call: what it holds is read again only when this moved.
+uint32_t scrap_changes();
 // Empties the clipboard: 0, or noScrapErr when there is no clipboard.
 int16_t ZeroScrap();
 // Puts a picture on the clipboard as SVG (image/svg+xml) and PNG of the

@@ -1,6 +1,7 @@
 // Standard File: the Open and Save dialogs.
 #include "toolbox/files.h"
 #include "toolbox/globals.h"
+#include "toolbox/pass_guard.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -34,6 +35,7 @@ bool run_file_dialog(const SFDialogRequest &request, char *path, size_t pathSize
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(QFileDialog::ExistingFile);
     }
+    HeldLoop held;
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     QByteArray chosen = dialog.selectedFiles().first().toUtf8();

@@ -1,6 +1,7 @@
 #include "toolbox_session.h"
 
 #include "toolbox/event_input.h"
+#include "toolbox/pass_guard.h"
 #include "toolbox/widgets.h"
 
 #include <QCloseEvent>
@@ -11,7 +12,9 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTextEdit>
+#include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <ostream>
 #include <thread>
@@ -308,6 +311,93 @@ TEST_F(EventsTest, APollHoldsEveryEventUntilTheNextGetNextEvent)
     };
     EXPECT_EQ(seen, expected);
     EXPECT_NE(area->subWindowList().indexOf(sub(b)), -1) << "the application closes windows itself";
+}
+
+// The event loop's pass as the program drives it: a zero timer that runs
+// GetNextEvent, and starts only when no other work owns the program.
+struct PassTimer {
+    static inline int passes = 0, refused = 0, resumed = 0;
+    QTimer timer;
+    PassTimer()
+    {
+        passes = refused = resumed = 0;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, [] {
+            if (!pass_may_start()) {
+                ++refused;
+                return;
+            }
+            PassGuard pass;
+            ++passes;
+            EventRecord e;
+            GetNextEvent(everyEvent, &e);
+        });
+        set_pass_resumer([] { ++resumed; });
+    }
+    ~PassTimer() { set_pass_resumer(nullptr); }
+};
+
+// Work that owns the program (a format, say) lets Qt's queue run: the due
+// pass does not start inside it, and the key and the close box used
+// meanwhile reach no handler. Once the work ends the pass is resumed, and
+// it hands both out in order. An event handler that runs Qt's queue (a file
+// dialog) holds what comes meanwhile in the same way; a modal dialog's loop
+// hands it out.
+TEST_F(EventsTest, NoPassOrHandlerStartsInsideOtherWork)
+{
+    WindowPtr w = open_window("work");
+    auto *sub = qobject_cast<QMdiSubWindow *>(w->hwnd->parentWidget());
+    PassTimer pass;
+    {
+        PassGuard work;
+        pass.timer.start(0);
+        QCoreApplication::postEvent(w->hwnd, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier));
+        QCoreApplication::postEvent(sub, new QCloseEvent);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(PassTimer::refused, 1);
+        EXPECT_TRUE(take().empty()) << "no handler ran inside the work";
+        EXPECT_EQ(PassTimer::resumed, 0);
+    }
+    EXPECT_EQ(PassTimer::resumed, 1) << "the refused pass is resumed once the work is done";
+    pass.timer.start(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(PassTimer::passes, 1);
+    std::vector<Seen> seen;
+    for (const ReceivedEvent &r : take())
+        if (r.event.what != updateEvt)
+            seen.push_back({r.event.what, r.event.message, r.msg.message});
+    EXPECT_EQ(seen, (std::vector<Seen>{{keyDown, 'A', WM_KEYDOWN}, {mouseDown, address(w), WM_CLOSE}}));
+
+    // A handler that runs Qt's queue itself.
+    static WindowPtr target;
+    static std::vector<size_t> seen_inside;
+    static auto keys_received = [] {
+        return size_t(std::count_if(received.begin(), received.end(),
+                                    [](const ReceivedEvent &r) { return r.event.what == keyDown; }));
+    };
+    target = w;
+    seen_inside.clear();
+    on_event = [] {
+        on_event = nullptr;
+        QCoreApplication::postEvent(target->hwnd, new QKeyEvent(QEvent::KeyPress, Qt::Key_C, Qt::NoModifier));
+        QCoreApplication::processEvents();
+        seen_inside.push_back(keys_received());
+        EventRoute dialog(RouteEvents::deliver);
+        QCoreApplication::postEvent(target->hwnd, new QKeyEvent(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier));
+        QCoreApplication::processEvents();
+        seen_inside.push_back(keys_received());
+    };
+    pass.timer.start(0);
+    QCoreApplication::postEvent(w->hwnd, new QKeyEvent(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seen_inside, (std::vector<size_t>{1, 2})) << "C waited; D came through the dialog's loop";
+    pass.timer.start(0);
+    QCoreApplication::processEvents();
+    std::vector<uintptr_t> keys;
+    for (const ReceivedEvent &r : take())
+        if (r.event.what == keyDown)
+            keys.push_back(r.event.message);
+    EXPECT_EQ(keys, (std::vector<uintptr_t>{'B', 'D', 'C'}));
 }
 
 }  // namespace

@@ -1,0 +1,52 @@
+#include "toolbox/pass_guard.h"
+
+namespace {
+
+int depth = 0;
+uint64_t rounds = 0;
+bool refused = false;
+void (*resumer)() = nullptr;
+
+RouteEvents route = RouteEvents::by_guard;
+
+} // namespace
+
+PassGuard::PassGuard()
+{
+    if (depth++ == 0)
+        ++rounds;
+}
+
+PassGuard::~PassGuard()
+{
+    if (--depth > 0 || !refused)
+        return;
+    refused = false;
+    if (resumer)
+        resumer();
+}
+
+bool pass_may_start()
+{
+    if (depth == 0)
+        return true;
+    refused = true;
+    return false;
+}
+
+int pass_guard_depth() { return depth; }
+uint64_t pass_guard_round() { return rounds; }
+void set_pass_resumer(void (*resume)()) { resumer = resume; }
+
+EventRoute::EventRoute(RouteEvents r) : saved(route) { route = r; }
+EventRoute::~EventRoute() { route = saved; }
+
+bool events_delivered_now()
+{
+    switch (route) {
+    case RouteEvents::deliver: return true;
+    case RouteEvents::hold: return false;
+    case RouteEvents::by_guard: break;
+    }
+    return depth == 0;
+}
