@@ -189,6 +189,56 @@ TEST_F(WriterTest, AFormattedSaveKeepsLayoutNamesFontsOnceAndReadsBackAsThePlain
     ASSERT_EQ(read[0].size(), plain[0].size() + 2) << "the plain piece and the two new FNAMEs";
 }
 
+// Which nodes name a font: a text's, and a character parameter's of either
+// kind; the other parameter types hold no font number in those bytes.
+TEST_F(WriterTest, FontNamesComeFromTextsAndCharacterParametersOnly)
+{
+    const struct {
+        const char *name;
+        int kind;
+        int16_t param; // for PARAM: its number
+        int16_t font;
+        std::vector<int> fnames; // in order; 22 the voice has already
+    } cases[] = {
+        {"a text", TPARAM, 0, 5, {5, 22}},
+        {"a character", PARAM, first_param_of_type(PARAM_CHAR), 7, {7, 22}},
+        {"a pair of characters", PARAM, first_param_of_type(PARAM_CHAR_PAIR), 8, {8, 22}},
+        {"an integer", PARAM, first_param_of_type(PARAM_INT), 9, {22}},
+        {"a pair of integers", PARAM, first_param_of_type(PARAM_INT_PAIR), 9, {22}},
+        {"a string", PARAM, first_param_of_type(PARAM_STRING), 9, {22}},
+        {"parameter number 0", PARAM, 0, 9, {22}},
+        {"a number past the last parameter", PARAM, int16_t(PARAM_MAX + 1), 9, {22}},
+        {"font 0 needs no name", TPARAM, 0, 0, {22}},
+        {"a font that has its name", TPARAM, 0, 22, {22}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.kind == TPARAM || c.param == 0 || c.param > PARAM_MAX || param_array[c.param].type != 0);
+        header_defaults();
+        refill_param_table();
+        PieceBuilder piece;
+        VoiceBuilder &v = piece.voice("Fonts");
+        v.node(FNAME).with([](Node n) { set_xfontnumber(n, 22); });
+        for (int twice = 0; twice < 2; ++twice)
+            v.node(c.kind).with([&](Node n) {
+                if (c.kind == TPARAM) {
+                    set_xtextfont(n, c.font);
+                    return;
+                }
+                set_xparam_index(n, c.param);
+                std::memcpy(rec(n) + 10, &c.font, sizeof c.font);
+            });
+        v.note(3).bar();
+        add_font_name_nodes();
+        std::vector<int> fnames;
+        for (Node n = next(piece_start[0]); n; n = next(n))
+            if (raw_kind(n) == FNAME)
+                fnames.push_back(int(xfontnumber(n)));
+        EXPECT_EQ(fnames, c.fnames);
+        free_piece();
+    }
+}
+
 // A view node of another notation context looks like NA to the save's
 // context test; stored, the reader would refuse the whole document.
 TEST_F(WriterTest, WorkingNodesOfOtherContextsStayOutOfTheFile)

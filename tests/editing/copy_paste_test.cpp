@@ -13,6 +13,7 @@
 #include "editing/note_updates.h"
 #include "editing/paste.h"
 #include "model/alerts.h"
+#include "model/dynamics.h"
 #include "model/fields.h"
 #include "model/layout_records.h"
 #include "model/pool.h"
@@ -224,6 +225,49 @@ TEST_F(CopyPaste, PasteEntersTheNotesAndAddsChordMembers)
     group_selected = 0;
     insertion_point = first_of_measure(v.head(), 1);
     paste_and_undo(v.head(), "n3@30 n3@32+n3@34 n3@35 n3@36 | n3@30* n3@32+n3@34 n3@22 n3@23 |", "chord");
+    EXPECT_TRUE(reports.reports.empty());
+}
+
+// A pasted note plays at the level of the dynamic in force where it lands
+// (none here: the default level, set apart from any volume copied), unless
+// dynamics do not affect volume: then it keeps what it was copied with.
+TEST_F(CopyPaste, PastedNotesTakeTheVolumeWhereTheyLand)
+{
+    const struct {
+        const char *what;
+        int16_t dynamics_off;
+        int copied_volume, copied_changed;
+        int volume, changed;
+    } cases[] = {
+        {"the level in force", 0, 17, 1, 93, 0},
+        {"the level in force, unmarked", 0, 17, 0, 93, 0},
+        {"the same volume loses its changed mark", 0, 93, 1, 93, 0},
+        {"dynamics off: the copied volume stays", 1, 17, 1, 17, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        header_defaults();
+        set_dynamic_volume_levels(DEFAULT_DYNAMIC_LEVEL, 93);
+        set_dynamics_do_not_affect_volume(c.dynamics_off);
+        PieceBuilder piece;
+        VoiceBuilder &v = piece.voice();
+        v.key({}).time(4, 4).note(3, 30).with([&](Node n) {
+            set_xvolume(n, uint32_t(c.copied_volume));
+            set_xmodvol(n, uint32_t(c.copied_changed));
+        });
+        v.note(3, 31).note(2, 32).bar().note(3, 20).note(3, 21).note(2, 22).bar();
+        select(piece, {v.notes[0]});
+        copy_music(0);
+        group_selected = 0;
+        insertion_point = first_of_measure(v.head(), 1);
+        paste_and_undo(v.head(), "n3@30 n3@31 n2@32 | n3@30* n3@21 n2@22 |", c.what);
+        Node pasted = first_of_measure(v.head(), 1);
+        EXPECT_EQ(int(xvolume(pasted)), c.volume);
+        EXPECT_EQ(int(xmodvol(pasted)), c.changed);
+        EXPECT_EQ(int(xvolume(v.notes[0])), c.copied_volume) << "the copied note is left alone";
+        clear_music_clipboard(0);
+    }
+    header_defaults();
     EXPECT_TRUE(reports.reports.empty());
 }
 

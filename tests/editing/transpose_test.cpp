@@ -66,6 +66,16 @@ TEST_F(Transpose, NotesMoveWithinTheStaffAndTheKeyboard)
         {"a half step past key 127", 5, 72, NATURAL, 124, 0, 0, false, 0, 0, 0},
         // ... nor lowered below key 0.
         {"an octave below key 0", -12, 14, NATURAL, 5, 0, 0, false, 0, 0, 0},
+        // The last step and key that stay, and the first that do not.
+        {"an octave up to key 127", 12, 60, NATURAL, 115, 0, 0, true, 67, NATURAL, 127},
+        {"an octave up to key 128", 12, 60, NATURAL, 116, 0, 0, false, 0, 0, 0},
+        {"an octave up to step 72", 12, 65, NATURAL, 110, 0, 0, true, 72, NATURAL, 122},
+        {"an octave up to step 73", 12, 66, NATURAL, 112, 0, 0, false, 0, 0, 0},
+        {"an octave down to step 0 and key 0", -12, 7, NATURAL, 12, 0, 0, true, 0, NATURAL, 0},
+        {"an octave down to step -1", -12, 6, NATURAL, 11, 0, 0, false, 0, 0, 0},
+        {"an octave down to key -1", -12, 14, NATURAL, 11, 0, 0, false, 0, 0, 0},
+        {"a half step down to key 0", -1, 0, SHARP, 1, 0, 0, true, 0, NATURAL, 0},
+        {"a half step down to key -1", -1, 0, NATURAL, 0, 0, 0, false, 0, 0, 0},
     };
     for (const Case &c : cases) {
         std::memset(key_spelling, 0, sizeof key_spelling);

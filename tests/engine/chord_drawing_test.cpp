@@ -170,6 +170,24 @@ TEST_F(ChordDrawingTest, LedgerLinesAboveAndBelowTheStaff)
     }
 }
 
+TEST_F(ChordDrawingTest, LedgerLinesTakeTheirOwnLengthsAndWidthNotTheStems)
+{
+    // Set apart from each other and from the stem's width: left 31, right
+    // 17, width 7, stem 5. A quarter on the first ledger line below (xhdy
+    // 4825), stem up at 1058 from 4825 + 35 to 4825 + 170 + 50.
+    param_array[PARAM_LEDGER_LINE_LENGTH_LEFT].normal.i = 31;
+    param_array[PARAM_LEDGER_LINE_LENGTH_RIGHT].normal.i = 17;
+    param_array[PARAM_LEDGER_LINE_WIDTH].normal.i = 7;
+    param_array[PARAM_STEM_LINE_WIDTH].normal.i = 5;
+    Node n = single(3, 4825, 2);
+    printcd(n, n, 0, 0);
+    EXPECT_EQ(of(GP_LEDGER_FIRST),
+              Dump{"line p24 o0:0 ps0/0 x969 y4850 x2 1077 y2 4850 w7 clip689,4570,1357,5130 dash0/0"});
+    EXPECT_EQ(of(GP_STEM_UP),
+              Dump{"line p20 o0:0 ps0/0 x1058 y4860 x2 1058 y2 5045 w5 clip778,4580,1338,5325 dash0/0"});
+    param_table_init(ParamTableInputs{});
+}
+
 TEST_F(ChordDrawingTest, FlagsOfEighthTo128thUpAndDown)
 {
     // Up: xhdy 4925, stem top 4925 + 220 = 5145, flag at the stem x 1058
@@ -196,7 +214,7 @@ TEST_F(ChordDrawingTest, FlagsOfEighthTo128thUpAndDown)
         }
 }
 
-TEST_F(ChordDrawingTest, ASplitChordsDownStemReachesBelowTheSecondPartForFlaggedNotes)
+TEST_F(ChordDrawingTest, ASplitChordsStemsReachPastTheOtherPartForFlaggedNotes)
 {
     // Chain: a stem-down note (xhdy 5075) then a stem-up note (xhdy 5025)
     // of the same staff chord. The down part's stem would end at
@@ -214,6 +232,12 @@ TEST_F(ChordDrawingTest, ASplitChordsDownStemReachesBelowTheSecondPartForFlagged
         at(b, 1000, 5025, 58);
         printcd(a, a, 0, 0);
         EXPECT_EQ(line_ys(GP_STEM_DOWN), std::vector<int>{lg == 4 ? 4855 : 4905});
+        // The up part mirrors it: its stem would end at 5025 + 220 = 5245;
+        // for an eighth it reaches above the down part's head, 5075 + 220.
+        printcd(b, b, 0, 0);
+        const Dump up = of(GP_STEM_UP);
+        ASSERT_EQ(up.size(), 1u);
+        EXPECT_NE(up[0].find(lg == 4 ? " y2 5295 " : " y2 5245 "), std::string::npos) << up[0];
     }
 }
 

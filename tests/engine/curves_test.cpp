@@ -28,6 +28,7 @@
 #include "model/view_state.h"
 #include "params/font_codes.h"
 #include "params/param_numbers.h"
+#include "params/param_table.h"
 #include "params/params_services.h"
 #include "support/ge_dump.h"
 #include "support/piece_builder.h"
@@ -121,6 +122,7 @@ TEST_F(CurveTest, TiesOfThePass)
         const char *name;
         std::function<void(Node)> first, second;
         Dump curves;
+        int16_t hang_left = 100, hang_right = 100; // p652, p651
     } cases[] = {
         {"plain", nullptr, nullptr,
          {"curve p4 o0:0 ps0/0 x1075 y5035 c1 1125,5077 c2 1235,5077 x2 1285 y2 5035 fat1 dash0/0"}},
@@ -133,10 +135,22 @@ TEST_F(CurveTest, TiesOfThePass)
              set_xleftonlytie(t, 1);
          },
          {"curve p4 o0:1 ps0/0 x1200 y5035 c1 1220,5052 c2 1265,5052 x2 1285 y2 5035 fat1 dash0/0"}},
+        // Each hang its own length: right 140 (125 drawn, offsets 30, 25),
+        // left 115 (1185..1285, offsets 24, 20).
+        {"hang right 140", [](Node t) { set_xhangRtie(t, 1); }, nullptr,
+         {"curve p4 o0:0 ps0/0 x1075 y5035 c1 1105,5060 c2 1170,5060 x2 1200 y2 5035 fat1 dash0/0"}, 115, 140},
+        {"hang left 115", [](Node t) { set_xleftonlytie(t, 1); },
+         [](Node t) {
+             set_xhangLtie(t, 1);
+             set_xleftonlytie(t, 1);
+         },
+         {"curve p4 o0:1 ps0/0 x1185 y5035 c1 1209,5055 c2 1261,5055 x2 1285 y2 5035 fat1 dash0/0"}, 115, 140},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         fresh();
+        param_array[PARAM_LENGTH_TIE_HANG_LEFT].normal.i = c.hang_left;
+        param_array[PARAM_LENGTH_TIE_HANG_RIGHT].normal.i = c.hang_right;
         std::vector<Node> notes = chain({{1000, 5000, 30}, {1300, 5000, 30}});
         set_xtie(notes[0], 2);
         if (c.first)
@@ -149,6 +163,7 @@ TEST_F(CurveTest, TiesOfThePass)
         EXPECT_EQ(ge_dump_codes({GP_TIE}), c.curves);
         EXPECT_TRUE(reports.reports.empty());
     }
+    param_table_init(ParamTableInputs{});
 }
 
 TEST_F(CurveTest, TiesInAChord)

@@ -37,6 +37,7 @@ TEST_F(PlaceAccidentals, TwoAccidentalsShareAColumnOrNot)
         int steps, hi, lo; // lower note `steps` staff steps (25 each) below
         bool same_column;
         int tuck; // column 1 left of column 0 by: 0 its width + 123, 1 123 + 10, 2 123 + 10 - natural + its width
+        float full = 2.2f, part = 1.6f; // the two overlap distances, in spaces
     } cases[] = {
         {"sharps three spaces apart", 6, SHARP, SHARP, true, 0},
         {"sharps a sixth apart", 5, SHARP, SHARP, false, 0},
@@ -51,9 +52,28 @@ TEST_F(PlaceAccidentals, TwoAccidentalsShareAColumnOrNot)
         {"flat over natural, a fifth: tucks", 4, FLAT, NATURAL, false, 1},
         {"sharp over natural, a fifth: no tuck", 4, SHARP, NATURAL, false, 0},
         {"natural over flat, a fifth (< full): tucks", 4, NATURAL, FLAT, false, 1},
+        // A double sharp above is flat-like: it shares at full, and what is
+        // below tucks under it, but a sharp does not.
+        {"double sharp over sharp, a sixth (>= full)", 5, DSHARP, SHARP, true, 0},
+        {"double sharp over sharp, a fifth (< full)", 4, DSHARP, SHARP, false, 0},
+        {"double sharp over flat, a fifth: tucks", 4, DSHARP, FLAT, false, 1},
+        {"double sharp over double sharp, a fifth (>= part)", 4, DSHARP, DSHARP, true, 0},
+        {"double sharp over double sharp, a fourth (< part)", 3, DSHARP, DSHARP, false, 0},
+        {"flat over flat, a fifth: tucks", 4, FLAT, FLAT, false, 1},
+        // The distances at their edges: 2 spaces is 100, the fifth exactly.
+        {"flat over sharp, a fifth, full exactly 100", 4, FLAT, SHARP, true, 0, 2.0f},
+        {"flat over sharp, a fifth, full 101", 4, FLAT, SHARP, false, 0, 2.02f},
+        {"flat over double sharp, a fifth, part exactly 100", 4, FLAT, DSHARP, true, 0, 2.2f, 2.0f},
+        {"flat over double sharp, a fifth, part 101", 4, FLAT, DSHARP, false, 0, 2.2f, 2.02f},
+        {"flat over natural, a fifth, part 101: no tuck", 4, FLAT, NATURAL, false, 0, 2.2f, 2.02f},
+        // Each distance read from its own parameter: swapped, these differ.
+        {"flat over sharp, a fifth, full 1.6, part 2.2", 4, FLAT, SHARP, true, 0, 1.6f, 2.2f},
+        {"flat over double sharp, a fourth, full 1.5, part 2.2", 3, FLAT, DSHARP, true, 0, 1.5f, 2.2f},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        param_put_float(param_array[PARAM_FLAT_NO_OVERLAP_SPACES].normal, c.full);
+        param_put_float(param_array[PARAM_FLAT_NATURAL_PARTIAL_OVERLAP].normal, c.part);
         Node hi = note(0, 3, 0, c.hi), lo = note(0, 3, -c.steps, c.lo);
         chord({}, {lo, hi});
         EXPECT_EQ(place_accidentals(lo, hi, 1, 0, false, false, 0) <= X, true);
@@ -66,6 +86,28 @@ TEST_F(PlaceAccidentals, TwoAccidentalsShareAColumnOrNot)
         const int col1 = c.tuck ? col0 - gap - 10 : col0 - gap - width(c.lo);
         EXPECT_EQ(accx(lo), (X - col1) / 5);
     }
+    EXPECT_TRUE(reports.reports.empty());
+}
+
+TEST_F(PlaceAccidentals, TuckUnderANaturalWhereFullIsBelowPart)
+{
+    // Only when the full distance is below the partial one can a natural
+    // or flat land a column left of a natural it clears by full: a sharp
+    // at step 4, a natural at step 1 whose head stands right (an up-stem
+    // second) and a natural at step 0 waiting for it. Column 0 the sharp,
+    // column 1 the upper natural (a sharp above: no tuck), column 2 the
+    // lower natural, 25 below it: full is 25 here, so it tucks by 123 + 10.
+    param_put_float(param_array[PARAM_FLAT_NO_OVERLAP_SPACES].normal, 0.5f);
+    param_put_float(param_array[PARAM_FLAT_NATURAL_PARTIAL_OVERLAP].normal, 2.2f);
+    const int gap = P(PARAM_X_SPACE_LEFT_BETWEEN), room = P(PARAM_SPACE_LEFT_BETWEEN_ACC);
+    Node low = note(0, 3, 0, NATURAL), mid = note(0, 3, 1, NATURAL), top = note(0, 3, 4, SHARP);
+    chord({}, {low, mid, top});
+    set_xhdx(next(mid), X + 70);
+    place_accidentals(low, top, 1, 0, false, false, 0);
+    const int col0 = X - width(SHARP) - room, col1 = col0 - gap - width(NATURAL), col2 = col1 - gap - 10;
+    EXPECT_EQ(accx(top), (X - col0) / 5);
+    EXPECT_EQ(accx(mid), (X + 70 - col1) / 5);
+    EXPECT_EQ(accx(low), (X - col2) / 5);
     EXPECT_TRUE(reports.reports.empty());
 }
 

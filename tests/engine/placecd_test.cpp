@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/chain_passes.h"
+#include "engine/chain_walk.h"
 #include "params/param_numbers.h"
 #include "placement_fixture.h"
 
@@ -178,6 +179,33 @@ TEST_F(Placecd, CrossStaffNotesGoToTheNeighbouringStaff)
     placecd(top, 0, 0);
     EXPECT_EQ(xother_staff(next(top)), 0u);
     EXPECT_EQ(hdy(top), ymid(0) + 25);
+}
+
+TEST_F(Placecd, ACrossStaffNoteTakesTheClefOfTheChordSoundingWithIt)
+{
+    // Staff 0: the chord where its layer stands (bass clef), then one with
+    // a treble clef. A note drawn there from staff 1 at time 16384 takes
+    // the second chord's clef when that one sounds within 50 ticks of it.
+    const struct {
+        int32_t apart;
+        int clef;
+    } cases[] = {{0, TREBLE_CLEF}, {50, TREBLE_CLEF}, {-50, TREBLE_CLEF}, {51, BASS_CLEF}, {-51, BASS_CLEF}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.apart);
+        Node here = note(2, 3, 0, 0, 0), after = note(3, 3, 0, 0, 0);
+        StaffChain(0, 0).chord({here}).chord({after});
+        set_xcdclef(next(next(here)), BASS_CLEF);
+        set_xcdclef(next(next(after)), TREBLE_CLEF);
+        set_xswholec(chord_cd2(after), uint32_t(16384 + c.apart));
+        staff_data[0].pcur[0] = here;
+        Node u = note(1, 3, 3);
+        set_xbstem(u, 1);
+        chord({}, {u});
+        set_xswholec(chord_cd2(u), 16384);
+        placecd(u, 1, 0);
+        EXPECT_EQ(hdy(u), ymid(0) + 25 * 33 + clef_yoffset(c.clef, u, 0));
+    }
+    EXPECT_TRUE(reports.reports.empty());
 }
 
 TEST_F(Placecd, LeftEdgeWithAccidentals)

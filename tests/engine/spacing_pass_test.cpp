@@ -88,6 +88,12 @@ TEST_F(SpacingPassTest, IdealXFollowsTheCurvePlusOnePerColumn)
     EXPECT_EQ(ideals(), (std::vector<int>{0, q + 1, 2 * q + 2, 2 * q + e + 3, 2 * q + 2 * e + 4}));
     // The last chord's own width up to the system end.
     EXPECT_EQ(ideal_curxloc, 2 * q + 2 * e + 4 + width(32768));
+    // By hand: the format's note spacing 0.7 gives s = 0.3, so a doubling
+    // multiplies by 0.7^-ln 2: a quarter 120 x 1.2805 = 153.66, a half
+    // 120 x 1.6396 = 196.75, cut to whole units.
+    EXPECT_EQ(q, 153);
+    EXPECT_EQ(ideals(), (std::vector<int>{0, 154, 308, 429, 550}));
+    EXPECT_EQ(ideal_curxloc, 550 + 196);
 }
 
 TEST_F(SpacingPassTest, OddDeltaIsTheFastestNotesShareAndWholeBarRestsTakeTheirMeasure)

@@ -65,6 +65,13 @@ TEST(SystemsPlan, DensityModeBreaksNearestToTheTarget)
          250},
         // Two systems of four per page still make one page.
         {"fewer systems than a page holds", widths({300, 300}), 100, 4, 100, {1}, 2, 1, 300, 300},
+        // What is left over after whole pages makes a page of its own only
+        // when it is more than half a page: 6 systems of 4 a page leave
+        // exactly half, 7 one more.
+        {"exactly half a page left", widths({100, 100, 100, 100, 100, 100}), 100, 4, 100, {1, 2, 3, 4, 5}, 6, 1,
+         100, 100},
+        {"a system more than half a page", widths({100, 100, 100, 100, 100, 100, 100}), 100, 4, 100,
+         {1, 2, 3, 4, 5, 6}, 7, 2, 100, 100},
     };
     for (const Case &c : cases) {
         std::vector<MeasureRecord> r = c.records;

@@ -160,6 +160,9 @@ TEST_F(NoteOutput, DamagedNotesAreSkippedOrHeldInRange)
         {"FB-01 semitone 128", P(128), PITCH_FB01, 0, 1, {}},
         {"bend semitone 255", P(255, 199), PITCH_BEND, 0, 2, {}},
         {"standard 127 + 99 is still key 127", P(127, 99), PITCH_STANDARD, 0, 1, {{0x90, 127, 63}}},
+        {"FB-01 semitone 127", P(127), PITCH_FB01, 0, 1, {OPEN, {0x10, 127, 0, 63}}},
+        {"bend semitone 127", P(127), PITCH_BEND, 0, 1, {{0xE0, 0, 64}, {0x90, 127, 63}}},
+        {"bend semitone 128", P(128), PITCH_BEND, 0, 1, {}},
         // A fraction past 199 is held to 199.
         {"FB-01 fraction 255", P(60, 255), PITCH_FB01, 0, 1, {OPEN, {0x10, 60, 126, 63}}},
         {"bend fraction 230", P(60, 230), PITCH_BEND, 0, 1, {{0xE0, 106, 95}, {0x90, 60, 63}}},
@@ -190,6 +193,11 @@ TEST_F(NoteOutput, DamagedNotesAreSkippedOrHeldInRange)
         if (c.sent.empty()) {
             EXPECT_EQ(capture.sent(), std::vector<Bytes>{});
         }
+        // What was started stops: the last legal key too.
+        bits = 0;
+        for (uint16_t word : midi_output_state(false).sounding)
+            bits += __builtin_popcount(word);
+        EXPECT_EQ(bits, 0);
     }
     // Sixteen notes on a range clamped to channel 15 all replace each other.
     reset_output();

@@ -300,3 +300,57 @@ TEST_F(PrefsFile, FailedWriteLeavesTheOldFileAsItWas)
         EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no side file is left";
     }
 }
+
+// The reader on its own, over the kinds of line a hand-edited file holds.
+TEST(SettingsText, ReadsWhatAHandEditedFileHolds)
+{
+    const struct {
+        const char *name, *text, *section, *key;
+        const char *value; // null: not found
+    } cases[] = {
+        {"plain", "[Options]\nmetrochan=5\n", "Options", "metrochan", "5"},
+        {"CRLF line ends", "[Options]\r\nmetrochan=5\r\nmetropitch=7\r\n", "Options", "metrochan", "5"},
+        {"CRLF after a heading", "[Options]\r\nmetropitch=7\r\n", "options", "METROPITCH", "7"},
+        {"CRLF on the last line, no LF", "[Options]\r\nmetrochan=5\r", "Options", "metrochan", "5"},
+        {"the first of two equal keys", "[Options]\nmetrochan=5\nmetrochan=6\n", "Options", "metrochan", "5"},
+        {"equal keys differing in case", "[Options]\nMetroChan=5\nmetrochan=6\n", "options", "metrochan", "5"},
+        {"the same section twice: the first is read", "[Options]\nmetrochan=5\n[Options]\nmetrochan=6\n",
+         "Options", "metrochan", "5"},
+        {"a comment with ;", "[Options]\n;metrochan=5\n", "Options", ";metrochan", nullptr},
+        {"a comment with #", "[Options]\n# metrochan=5\n", "Options", "# metrochan", nullptr},
+        {"a comment is no key", "[Options]\n;metrochan=5\nmetrochan=6\n", "Options", "metrochan", "6"},
+        {"a key before any heading", "metrochan=5\n[Options]\n", "Options", "metrochan", nullptr},
+        {"blanks around name and value", "[ Options ]\n\t metrochan \t=  5 x \t\n", "Options", "metrochan", "5 x"},
+        {"an empty value", "[Options]\nmetrochan=\n", "Options", "metrochan", ""},
+        {"a line without =", "[Options]\nmetrochan\n", "Options", "metrochan", nullptr},
+        {"= in the value", "[Options]\nname=a=b\n", "Options", "name", "a=b"},
+        {"a key in another section", "[Colors]\nmetrochan=5\n[Options]\n", "Options", "metrochan", nullptr},
+        {"no closing bracket", "[Options\nmetrochan=5\n", "Options", "metrochan", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsText file;
+        file.parse(c.text);
+        const std::string *value = file.find(c.section, c.key);
+        ASSERT_EQ(value != nullptr, c.value != nullptr);
+        if (value)
+            EXPECT_EQ(*value, c.value);
+    }
+}
+
+// A value set or removed changes the first of equal keys only and keeps
+// every other line; CRLF line ends are written back as LF.
+TEST(SettingsText, ChangesTheFirstOfEqualKeysAndKeepsTheRest)
+{
+    SettingsText file;
+    file.parse("; top\r\n[Options]\r\nmetrochan=5\r\n# note\r\nmetrochan=6\r\n\r\n[Colors]\r\nuser[0]=1 2 3\r\n");
+    file.set("OPTIONS", "MetroChan", "9");
+    EXPECT_EQ(*file.find("Options", "metrochan"), "9");
+    EXPECT_EQ(file.text(), "; top\n[Options]\nMetroChan=9\n# note\nmetrochan=6\n\n[Colors]\nuser[0]=1 2 3\n");
+    file.remove("options", "METROCHAN");
+    EXPECT_EQ(file.find("Options", "metrochan"), nullptr) << "the second is no key of its own";
+    EXPECT_EQ(file.text(), "; top\n[Options]\n# note\nmetrochan=6\n\n[Colors]\nuser[0]=1 2 3\n");
+    file.set("Options", "metropitch", "7");
+    EXPECT_EQ(file.text(), "; top\n[Options]\n# note\nmetrochan=6\nmetropitch=7\n\n[Colors]\nuser[0]=1 2 3\n")
+        << "added after the section's last key, before its blank line";
+}
