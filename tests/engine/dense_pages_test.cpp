@@ -88,37 +88,35 @@ void beamed_triplets(PieceBuilder &piece)
     end_page(piece, 1);
 }
 
-// Sixteenth runs where every note carries a sharp, flat or natural, beside
-// measures of half and whole notes on the same system.
+// A run of 16 notes of one length, each with a sharp, flat or natural.
+void run_with_accidentals(VoiceBuilder &v, int lgval, int from)
+{
+    const int steps[] = {36, 37, 39, 38, 40, 41, 39, 42, 43, 41, 40, 44};
+    for (int i = 0; i < 16; ++i)
+        v.note(lgval, steps[(from + i) % 12]).with(accidental(2 + (from + i) % 3));
+    v.bar();
+}
+
+// Sixteenth runs beside measures of whole and half notes on one system.
 void sixteenth_runs(PieceBuilder &piece)
 {
     VoiceBuilder &v = piece.voice("Flute");
     v.clef(TREBLE_CLEF).time(4, 4);
-    const int steps[] = {36, 37, 39, 38, 40, 41, 39, 42, 43, 41, 40, 44};
-    for (int m = 0; m < 4; ++m) {
-        if (m % 2) {
-            (m == 1 ? v.note(1, 38) : v.note(2, 40).note(2, 36)).bar();
-            continue;
-        }
-        for (int i = 0; i < 16; ++i)
-            v.note(5, steps[(m + i) % 12]).with(accidental(2 + (m + i) % 3));
-        v.bar();
-    }
+    run_with_accidentals(v, 5, 0);
+    v.note(1, 38).bar();
+    run_with_accidentals(v, 5, 2);
+    v.note(2, 40).note(2, 36).bar();
     end_page(piece, 1);
 }
 
-// Thirty-second runs with accidentals on every note: more than the line
-// holds at the spacing's own distances, not more than its ink needs.
+// Thirty-second runs: more than the line holds at the spacing's own
+// distances, not more than their ink needs.
 void overfull_system(PieceBuilder &piece)
 {
     VoiceBuilder &v = piece.voice("Violin");
     v.clef(TREBLE_CLEF).time(2, 4);
-    const int steps[] = {36, 38, 37, 40, 39, 41, 43, 42, 44, 40, 38, 35};
-    for (int m = 0; m < 2; ++m) {
-        for (int i = 0; i < 16; ++i)
-            v.note(6, steps[(m * 5 + i) % 12]).with(accidental(2 + i % 3));
-        v.bar();
-    }
+    run_with_accidentals(v, 6, 0);
+    run_with_accidentals(v, 6, 5);
     end_page(piece, 1);
 }
 
@@ -127,22 +125,31 @@ struct Piece {
     std::function<void(PieceBuilder &)> build;
 };
 
-class DensePagesTest : public FormattedPageTest, public testing::WithParamInterface<Piece> {};
+class DensePieceTest : public FormattedPageTest, public testing::WithParamInterface<Piece> {
+protected:
+    // Formats and plots the piece, keeps its PNG and checks its ink; with
+    // ends_on_line, also that the justified springs end on each line's end.
+    void check(bool ends_on_line)
+    {
+        PieceBuilder piece;
+        GetParam().build(piece);
+        count_pages();
+        SystemEnds ends;
+        ASSERT_EQ(format_page(1, 0), 1);
+        plot_page();
+        EXPECT_TRUE(page().save(
+            QString::fromStdString(test_output_path((std::string("dense_") + GetParam().name + ".png").c_str()))));
+        EXPECT_EQ(collision_faults(), std::vector<std::string>{});
+        EXPECT_EQ(head_position_faults(), std::vector<std::string>{});
+        if (ends_on_line)
+            EXPECT_EQ(ends.faults(), std::vector<std::string>{});
+        EXPECT_TRUE(reports.reports.empty()) << reports.reports.front().message;
+    }
+};
 
-TEST_P(DensePagesTest, NothingCollidesOrRunsPastItsSystem)
-{
-    PieceBuilder piece;
-    GetParam().build(piece);
-    count_pages();
-    SystemEnds ends;
-    ASSERT_EQ(format_page(1, 0), 1);
-    plot_page();
-    EXPECT_TRUE(page().save(QString::fromStdString(test_output_path((std::string("dense_") + GetParam().name + ".png").c_str()))));
-    EXPECT_EQ(collision_faults(), std::vector<std::string>{});
-    EXPECT_EQ(head_position_faults(), std::vector<std::string>{});
-    EXPECT_EQ(ends.faults(), std::vector<std::string>{});
-    EXPECT_TRUE(reports.reports.empty()) << reports.reports.front().message;
-}
+class DensePagesTest : public DensePieceTest {};
+
+TEST_P(DensePagesTest, NothingCollidesOrRunsPastItsSystem) { check(true); }
 
 INSTANTIATE_TEST_SUITE_P(Pieces, DensePagesTest,
                          testing::Values(Piece{"grand_staff", grand_staff}, Piece{"tied_chords", tied_chords},
@@ -153,20 +160,9 @@ INSTANTIATE_TEST_SUITE_P(Pieces, DensePagesTest,
 // keeps its room and nothing passes the line's end. The spring lengths of
 // such a line add up a unit short of its end in whole page units, so that
 // end is not compared here.
-class TightLinesTest : public FormattedPageTest, public testing::WithParamInterface<Piece> {};
+class TightLinesTest : public DensePieceTest {};
 
-TEST_P(TightLinesTest, InkKeepsItsRoom)
-{
-    PieceBuilder piece;
-    GetParam().build(piece);
-    count_pages();
-    ASSERT_EQ(format_page(1, 0), 1);
-    plot_page();
-    EXPECT_TRUE(page().save(QString::fromStdString(test_output_path((std::string("dense_") + GetParam().name + ".png").c_str()))));
-    EXPECT_EQ(collision_faults(), std::vector<std::string>{});
-    EXPECT_EQ(head_position_faults(), std::vector<std::string>{});
-    EXPECT_TRUE(reports.reports.empty()) << reports.reports.front().message;
-}
+TEST_P(TightLinesTest, InkKeepsItsRoom) { check(false); }
 
 INSTANTIATE_TEST_SUITE_P(Pieces, TightLinesTest,
                          testing::Values(Piece{"sixteenth_runs", sixteenth_runs},
