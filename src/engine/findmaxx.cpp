@@ -2,6 +2,7 @@
 // and lyrics reach, which the next chord and the items in front of it must
 // clear.
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <unordered_map>
 
@@ -102,9 +103,33 @@ int16_t findmaxx(Node c)
     lyrlth(f, -30000, -30000, &lyric_left, &lyric_right);
 
     Node fd = ntdata_of(f), cd = ntdata_of(c);
+    // A flag hangs right of the stem; a beamed note has none.
+    auto flag = [](Node n, Node nd) {
+        return xlgval(n) >= 4 && xendbeam(nd) && xdots(n) == 0 && !xnostem(n) && xtabtyp(nd) != 2
+                   ? P(PARAM_SPACE_GIVEN_WIDTH_FLAG, n)
+                   : 0;
+    };
+    // The heads of one stem side reach their own widths past their x: a
+    // down stem stands at the heads' left, so its x alone would let the
+    // next chord's accidental onto them; an up stem at their right, where
+    // only the upper head of a second stands further right.
+    auto heads_right = [f, c](int dir) {
+        int32_t right = INT32_MIN;
+        for (Node n = f;; n = chain_next(n)) {
+            Node nd = ntdata_of(n);
+            if (xstmdir(nd) == dir && !xrest(n))
+                right = std::max(right, xhdx(nd) + hdw(n, true));
+            if (n == c)
+                break;
+        }
+        return right;
+    };
     int32_t up = 0, down = 0;
     if (xstmdir(fd) == STEM_UP) {
-        up = xrest(f) ? xhdx(fd) + rest_width(f, false) : xhdx(fd) + xstemxoff(fd) + hdw(f, true);
+        // A head width past the stem for every chord would space beamed
+        // runs as if each note had a flag.
+        up = xrest(f) ? xhdx(fd) + rest_width(f, false)
+                      : std::max(xhdx(fd) + xstemxoff(fd) + flag(f, fd), heads_right(STEM_UP));
         up += dots_room(f);
     }
     if (xstmdir(cd) == STEM_DOWN) {
@@ -114,8 +139,9 @@ int16_t findmaxx(Node c)
             down = xhdx(cd) + xstemxoff(cd);
             if (xcluster(cd))
                 down += hdw(c, true);
-            else if (xlgval(c) >= 4 && xendbeam(cd) && xdots(c) == 0 && !xnostem(c) && xtabtyp(cd) != 2)
-                down += P(PARAM_SPACE_GIVEN_WIDTH_FLAG, c);
+            else
+                down += flag(c, cd);
+            down = std::max(down, heads_right(STEM_DOWN));
         }
         down += dots_room(c);
     }

@@ -5,6 +5,7 @@
 // exactly at its right edge.
 #include "engine/relocate.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/chain_walk.h"
@@ -38,6 +39,27 @@ constexpr int32_t NEAR = 50;
 constexpr double FULL_FORCE = 30000; // the force at which every gap is ideal
 
 int16_t last_spring[MAX_STAVES][CHAIN_LAYERS];
+
+// On a line too short for the room the notes ask, the rods keep the ink of
+// the chords and only this part of the white between them.
+constexpr int32_t TIGHT_GAP_PART = 4;
+
+// The least distance from the chord at cur for a rod that asks need: all
+// of it, or on a tight line the need less most of the white the spacing
+// put after the chord (the smaller white it keeps in front of an
+// accidental, as the rod does not say which one it holds).
+int16_t rod_length(int32_t need, Node cur, bool tight)
+{
+    if (!tight)
+        return sat16(int64_t(need));
+    const bool grace = xgrace(cur);
+    int32_t gap = std::min(
+        xval_int(grace ? PARAM_MIN_SPACE_BETWEEN_GRACE_NOTE_NEXT_CHORD : PARAM_MIN_SPACE_BETWEEN_NORMAL_NOTE_NEXT, cur,
+                 nullptr),
+        xval_int(grace ? PARAM_MIN_SPACE_BETWEEN_GRACE_NOTE_NEXT_NOTE : PARAM_MIN_SPACE_BETWEEN_NORMAL_NOTE_NOTE, cur,
+                 nullptr));
+    return sat16(int64_t(need) - std::max(0, gap - gap / TIGHT_GAP_PART));
+}
 
 template <typename F> void each_chain(F f)
 {
@@ -124,7 +146,7 @@ void take_zone(Node zone_note, int16_t barspring, int32_t barwc)
 
 } // namespace
 
-void build_relocation_zones()
+void build_relocation_zones(bool tight)
 {
     int16_t startx = get_reloc_startx();
     zone_count = 1;
@@ -201,7 +223,7 @@ void build_relocation_zones()
                 if (last_spring[p][i] != -1 && !linear) {
                     int16_t adj = tuplet_adjust(cur, n);
                     int16_t l = int16_t(last_spring[p][i] - adj);
-                    new_rod(l < 0 ? int16_t(0) : l, int16_t(spring_count - 1), xmindist(cd2));
+                    new_rod(l < 0 ? int16_t(0) : l, int16_t(spring_count - 1), rod_length(xmindist(cd2), cur, tight));
                 }
                 last_spring[p][i] = spring_count;
                 staff_data[p].pcur[i] = chord_last(n);
@@ -217,9 +239,10 @@ void build_relocation_zones()
     new_spring(spring_count, spring_constant(ideal_curxloc - prevx), 0);
     ++spring_count;
     if (!linear)
-        each_chain([](int p, int i) {
+        each_chain([tight](int p, int i) {
             if (last_spring[p][i] != -1)
-                new_rod(last_spring[p][i], int16_t(spring_count - 1), staff_data[p].spcx);
+                new_rod(last_spring[p][i], int16_t(spring_count - 1),
+                        rod_length(staff_data[p].spcx, staff_data[p].pcur[i], tight));
         });
     ZoneBoundary &prev = zone_table[zone_count - 1];
     zone_table[zone_count] = {system_right_x(first_pstaff), sat16(int64_t(curxloc)), ideal_curxloc,
@@ -347,14 +370,41 @@ void relocate_note()
     }
 }
 
+namespace {
+
+// A zone whose springs, with every rod met, are longer than its stretch of
+// the line: mapped onto the line they would push chords into each other.
+bool zones_overfull()
+{
+    for (int z = 0; z < zone_count; ++z) {
+        const ZoneBoundary &a = zone_table[z], &b = zone_table[z + 1];
+        if (springs_stretch(a.first_spring, int16_t(b.first_spring - 1)) > b.page_x - a.page_x + 1)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void justify_springs()
+{
+    build_relocation_zones(false);
+    if (stop_in_relocate)
+        choose_dump();
+    apply_rods();
+    // Squeezing the whole system would squeeze the distances the ink needs
+    // along with the white: the white goes first.
+    if (!linear_spacing() && zones_overfull()) {
+        build_relocation_zones(true);
+        apply_rods();
+    }
+}
+
 int16_t relocate()
 {
     if (curxloc < get_reloc_startx())
         report_error(2, "Warning:  This system has no notes!");
-    build_relocation_zones();
-    if (stop_in_relocate)
-        choose_dump();
-    apply_rods();
+    justify_springs();
     relocate_note();
     free_springs_and_rods();
     return check_interrupt() ? 0 : 1;

@@ -21,6 +21,9 @@ extern ZoneBoundary zone_table[MAX_RELOCATION_ZONES + 1];
 extern int16_t zone_count; // boundaries made, the system start included
 
 int16_t relocate();
-void build_relocation_zones();
+// Springs and rods, the rods satisfied: with the room the spacing asked,
+// or when a zone cannot hold it with the ink's room and little white.
+void justify_springs();
+void build_relocation_zones(bool tight = false);
 void relocate_note();
 void relocate_items(Node note, int16_t a, double scale, int16_t b);
