@@ -79,6 +79,10 @@ Node new_unnamed_part(int16_t voice, int16_t new_piece)
     set_xprintdir(print, 3);
     set_xslines(print, 5);
     set_xstaffsize(print, 50);
+    // No bracket; a new piece's one part on two staves (treble and bass)
+    // is joined by a brace from its first staff.
+    set_xfirst_bracket(print, 2);
+    set_xfirst_brace(print, new_piece == 1 && voice == 0 ? 1 : 0);
     Node clef = newOrlan(CLEF, 0);
     set_xclef(clef, new_piece && voice > 0 ? 1 : 0);
     Node keysig = newOrlan(KEYSIG, 0);

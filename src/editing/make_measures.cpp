@@ -236,8 +236,12 @@ int make_measure_rests(int16_t beats, int16_t beat_value, MeasureRest *rests)
 
 int16_t make_measures(const MeasureRequest &r)
 {
-    if (r.new_piece && !r.grand_staff && voice_count > 1)
+    if (r.new_piece && !r.grand_staff && voice_count > 1) {
         delete_voice(1, nullptr);
+        // The staff left alone has no second staff to brace.
+        if (Node print = findnext(PRINT, piece_start[0]))
+            set_xfirst_brace(print, 0);
+    }
     if (!r.new_piece && !insertion_point)
         return 0;
     Node places[MAX_VOICES] = {};

@@ -58,9 +58,14 @@ void write_voice_print(int16_t voice, Node node, Node row, Node rows, int16_t re
 {
     if (!node)
         return;
-    while (Node old = findfirst(PRINT, node, 0))
+    // The bracket the user chose for the voice's first system stays.
+    int16_t bracket = int16_t(xfirst_bracket(default_print_node));
+    while (Node old = findfirst(PRINT, node, 0)) {
+        bracket = int16_t(xfirst_bracket(old));
         removevc_with_undo(old);
+    }
     Node print = copyOrlan(default_print_node);
+    set_xfirst_bracket(print, uint32_t(bracket));
     set_xcontext(print, int8_t(current_context));
     int16_t staff = -1, position = 0;
     for (Node r = rows; r && row; r = next(r)) {
@@ -84,6 +89,8 @@ void write_voice_print(int16_t voice, Node node, Node row, Node rows, int16_t re
         part_staves(rows, row, voice, &index, &count);
     set_xpartstaff(print, uint32_t(index));
     set_xpartstaves(print, uint32_t(count));
+    // The staves of one part are joined by a brace from its first staff.
+    set_xfirst_brace(print, index + 1 < count ? 1 : 0);
     insertvc_with_undo(print, back(node));
     set_OrlanDirty_and_PARTIALLY_FORMATTED(1, 3, 0);
 

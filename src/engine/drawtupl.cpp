@@ -41,7 +41,10 @@ void drawtupl(Node n, int16_t s, int above, int below)
     if (mark == 0 || (mark == 2 && !above) || (mark != 2 && !below))
         return;
     const int dir = int(xstmdir(d));
-    const int side = xforced(d) ? dir : (dir == 3 ? 3 : 3 - dir);
+    // A beamed tuplet's number stands over its beam: on the head side it
+    // would name no group the eye can see.
+    const bool beamed = dir == 2 ? xupleft(cd) || xupright(cd) : dir == 1 && (xdnleft(cd) || xdnright(cd));
+    const int side = xforced(d) || beamed ? dir : (dir == 3 ? 3 : 3 - dir);
     const int16_t ps = mark_pstaff(n, side, s);
     Node p2cd = NIL;
     Node p2 = NIL;

@@ -31,10 +31,13 @@ bool copied_kind(int k)
     }
 }
 
-// A new voice's PRINT is on no staff until the user gives it one.
+// A new voice's PRINT is on no staff until the user gives it one, and
+// joins no bracket or brace of the voice it was copied from.
 void reset_print(Node print)
 {
     set_xsstaff(print, -1);
+    set_xfirst_bracket(print, 2);
+    set_xfirst_brace(print, 0);
     set_xlist(print, 0);
     set_xslines(print, 5);
     set_xprintdir(print, 3);

@@ -417,6 +417,8 @@ void init_default_nodes()
     default_print_node = newOrlan(PRINT, 0);
     set_xsstaff(default_print_node, -1);
     set_xslines(default_print_node, 5);
+    // A staff stands without a bracket until the user draws one.
+    set_xfirst_bracket(default_print_node, 2);
 
     default_beaming_node = newOrlan(BEAMING, 0);
     set_xsbvalue(default_beaming_node, 8192);

@@ -128,6 +128,14 @@ TEST_F(Measures, ANewPieceGetsItsMeasuresSystemsAndPagesAndPartName)
         for (int v = 0; v < voice_count; ++v)
             EXPECT_EQ(shape(piece_start[v]), c.expect) << v;
         EXPECT_EQ(page_count, c.pages) << c.expect;
+        // No staff of a new piece stands in a bracket; a grand staff is
+        // braced from its upper staff.
+        for (int v = 0; v < voice_count; ++v) {
+            Node print = next(next(piece_start[v]));
+            ASSERT_EQ(raw_kind(print), PRINT);
+            EXPECT_EQ(int(xfirst_bracket(print)), 2) << c.expect << " voice " << v;
+            EXPECT_EQ(int(xfirst_brace(print)), c.grand && v == 0 ? 1 : 0) << c.expect << " voice " << v;
+        }
         EXPECT_STREQ(name, "Flute");
         EXPECT_EQ(xbpm(time), std::stoi(c.beats));
         destroyOrlan(time);

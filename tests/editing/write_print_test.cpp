@@ -88,13 +88,13 @@ TEST_F(WritePrintTest, EachVoiceGetsItsStaffListPositionPartStavesAndStems)
 {
     struct Case {
         int voice, row;
-        int staff, list, partstaff, partstaves, dir;
+        int staff, list, partstaff, partstaves, dir, brace;
     } cases[] = {
-        {0, 0, 0, 1, 0, 1, 3},    // free stems
-        {1, 1, -1, 2, 0, 0, 3},   // Don't Print: staff -1, no part staves
-        {2, 2, 1, 3, 0, 2, 2},    // first of the piano's two staves, stems up
-        {3, 3, 2, 4, 1, 2, 1},    // second, stems down
-        {1, -1, -1, 0, 0, 0, 0},  // in no row
+        {0, 0, 0, 1, 0, 1, 3, 0},    // free stems
+        {1, 1, -1, 2, 0, 0, 3, 0},   // Don't Print: staff -1, no part staves
+        {2, 2, 1, 3, 0, 2, 2, 1},    // first of the piano's two staves, stems up, braced
+        {3, 3, 2, 4, 1, 2, 1, 0},    // second, stems down
+        {1, -1, -1, 0, 0, 0, 0, 0},  // in no row
     };
     for (const Case &c : cases) {
         Node note = piece[c.voice].notes[1];
@@ -106,6 +106,8 @@ TEST_F(WritePrintTest, EachVoiceGetsItsStaffListPositionPartStavesAndStems)
         EXPECT_EQ(xlist(p), c.list) << "voice " << c.voice;
         EXPECT_EQ(int(xpartstaff(p)), c.partstaff) << "voice " << c.voice;
         EXPECT_EQ(int(xpartstaves(p)), c.partstaves) << "voice " << c.voice;
+        EXPECT_EQ(int(xfirst_brace(p)), c.brace) << "voice " << c.voice;
+        EXPECT_EQ(int(xfirst_bracket(p)), 2) << "no bracket unless the user draws one";
         if (c.row >= 0)
             EXPECT_EQ(xprintdir(p), c.dir) << "voice " << c.voice;
         EXPECT_EQ(xcontext(p), 1);
@@ -117,9 +119,11 @@ TEST_F(WritePrintTest, ThePrintsBeforeTheChordAreReplacedAndUndoBringsThemBack)
     Node note = piece[0].notes[1];
     set_xvsize(row(0), 70);
     write_voice_print(0, note, row(0), rows, 0);
+    set_xfirst_bracket(prints(0)[1], 1);
     write_voice_print(0, note, row(0), rows, 0);
     ASSERT_EQ(prints(0).size(), 2u) << "the voice's first PRINT and one before the chord";
     EXPECT_EQ(xstaffsize(prints(0)[1]), 70);
+    EXPECT_EQ(int(xfirst_bracket(prints(0)[1])), 1) << "the user's bracket stays";
     start_undo_group(0);
     undo_redo(1);
     ASSERT_EQ(prints(0).size(), 1u);

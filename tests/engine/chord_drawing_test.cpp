@@ -133,15 +133,15 @@ TEST_F(ChordDrawingTest, StemsReachTheMiddleLineOnlyOnLayerZeroAndNotForGraceNot
 TEST_F(ChordDrawingTest, AQuarterOnLedgerLinesDrawsHeadLedgersAndStemInOrder)
 {
     // Head character p73 (closed head, VOSK code 141); ledger lines from
-    // 1000 - p177 (20) to 1000 + 60 + p178 (10), width p276 = 2, at 4850,
+    // 1000 - p177 (20) to 1000 + 60 + p178 (20), width p276 = 2, at 4850,
     // 4800 and 4750, which lie above the head's y 4725.
     Node n = single(3, 4725, 2);
     printcd(n, n, 0, 0);
     EXPECT_EQ(ge_dump(), (Dump{
                              "char p45 o0:0 ps0 x1000 y4725 f-1 c141 s12",
-                             "line p24 o0:0 ps0/0 x980 y4850 x2 1070 y2 4850 w2 clip700,4570,1350,5130 dash0/0",
-                             "line p24 o0:0 ps0/0 x980 y4800 x2 1070 y2 4800 w2 clip700,4520,1350,5080 dash0/0",
-                             "line p24 o0:0 ps0/0 x980 y4750 x2 1070 y2 4750 w2 clip700,4470,1350,5030 dash0/0",
+                             "line p24 o0:0 ps0/0 x980 y4850 x2 1080 y2 4850 w2 clip700,4570,1360,5130 dash0/0",
+                             "line p24 o0:0 ps0/0 x980 y4800 x2 1080 y2 4800 w2 clip700,4520,1360,5080 dash0/0",
+                             "line p24 o0:0 ps0/0 x980 y4750 x2 1080 y2 4750 w2 clip700,4470,1360,5030 dash0/0",
                              "line p20 o0:0 ps0/0 x1058 y4760 x2 1058 y2 5000 w2 clip778,4480,1338,5280 dash0/0",
                          }));
 }

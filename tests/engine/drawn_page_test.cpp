@@ -108,7 +108,7 @@ int build_piece(PieceBuilder &piece)
     auto slurred = [](Node n) { set_xslur(n, 3); };
     flute.clef(TREBLE_CLEF).time(4, 4);
     text(flute, "Allegro", TIMES_FONT, 450);
-    text(flute, "p", VOSK_FONT, -250);
+    text(flute, "v", VOSK_FONT, -250); // the music font's p dynamic
     text(flute, "Sing-", TIMES_FONT, -420);
     flute.note(3, 39);
     text(flute, "ing", TIMES_FONT, -420);
