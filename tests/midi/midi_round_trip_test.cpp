@@ -104,6 +104,8 @@ TEST_F(MidiRoundTrip, ExportImportExportGivesTheSameFile)
         v.clef(TREBLE_CLEF).key({}).time(c.beats, c.beat);
         c.music(v);
         perform(v);
+        // Without Retain Key Velocities the notes take the template's volume.
+        set_xvolume(template_note, xvolume(v.notes[0]));
         const std::vector<uint8_t> first = exported();
         ASSERT_GT(first.size(), 22u);
 
