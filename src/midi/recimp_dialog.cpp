@@ -320,6 +320,9 @@ void open_recimp_dialog(bool import)
             if (c.click == click)
                 s.metronome = c.setting;
         metronome_setting_values(s.metronome, &s.beat_unit, &s.dotted);
+        // The offset goes with it, so that another beat chosen in the
+        // dialog keeps the division two values shorter.
+        s.division_offset = 2;
         s.smallest_division = int16_t(s.beat_unit + 2);
         s.track = int16_t(std::max(0, midi_file_header().tracks - 1));
     }

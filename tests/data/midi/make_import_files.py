@@ -122,6 +122,16 @@ def meter_events(division):
     return out
 
 
+def absorb_short_rests(notes, beat):
+    starts = sorted({start for _, start, _ in notes})
+    out = []
+    for key, start, value in notes:
+        later = [s for s in starts if s > start]
+        gap = later[0] - (start + value) if later else 0
+        out.append((key, start, value + gap if 0 < gap < beat else value))
+    return out
+
+
 TEMPOS = [(0, 500000), (8, 600000), (11, 450000)]  # (quarter, microseconds per quarter)
 
 
@@ -153,6 +163,9 @@ def write_files():
             song.tracks.append(track_of(events(notes, channel, played, division), title,
                                         None if channel == 9 else 40 + number, channel))
             cases.append((name, number, metronome, triplets, channel, division, notes))
+        # The melody over a quarter beat as well, where a rest shorter
+        # than a beat is heard as the note before it held on.
+        cases.append((name, 1, QUARTER_BEAT, 0, 0, division, absorb_short_rests(MELODY, 1)))
         song.save(name)
 
     # Format 0: the melody with a pickup and the drums in one track, the
