@@ -15,24 +15,17 @@
 #include <string>
 #include <vector>
 
-#include "../model/undo_fixture.h"
-#include "documents/header.h"
 #include "editing/measures.h"
-#include "editing/played_keys.h"
+#include "midi_file_fixture.h"
 #include "midi/midi_file.h"
 #include "midi/midi_services.h"
-#include "midi/piano_window.h"
-#include "midi/recording.h"
 #include "model/chords.h"
 #include "model/fields.h"
 #include "model/kinds.h"
 #include "model/view_state.h"
-#include "params/param_table.h"
 #include "support/alert_answers.h"
 #include "support/dialog_driver.h"
 #include "support/piece_builder.h"
-#include "support/test_frame.h"
-#include "toolbox/files.h"
 
 namespace {
 
@@ -53,11 +46,6 @@ struct Case {
     int division = 0;
 };
 
-std::string data_file(const std::string &name)
-{
-    return std::string(std::getenv("VORN_SOURCE_DIR")) + "/tests/data/midi/" + name;
-}
-
 // A note as the comparison shows it: times in 48ths of a quarter, which
 // holds sixteenths, thirty-seconds and triplets alike; with a volume, the
 // volume in place of the duration.
@@ -75,7 +63,7 @@ std::string note_text(int key, double start_quarters, double length_quarters, in
 std::vector<Case> read_cases()
 {
     std::vector<Case> cases;
-    std::ifstream in(data_file("import_cases.txt"));
+    std::ifstream in(midi_data_file("import_cases.txt"));
     std::string line;
     while (std::getline(in, line)) {
         std::istringstream words(line);
@@ -108,13 +96,6 @@ Case find_case(const std::string &file, int track)
             return c;
     ADD_FAILURE() << "no case " << file << " " << track;
     return {};
-}
-
-std::string chosen_file;
-bool choose_file(const SFDialogRequest &, char *path, size_t size)
-{
-    std::snprintf(path, size, "%s", chosen_file.c_str());
-    return true;
 }
 
 // The voice's notes from its start, a tied note and its continuations one
@@ -168,25 +149,8 @@ std::vector<std::string> voice_notes(Node head, bool volumes = false)
     return out;
 }
 
-class MidiTrackImport : public UndoTest {
+class MidiTrackImport : public MidiFileTest {
 protected:
-    void SetUp() override
-    {
-        UndoTest::SetUp();
-        ASSERT_TRUE(start_frame_without_views());
-        header_defaults();
-        param_table_init(ParamTableInputs{});
-        record_settings = RecordSettings{};
-        enter_played_chord = add_played_notes;
-        saved_runner = sf_dialog_runner;
-        sf_dialog_runner = choose_file;
-    }
-    void TearDown() override
-    {
-        sf_dialog_runner = saved_runner;
-        record_settings = RecordSettings{};
-        UndoTest::TearDown();
-    }
     // A piece of the meters given and then extra measures of the last, two
     // measures a system and two systems a page, every measure full of
     // rests; the insertion point on its first rest.
@@ -219,7 +183,7 @@ protected:
     // Import MIDI of the case's file and track with its settings.
     int16_t import(const Case &c, const std::function<void(DialogDriver &)> &more = {})
     {
-        chosen_file = data_file(c.file);
+        chosen_midi_path = midi_data_file(c.file);
         DialogDriver driver;
         driver.type(TRACK, std::to_string(c.track));
         // The dialog's buttons, as its item handling gets them; the files'
@@ -239,7 +203,6 @@ protected:
         return result;
     }
     std::unique_ptr<PieceBuilder> built;
-    SFDialogRunner saved_runner = nullptr;
 };
 
 } // namespace
