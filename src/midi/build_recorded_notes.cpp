@@ -1,6 +1,8 @@
 // Entering the transcription: chord by chord at the insertion note through
 // the played-keys entry. A chord that went on across beat lines becomes one
-// longer note where the measure has room, else tied notes.
+// longer note where the measure has room, else tied notes. Entry moves on
+// across systems and pages; when the piece has no more room the user is
+// told how much of the music was left out.
 #include "midi/recording.h"
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include "midi/piano_window.h"
 #include "model/changed_flags.h"
 #include "model/fields.h"
+#include "model/kinds.h"
 #include "model/navigation.h"
 #include "model/pool.h"
 #include "model/report_error.h"
@@ -38,6 +41,34 @@ Node chord_end(Node n)
     while (!rendchord(n) && next(n))
         n = next(n);
     return n;
+}
+
+// The insertion point stayed on the chord just entered: no note follows it
+// in the piece.
+bool piece_ran_out(Node entered)
+{
+    for (Node n = entered; n; n = next(n)) {
+        if (n == insertion_point)
+            return true;
+        if (kind(n) == NOTE && xendvcd(n))
+            return false;
+    }
+    return false;
+}
+
+// What could not be entered, from node on: its keys and its beats. A
+// sounding chord whose continuation was left out counts as well.
+void report_left_out(Node node, bool sounding)
+{
+    long keys = 0, beats = 0;
+    for (Node n = node; n; n = next(n)) {
+        keys += rkey(n) >= 0 && rkey(n) != TIEOVER;
+        beats += rnewbeat(n) != 0;
+    }
+    if (keys || (sounding && rkey(node) == TIEOVER))
+        report_error(2, "The piece has no more room: %ld notes in %ld beats were left out.  Add measures at the "
+                        "end and try again.",
+                     keys, beats);
 }
 
 } // namespace
@@ -190,13 +221,19 @@ int16_t build_recorded_notes()
             entry[i].step = 0;
             entry[i].special_count = 0;
         }
-        Node first = enter_played_chord(entry, key_count, 1, 0);
-        if (!first)
+        Node first = enter_played_chord(entry, key_count, 2, 1);
+        if (!first) {
+            report_left_out(n, !last_rest);
             break;
+        }
         if (!first_recorded_entry)
             first_recorded_entry = first;
         ++entered;
         n = nth_next_rnote(next(last), absorbed);
+        if (n && piece_ran_out(first)) {
+            report_left_out(n, !last_rest);
+            break;
+        }
     }
     if (entered)
         set_OrlanDirty_and_PARTIALLY_FORMATTED(1, 1, 0);

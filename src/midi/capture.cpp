@@ -250,14 +250,19 @@ void add_recorded_note(uint32_t previous, uint32_t time, int16_t key, int16_t vo
     r.recorded = true;
 }
 
-void end_recorded_note(uint32_t time, int16_t key)
+bool end_recorded_note(uint32_t time, int16_t key)
 {
-    for (Node n = recording.notes_tail; n && n != recording.notes; n = back(n))
+    bool latest = true;  // still within the chord played last
+    for (Node n = recording.notes_tail; n && n != recording.notes; n = back(n)) {
         if (rkey(n) == key) {
             if (!rsounding(n))
                 set_rsounding(n, uint32_t(std::max(1, since(time, rstart(n)))));
-            return;
+            return latest;
         }
+        if (n == recording.chord_first)
+            latest = false;
+    }
+    return false;
 }
 
 void add_recorded_midi(const uint8_t *bytes, int16_t count, uint32_t time)
@@ -348,9 +353,12 @@ bool process_midi_input(bool active, bool import)
     if (status == 0x80 || bytes[2] == 0) {
         if (!import)
             echo(key, 0, false);
-        r.last_release_beat = r.count;
-        r.released = true;
-        end_recorded_note(time, key);
+        // Letting go of a key of an earlier chord, held over legato into
+        // this one, leaves no rest.
+        if (end_recorded_note(time, key)) {
+            r.last_release_beat = r.count;
+            r.released = true;
+        }
         return !r.cancelled;
     }
     const int16_t volume = s.retain_velocities ? int16_t(std::clamp(bytes[2] * 200 / 127, 1, 200))

@@ -143,7 +143,9 @@ void set_check(int16_t item, int16_t on)
         SetCtlValue(c, on ? 1 : 0);
 }
 
-void fill_items()
+// The boxes from the settings; the number fields only when the dialog
+// opens, so that what the user typed stays while boxes are ticked.
+void fill_items(bool fields)
 {
     const RecordSettings &s = record_settings_now();
     const struct {
@@ -158,6 +160,8 @@ void fill_items()
     };
     for (const auto &c : checks)
         set_check(c.item, c.value);
+    if (!fields)
+        return;
     if (importing) {
         set_long_item(dialog, TRACK, s.track);
         set_long_item(dialog, FIRST_CHANNEL, s.first_channel + 1);
@@ -316,6 +320,9 @@ void open_recimp_dialog(bool import)
             if (c.click == click)
                 s.metronome = c.setting;
         metronome_setting_values(s.metronome, &s.beat_unit, &s.dotted);
+        // The offset goes with it, so that another beat chosen in the
+        // dialog keeps the division two values shorter.
+        s.division_offset = 2;
         s.smallest_division = int16_t(s.beat_unit + 2);
         s.track = int16_t(std::max(0, midi_file_header().tracks - 1));
     }
@@ -325,7 +332,7 @@ void open_recimp_dialog(bool import)
     dialog = GetNewDialog(import ? IMPORT_MIDI_DIALOG : RECORD_DIALOG, nullptr, nullptr);
     if (!dialog)
         return;
-    fill_items();
+    fill_items(true);
     redraw();
 }
 
@@ -418,7 +425,7 @@ void recimp_dialog_event(EventRecord *, int16_t item)
     case HIGHEST_KEY_FIELD: return;  // read when the dialog closes
     default: report_error(4, "Unexpected item returned from record dialog %hd", item); return;
     }
-    fill_items();
+    fill_items(false);
     redraw();
 }
 

@@ -166,6 +166,10 @@ int16_t import_loop()
         interval <<= 3 - s.beat_unit;
     // A small division shifted down would give beats of no length.
     r.interval = int32_t(std::clamp<int64_t>(interval, 1, INT32_MAX / 4));
+    // The tolerance until the first beat is counted: a part of that beat in
+    // the file's ticks, not the milliseconds of a live start, which at a
+    // small division would be more than a beat.
+    r.tolerance = beat_tolerance(r.interval);
     const uint32_t length = find_midi_track(s.track);
     if (!length)
         return 0;

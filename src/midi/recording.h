@@ -72,7 +72,9 @@ int16_t transcribe_recording();
 // --- capture ---
 bool process_midi_input(bool active, bool import);
 void add_recorded_note(uint32_t previous_time, uint32_t time, int16_t key, int16_t volume, bool import);
-void end_recorded_note(uint32_t time, int16_t key);
+// Sets the sounding length of the latest node of the key; true when that
+// node belongs to the chord played last.
+bool end_recorded_note(uint32_t time, int16_t key);
 void add_recorded_midi(const uint8_t *bytes, int16_t count, uint32_t time);
 void finish_recording(uint32_t time, bool import);
 void add_metronome_beat(uint32_t time, bool import);

@@ -9,6 +9,7 @@
 #include "engine/anno_drawing.h"
 #include "midi/midi_output.h"
 #include "midi/playback.h"
+#include "model/dynamics.h"
 #include "model/fields.h"
 #include "toolbox/midi.h"
 
@@ -106,10 +107,31 @@ bool write_midi_time_signature(Node timesig)
     return true;
 }
 
+namespace {
+
+// A dynamic's name as readers show it: its glyphs are characters of the
+// music font, which mean nothing in a text event.
+bool dynamic_name(Node anno, std::string &text)
+{
+    static const char *const names[DYNAMIC_INDEXES] = {"pppp", "ppp", "pp", "p",  "mp",  "mf", "f", "ff",
+                                                       "fff",  "ffff", "sp", "sf", "sfz", "fz", "fp"};
+    int16_t trailing = -1;
+    const uint16_t index = dynamic_index_of_text(anno, anno, &trailing);
+    if (index >= DYNAMIC_INDEXES)
+        return false;
+    text = names[index];
+    if (trailing >= 0 && index >= DYNAMIC_LEVELS)
+        text += names[trailing];
+    return true;
+}
+
+} // namespace
+
 bool write_midi_text(Node anno)
 {
     std::string text;
-    collect_text(text, anno);
+    if (!dynamic_name(anno, text))
+        collect_text(text, anno);
     if (text.empty())
         return true;
     uint8_t type = 1;

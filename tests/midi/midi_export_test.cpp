@@ -24,6 +24,7 @@
 #include "model/fields.h"
 #include "model/kinds.h"
 #include "model/report_error.h"
+#include "params/params_services.h"
 #include "toolbox/files.h"
 
 namespace {
@@ -197,6 +198,17 @@ TEST_F(MidiExport, TextLyricAndMarkerEvents)
     all_notes_off(NOTES_OFF_FILE);
     hear(true);
     EXPECT_EQ(track_events(), hex("00 90 3c 3f 0a 90 3c 00")) << "an empty text writes nothing";
+
+    // A dynamic is written by its name, not by its glyph of the music font.
+    refill_param_table();
+    const ParamChar mf = param_array[46].normal.c;  // the mf glyph
+    PieceBuilder dynamic;
+    VoiceBuilder &d = dynamic.voice();
+    text(d, std::string(1, char(mf.ch)), [&](Node n) { set_xtextfont(n, uint32_t(mf.font)); });
+    tone(d, 60, 10);
+    all_notes_off(NOTES_OFF_FILE);
+    hear(true);
+    EXPECT_EQ(track_events(), hex("00 ff 01 02 6d 66 00 90 3c 3f 0a 90 3c 00")) << "mf";
 }
 
 // Tempo: microseconds a quarter, held to 3 bytes. Time signature: the power

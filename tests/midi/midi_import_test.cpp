@@ -8,23 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "../model/undo_fixture.h"
-#include "documents/header.h"
-#include "editing/played_keys.h"
 #include "midi/midi_file.h"
+#include "midi_file_fixture.h"
 #include "midi/midi_services.h"
-#include "midi/piano_window.h"
-#include "midi/recording.h"
 #include "model/dialog_items.h"
 #include "model/fields.h"
 #include "model/view_state.h"
-#include "params/param_table.h"
 #include "shell/shell_services.h"
 #include "support/alert_answers.h"
 #include "support/dialog_driver.h"
 #include "support/piece_builder.h"
-#include "support/test_frame.h"
-#include "toolbox/files.h"
 
 namespace {
 
@@ -56,24 +49,14 @@ bool choose_file(const SFDialogRequest &, char *path, size_t size)
     return true;
 }
 
-std::string data_file(const char *name)
-{
-    return std::string(std::getenv("VORN_SOURCE_DIR")) + "/tests/data/midi/" + name;
-}
-
-class MidiImport : public UndoTest {
+class MidiImport : public MidiFileTest {
 protected:
     void SetUp() override
     {
-        UndoTest::SetUp();
-        ASSERT_TRUE(start_frame_without_views());
-        header_defaults();
-        param_table_init(ParamTableInputs{});
-        record_settings = RecordSettings{};
+        MidiFileTest::SetUp();
         entries.clear();
         file_dialogs = 0;
         enter_played_chord = capture_chord;
-        saved_runner = sf_dialog_runner;
         sf_dialog_runner = choose_file;
         v = &piece.voice();
         v->time(4, 4).note(1, 35).bar().note(3, 35).note(3, 35);
@@ -82,17 +65,14 @@ protected:
     }
     void TearDown() override
     {
-        enter_played_chord = add_played_notes;
-        sf_dialog_runner = saved_runner;
         menu_alternate_text = 0;
-        record_settings = RecordSettings{};
-        UndoTest::TearDown();
+        MidiFileTest::TearDown();
     }
     // Import MIDI of a data file, the dialog answered by the steps given
     // (then OK); what the dialog offered is kept.
     int16_t import(const char *name, const std::function<void(DialogDriver &)> &steps = {})
     {
-        chosen_file = data_file(name);
+        chosen_file = midi_data_file(name);
         DialogDriver driver;
         driver.then([this] {
             offered_track = DialogDriver::text(TRACK);
@@ -108,7 +88,6 @@ protected:
     }
     PieceBuilder piece;
     VoiceBuilder *v = nullptr;
-    SFDialogRunner saved_runner = nullptr;
     std::string offered_track;
     int16_t offered_metronome = -1;
 };
@@ -173,7 +152,7 @@ TEST_F(MidiImport, StartInsideAMeasureIsAskedAbout)
 // does the end of the file (99 bytes: two pages).
 TEST_F(MidiImport, ShiftShowsTheFileInPages)
 {
-    chosen_file = data_file("format0.mid");
+    chosen_file = midi_data_file("format0.mid");
     menu_alternate_text = 1;
     for (int16_t first : {1, 2}) {
         ScriptedAlerts alerts;

@@ -11,37 +11,23 @@
 #include <unistd.h>
 #include <vector>
 
-#include "../model/undo_fixture.h"
-#include "documents/header.h"
 #include "editing/measures.h"
-#include "editing/played_keys.h"
+#include "midi_file_fixture.h"
 #include "midi/midi_output.h"
 #include "midi/midi_services.h"
 #include "midi/performance.h"
-#include "midi/piano_window.h"
-#include "midi/recording.h"
 #include "model/fields.h"
 #include "model/view_state.h"
-#include "params/param_table.h"
 #include "support/dialog_driver.h"
 #include "support/piece_builder.h"
-#include "support/test_frame.h"
-#include "toolbox/files.h"
 
 namespace {
 
-std::string midi_path;
-bool choose_midi_path(const SFDialogRequest &, char *path, size_t size)
-{
-    std::snprintf(path, size, "%s", midi_path.c_str());
-    return true;
-}
-
 std::vector<uint8_t> exported()
 {
-    std::remove(midi_path.c_str());
+    std::remove(chosen_midi_path.c_str());
     export_midi_file();
-    std::ifstream in(midi_path, std::ios::binary);
+    std::ifstream in(chosen_midi_path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
@@ -51,29 +37,19 @@ void perform(VoiceBuilder &v)
     set_default_performance(v.notes.front(), v.notes.back(), 1, 1, PERF_NOTATED, 0);
 }
 
-class MidiRoundTrip : public UndoTest {
+class MidiRoundTrip : public MidiFileTest {
 protected:
     void SetUp() override
     {
-        UndoTest::SetUp();
-        ASSERT_TRUE(start_frame_without_views());
-        header_defaults();
-        param_table_init(ParamTableInputs{});
-        record_settings = RecordSettings{};
-        enter_played_chord = add_played_notes;
-        saved_runner = sf_dialog_runner;
-        sf_dialog_runner = choose_midi_path;
-        midi_path = testing::TempDir() + "round-trip-" + std::to_string(getpid()) + ".mid";
+        MidiFileTest::SetUp();
+        chosen_midi_path = testing::TempDir() + "round-trip-" + std::to_string(getpid()) + ".mid";
     }
     void TearDown() override
     {
-        sf_dialog_runner = saved_runner;
-        record_settings = RecordSettings{};
         all_notes_off(NOTES_OFF_FILE);
-        std::remove(midi_path.c_str());
-        UndoTest::TearDown();
+        std::remove(chosen_midi_path.c_str());
+        MidiFileTest::TearDown();
     }
-    SFDialogRunner saved_runner = nullptr;
 };
 
 } // namespace
@@ -104,6 +80,8 @@ TEST_F(MidiRoundTrip, ExportImportExportGivesTheSameFile)
         v.clef(TREBLE_CLEF).key({}).time(c.beats, c.beat);
         c.music(v);
         perform(v);
+        // Without Retain Key Velocities the notes take the template's volume.
+        set_xvolume(template_note, xvolume(v.notes[0]));
         const std::vector<uint8_t> first = exported();
         ASSERT_GT(first.size(), 22u);
 
