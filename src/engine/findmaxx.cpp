@@ -113,7 +113,7 @@ int16_t findmaxx(Node c)
     // down stem stands at the heads' left, so its x alone would let the
     // next chord's accidental onto them; an up stem at their right, where
     // only the upper head of a second stands further right.
-    auto heads_right = [f, c](int dir) {
+    auto heads_right = [f, c](unsigned dir) {
         int32_t right = INT32_MIN;
         for (Node n = f;; n = chain_next(n)) {
             Node nd = ntdata_of(n);
