@@ -74,6 +74,17 @@ std::vector<uint8_t> one_note_with(const NiffLayout &layout, const std::function
     });
 }
 
+// A page, a system and a staff begun, and a whole note in its first measure.
+void start_staff_with_a_whole_note()
+{
+    NIFFIOStartPage();
+    NIFFIOStartSystem();
+    NIFFIOStartStaff();
+    niff_measure(0, 1);
+    niff_event(0, 1);
+    niff_note(4, noteshapeWhole, {1, 1});
+}
+
 // Notes after the last staff of a system, between systems and after the
 // last page, one of them naming a part.
 std::vector<uint8_t> notation_outside_staves()
@@ -87,12 +98,7 @@ std::vector<uint8_t> notation_outside_staves()
         NIFFIOtagPartID(0);
     };
     return write_niff(layout, [&] {
-        NIFFIOStartPage();
-        NIFFIOStartSystem();
-        NIFFIOStartStaff();
-        niff_measure(0, 1);
-        niff_event(0, 1);
-        niff_note(4, noteshapeWhole, {1, 1});
+        start_staff_with_a_whole_note();
         NIFFIOEndStaff();
         stray_note();
         NIFFIOEndSystem();
@@ -205,12 +211,7 @@ TEST_F(NiffHostileTest, AStringTableWithoutItsEndReadsToTheTableEnd)
 {
     // A table whose last string has no NUL: the text ends with the table.
     auto bytes = write_niff({}, [] {
-        NIFFIOStartPage();
-        NIFFIOStartSystem();
-        NIFFIOStartStaff();
-        niff_measure(0, 1);
-        niff_event(0, 1);
-        niff_note(4, noteshapeWhole, {1, 1});
+        start_staff_with_a_whole_note();
         NIFFIOchunkText(2);
         NIFFIOEndStaff();
         NIFFIOEndSystem();
