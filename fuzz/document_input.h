@@ -12,6 +12,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <QApplication>
+
 #include "engine/screen_map.h"
 #include "model/alerts.h"
 #include "model/debug_log.h"
@@ -32,12 +34,27 @@ inline AlertAnswer first_button(const AlertView &) { return {1, false}; }
 
 } // namespace fuzz_input
 
+// Text widths and page drawing ask the windowing system for fonts: an
+// application on the offscreen platform answers them as the program's own.
+inline void start_offscreen_application()
+{
+    static int argc = 1;
+    static char name[] = "vorn-fuzz";
+    static char *argv[] = {name, nullptr};
+    if (QCoreApplication::instance())
+        return;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication *application = new QApplication(argc, argv);
+    (void)application;
+}
+
 // The path of an in-memory file holding data, written into path (size
 // bytes); false when it could not be made. The first call prepares the
 // program.
 inline bool fuzz_input_file(const char *name, const uint8_t *data, size_t size, char *path, size_t path_size)
 {
     static int fd = [name] {
+        start_offscreen_application();
         debug_sink = [](const char *) {};
         report_error_sink = fuzz_input::quiet_report;
         alert_hook = fuzz_input::first_button;

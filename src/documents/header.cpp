@@ -1,7 +1,9 @@
 // Reading and writing the document header: one routine for both directions.
 #include "documents/header.h"
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -96,12 +98,14 @@ int16_t check_counts()
                      context_count, int16_t(MAX_CONTEXTS));
         return 0;
     }
-    // A shorter header leaves the blocks it does not hold at their defaults;
-    // a longer one, or one that ends before the counts just read, is not
-    // one we wrote.
+    // A shorter header leaves the blocks it does not hold at their defaults,
+    // even the counts; a longer or negative one is not one we wrote.
     const int16_t full = header_length_for(context_count);
-    if (file_version == CURRENT_FILE_FORMAT_NUMBER && (header_length > full || header_length < HEADER_COUNTS_END))
+    if (file_version == CURRENT_FILE_FORMAT_NUMBER && (header_length > full || header_length < 0))
         return refuse_damaged("the header length", header_length, full);
+    // Saving writes the whole header again.
+    if (header_length < HEADER_COUNTS_END)
+        OrlanDirty = 1;
     return 1;
 }
 
@@ -177,6 +181,19 @@ void widen_tuning_table()
     for (int r = 0; r < TUNING_ROWS; ++r)
         for (int k = 0; k < TUNING_COLUMNS; ++k)
             set_tuning_cents(r, k, k == 0 ? 0.0f : half_cents[r * TUNING_COLUMNS + k] / 2.0f);
+}
+
+// Pitches are whole numbers made from these offsets: a file's offset stays
+// within what the Tuning dialog takes, and one that is no number is none.
+void keep_tuning_in_range()
+{
+    for (int r = 0; r < TUNING_ROWS; ++r)
+        for (int k = 0; k < TUNING_COLUMNS; ++k) {
+            const float cents = tuning_cents(r, k);
+            set_tuning_cents(r, k, std::isnan(cents) ? 0.0f
+                                                     : float(std::clamp<double>(cents, -TUNING_MAX_CENTS,
+                                                                                TUNING_MAX_CENTS)));
+        }
 }
 
 int16_t do_word(int16_t *word, int16_t direction, int32_t file)
@@ -260,6 +277,7 @@ int16_t do_perform(int16_t direction, int32_t file)
         spread_pitch_class_tuning();
     if (file_version < FIRST_VERSION_FLOAT_TUNING)
         widen_tuning_table();
+    keep_tuning_in_range();
     return 1;
 }
 

@@ -70,6 +70,8 @@ enum : int {
     PERF_PREFERENCES = 238,       // 96 bytes copied from the preferences
 };
 constexpr int TUNING_ROWS = 7, TUNING_COLUMNS = 6;
+// The widest offset the Tuning dialog takes, in cents either way.
+constexpr double TUNING_MAX_CENTS = 10000;
 
 // The header globals are the piece's (model/view_state.def), indexed by
 // context number from 1 (0 unused). Records are held in memory order

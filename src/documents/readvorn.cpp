@@ -239,6 +239,8 @@ bool memory_enough(int32_t file)
 
 int32_t open_document()
 {
+    // What a save killed before its end left of this document goes first.
+    FSRemoveStaleSideFiles(&document_spec);
     int32_t file = 0;
     if (FSpOpenDF(&document_spec, fsRdWrPerm, &file) == noErr)
         return file;

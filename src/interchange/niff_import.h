@@ -171,12 +171,14 @@ struct NiffImport {
     Node extra_rest = NIL;
 
     bool reported_backwards = false;
+    bool reported_outside_staff = false;
     int32_t notes_made = 0;
 };
 extern NiffImport niff_state;
 extern char imported_part_names[NIFF_PART_NAMES][200];
 
-// The voice the current staff writes to.
+// The voice the current staff writes to; outside any staff, the voice of
+// the last staff there was.
 int16_t niff_voice();
 // The current voice's last NOTE, back to its system start.
 Node niff_last_note();
@@ -184,6 +186,9 @@ Node niff_last_note();
 void niff_append(Node node);
 // Page units of a NIFF length.
 int32_t niff_page_units(int32_t value);
+// The time of the current event slice in voice v: its measure's start and
+// the slice's offset, kept within 32 bits whatever the file says.
+int32_t niff_event_time(int16_t v);
 // A new event slice or measure start at time ticks.
 void niff_new_time_slice(int32_t ticks);
 void niff_new_measure(int32_t time, Node last_note);

@@ -11,6 +11,7 @@
 #include "model/accidentals_in_force.h"
 #include "model/fields.h"
 #include "model/kinds.h"
+#include "model/layout_records.h"
 #include "model/lists.h"
 #include "model/pool.h"
 #include "model/report_error.h"
@@ -38,10 +39,17 @@ int note_value(int lgval)
     return std::min(lgval, SHORTEST_VALUE);
 }
 
+// A file's times stay well below where layout's time runs out, even a
+// measure's start and an event's offset in it added.
+constexpr int64_t LATEST_FILE_TIME = RL_TIME_DONE / 4;
+
 int32_t ticks_of(const RATIONAL &r, bool *valid)
 {
     *valid = r.denominator != 0;
-    return *valid ? int32_t(int64_t(r.numerator) * 65536 / r.denominator) : 0;
+    if (!*valid)
+        return 0;
+    return int32_t(std::clamp<int64_t>(int64_t(r.numerator) * 65536 / r.denominator, -LATEST_FILE_TIME,
+                                       LATEST_FILE_TIME));
 }
 
 void clear_pending_note()
@@ -177,7 +185,7 @@ RIFFIOSuccess time_slice(NIFFIOChunkContext *, niffTimeSlice *p)
         S.event_offset = 0;
     } else {
         S.event_offset = t;
-        time = int32_t(std::clamp<int64_t>(int64_t(S.measure_start[v]) + t, INT32_MIN, INT32_MAX));
+        time = niff_event_time(v);
     }
     niff_trace(-1, " %s%g", measure ? "tsMeasureStart=" : "tsEvent=",
                double(p->startTime.numerator) * 4 / p->startTime.denominator);
@@ -583,6 +591,11 @@ void niff_settle_chord()
         if (n == last)
             break;
     }
+}
+
+int32_t niff_event_time(int16_t v)
+{
+    return int32_t(std::clamp<int64_t>(int64_t(S.measure_start[v]) + S.event_offset, INT32_MIN, INT32_MAX));
 }
 
 void niff_new_time_slice(int32_t ticks)

@@ -342,9 +342,9 @@ RIFFIOSuccess staff_end(NIFFIOChunkContext *)
     niff_settle_chord();
     const int16_t v = niff_voice();
     if (S.event_slice)
-        niff_new_measure(S.measure_start[v] + S.event_offset, NIL);
+        niff_new_measure(niff_event_time(v), NIL);
     S.event_slice = false;
-    S.previous_staff = S.staff;
+    S.previous_staff = v;
     S.previous_staff_bars = S.bar;
     S.open_slur_up = S.open_slur_down = -1;
     ++S.staff;
@@ -430,7 +430,18 @@ RIFFIOSuccess chunk_id(NIFFIOTagContext *, SHORT *id)
 
 int16_t niff_voice()
 {
-    return int16_t(std::clamp(S.staff, 0, MAX_VOICES - 1));
+    const int16_t v = int16_t(std::clamp(S.staff, 0, MAX_VOICES - 1));
+    if (v < voice_count)
+        return v;
+    // Notation after the last staff of a system, or between systems, has no
+    // voice of its own: it stays with the staff before. Once per import: a
+    // file can do this in every system.
+    if (!S.reported_outside_staff)
+        report_error(2, "This NIFF file has notation outside its staves (page %d system %d); Vorn put it on "
+                        "the staff before.",
+                     int(S.page), int(S.system));
+    S.reported_outside_staff = true;
+    return int16_t(std::max<int>(voice_count - 1, 0));
 }
 
 Node niff_last_note()

@@ -19,8 +19,11 @@ uint32_t midi_clock_now() { return MIDIGetCurTime(0); }
 
 void install_midi_task()
 {
-    midi_task = {};
-    midi_task.tmAddr = midi_timer_task;
+    // The timer thread may be running the task now: it reads the procedure
+    // and owns the type word, which stays as it is.
+    std::atomic_ref<TimerProc>(midi_task.tmAddr).store(midi_timer_task);
+    midi_task.tmWakeUp = 0;
+    midi_task.tmReserved = 0;
 }
 
 void prime_midi_task()

@@ -11,7 +11,7 @@
 namespace {
 
 enum : int16_t { TUNING_DIALOG = 20202, TUNING_OK = 1, TUNING_CANCEL = 2, FIRST_TUNING_ITEM = 6 };
-constexpr double MAX_CENTS = 10000;
+constexpr double MAX_CENTS = TUNING_MAX_CENTS;
 
 // Row r (C to B) and column c (1 double flat to 5 double sharp).
 constexpr int16_t tuning_item(int r, int c) { return int16_t(6 * r + c + 5); }

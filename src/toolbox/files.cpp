@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -199,20 +201,71 @@ OSErr FSClose(int32_t refNum)
     return ::close(refNum) == 0 ? noErr : ioErr;
 }
 
+namespace {
+
+// Where the side files of target lie and the name they start with.
+struct SidePlace {
+    std::string path, folder, base;
+};
+
+SidePlace side_place(const FSSpec *target)
+{
+    // A link is replaced by way of the file it names, not turned into a file.
+    SidePlace place{target->name, {}, {}};
+    if (char *real = ::realpath(target->name, nullptr)) {
+        place.path = real;
+        std::free(real);
+    }
+    place.folder = folder_of(place.path);
+    const size_t slash = place.path.rfind('/');
+    place.base = place.path.substr(slash == std::string::npos ? 0 : slash + 1);
+    return place;
+}
+
+// The process that wrote a side file named ".<base>.<pid>.<n>.saving";
+// 0 when the name is not one of target's side files.
+long side_file_process(const std::string &name, const std::string &base)
+{
+    const std::string start = "." + base + ".", end = ".saving";
+    if (name.size() <= start.size() + end.size() || name.compare(0, start.size(), start) != 0 ||
+        name.compare(name.size() - end.size(), end.size(), end) != 0)
+        return 0;
+    const std::string middle = name.substr(start.size(), name.size() - start.size() - end.size());
+    long pid = 0;
+    unsigned serial = 0;
+    int used = 0;
+    if (std::sscanf(middle.c_str(), "%ld.%u%n", &pid, &serial, &used) != 2 || size_t(used) != middle.size() ||
+        middle.find_first_not_of("0123456789.") != std::string::npos)
+        return 0;
+    return pid > 0 ? pid : 0;
+}
+
+} // namespace
+
+void FSRemoveStaleSideFiles(const FSSpec *target)
+{
+    const SidePlace place = side_place(target);
+    DIR *dir = ::opendir(place.folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent *entry = ::readdir(dir)) {
+        const long pid = side_file_process(entry->d_name, place.base);
+        // A process we may not signal is alive all the same.
+        if (pid && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+            ::unlink((place.folder + "/" + entry->d_name).c_str());
+    }
+    ::closedir(dir);
+}
+
 OSErr FSpCreateSideFile(const FSSpec *target, int32_t *refNum)
 {
     if (file_faults.open_for_writing)
         return ioErr;
-    // A link is replaced by way of the file it names, not turned into a file.
-    std::string path = target->name;
-    if (char *real = ::realpath(target->name, nullptr)) {
-        path = real;
-        std::free(real);
-    }
+    const SidePlace place = side_place(target);
+    const std::string &path = place.path, &folder = place.folder, &base = place.base;
+    FSRemoveStaleSideFiles(target);
     struct stat old_file {};
     const bool exists = ::stat(path.c_str(), &old_file) == 0;
-    std::string folder = folder_of(path);
-    std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
     static unsigned serial = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         char name[64];

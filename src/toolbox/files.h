@@ -63,6 +63,10 @@ OSErr FSpCreateSideFile(const FSSpec *target, int32_t *refNum);
 OSErr FSCommitSideFile(int32_t refNum);
 // Closes and removes a side file whose writing failed.
 void FSDiscardSideFile(int32_t refNum);
+// Removes the side files of target that a save killed before its end left
+// behind: those of its own name whose process is gone. A side file of a
+// running program, this one too, is left alone.
+void FSRemoveStaleSideFiles(const FSSpec *target);
 
 // Failures tests inject into the file calls, as a read-only file, a broken
 // device or a full disk would cause them.

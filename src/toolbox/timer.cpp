@@ -161,7 +161,8 @@ private:
             armed.erase(due);
             running_due = task.due;
             hold.unlock();
-            task.task->tmAddr(0, 0, 0, 0, 0);
+            // The owner may fill the record again while its task runs.
+            std::atomic_ref<TimerProc>(task.task->tmAddr).load()(0, 0, 0, 0, 0);
             hold.lock();
             running_due.reset();
         }

@@ -19,5 +19,7 @@ struct TMTask {
 // not. Called from the task's own procedure, the deadline counts from the
 // one that just fell due, so a task that re-arms itself keeps its beat.
 // MIDISignOut cancels armed tasks and sets their qType to 0. The timer
-// thread writes qType: other threads read it through std::atomic_ref.
+// thread writes qType: other threads read it through std::atomic_ref. The
+// timer thread reads tmAddr through std::atomic_ref, so the owner may store
+// it the same way while the task runs.
 void PrimeTime(TMTask *task, int32_t ms);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include "model/changed_flags.h"
 #include "model/view_state.h"
 #include "support/reader_fixture.h"
+#include "support/round_trip.h"
 #include "toolbox/files.h"
 
 namespace {
@@ -57,7 +59,7 @@ const HeaderCase header_cases[] = {
     {"page height 401", [](FileHeader &h) { h.option(0, 2, 401); }, 1, false, "bad page size"},
     {"bad page size in context 2", [](FileHeader &h) { h = FileHeader(340, 2); h.option(1, 0, 5); }, 1, false, "bad page size"},
     {"header length above 350 + 200n", [](FileHeader &h) { h.length = 551; }, 1, false, "damaged header (the header length is 551; 550 expected)"},
-    {"header length ending inside the counts", [](FileHeader &h) { h.length = 6; }, 1, false, "damaged header (the header length is 6; 550 expected)"},
+    {"negative header length", [](FileHeader &h) { h.length = -2; }, 1, false, "damaged header (the header length is -2; 550 expected)"},
     {"header length below 350 + 200n", [](FileHeader &h) { h.length = 549; }, 1, true, nullptr},
     {"340 header without context names", [](FileHeader &h) { h.names_size = 0; }, 1, true, nullptr},
     {"340 header with a short playback block", [](FileHeader &h) { h.perform_size = 70; }, 1, true, nullptr},
@@ -154,6 +156,56 @@ TEST_F(ReaderTest, OldTuningTablesBecomeCents)
     t.perform_word(PERF_TUNING + (2 * TUNING_COLUMNS + 5) * 2, -30);
     ASSERT_EQ(open(document(t)), 1);
     EXPECT_FLOAT_EQ(tuning_cents(2, 5), -15.0f);
+}
+
+TEST_F(ReaderTest, AHeaderEndingInsideTheCountsOpensWithTheRestAtDefaults)
+{
+    // The file holds only the words the declared length covers, and the
+    // voices right behind them.
+    for (int length : {4, 6}) {
+        FileHeader h;
+        h.voices = 2;
+        h.contexts = 2; // read only by the longer header
+        DocumentBytes doc(h);
+        doc.bytes().resize(size_t(4 + length));
+        doc.bytes()[2] = 0;
+        doc.bytes()[3] = uint8_t(length);
+        doc.voice("Part").voice("Part");
+        free_piece();
+        OrlanDirty = 0;
+        reports.reports.clear();
+        ASSERT_EQ(open(doc), 1) << length << ": " << (reports.reports.empty() ? "" : reports.reports[0].message);
+        EXPECT_TRUE(reports.reports.empty()) << length << ": " << reports.reports[0].message;
+        EXPECT_EQ(voice_count, 2);
+        EXPECT_EQ(saved_page, 1);
+        EXPECT_EQ(context_count, length == 6 ? 2 : 1) << length;
+        EXPECT_EQ(current_context, 1);
+        EXPECT_EQ(option_word(1, OPT_PAGE_WIDTH), 76);
+        // Saving writes the whole header again.
+        EXPECT_EQ(OrlanDirty, 1);
+    }
+}
+
+TEST_F(ReaderTest, TuningOffsetsBeyondTheDialogsRangeAreKeptInIt)
+{
+    FileHeader h;
+    const float huge = 3e38f, nan = std::nanf("");
+    auto put = [&](int row, int column, float cents) {
+        uint32_t bits;
+        std::memcpy(&bits, &cents, 4);
+        const int at = PERF_TUNING + (row * TUNING_COLUMNS + column) * 4;
+        h.perform_word(at, int(bits >> 16));
+        h.perform_word(at + 2, int(bits & 0xFFFF));
+    };
+    put(0, 3, huge);
+    put(1, 0, -huge);
+    put(2, 2, nan);
+    put(3, 4, -12.5f);
+    ASSERT_EQ(open(document(h)), 1);
+    EXPECT_FLOAT_EQ(tuning_cents(0, 3), 10000.0f);
+    EXPECT_FLOAT_EQ(tuning_cents(1, 0), -10000.0f);
+    EXPECT_FLOAT_EQ(tuning_cents(2, 2), 0.0f);
+    EXPECT_FLOAT_EQ(tuning_cents(3, 4), -12.5f);
 }
 
 TEST_F(ReaderTest, ADamagedFileLeavesNoLengthBehindForTheNext)

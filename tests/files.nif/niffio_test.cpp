@@ -127,6 +127,10 @@ TEST(NiffTags, SizesPadsAndTheOneByteLimit)
     NIFFIOWrite(f.nf, data.data(), 256);
     EXPECT_FALSE(NIFFIOTagFinalize(f.nf, &big));
     EXPECT_TRUE(errors.saw("Tag data longer than 255 bytes"));
+    // The refused tag is given up, as a writer does, so that no tag stays
+    // counted open for the next test.
+    NIFFIOTagAbandon(&big);
+    EXPECT_EQ(NIFFIOTagsOpen(), 0);
 }
 
 TEST(NiffStroffset, WidthFollowsTheFirstOfTextFntdLyrc)

@@ -74,6 +74,64 @@ std::vector<uint8_t> one_note_with(const NiffLayout &layout, const std::function
     });
 }
 
+// A page, a system and a staff begun, and a whole note in its first measure.
+void start_staff_with_a_whole_note()
+{
+    NIFFIOStartPage();
+    NIFFIOStartSystem();
+    NIFFIOStartStaff();
+    niff_measure(0, 1);
+    niff_event(0, 1);
+    niff_note(4, noteshapeWhole, {1, 1});
+}
+
+// Notes after the last staff of a system, between systems and after the
+// last page, one of them naming a part.
+std::vector<uint8_t> notation_outside_staves()
+{
+    NiffLayout layout;
+    layout.strings = {"Flute"};
+    layout.parts = {0};
+    auto stray_note = [] {
+        niff_event(1, 4);
+        niff_note(3);
+        NIFFIOtagPartID(0);
+    };
+    return write_niff(layout, [&] {
+        start_staff_with_a_whole_note();
+        NIFFIOEndStaff();
+        stray_note();
+        NIFFIOEndSystem();
+        stray_note();
+        NIFFIOEndPage();
+        stray_note();
+    });
+}
+
+// Slice times at the top of what a file can say: a measure and an event in
+// it, each 32767 whole notes in.
+std::vector<uint8_t> times_at_the_limit()
+{
+    return write_niff({}, [] {
+        niff_one_staff([] {
+            niff_measure(32767, 1);
+            niff_event(32767, 1);
+            niff_note(4);
+        });
+    });
+}
+
+TEST_F(NiffHostileTest, NotationOutsideTheStavesStaysWithTheStaffBefore)
+{
+    EXPECT_EQ(import(notation_outside_staves()), 1);
+    EXPECT_TRUE(reports.contains("This NIFF file has notation outside its staves (page 1 system 1); Vorn put it "
+                                 "on the staff before."));
+    reports.reports.clear();
+    EXPECT_EQ(import(times_at_the_limit()), 1);
+    for (const Report &r : reports.reports)
+        EXPECT_EQ(r.level, 2) << r.message;
+}
+
 TEST_F(NiffHostileTest, ValuesOutOfRangeAreIgnored)
 {
     NiffLayout with_strings;
@@ -153,12 +211,7 @@ TEST_F(NiffHostileTest, AStringTableWithoutItsEndReadsToTheTableEnd)
 {
     // A table whose last string has no NUL: the text ends with the table.
     auto bytes = write_niff({}, [] {
-        NIFFIOStartPage();
-        NIFFIOStartSystem();
-        NIFFIOStartStaff();
-        niff_measure(0, 1);
-        niff_event(0, 1);
-        niff_note(4, noteshapeWhole, {1, 1});
+        start_staff_with_a_whole_note();
         NIFFIOchunkText(2);
         NIFFIOEndStaff();
         NIFFIOEndSystem();
@@ -239,6 +292,9 @@ TEST(NiffImportSeeds, FuzzSeedsAreTheTestFiles)
               NIFFIOchunkKeySignature(10);
               NIFFIOchunkClef(clefshapeFclef, 6, 0);
           }));
+    // Files that once crashed the import or overflowed its times.
+    check("outside-staves.nif", notation_outside_staves());
+    check("times-at-the-limit.nif", times_at_the_limit());
     check("notes.nif", one_note_with({}, [] {
               NIFFIOchunkStem();
               NIFFIOchunkBeam(0, 2);

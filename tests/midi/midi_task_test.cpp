@@ -83,6 +83,28 @@ TEST_F(MidiTask, QueueingPrimesTheTaskWhichSendsInOrderAndStopsAtTheStopAll)
     ASSERT_TRUE(wait_for([] { return task_type() == 0; }));
 }
 
+// Start-up fills the task record again while a task armed before may be
+// running on the timer thread: the task keeps its beat and its procedure.
+TEST_F(MidiTask, FillingTheRecordWhileTheTaskRunsLeavesItRunning)
+{
+    const uint32_t now = midi_clock_now();
+    for (int k = 0; k < 8; ++k)
+        start_note_in_future(uint16_t((60 + k) << 8), 100, PITCH_STANDARD, 0, 1, now + 20 + 20 * uint32_t(k));
+    stop_all_notes_in_future(now + 200);
+    ASSERT_EQ(reports.reports.size(), 1u) << "the alert for queueing without an armed task";
+    ASSERT_EQ(task_type(), -1);
+    while (task_type() == -1 && midi_clock_now() - now < 150) {
+        install_midi_task();
+        EXPECT_EQ(task_type(), -1) << "the record's owner leaves the armed task alone";
+    }
+    ASSERT_TRUE(wait_for([] { return task_type() == 0; })) << "the stop-all still ends the task";
+    size_t starts = 0;
+    for (const Bytes &b : capture.sent())
+        starts += b.size() == 3 && b[0] == 0x90 && b[2] != 0;
+    EXPECT_EQ(starts, 8u);
+    EXPECT_TRUE(future_queue_empty());
+}
+
 TEST_F(MidiTask, SignInFailureIsReportedAndSignOutClosesTheDevice)
 {
     MIDISignOut(0);

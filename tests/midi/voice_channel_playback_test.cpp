@@ -31,7 +31,10 @@ protected:
     void TearDown() override
     {
         piano = PianoState{};
-        selected_voice = NO_VOICE;
+        // The voice's bend channels and the tuning go with the test: a click
+        // or a note of the next one must not bend.
+        set_selected_voice(NO_VOICE);
+        header_defaults();
         MidiOutputTest::TearDown();
     }
     PieceBuilder piece;

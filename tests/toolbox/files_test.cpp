@@ -9,7 +9,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -273,6 +275,46 @@ TEST_F(StandardFileTest, GetFileFilterByTypeAndIndex)
     SFReply reply{};
     SFGetFile({0, 0}, "", nullptr, 0, nullptr, nullptr, &reply);
     EXPECT_EQ(FakeDialog::lastFilters, "All Files (*.*)");
+}
+
+// A save killed before its end leaves its side file; the next save of the
+// same document removes it, and only it: side files of a running program
+// and of other documents stay.
+TEST_F(FilesTest, ASaveRemovesTheSideFilesOfKilledSaves)
+{
+    FSClose(open_with("old contents"));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int32_t ref = -1;
+        int32_t count = 3;
+        if (FSpCreateSideFile(&file_spec, &ref) == noErr && FSWrite(ref, &count, "new") == noErr)
+            ::raise(SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    auto hidden = [this] {
+        return QDir(dir.path()).entryList({".*.saving"}, QDir::Files | QDir::Hidden, QDir::Name);
+    };
+    ASSERT_EQ(hidden().size(), 1);
+    const QString killed = hidden()[0];
+    ASSERT_TRUE(killed.startsWith(QString(".piece.vrn.%1.").arg(child))) << killed.toStdString();
+    const QString other = QString(".other.vrn.%1.0.saving").arg(child);
+    std::ofstream((dir.path() + "/" + other).toStdString()) << "x";
+
+    int32_t running = -1, ref = -1;
+    ASSERT_EQ(FSpCreateSideFile(&file_spec, &running), noErr);
+    ASSERT_EQ(FSpCreateSideFile(&file_spec, &ref), noErr);
+    int32_t count = 3;
+    ASSERT_EQ(FSWrite(ref, &count, "new"), noErr);
+    ASSERT_EQ(FSCommitSideFile(ref), noErr);
+    const QStringList left = hidden();
+    EXPECT_FALSE(left.contains(killed));
+    EXPECT_TRUE(left.contains(other));
+    EXPECT_EQ(left.size(), 2) << "this program's own side file stays";
+    FSDiscardSideFile(running);
 }
 
 }  // namespace
