@@ -191,8 +191,9 @@ int16_t anno_option_click(int32_t h, int32_t v)
     if (!group_selected) {
         if (note)
             set_selected_note(note, 0);
-        change_MODE(mode_of(anno));
+        // Current before the switch: the text mode then opens no new text.
         current_anno = anno;
+        change_MODE(mode_of(anno));
         highlight_anno(anno, 1);
     }
     if (drag_input.still_down()) {

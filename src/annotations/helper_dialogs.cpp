@@ -205,7 +205,10 @@ void prepare_template(int16_t which)
     case HELPER_FRET_GRID: set_xtextfont(t, PIRN_FONT), set_xtextsize(t, 24); break;
     default: set_xtextsize(t, 12); break;
     }
-    set_xcontext(t, which == HELPER_TITLE || which == HELPER_COMPOSER ? current_context : 0);
+    // The two templates keep one context, as the palette shows one.
+    const int8_t context = int8_t(which == HELPER_TITLE || which == HELPER_COMPOSER ? current_context : 0);
+    set_xcontext(t, context);
+    set_xcontext(template_line_anno, context);
 }
 
 // Clears, in the first system of every voice, the texts that look like an

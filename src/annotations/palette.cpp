@@ -239,9 +239,10 @@ void show_mode_items()
 void enable_mode_items()
 {
     const bool chosen = current_anno || group_selected;
+    // The information strip only shows: a click on it chooses nothing.
     for (const DialogItemTemplate &t : anno_palette_items())
         if (palette_item_in_mode(t.number, MODE))
-            enable_item(palette_dialog(), t.number, true);
+            enable_item(palette_dialog(), t.number, t.kind != ItemKind::static_text);
     enable_item(palette_dialog(), PAL_ONLY_IN, chosen);
     enable_item(palette_dialog(), PAL_NOT_IN, current_context == 1);
     enable_item(palette_dialog(), PAL_CURVE_UP, !chosen);

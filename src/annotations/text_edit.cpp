@@ -14,6 +14,7 @@
 #include "model/changed_flags.h"
 #include "model/dynamics.h"
 #include "model/fields.h"
+#include "model/interrupt.h"
 #include "model/kinds.h"
 #include "model/lists.h"
 #include "model/pool.h"
@@ -24,6 +25,7 @@
 #include "params/font_codes.h"
 #include "params/param_lookup.h"
 #include "params/param_numbers.h"
+#include "shell/shell_services.h"
 
 TEHandle text_record = nullptr;
 int16_t text_x = 0, text_y = 0;
@@ -112,6 +114,16 @@ void text_start(int16_t how)
     Node note = insertion_point;
     if (!note || !MusicWindow)
         return;
+    // A text is placed on the formatted page; the text finished just before
+    // marked it for formatting again.
+    if (PARTIALLY_FORMATTED && voice_count > 0) {
+        const bool interruptible = !interrupt_disabled();
+        if (interruptible)
+            disable_interrupt();
+        reformat_page(current_page, 0);
+        if (interruptible)
+            enable_interrupt();
+    }
     script_warned = false;
     Node t = template_text_anno;
     int16_t rx = 0, ry = 0;
@@ -185,6 +197,10 @@ Node text_finish()
                     text_rect.right - page_origin.h, text_rect.bottom - page_origin.v};
     offscreen_rect_to_window(&area);
     Node note = insertion_point;
+    // Read while the page is still formatted: the new text marks it for
+    // formatting again.
+    if (note)
+        saved_staff_y = note_staff_y(note);
     Node head = note ? build_text_nodes(text_record, note) : NIL;
     if (head) {
         if (!group_open)
@@ -203,8 +219,6 @@ Node text_finish()
                                                    int16_t(int8_t(xcontext(head))));
     }
     group_open = false;
-    if (note)
-        saved_staff_y = note_staff_y(note);
     TEDispose(text_record);
     text_record = nullptr;
     return head;

@@ -24,6 +24,7 @@ struct OutputState {
     EscapeEntry *match = nullptr;
     const EscapeEntry *glyph_mode = nullptr;
     int16_t size = CONVERTED_SIZE;
+    int16_t font = 0; // the font code ordinary characters are in so far
     EscapeEntry *modes[2] = {};
     const EscapeEntry *smaller = nullptr, *larger = nullptr;
 } out;
@@ -73,6 +74,15 @@ void write_ordinary(std::string &buffer, uint8_t c, Node run)
         buffer += out.glyph_mode->name;
         out.glyph_mode = nullptr;
     }
+    // A run in another font was typed after a font switch.
+    const int16_t font = int16_t(xtextfont(run));
+    if (!out.glyph_mode && font != out.font)
+        for (const EscapeEntry &e : escape_table)
+            if (escape_class(e) == FONT_SWITCH && e.value[1] == font) {
+                buffer += e.name;
+                out.font = font;
+                break;
+            }
     const int16_t size = int16_t(int8_t(xtextsize(run)));
     if (!out.glyph_mode && out.smaller && out.larger) {
         const int16_t step = out.larger->value[1];
@@ -112,7 +122,8 @@ int16_t text_to_editor(std::string *buffer, Node tparam, Node note, const std::s
             if (c == SIZE_CHANGE)
                 (e.value[1] < 0 ? out.smaller : out.larger) = &e;
         }
-        return OrlanToMacFont(anno_text_font(tparam));
+        out.font = anno_text_font(tparam);
+        return OrlanToMacFont(out.font);
     }
     const uint8_t face = uint8_t(xtextface(tparam));
     for (const EscapeEntry &e : escape_table)

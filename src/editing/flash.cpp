@@ -42,6 +42,9 @@ void stop_flashing(Node note)
         flashing_node = NIL;
         return;
     }
+    // Nothing flashes once an annotation mode has shown the note steady.
+    if (!flashing_node)
+        return;
     if (note != flashing_node) {
         report_error(4, "Inconsistent call to stop_flashing in flash.");
         flashing_node = NIL;

@@ -11,6 +11,7 @@
 
 #include "editing/editing_services.h"
 #include "model/debug_log.h"
+#include "model/pool_check.h"
 #include "model/fields.h"
 #include "model/report_error.h"
 #include "model/undo.h"
@@ -320,30 +321,27 @@ void report_free_count(const char *label)
                  total_Orlan_count, freeCount, count_list(freeHead));
 }
 
-void CheckfreeOrlan()
+int32_t leaked_node_count()
 {
+    // A leak is the developer's to find, not the user's to answer: it goes
+    // to the debug output once, with the nodes that are still in use.
     if (paste_type == NO_PASTE && paste_list)
-        report_error(4, "Your paste_type is NO_PASTE, but paste_list is %u!!!", paste_list.ix);
+        debug_log("CheckfreeOrlan: paste_type is NO_PASTE, but paste_list is %u", paste_list.ix);
     int32_t pasted = count_list(paste_list);
     int32_t expected = (template_spacc ? 6 : 5) + pasted;
     if (freeCount == total_Orlan_count - expected)
-        return;
+        return 0;
     int32_t used = total_Orlan_count - freeCount;
-    report_error(4, "CheckfreeOrlan: %d nodes used; expected %d; total %d. Press RETURN %d more times.",
-                 used, expected, total_Orlan_count, used + 3);
-    report_free_count("CheckfreeOrlan");
-    report_error(4, "CheckfreeOrlan: undo %d paste_count %d paste_ptr %u paste_list %u.",
-                 undo_held_node_count(), paste_count, 0u, paste_list.ix);
-    // The stray nodes can be thousands: list them for the developer rather
-    // than raise one alert each.
+    debug_log("CheckfreeOrlan: %d nodes used; expected %d; total %d; freeCount %d; actual free %d; undo %d; "
+              "paste_count %d; paste_list %u.",
+              used, expected, total_Orlan_count, freeCount, count_list(freeHead), undo_held_node_count(),
+              paste_count, paste_list.ix);
     int16_t saved = current_context;
-    int32_t strays = 0;
     for (int b = 0; b < pool_block_count; ++b)
         for (uint32_t s = 0; s < pool_block_slots[b]; ++s) {
             Node n = slot_node(b, s);
             if (raw_kind(n) == FREE)
                 continue;
-            ++strays;
             current_context = int16_t(raw_context(n));
             std::string line = "Here is a non-FREE node at " + std::to_string(n.ix) + " (number " +
                                std::to_string(n.ix) + "): " + node_kind_name(n);
@@ -359,8 +357,10 @@ void CheckfreeOrlan()
             debug_log("%s", line.c_str());
         }
     current_context = saved;
-    report_error(4, "CheckfreeOrlan: %d nodes are not FREE; the list is in the debug output.", strays);
+    return used - expected;
 }
+
+void CheckfreeOrlan() { leaked_node_count(); }
 
 int32_t reclaimable_nodes() { return freeCount + undo_held_node_count(); }
 

@@ -1,4 +1,5 @@
 #include "model/report_error.h"
+#include "model/report_watch.h"
 
 #include "model/alerts.h"
 #include "model/dumps.h"
@@ -11,6 +12,7 @@
 #include <cstdio>
 
 ReportSink report_error_sink = nullptr;
+ReportWatch report_error_watch = nullptr;
 void (*choose_dump_proc)() = choose_dump;
 
 namespace {
@@ -38,6 +40,8 @@ void report_error(int16_t level, const char *format, ...)
     va_end(ap);
     if (n <= 0)
         std::snprintf(buffer, sizeof buffer, "REPORT_ERROR %hd: %s", short(n), format);
+    if (report_error_watch)
+        report_error_watch(level, buffer);
 
     // The alert draws through its own port; the caller may be drawing.
     GrafPtr saved_port = nullptr;

@@ -36,7 +36,11 @@ static void set_record_prev(Node undo, uint8_t op, Node prev)
 {
     set_xundo_op(undo, op);
     set_xundo_prev(undo, prev);
-    set_xundo_prevkind(undo, prev ? uint32_t(kind(prev)) : 0u);
+    // A replay records the reverse of a change to a node's context before
+    // it gives the context back: the node's own kind then, not the NA it
+    // reads as for the moment, lets the reverse replay check it.
+    const int prev_kind = !prev ? 0 : undo_replaying ? raw_kind(prev) : kind(prev);
+    set_xundo_prevkind(undo, uint32_t(prev_kind));
 }
 
 void insertvc_list_with_undo(Node first, Node last, Node place)

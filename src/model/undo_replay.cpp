@@ -106,6 +106,14 @@ void undo_redo(int16_t which)
     int s = 1 - which;
     if (!undo_list_head[s])
         return;
+    // A text being typed is finished first: its nodes go into the history
+    // as a group of their own before the lists are read.
+    if (MODE != MUSIC_MODE) {
+        change_MODE(MUSIC_MODE);
+        start_undo_group(0);
+    }
+    if (!undo_list_head[s])
+        return;
     ++undo_edit_count;
     static const char *const cannot_undo = "Sorry, due to a program problem, you cannot Undo.";
     for (Node n = undo_list_head[s]; n; n = next(n))
@@ -138,7 +146,6 @@ void undo_redo(int16_t which)
 
     int16_t x, y;
     insertion_point_xy(&x, &y);
-    change_MODE(MUSIC_MODE);
     if (insertion_point)
         stop_flashing(insertion_point);
     insertion_point = NIL;

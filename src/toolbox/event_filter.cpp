@@ -5,6 +5,7 @@
 #include "toolbox/event_input.h"
 #include "toolbox/pass_guard.h"
 #include "toolbox/startup.h"
+#include "toolbox/textedit_keys.h"
 #include "toolbox/widgets.h"
 
 #include <QApplication>
@@ -248,14 +249,15 @@ bool InputFilter::eventFilter(QObject *obj, QEvent *ev)
         if (text.isEmpty())
             return false;  // keys without a character go to the text window only
         bool insert = key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter && key->key() != Qt::Key_Tab;
+        uintptr_t ch = text[0].unicode() < 256 ? text[0].unicode() : '?';
         if (insert) {
             forwarding = true;
             QCoreApplication::sendEvent(obj, ev);
             forwarding = false;
+            te_key_typed = int16_t(ch);
         }
         GrafPtr window = record_of(static_cast<QWidget *>(obj)->parentWidget());
         if (window) {
-            uintptr_t ch = text[0].unicode() < 256 ? text[0].unicode() : '?';
             InputScope scope(QCursor::pos(), modifiers_of(key->modifiers(), Qt::NoButton));
             dispatch_event(window->hwnd, WM_KEYDOWN, ch, 0);
             dispatch_event(window->hwnd, WM_KEYUP, ch, 0);
@@ -284,6 +286,8 @@ void port_window_key(QWidget *window, QKeyEvent *e, bool down)
     if (!vk)
         return;
     InputScope scope(QCursor::pos(), modifiers_of(e->modifiers(), Qt::NoButton));
+    if (down)
+        te_window_key_text = e->text();
     dispatch_event(window, down ? WM_KEYDOWN : WM_KEYUP, uintptr_t(vk), 0);
 }
 

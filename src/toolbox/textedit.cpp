@@ -2,6 +2,7 @@
 // edit in: the widget types, selects and formats; the record is refreshed
 // from it after every change.
 #include "toolbox/textedit.h"
+#include "toolbox/textedit_keys.h"
 
 #include "toolbox/code_page.h"
 #include "toolbox/event_input.h"
@@ -314,9 +315,34 @@ void te_sync(TEHandle te)
     store_selection(te, edit);
 }
 
-void TEKey(int16_t, TEHandle te)
+int16_t te_key_typed = 0;
+QString te_window_key_text;
+
+void TEKey(int16_t key, TEHandle te)
 {
-    te_sync(te);  // the widget has taken the key already
+    QTextEdit *edit = edit_of(te);
+    const bool typed = te_key_typed == key;
+    const QString text = te_window_key_text;
+    te_key_typed = 0;
+    te_window_key_text.clear();
+    if (!edit)
+        return;
+    // A key that opened the text reached the window, before the widget was
+    // there to type it.
+    if (!typed) {
+        const auto c = uint8_t(key);
+        if (c == 8 || c == 127) {
+            QTextCursor cursor = edit->textCursor();
+            if (c == 8)
+                cursor.deletePreviousChar();
+            else
+                cursor.deleteChar();
+            edit->setTextCursor(cursor);
+        } else if (!text.isEmpty() && text[0] >= QChar(' ') && text[0] != QChar(0x7F)) {
+            insert_limited(edit, [&](QTextCursor &cursor) { cursor.insertText(text); });
+        }
+    }
+    te_sync(te);
 }
 
 void TECut(TEHandle te)

@@ -192,17 +192,19 @@ TEST_F(Escapes, GlyphsStartRunsInTheirFontAndMarkTheHead)
     destroy_Orlan_list(head);
 }
 
-// Every entry, typed before an ordinary character, comes back as typed,
-// except the font switches: their characters come back in the font they
-// chose, which the editor shows as the characters themselves.
+// Every entry, typed before an ordinary character, comes back as typed;
+// so does a switch to a font that is not a music font (in those, characters
+// are glyphs) and the switch back.
 TEST_F(Escapes, EveryEntrySurvivesTheRoundTrip)
 {
     for (const EscapeEntry &e : escape_table) {
-        const std::string typed = std::string(e.name) + "x";
         if (escape_class(e) == FONT_SWITCH)
             continue;
+        const std::string typed = std::string(e.name) + "x";
         EXPECT_EQ(round_trip(typed), typed) << e.name;
     }
+    EXPECT_EQ(round_trip("a\\SYMBOLx"), "a\\SYMBOLx");
+    EXPECT_EQ(round_trip("a\\SYMBOLb\\TIMESc"), "a\\SYMBOLb\\TIMESc");
     EXPECT_EQ(round_trip("\\qd = 60"), "\\qd = 60");
     EXPECT_EQ(round_trip("\\mf\\p"), "\\mf\\p");
     EXPECT_EQ(round_trip("\\q\\qdd\\w"), "\\q\\qdd\\w");

@@ -134,6 +134,18 @@ TEST_F(TextTyping, ReturnTabClickAndUndo)
     start_undo_group(0);
     undo_redo(1);
     EXPECT_EQ(texts_at(notes[0]), (std::vector<std::string>{mf, "dolce"}));
+
+    // Undo while a text is typed finishes it first and takes back just it.
+    set_selected_note(notes[0], 0);
+    change_MODE(TEXT_MODE);
+    type("pia");
+    start_undo_group(0);
+    undo_redo(1);
+    EXPECT_EQ(MODE, MUSIC_MODE);
+    EXPECT_EQ(texts_at(notes[0]), (std::vector<std::string>{mf, "dolce"}));
+    start_undo_group(0);
+    undo_redo(0);
+    EXPECT_EQ(texts_at(notes[0]), (std::vector<std::string>{mf, "dolce", "pia"}));
 }
 
 TEST_F(TextTyping, EditMenuAndScriptWarning)

@@ -10,6 +10,7 @@
 #include "model/fields.h"
 #include "model/lists.h"
 #include "model/pool.h"
+#include "model/pool_check.h"
 #include "model/pool_order.h"
 #include "model/undo.h"
 #include "model/view_state.h"
@@ -268,9 +269,9 @@ TEST_F(PoolBasics, KindNamesForBadHandlesAndForeignContexts)
     EXPECT_STREQ(node_kind_name(a), "KIND_VALUE_OOR");
 }
 
-TEST_F(PoolBasics, CheckfreeListsStrayNodesOnceNotOneAlertEach)
+TEST_F(PoolBasics, CheckfreeLogsStrayNodesWithoutAnAlert)
 {
-    CheckfreeOrlan();
+    EXPECT_EQ(leaked_node_count(), 0);
     EXPECT_TRUE(reports.reports.empty());
 
     static std::vector<std::string> lines;
@@ -279,12 +280,14 @@ TEST_F(PoolBasics, CheckfreeListsStrayNodesOnceNotOneAlertEach)
     Node a = newOrlan(NOTE, 2);
     set_xmod7(a, 5);
     newOrlan(BAR, 0);
-    CheckfreeOrlan();
+    EXPECT_EQ(leaked_node_count(), 2);
     debug_sink = nullptr;
 
-    EXPECT_TRUE(reports.contains("CheckfreeOrlan: 7 nodes used; expected 5; total 32765. Press RETURN 10 more times."));
-    EXPECT_TRUE(reports.contains("CheckfreeOrlan: total_Orlan_count 32765; freeCount 32758; actual free 32758"));
-    EXPECT_LE(reports.reports.size(), 4u);
+    EXPECT_TRUE(reports.reports.empty());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].rfind("CheckfreeOrlan: 7 nodes used; expected 5; total 32765; freeCount 32758; actual free 32758", 0),
+              0u)
+        << lines[0];
     int notes = 0, bars = 0;
     for (const std::string &l : lines) {
         if (l.find("NOTE m7 5 res 0 nxt 0") != std::string::npos)
@@ -294,7 +297,7 @@ TEST_F(PoolBasics, CheckfreeListsStrayNodesOnceNotOneAlertEach)
     }
     EXPECT_EQ(notes, 1);
     EXPECT_EQ(bars, 1);
-    EXPECT_EQ(lines.size(), 7u); // five default nodes and the two strays
+    EXPECT_EQ(lines.size(), 8u); // the count, five default nodes and the two strays
 }
 
 TEST_F(PoolBasics, MemoryUsageCountsOnlyNodesInUse)

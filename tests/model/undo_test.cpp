@@ -99,6 +99,29 @@ TEST_F(UndoTest, ARecordWhoseReferenceWasOfAnotherContextDiscardsTheHistory)
     EXPECT_EQ(undo_node_count, 0);
 }
 
+// Moving a node to another context and back: Undo, Redo and Undo again,
+// although Undo recorded its reverse while the node was of the other context.
+TEST_F(UndoTest, ANodeMovedToAnotherContextIsUndoneAndRedone)
+{
+    Node voice = make_voice(nullptr);
+    Node note = make_note(5);
+    insertvc_list(note, NIL, next(voice));
+    Node text = newOrlan(TPARAM, 0);
+    insertvc(text, back(note));
+    auto before = snapshot(voice);
+    start_undo_group(0);
+    modifyvc_with_undo(text);
+    set_xcontext(text, 3); // "Only in" another context: NA in the score
+    auto moved = snapshot(voice);
+    for (int round = 0; round < 2; ++round) {
+        menu_undo_redo(1);
+        EXPECT_EQ(snapshot(voice), before) << round;
+        menu_undo_redo(0);
+        EXPECT_EQ(snapshot(voice), moved) << round;
+    }
+    EXPECT_TRUE(reports.reports.empty()) << reports.reports.front().message;
+}
+
 TEST_F(UndoTest, AnUnknownOperationAnywhereInTheGroupLeavesThePieceUntouched)
 {
     Node voice = make_voice(nullptr);

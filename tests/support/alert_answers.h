@@ -9,6 +9,7 @@
 
 #include "model/alerts.h"
 #include "model/report_error.h"
+#include "support/internal_reports.h"
 
 struct ShownAlert {
     int16_t id;
@@ -40,4 +41,5 @@ private:
     std::deque<AlertAnswer> answers_;
     AlertHook saved_hook_;
     ReportSink saved_sink_;
+    InternalReportsExpected shown_on_purpose_;
 };

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/internal_reports.h"
 #include "support/xvfb_child.h"
 
 // Sanitizer settings for every test program: leaks are reported, but not
@@ -70,6 +71,7 @@ int main(int argc, char **argv)
         if (std::strstr(argv[i], "internal_run_death_test"))
             death_test_child = true;
     ::testing::InitGoogleTest(&argc, argv);
+    fail_tests_on_internal_reports();
     if (!death_test_child && qEnvironmentVariableIsEmpty("VORN_TEST_MAY_EXIT")) {
         ::testing::UnitTest::GetInstance()->listeners().Append(new RunningFlag);
         std::atexit(exit_guard);

@@ -13,10 +13,14 @@
 #include <map>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "model/report_error.h"
 #include "shell/startup.h"
 #include "toolbox/startup.h"
 #include "toolbox/utility.h"
+
+#include "support/internal_reports.h"
 
 namespace {
 int print_report(int16_t level, const char *message)
@@ -94,6 +98,13 @@ int run_child_under_xvfb(const char *child, const char *script_var, const QStrin
         return -1;
     }
     *errors = QString::fromUtf8(process.readAllStandardError());
+    // The child prints its reports; an internal or fatal one fails the test
+    // as it would in the test program itself.
+    for (const QString &line : errors->split('\n')) {
+        int level = 0;
+        if (std::sscanf(line.toUtf8().constData(), "report %d:", &level) == 1 && internal_report_level(int16_t(level)))
+            ADD_FAILURE() << child << ": " << line.toStdString();
+    }
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 

@@ -1,0 +1,12 @@
+#pragma once
+// Between the input filter and TEKey: which keys the edit widget typed.
+#include <cstdint>
+
+#include <QString>
+
+// The character an edit widget has just typed itself and hands on as a
+// key-down (0: none): TEKey types only a key the widget did not see.
+extern int16_t te_key_typed;
+// The text of the last key a window (not an edit widget) took: a key-down
+// carries the key, not the character it types.
+extern QString te_window_key_text;
