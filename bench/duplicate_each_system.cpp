@@ -77,6 +77,7 @@ Node build_piece()
     VornMemory_Init();
     header_defaults();
     param_table_init(ParamTableInputs{});
+    GE_create_head(); // in the new pool: the page's element list
     current_context = 1;
     voice_count = VOICES;
     Node label = NIL;
@@ -122,7 +123,6 @@ void BM_DuplicateAtEachSystem(benchmark::State &state)
     int copies = 0, placed = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        GE_create_head();
         Node label = build_piece();
         if (!label) {
             state.SkipWithError("the first page did not format");

@@ -71,7 +71,12 @@ void BM_MidiImportRead(benchmark::State &state)
     std::filesystem::remove(path);
 }
 
-void build_piece() { build_quarter_note_piece(VOICES, MEASURES); }
+void build_piece()
+{
+    VornMemory_Shutdown();
+    VornMemory_Init();
+    build_quarter_note_piece(VOICES, MEASURES);
+}
 
 std::string export_path;
 

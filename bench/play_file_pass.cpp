@@ -11,7 +11,12 @@ namespace {
 
 constexpr int VOICES = 16, MEASURES = 500;
 
-void build_piece() { build_quarter_note_piece(VOICES, MEASURES); }
+void build_piece()
+{
+    VornMemory_Shutdown();
+    VornMemory_Init();
+    build_quarter_note_piece(VOICES, MEASURES);
+}
 
 void BM_FilePass(benchmark::State &state)
 {

@@ -3,6 +3,7 @@
 // the chords handed to an entry that only counts them.
 #include <benchmark/benchmark.h>
 
+#include "bench_voice.h"
 #include "offscreen_app.h"
 
 #include "editing/played_keys.h"
@@ -36,6 +37,7 @@ void BM_TranscribeRecording(benchmark::State &state)
 {
     offscreen_app();  // the watch cursor
     VornMemory_Init();
+    build_quarter_note_piece(1, 1); // the piece a recording goes into
     default_record_settings(&record_settings);
     record_settings.division_offset = 2;
     record_settings.smallest_division = int16_t(record_settings.beat_unit + 2);
