@@ -142,7 +142,7 @@ void end_group_select(int16_t redraw_palette)
 
 void ctrl_alt_hover()
 {
-    if (!MusicWindow || FrontWindow() != MusicWindow || !ctrl_alt_down())
+    if (!MusicWindow || !ctrl_alt_seen_down() || FrontWindow() != MusicWindow || !ctrl_alt_down())
         return;
     GrafPtr saved;
     GetPort(&saved);

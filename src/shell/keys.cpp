@@ -15,6 +15,14 @@ bool modifier_down(Qt::KeyboardModifier m)
 bool shift_key_down() { return modifier_down(Qt::ShiftModifier); }
 bool option_key_down() { return modifier_down(Qt::AltModifier); }
 
+bool shift_key_seen_down() { return qGuiApp && (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier); }
+
+bool ctrl_alt_seen_down()
+{
+    const Qt::KeyboardModifiers keys = qGuiApp ? QGuiApplication::keyboardModifiers() : Qt::NoModifier;
+    return (keys & Qt::ControlModifier) && (keys & Qt::AltModifier);
+}
+
 bool ctrl_alt_down()
 {
     if (!qGuiApp || !MusicWindow)

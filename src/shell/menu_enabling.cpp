@@ -41,7 +41,7 @@
 #include <vector>
 
 int16_t menu_bar_state = -1;
-bool (*menu_shift_down)() = shift_key_down;
+bool (*menu_shift_down)() = shift_key_seen_down;
 
 namespace {
 

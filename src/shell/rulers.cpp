@@ -178,11 +178,20 @@ void track_ruler_marks(const Point *pt)
     if (pt) {
         at = *pt;
     } else {
-        GrafPtr saved;
-        GetPort(&saved);
-        SetPort(MusicWindow);
-        GetMouse(&at);
-        SetPort(saved);
+        // An idle pass asks the window server only when the pointer may
+        // have moved.
+        static uint32_t pointer_seen = 0;
+        static Point polled{-1, -1};
+        static WindowPtr polled_in = nullptr;
+        if (pointer_may_have_moved(&pointer_seen) || polled_in != MusicWindow) {
+            GrafPtr saved;
+            GetPort(&saved);
+            SetPort(MusicWindow);
+            GetMouse(&polled);
+            SetPort(saved);
+            polled_in = MusicWindow;
+        }
+        at = polled;
     }
     if (at.h == last_mark.h && at.v == last_mark.v)
         return;

@@ -182,9 +182,25 @@ int16_t input_kind(QEvent::Type t)
     }
 }
 
+// Pointer input and window moves seen; pointer_may_have_moved compares.
+uint32_t pointer_changes = 1;
+
 bool InputFilter::eventFilter(QObject *obj, QEvent *ev)
 {
     QEvent::Type type = ev->type();
+    switch (type) {
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::HoverMove:
+    case QEvent::Wheel:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowStateChange: ++pointer_changes; break;
+    default: break;
+    }
     if (type == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(ev)->button() == Qt::LeftButton)
         leftDown = true;
     if (type == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(ev)->button() == Qt::LeftButton) {
@@ -268,6 +284,13 @@ bool InputFilter::eventFilter(QObject *obj, QEvent *ev)
 }
 
 }  // namespace
+
+bool pointer_may_have_moved(uint32_t *seen)
+{
+    const bool moved = *seen != pointer_changes;
+    *seen = pointer_changes;
+    return moved;
+}
 
 void install_event_filter()
 {

@@ -102,6 +102,11 @@ uint32_t GetDblTime();
 using KeyMap = uint32_t[4];
 void GetKeys(KeyMap keyMap);
 void GetMouse(Point *pt);
+// Whether the pointer may have moved since the call that last updated
+// *seen (start it at 0): pointer input reached a window, or a window moved
+// or changed its size. An idle poll asks this before GetMouse, which asks
+// the window server.
+bool pointer_may_have_moved(uint32_t *seen);
 // A screen point to the current port's window coordinates.
 void GlobalToLocal(Point *pt);
 

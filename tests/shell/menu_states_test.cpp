@@ -67,7 +67,7 @@ protected:
     }
     void TearDown() override
     {
-        menu_shift_down = shift_key_down;
+        menu_shift_down = shift_key_seen_down;
         shift_held = false;
         if (text_record) {
             TEDispose(text_record);
