@@ -130,15 +130,17 @@ TEST_F(AnnoContextTest, AnnotationsMovedOutOfTheShownContextLeaveThePageAndTheSe
 
         // The text's head, its style run and their characters all move.
         for (Node n = text; n != piece[0].notes[0]; n = next(n))
-            if (raw_kind(n) != PDATA)
+            if (raw_kind(n) != PDATA) {
                 EXPECT_EQ(raw_context(n), c.context) << "kind " << raw_kind(n);
+            }
         EXPECT_EQ(raw_context(line), c.context);
         EXPECT_EQ(count_kind(PVIEW), c.views);
         for (Node h : {text, line}) {
             EXPECT_EQ(bool(pdata_of(h)), !c.leaves);
             EXPECT_EQ(kind(h) == NA, c.leaves);
-            if (!c.leaves)
+            if (!c.leaves) {
                 EXPECT_TRUE(xanno_selected(pdata_of(h))) << "still in the selection";
+            }
         }
         if (c.leaves) {
             // Erased, and not drawn again.

@@ -87,8 +87,9 @@ TEST_F(PartOperationsTest, ANameIsAskedForAgainUntilItIsLegalAndFree)
     EXPECT_EQ(rename_part(row), 1);
     EXPECT_EQ(driver.pending(), 0u);
     for (const Attempt &a : attempts)
-        if (a.refusal)
+        if (a.refusal) {
             EXPECT_TRUE(reports.contains(a.refusal)) << a.typed;
+        }
     EXPECT_EQ(DialogDriver::front(), nullptr) << "closed once a name is taken";
 }
 

@@ -108,8 +108,9 @@ TEST_F(WritePrintTest, EachVoiceGetsItsStaffListPositionPartStavesAndStems)
         EXPECT_EQ(int(xpartstaves(p)), c.partstaves) << "voice " << c.voice;
         EXPECT_EQ(int(xfirst_brace(p)), c.brace) << "voice " << c.voice;
         EXPECT_EQ(int(xfirst_bracket(p)), 2) << "no bracket unless the user draws one";
-        if (c.row >= 0)
+        if (c.row >= 0) {
             EXPECT_EQ(xprintdir(p), c.dir) << "voice " << c.voice;
+        }
         EXPECT_EQ(xcontext(p), 1);
     }
 }
@@ -165,8 +166,9 @@ TEST_F(WritePrintTest, LaterPrintsGoForTheRemainderOrAreAskedToFollowTheSizeOrTy
             EXPECT_EQ(xstaffsize(now[2]), c.size_after);
         }
         ASSERT_EQ(alerts.shown.size(), *c.question ? 1u : 0u) << c.size << "," << c.type;
-        if (*c.question)
+        if (*c.question) {
             EXPECT_EQ(alerts.shown[0].text, c.question);
+        }
         start_undo_group(0);
         undo_redo(1);
         start_undo_group(1);

@@ -141,8 +141,9 @@ protected:
             QString::fromStdString(test_output_path((std::string("dense_") + GetParam().name + ".png").c_str()))));
         EXPECT_EQ(collision_faults(), std::vector<std::string>{});
         EXPECT_EQ(head_position_faults(), std::vector<std::string>{});
-        if (ends_on_line)
+        if (ends_on_line) {
             EXPECT_EQ(ends.faults(), std::vector<std::string>{});
+        }
         EXPECT_TRUE(reports.reports.empty()) << reports.reports.front().message;
     }
 };

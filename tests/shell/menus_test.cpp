@@ -185,8 +185,9 @@ TEST_F(MenuBarTest, DefaultCtrlLettersAreShownAndRunTheirItems)
         }
     for (int letter = 0; letter < 26; ++letter) {
         const CtrlLetterBinding &b = prefs.command_keys[letter];
-        if (b.menu)
+        if (b.menu) {
             EXPECT_EQ(text(b.menu, b.item).substr(text(b.menu, b.item).size() - 6), std::string("Ctrl+") + char('A' + letter));
+        }
     }
 }
 

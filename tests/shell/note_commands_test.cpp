@@ -305,7 +305,7 @@ TEST_F(NoteCommands, SlurAndTieItemsAreUndoneOnTheirOwn)
         VoiceBuilder &v = three_notes();
         insertion_point = v.notes[0];
         choose(STEM_MENU, stem_item::NO_STEM);
-        choose(menu, menu == SLUR_MENU ? slur_item::DASHED : tie_item::DASHED);
+        choose(menu, menu == SLUR_MENU ? int(slur_item::DASHED) : int(tie_item::DASHED));
         undo();
         EXPECT_EQ(value_of(v.notes[0], menu == SLUR_MENU ? "xdashslur" : "xdashtie"), 0) << menu;
         EXPECT_EQ(xnostem(v.notes[0]), 1u) << menu << ": the Stem command stays";

@@ -333,8 +333,9 @@ TEST(SettingsText, ReadsWhatAHandEditedFileHolds)
         file.parse(c.text);
         const std::string *value = file.find(c.section, c.key);
         ASSERT_EQ(value != nullptr, c.value != nullptr);
-        if (value)
+        if (value) {
             EXPECT_EQ(*value, c.value);
+        }
     }
 }
 
