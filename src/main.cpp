@@ -5,8 +5,8 @@
 int main(int argc, char **argv)
 {
     // Before the toolkit, which needs a display the usage does not.
-    if (print_usage_if_asked(argc, argv))
-        return 0;
+    if (int status = usage_exit_status(argc, argv); status >= 0)
+        return status;
     QApplication app(argc, argv);
     QApplication::setApplicationName("Vorn");
     QApplication::setQuitOnLastWindowClosed(false);

@@ -55,7 +55,8 @@ int16_t refuse_size(const char *what, int value, int largest)
 int16_t check_version()
 {
     if (file_version < OLDEST_FILE_FORMAT || file_version > 4000) {
-        report_error(2, "This is not a Vorn music file.");
+        // Named, since the file may come from a command line or a list.
+        report_error(2, "\"%s\": This is not a Vorn music file.", document_spec.name);
         return 0;
     }
     if (file_version > CURRENT_FILE_FORMAT_NUMBER) {

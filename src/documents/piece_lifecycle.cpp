@@ -203,11 +203,12 @@ void closepiece()
 int16_t call_writevorn(int16_t save_as, int16_t formatted)
 {
     set_cursor(WATCH_CURSOR);
-    if (untitled() || save_as) {
-        if (!get_save_file(DOCUMENT_FILE, formatted))
-            return 0;
-        display_win_title(1, nullptr);
-    }
+    // The piece is written under the chosen name (a formatted save's page
+    // headers show it) but goes by it only once that file is written: a
+    // failed Save As leaves the window, Save and the header on the old one.
+    const FSSpec kept = document_spec;
+    if ((untitled() || save_as) && !get_save_file(DOCUMENT_FILE, formatted))
+        return 0;
     if (group_selected)
         end_group_select(0);
     goto_measure(-1);
@@ -215,11 +216,18 @@ int16_t call_writevorn(int16_t save_as, int16_t formatted)
     int16_t saved = writevorn(formatted, chain);
     if (chain)
         destroy_Orlan_list(chain);
-    if (saved)
-        OrlanDirty = 0;
-    else
+    if (!saved) {
+        document_spec = kept;
         report_error(2, "Unexpected error in writing the Vorn piece.");
-    return saved;
+        return 0;
+    }
+    OrlanDirty = 0;
+    if (std::strcmp(kept.name, document_spec.name) != 0) {
+        display_win_title(1, nullptr);
+        // The shown page's header may name the file: it is made again.
+        PARTIALLY_FORMATTED = 1;
+    }
+    return 1;
 }
 
 int16_t save_if_dirty()

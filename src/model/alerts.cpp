@@ -145,7 +145,9 @@ int16_t yesnocan_alert(const char *message)
 
 void about_vorn_alert()
 {
-    set_alert_param_texts(program_version_text, "", "Questions and reports: see the README file that comes with Vorn.",
+    set_alert_param_texts(program_version_text, "",
+                          "How to use Vorn, questions and reports: see \"Using Vorn\" in the README file that "
+                          "comes with Vorn.",
                           "Thank you for using Vorn.");
     AlertAnswer answer = ask_under_arrow(ABOUT_ALERT);
     if (answer.item == -1)

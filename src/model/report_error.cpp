@@ -6,10 +6,12 @@
 #include "model/changed_flags.h"
 #include "model/cursors.h"
 #include "shell/shell_services.h"
+#include "toolbox/files.h"
 #include "toolbox/quickdra.h"
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 ReportSink report_error_sink = nullptr;
 ReportWatch report_error_watch = nullptr;
@@ -80,6 +82,11 @@ int16_t report_oserr(int16_t result)
 {
     if (result == 0)
         return 1;
-    report_error(2, "Error in program.  OsErr = %hd", result);
+    // The code alone tells a user nothing: what the system said goes with it.
+    const std::string words = take_file_failure_words(result);
+    if (words.empty())
+        report_error(2, "Error in program.  OsErr = %hd", result);
+    else
+        report_error(2, "Error in program.  OsErr = %hd  (%s)", result, words.c_str());
     return 0;
 }

@@ -88,17 +88,23 @@ const char *started_with_argument()
     return started_argument.c_str();
 }
 
-bool print_usage_if_asked(int argc, char **argv)
+int usage_exit_status(int argc, char **argv)
 {
-    if (argc < 2 || !argv[1] || (std::strcmp(argv[1], "--help") != 0 && std::strcmp(argv[1], "-h") != 0))
-        return false;
+    // A lone "-" is left to be a file name; every other dash word is an
+    // option, and none but help is known.
+    if (argc < 2 || !argv[1] || argv[1][0] != '-' || argv[1][1] == '\0')
+        return -1;
+    bool help = std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0;
+    FILE *out = help ? stdout : stderr;
+    if (!help)
+        std::fprintf(out, "vorn: unknown option '%s'\n", argv[1]);
     std::fputs("Usage: vorn [piece.vrn | settings.ini]\n"
                "\n"
                "Starts the Vorn music notation editor, opening the piece named (a .vrn\n"
                "document) or using the settings file named (a .ini file) instead of the\n"
                "usual one. When Vorn is already running on this display, the piece is\n"
                "opened there.\n",
-               stdout);
-    std::fflush(stdout);
-    return true;
+               out);
+    std::fflush(out);
+    return help ? 0 : 2;
 }

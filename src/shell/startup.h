@@ -35,9 +35,11 @@ void choose_settings_file(int argc, char **argv, char *path, size_t size);
 // The command line the program was started with, kept for the event loop's
 // first pass (which opens the document it names).
 void keep_command_line(int argc, char **argv);
-// "--help" or "-h" as the first argument: the usage printed on standard
-// output, true (the program then ends with status 0).
-bool print_usage_if_asked(int argc, char **argv);
+// The exit status when the first argument is an option rather than a file:
+// "--help" or "-h" prints the usage on standard output and gives 0; any
+// other word starting with '-' prints it on the error output and gives 2.
+// -1 when the program goes on.
+int usage_exit_status(int argc, char **argv);
 const char *started_with_argument(); // "" when none
 
 // Installs VOSK.TTF and PIRN.TTF from the program's folders and looks up the

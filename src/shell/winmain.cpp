@@ -35,8 +35,8 @@ std::vector<char *> absolute_arguments(int argc, char **argv, std::string &stora
 
 int WinMain(int argc, char **argv)
 {
-    if (print_usage_if_asked(argc, argv))
-        return 0;
+    if (int status = usage_exit_status(argc, argv); status >= 0)
+        return status;
     std::string first;
     std::vector<char *> args = absolute_arguments(argc, argv, first);
     argv = args.data();

@@ -13,8 +13,9 @@
 #include <unistd.h>
 #include <vector>
 
-// File calls over POSIX descriptors. Every failure is ioErr without a
-// message: the callers know what the file was for and report it themselves.
+// File calls over POSIX descriptors. Every failure is a code without a
+// message: the callers know what the file was for and report it themselves,
+// with the system's own words kept here.
 
 namespace {
 
@@ -68,9 +69,48 @@ void sync_folder(const std::string &path)
     ::close(dir);
 }
 
+struct FileFailure {
+    OSErr code = noErr;
+    int error = 0;
+    std::string path;
+};
+FileFailure last_failure;
+
+// The name a descriptor was opened under; a side file goes by its target.
+std::string path_of(int32_t refNum)
+{
+    for (const SideFile &side : side_files)
+        if (side.refNum == refNum)
+            return side.target;
+    char link[64], path[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", int(refNum));
+    ssize_t n = ::readlink(link, path, sizeof path - 1);
+    return n > 0 ? std::string(path, size_t(n)) : std::string();
+}
+
+OSErr failed(OSErr code, int error, const std::string &path)
+{
+    last_failure = {code, error, path};
+    return code;
+}
+
+// The file calls that open start a new piece of work: an older failure,
+// reported or not, says nothing about it.
+void forget_failure() { last_failure = {}; }
+
 }  // namespace
 
 FileFaults file_faults;
+
+std::string take_file_failure_words(OSErr code)
+{
+    FileFailure failure = last_failure;
+    last_failure = {};
+    if (code == noErr || failure.code != code || failure.error == 0)
+        return {};
+    std::string words = std::strerror(failure.error);
+    return failure.path.empty() ? words : words + ": " + failure.path;
+}
 
 OSErr FSMakeFSSpec(int32_t vRefNum, int32_t dirID, MacString name, FSSpec *file_spec)
 {
@@ -82,11 +122,13 @@ OSErr FSMakeFSSpec(int32_t vRefNum, int32_t dirID, MacString name, FSSpec *file_
 
 OSErr FSpCreate(const FSSpec *file_spec, OSType, OSType, int16_t)
 {
+    // An injected fault stands for the failure a read-only folder gives.
     if (file_faults.open_for_writing)
-        return ioErr;
+        return failed(ioErr, EACCES, file_spec->name);
     int fd = ::open(file_spec->name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
-        return ioErr;
+        return failed(ioErr, errno, file_spec->name);
+    forget_failure();
     ::close(fd);
     return noErr;
 }
@@ -95,10 +137,11 @@ OSErr FSpOpenDF(const FSSpec *file_spec, int8_t permission, int32_t *refNum)
 {
     int flags = permission == fsRdPerm ? O_RDONLY : permission == fsWrPerm ? O_WRONLY : O_RDWR;
     if (opens_for_writing(flags) && file_faults.open_for_writing)
-        return ioErr;
+        return failed(ioErr, EACCES, file_spec->name);
     int fd = ::open(file_spec->name, flags | O_CLOEXEC);
     if (fd < 0)
-        return ioErr;
+        return failed(ioErr, errno, file_spec->name);
+    forget_failure();
     *refNum = fd;
     return noErr;
 }
@@ -120,7 +163,7 @@ OSErr FSRead(int32_t refNum, int32_t *count, void *buffer)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return ioErr;
+            return failed(ioErr, errno, path_of(refNum));
         if (n == 0) {
             // The end of the file came first: callers that can rescue a
             // truncated file need to know that, and how much they got.
@@ -140,19 +183,21 @@ OSErr FSWrite(int32_t refNum, int32_t *count, const void *buffer)
     int32_t done = 0;
     if (write_fails_now()) {
         if (!file_faults.disk_full)
-            return ioErr;
+            return failed(ioErr, EIO, path_of(refNum));
         // A full disk takes what fits and refuses the rest.
         if (::write(refNum, p, size_t(*count / 2)) < 0)
-            return ioErr;
-        return dskFulErr;
+            return failed(ioErr, errno, path_of(refNum));
+        return failed(dskFulErr, ENOSPC, path_of(refNum));
     }
     while (done < *count) {
         ssize_t n = ::write(refNum, p + done, size_t(*count - done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno == ENOSPC)
-            return dskFulErr;
-        if (n <= 0)
+            return failed(dskFulErr, ENOSPC, path_of(refNum));
+        if (n < 0)
+            return failed(ioErr, errno, path_of(refNum));
+        if (n == 0)
             return ioErr;
         done += int32_t(n);
     }
@@ -260,7 +305,7 @@ void FSRemoveStaleSideFiles(const FSSpec *target)
 OSErr FSpCreateSideFile(const FSSpec *target, int32_t *refNum)
 {
     if (file_faults.open_for_writing)
-        return ioErr;
+        return failed(ioErr, EACCES, target->name);
     const SidePlace place = side_place(target);
     const std::string &path = place.path, &folder = place.folder, &base = place.base;
     FSRemoveStaleSideFiles(target);
@@ -274,13 +319,16 @@ OSErr FSpCreateSideFile(const FSSpec *target, int32_t *refNum)
         int fd = ::open(side.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno == EEXIST)
             continue;
+        // The side file is ours; the user knows only the file they chose.
         if (fd < 0)
-            return errno == ENOSPC ? dskFulErr : ioErr;
+            return failed(errno == ENOSPC ? dskFulErr : ioErr, errno, path);
         if (exists && ::fchmod(fd, old_file.st_mode & 07777) != 0) {
+            const int error = errno;
             ::close(fd);
             ::unlink(side.c_str());
-            return ioErr;
+            return failed(ioErr, error, path);
         }
+        forget_failure();
         side_files.push_back({fd, side, path});
         *refNum = fd;
         return noErr;
@@ -293,11 +341,17 @@ OSErr FSCommitSideFile(int32_t refNum)
     SideFile side = take_side_file(refNum);
     if (side.refNum < 0)
         return ioErr;
-    bool synced = !file_faults.sync && ::fsync(refNum) == 0;
-    bool closed = ::close(refNum) == 0 && !file_faults.close;
-    if (!synced || !closed || file_faults.rename || ::rename(side.path.c_str(), side.target.c_str()) != 0) {
+    // The first failure is the one the system's words explain.
+    int error = 0;
+    if (file_faults.sync || ::fsync(refNum) != 0)
+        error = file_faults.sync ? EIO : errno;
+    if ((::close(refNum) != 0 || file_faults.close) && !error)
+        error = file_faults.close ? EIO : errno;
+    if (!error && (file_faults.rename || ::rename(side.path.c_str(), side.target.c_str()) != 0))
+        error = file_faults.rename ? EIO : errno;
+    if (error) {
         ::unlink(side.path.c_str());
-        return ioErr;
+        return failed(ioErr, error, side.target);
     }
     sync_folder(side.target);
     return noErr;

@@ -4,6 +4,8 @@
 #include "toolbox/pascal.h"
 #include "toolbox/types.h"
 
+#include <string>
+
 constexpr int SFNAME_SIZE = 2048;  // the dialogs accept paths up to this size
 
 struct FSSpec {
@@ -50,6 +52,13 @@ OSErr GetFPos(int32_t refNum, int32_t *pos);
 // leaves the position.
 OSErr SetFPos(int32_t refNum, int16_t posMode, int32_t offset);
 OSErr FSClose(int32_t refNum);
+
+// The codes above say little to a user: a failing call also keeps what the
+// system said (its errno) and the file it was about, until a later open
+// succeeds or the words are taken. "Permission denied: /a/b.vrn" for the
+// last failure that gave code, else "" (a failure the system did not
+// explain, or another code's); taking clears it.
+std::string take_file_failure_words(OSErr code);
 
 // Replacing a file without ever losing it: everything goes to a side file in
 // the target's folder, which takes the target's place in one rename once it

@@ -225,7 +225,7 @@ TEST_F(ReportErrorTest, AboutAlertShowsTheVersion)
     EXPECT_STREQ(alert_param_text(1), "");
     EXPECT_EQ(alerts.shown[0].text.rfind("Vorn 7.25\n", 0), 0u);
     // There is no Help menu to send the user to.
-    EXPECT_STREQ(alert_param_text(2), "Questions and reports: see the README file that comes with Vorn.");
+    EXPECT_STREQ(alert_param_text(2), "How to use Vorn, questions and reports: see \"Using Vorn\" in the README file that comes with Vorn.");
 }
 
 TEST_F(ReportErrorTest, AlertFilterAnswersReturnEnterAndEscape)

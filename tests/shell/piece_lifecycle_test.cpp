@@ -34,6 +34,7 @@
 #include "documents/record_layouts.h"
 #include "engine/ge_list.h"
 #include "support/format_steps.h"
+#include "support/ge_dump.h"
 #include "support/piece_builder.h"
 #include "support/reader_fixture.h"
 #include "support/round_trip.h"
@@ -253,6 +254,85 @@ TEST_F(PieceLifecycleTest, AFailedSaveLeavesTheOldFileAndThePieceChanged)
     OrlanDirty = 1;
     EXPECT_EQ(call_writevorn(0, 0), 1);
     EXPECT_EQ(OrlanDirty, 0);
+}
+
+// A Save As that fails says why in the system's words and with the path,
+// and leaves the piece under its old name: the title, Save and the page
+// header go on naming the file that exists. One that succeeds renames all.
+TEST_F(PieceLifecycleTest, SaveAsRenamesThePieceOnlyOnceItsFileIsWritten)
+{
+    struct Case {
+        const char *what;
+        std::string chosen;
+        FileFaults faults;
+        std::string message; // what the first report says after the code
+    };
+    header_defaults();
+    {
+        PieceBuilder piece; // with a bar, where the page header is drawn
+        for (int v = 0; v < 2; ++v)
+            piece.voice("Part", v).clef(TREBLE_CLEF).time(4, 4).note(3).note(3).bar();
+        voice_count = 2;
+    }
+    const std::string path = scratch_path("kept.vrn");
+    ASSERT_EQ(save_piece_to(path), 1);
+    free_piece();
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    const std::string plain = folder + "/plain.txt"; // a file taken for a folder
+    std::ofstream(plain) << "text";
+    const Case cases[] = {
+        {"a file for a folder", plain + "/new.vrn", {}, "OsErr = -36  (Not a directory: " + plain + "/new.vrn)"},
+        {"a read-only folder", folder + "/denied.vrn", {.open_for_writing = true},
+         "OsErr = -36  (Permission denied: " + folder + "/denied.vrn)"},
+        {"a full disk", folder + "/full.vrn", {.failing_write = 2, .disk_full = true},
+         "OsErr = -34  (No space left on device: " + folder + "/full.vrn)"},
+    };
+    ASSERT_EQ(open_file(path), 1);
+    set_option_word(current_context, OPT_PRINT_FILE_NAME, 1);
+    reformat_page(current_page, 0);
+    auto title = [] {
+        QWidget *w = MusicWindow->hwnd;
+        return (w->windowTitle().isEmpty() ? w->parentWidget()->windowTitle() : w->windowTitle()).toStdString();
+    };
+    auto header_shows = [](const char *name) {
+        if (PARTIALLY_FORMATTED)
+            reformat_page(current_page, 0);
+        for (const std::string &line : ge_dump())
+            if (line.find(name) != std::string::npos)
+                return true;
+        return false;
+    };
+    ASSERT_NE(title().find("kept.vrn"), std::string::npos) << title();
+    ASSERT_TRUE(header_shows("kept.vrn"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        OrlanDirty = 1;
+        reports.reports.clear();
+        chosen_path = c.chosen;
+        file_faults = c.faults;
+        EXPECT_EQ(call_writevorn(1, 0), 0);
+        file_faults = FileFaults{};
+        ASSERT_EQ(reports.reports.size(), 2u);
+        EXPECT_NE(reports.reports[0].message.find("Error in program.  " + c.message), std::string::npos)
+            << reports.reports[0].message;
+        EXPECT_EQ(reports.reports[1].message, "Unexpected error in writing the Vorn piece.");
+        EXPECT_STREQ(document_spec.name, path.c_str());
+        EXPECT_NE(title().find("kept.vrn"), std::string::npos) << title();
+        EXPECT_FALSE(std::filesystem::exists(c.chosen));
+        // Save writes the file the window names, not the path that failed.
+        chosen_path.clear();
+        reports.reports.clear();
+        EXPECT_EQ(call_writevorn(0, 0), 1);
+        EXPECT_TRUE(reports.reports.empty()) << reports.reports[0].message;
+        EXPECT_FALSE(std::filesystem::exists(c.chosen));
+    }
+    chosen_path = folder + "/renamed.vrn";
+    OrlanDirty = 1;
+    ASSERT_EQ(call_writevorn(1, 0), 1);
+    EXPECT_STREQ(document_spec.name, chosen_path.c_str());
+    EXPECT_NE(title().find("renamed.vrn"), std::string::npos) << title();
+    EXPECT_TRUE(header_shows("renamed.vrn"));
+    EXPECT_FALSE(header_shows("kept.vrn"));
 }
 
 TEST_F(PieceLifecycleTest, TheSaveQuestionNamesTheFileByItsPathOrByItsNameWhenThePathIsLong)

@@ -35,7 +35,8 @@ struct ChildRun {
 };
 
 // The settings file's folder is a fresh one unless the run is given one.
-ChildRun run_child(const char *ending, const QString &config_folder = {})
+// The run's first argument, when given, is handed to the program's start.
+ChildRun run_child(const char *ending, const QString &config_folder = {}, const QString &argument = {})
 {
     QTemporaryDir fresh, runtime, data;
     const QString config = config_folder.isEmpty() ? fresh.path() : config_folder;
@@ -46,6 +47,7 @@ ChildRun run_child(const char *ending, const QString &config_folder = {})
     env.insert("XDG_RUNTIME_DIR", runtime.path());
     env.insert("XDG_DATA_HOME", data.path()); // the file types are registered there
     env.insert("VORN_TEST_MAY_EXIT", "1");
+    env.insert("VORN_TEST_STARTUP_ARGUMENT", argument);
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=StartupChild.RunsUntilItEnds"});
     EXPECT_TRUE(child.waitForStarted(5000));
@@ -92,11 +94,11 @@ TEST(StartupChild, RunsUntilItEnds)
     });
     watch->start(100);
     char program[] = "vorn";
-    char help[] = "--help";
-    char *argv[] = {program, ending == "help" ? help : nullptr, nullptr};
-    if (ending == "help")
+    QByteArray argument = qgetenv("VORN_TEST_STARTUP_ARGUMENT");
+    char *argv[] = {program, argument.isEmpty() ? nullptr : argument.data(), nullptr};
+    if (ending == "options")
         std::_Exit(WinMain(2, argv)); // returns at once, without a window
-    WinMain(1, argv);
+    WinMain(argument.isEmpty() ? 1 : 2, argv);
     std::_Exit(6); // never reached: the program ends in quit_application
 }
 
@@ -118,12 +120,38 @@ TEST(ProgramRun, FatalErrorEndsWithoutWritingTheSettingsFile)
     EXPECT_EQ(run.settings, "");
 }
 
-TEST(ProgramRun, HelpPrintsTheUsageAndEndsWithZero)
+TEST(ProgramRun, OptionsPrintTheUsageAndEndWithoutAWindow)
 {
-    ChildRun run = run_child("help");
+    const char *usage = "Usage: vorn [piece.vrn | settings.ini]";
+    for (const char *help : {"--help", "-h"}) {
+        ChildRun run = run_child("options", {}, help);
+        EXPECT_EQ(run.exit_code, 0) << help << run.errors.toStdString();
+        EXPECT_TRUE(run.output.contains(usage)) << help << run.output.toStdString();
+        EXPECT_EQ(run.settings, "");
+    }
+    // An option the program does not know is no file name to look for.
+    for (const char *unknown : {"--version", "-x"}) {
+        ChildRun run = run_child("options", {}, unknown);
+        EXPECT_EQ(run.exit_code, 2) << unknown;
+        EXPECT_TRUE(run.errors.contains(QString("unknown option '%1'").arg(unknown))) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(usage)) << run.errors.toStdString();
+        EXPECT_FALSE(run.errors.contains("was not found")) << run.errors.toStdString();
+        EXPECT_FALSE(run.output.contains(usage));
+        EXPECT_EQ(run.settings, "");
+    }
+}
+
+TEST(ProgramRun, AFileThatIsNoPieceIsNamed)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/notes.txt";
+    QFile text(path);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("These are not notes.\n");
+    text.close();
+    ChildRun run = run_child("exit", {}, path);
     EXPECT_EQ(run.exit_code, 0) << run.errors.toStdString();
-    EXPECT_TRUE(run.output.contains("Usage: vorn [piece.vrn | settings.ini]")) << run.output.toStdString();
-    EXPECT_EQ(run.settings, "");
+    EXPECT_TRUE(run.errors.contains("\"" + path + "\": This is not a Vorn music file.")) << run.errors.toStdString();
 }
 
 TEST(ProgramRun, SettingsSurviveExitAndTheNextStart)
