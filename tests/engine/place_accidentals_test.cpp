@@ -67,8 +67,8 @@ TEST_F(PlaceAccidentals, TwoAccidentalsShareAColumnOrNot)
         {"flat over double sharp, a fifth, part 101", 4, FLAT, DSHARP, false, 0, 2.2f, 2.02f},
         {"flat over natural, a fifth, part 101: no tuck", 4, FLAT, NATURAL, false, 0, 2.2f, 2.02f},
         // Each distance read from its own parameter: swapped, these differ.
-        {"flat over sharp, a fifth, full 1.6, part 2.2", 4, FLAT, SHARP, true, 0, 1.6f, 2.2f},
-        {"flat over double sharp, a fourth, full 1.5, part 2.2", 3, FLAT, DSHARP, true, 0, 1.5f, 2.2f},
+        {"flat over sharp, a fifth, full 1.6, partial 2.2", 4, FLAT, SHARP, true, 0, 1.6f, 2.2f},
+        {"flat over double sharp, a fourth, full 1.5, partial 2.2", 3, FLAT, DSHARP, true, 0, 1.5f, 2.2f},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
