@@ -193,6 +193,9 @@ TEST_F(WriterTest, AFormattedSaveKeepsLayoutNamesFontsOnceAndReadsBackAsThePlain
 // kind; the other parameter types hold no font number in those bytes.
 TEST_F(WriterTest, FontNamesComeFromTextsAndCharacterParametersOnly)
 {
+    // The cases look parameters up by type, so the table is filled first.
+    header_defaults();
+    refill_param_table();
     const struct {
         const char *name;
         int kind;
