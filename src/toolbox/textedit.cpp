@@ -338,10 +338,7 @@ void TEKey(int16_t key, TEHandle te)
             else
                 cursor.deleteChar();
             edit->setTextCursor(cursor);
-        } else if (!text.isEmpty() && text[0] >= QChar(' ') && text[0] != QChar(0x7F) &&
-                   (text[0].unicode() < 256 ? text[0].unicode() : '?') == c) {
-            // Only the text of this very key: a key some window took earlier
-            // without a text to go to must not come back here.
+        } else if (!text.isEmpty() && text[0] >= QChar(' ') && text[0] != QChar(0x7F)) {
             insert_limited(edit, [&](QTextCursor &cursor) { cursor.insertText(text); });
         }
     }
