@@ -3,6 +3,7 @@
 #include "toolbox/fonts.h"
 #include "toolbox/memory.h"
 #include "toolbox/textedit.h"
+#include "toolbox/textedit_keys.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -21,6 +22,10 @@ protected:
     void SetUp() override
     {
         ToolboxSession::SetUp();
+        // A key a window took in an earlier test waits for a text to go
+        // into; these tests type into a text of their own.
+        te_key_typed = 0;
+        te_window_key_text.clear();
         window = open_window("text");
         SetPort(window);
         te = TEStylNew(&view, &view);
