@@ -10,6 +10,7 @@
 #include "engine/engine_services.h"
 #include "midi/midi_services.h"
 #include "model/fields.h"
+#include "model/fixed_text.h"
 #include "model/lists.h"
 #include "model/pool.h"
 #include "model/report_error.h"
@@ -97,7 +98,7 @@ Node text_after(Node place, Node tparam, const char *text)
 {
     insertvc(tparam, place);
     Node t = newOrlan(TEXT, raw_context(tparam));
-    std::strncpy(reinterpret_cast<char *>(xtext_bytes(t)), text, xtext_count);
+    copy_fixed_text(reinterpret_cast<char *>(xtext_bytes(t)), xtext_count, text);
     insertvc(t, tparam);
     return t;
 }

@@ -1,5 +1,6 @@
 // Opening a piece into the current view, closing it, and the question asked
 // before a changed piece is closed.
+#include "model/fixed_text.h"
 #include "model/view_state.h"
 
 #include "documents/header.h"
@@ -71,7 +72,7 @@ Node new_unnamed_part(int16_t voice, int16_t new_piece)
         std::snprintf(name, sizeof name, "UnnamedPart");
     else
         std::snprintf(name, sizeof name, "UnnamedPart%hd", int16_t(voice + 1));
-    std::strncpy(reinterpret_cast<char *>(xpname_bytes(info)), name, xpname_count - 1);
+    copy_fixed_text(reinterpret_cast<char *>(xpname_bytes(info)), xpname_count - 1, name);
     set_xvoiceOnPart(info, new_piece ? voice : 0);
     set_xmidichan(info, 0);
     Node print = newOrlan(PRINT, current_context);

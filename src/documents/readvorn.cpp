@@ -17,6 +17,7 @@
 #include "model/changed_flags.h"
 #include "model/durations.h"
 #include "model/fields.h"
+#include "model/fixed_text.h"
 #include "model/lists.h"
 #include "model/pool.h"
 #include "model/report_error.h"
@@ -105,7 +106,7 @@ void add_unnamed_vinfo(Node head, int16_t v)
     Node info = newOrlan(VINFO, 0);
     char name[xpname_count + 8];
     std::snprintf(name, sizeof name, "UnnamedPart%hd", int16_t(v + 1));
-    std::strncpy(reinterpret_cast<char *>(xpname_bytes(info)), name, xpname_count - 1);
+    copy_fixed_text(reinterpret_cast<char *>(xpname_bytes(info)), xpname_count - 1, name);
     set_xmidichan(info, 0);
     insertvc(info, head);
 }

@@ -8,6 +8,7 @@
 #include "model/chords.h"
 #include "model/dialog_items.h"
 #include "model/fields.h"
+#include "model/fixed_text.h"
 #include "model/report_error.h"
 #include "model/view_state.h"
 #include "shell/symbol_dialog_support.h"
@@ -153,7 +154,7 @@ int16_t measures_dialog(MeasureRequest *r, bool insertion_point_given)
                 char name[64] = {};
                 GetIText(get_item_handle(d, PART_NAME), name, sizeof name);
                 std::memset(r->part_name, 0, sizeof r->part_name);
-                std::strncpy(r->part_name, name, sizeof r->part_name - 1);
+                copy_fixed_text(r->part_name, sizeof r->part_name - 1, name);
                 r->grand_staff = control_value(d, GRAND_STAFF) ? 1 : 0;
             } else {
                 r->before_note = control_value(d, BEFORE_NOTE) ? 1 : 0;

@@ -2,6 +2,7 @@
 // parts of the piece in another with those of the current context chosen.
 // Each click on a part adds it to the context or takes it away at once, so
 // the order of the clicks is the order of the staves.
+#include "model/fixed_text.h"
 #include "shell/notation_contexts.h"
 
 #include "documents/header.h"
@@ -94,7 +95,7 @@ void take_context_name()
     char typed[256] = {};
     GetIText(get_item_handle(ncontext_dialog, NC_NAME), typed, sizeof typed);
     char name[CONTEXT_NAME_SIZE] = {};
-    std::strncpy(name, typed, CONTEXT_NAME_SIZE);
+    copy_fixed_text(name, CONTEXT_NAME_SIZE, typed);
     if (std::memcmp(name, ncontext_name[current_context], CONTEXT_NAME_SIZE) == 0)
         return;
     std::memcpy(ncontext_name[current_context], name, CONTEXT_NAME_SIZE);

@@ -170,7 +170,10 @@ void SettingsText::set(const char *section, const char *key, const std::string &
         Section &last = sections_.back();
         if (!last.lines.empty() && last.trailing_blanks == 0)
             last.trailing_blanks = 1;
-        sections_.push_back(Section{"[" + std::string(section) + "]", lower(section), {}, 0, {}});
+        std::string header = "[";
+        header += section;
+        header += ']';
+        sections_.push_back(Section{header, lower(section), {}, 0, {}});
         s = &sections_.back();
     }
     // A line break in a value would start a line of its own.

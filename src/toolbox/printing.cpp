@@ -208,7 +208,8 @@ bool choose_eps_file(char *path, size_t size)
         OutputMsg(nullptr, "PrOpenDoc():\nThe file name is too long:\n%s", chosen);
         return false;
     }
-    std::snprintf(path, size, "%s%s", chosen, extension);
+    const std::string full = std::string(chosen) + extension;
+    std::memcpy(path, full.c_str(), full.size() + 1);
     return true;
 }
 

@@ -115,7 +115,10 @@ std::vector<std::string> ChainPassTest::dump(bool with_x) const
             if (xtup_end(cd))
                 tup += "E";
             if (xtup_mark(cd))
-                tup += "M" + std::to_string(xtup_mark(cd));
+                {
+                tup += 'M';
+                tup += std::to_string(xtup_mark(cd));
+            }
         }
         char line[160];
         std::snprintf(line, sizeof line, "%d.%d v%u:%d t%u%s %s %s%s %s%s%s", k, c.layer, unsigned(xvoice(n)),

@@ -18,6 +18,8 @@ void PlotTest::SetUp()
     look_up_platform_fonts();
     param_table_init(ParamTableInputs{});
     foreground_color = {0, 0, 0};
+    // A window test before may have left the page shown inside a window.
+    page_origin = {0, 0};
     ASSERT_EQ(set_up_offscreen_grafport(10, 85, 110), 1);
     SetPort(&offscreen_port);
     GE_create_head();

@@ -56,7 +56,8 @@ std::string render_char(const ParamChar &c)
         s += std::string(" '") + char(c.ch) + "'";
     else
         s += " " + std::to_string(c.ch);
-    s += " " + std::to_string(c.size);
+    s += ' ';
+    s += std::to_string(c.size);
     if (c.style == 1)
         s += " b";
     else if (c.style)

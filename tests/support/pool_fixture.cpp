@@ -1,6 +1,9 @@
 #include "support/pool_fixture.h"
 
 #include <cstdlib>
+#include <type_traits>
+
+#include "model/view_state.h"
 
 static ReportCapture *active_capture = nullptr;
 
@@ -44,6 +47,42 @@ std::vector<int> kinds_of(Node head)
     return kinds;
 }
 
+namespace {
+
+// Numbers, node links, points and rectangles; globals that own memory
+// (ports, handles) keep theirs, as resetting them would only leak it.
+template <typename T>
+constexpr bool plain_value = std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T, Point> ||
+                             std::is_same_v<T, Rect>;
+
+template <typename T> void assign(T &global, const T &value)
+{
+    if constexpr (!plain_value<std::remove_all_extents_t<T>>) {
+        return;
+    } else if constexpr (std::is_array_v<T>) {
+        for (size_t i = 0; i < std::extent_v<T>; ++i)
+            assign(global[i], value[i]);
+    } else {
+        global = value;
+    }
+}
+
+// The per-piece and per-view globals back at the values the program starts
+// with, so that no test sees what an earlier one in the process left.
+void restore_view_start_values()
+{
+#define PIECE(type, name, extent, start, none)                                                                        \
+    {                                                                                                                  \
+        using Type = type;                                                                                             \
+        static const Type fresh extent = start;                                                                        \
+        assign(name, fresh);                                                                                           \
+    }
+#define VIEW PIECE
+#include "model/view_state.def"
+}
+
+} // namespace
+
 void *aligned_pool_block(size_t bytes) { return std::aligned_alloc(32, (bytes + 31) & ~size_t(31)); }
 
 void PoolTest::SetUp()
@@ -51,6 +90,7 @@ void PoolTest::SetUp()
     VornMemory_Shutdown();
     pool_block_allocator = aligned_pool_block;
     pool_block_release = std::free;
+    restore_view_start_values();
     current_context = 1;
     VornMemory_Init();
 }

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -257,7 +258,11 @@ TEST_F(WindowsTest, SecondStartHandsItsCommandLineOver)
         child.start(QCoreApplication::applicationFilePath(),
                     {"--gtest_filter=SingleInstanceChild.HandsOverAndEnds"});
         ASSERT_TRUE(child.waitForStarted(5000));
-        for (int i = 0; i < 500 && child.state() != QProcess::NotRunning; ++i) {
+        // A sanitizer build starting on a busy machine can take many
+        // seconds; the deadline only stops a child that hangs.
+        QElapsedTimer waited;
+        waited.start();
+        while (child.state() != QProcess::NotRunning && waited.elapsed() < 180000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             child.waitForFinished(10);
         }
