@@ -13,6 +13,8 @@
 #include "engine/chain_drawing_fixture.h"
 #include "engine/marks.h"
 #include "engine/page_queries.h"
+#include "params/param_lookup.h"
+#include "params/param_numbers.h"
 #include "params/symbol_metrics.h"
 #include "support/ge_dump.h"
 
@@ -64,6 +66,7 @@ TEST_F(MarksTest, MarksStackOutsideTheChord)
         bool oppos;
         std::function<void(Node)> marks;
         Dump dump;
+        int16_t accent = -1; // the accent's character parameter: a wedge by its side, or the horizontal one
     } cases[] = {
         {"staccato and marcato below", 2, up, false,
          [](Node n) {
@@ -77,9 +80,9 @@ TEST_F(MarksTest, MarksStackOutsideTheChord)
         {"fermata above", 2, up, false, [](Node n) { set_xferm(n, 1); }, {"char p36 o0:0 ps0 x998 y5210"}},
         {"fermata on the stem side", 1, down, true, [](Node n) { set_xferm(n, 1); },
          {"char p36 o0:0 ps0 x1000 y4720"}},
-        {"accent below", 2, up, false, [](Node n) { set_xaccent(n, 2); }, {"char p37 o0:0 ps0 x998 y4790"}},
+        {"accent below", 2, up, false, [](Node n) { set_xaccent(n, 2); }, {"char p37 o0:0 ps0 x998 y4790"}, PARAM_ACCENT_BELOW},
         {"accent on the stem side", 2, up, true, [](Node n) { set_xaccent(n, 1); },
-         {"char p37 o0:0 ps0 x998 y5210"}},
+         {"char p37 o0:0 ps0 x998 y5210"}, PARAM_ACCENT_H},
         // The mirror above a down stem: the staccato at 5070 leaves hiy
         // 5090, inside the staff; the marcato snaps to the top line (5100),
         // + 20: 5120. An accent on the head side: max(5025, 5100) + 30 =
@@ -90,9 +93,9 @@ TEST_F(MarksTest, MarksStackOutsideTheChord)
              set_xmarc(n, 1);
          },
          {"char p38 o0:0 ps0 x1000 y5070", "char p38 o0:0 ps0 x1000 y5120"}},
-        {"accent above", 1, down, false, [](Node n) { set_xaccent(n, 2); }, {"char p37 o0:0 ps0 x1000 y5130"}},
+        {"accent above", 1, down, false, [](Node n) { set_xaccent(n, 2); }, {"char p37 o0:0 ps0 x1000 y5130"}, PARAM_ACCENT_ABOVE},
         {"accent on the stem side, below", 1, down, true, [](Node n) { set_xaccent(n, 1); },
-         {"char p37 o0:0 ps0 x1000 y4700"}},
+         {"char p37 o0:0 ps0 x1000 y4700"}, PARAM_ACCENT_H},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,6 +109,12 @@ TEST_F(MarksTest, MarksStackOutsideTheChord)
         draw_marks_always(n, 0, 0);
         draw_marks_sometimes(n, 0, 0);
         EXPECT_EQ(placed({GP_STACCATO, GP_ACCENT, GP_FERMATA}), c.dump);
+        if (c.accent >= 0) {
+            const Dump accent = ge_dump_codes({GP_ACCENT});
+            ASSERT_EQ(accent.size(), 1u);
+            const std::string ch = " c" + std::to_string(xval_char(c.accent, n, nullptr).ch) + " ";
+            EXPECT_NE(accent[0].find(ch), std::string::npos) << accent[0] << " lacks" << ch;
+        }
         EXPECT_TRUE(reports.reports.empty());
     }
 }
