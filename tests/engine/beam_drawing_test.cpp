@@ -166,9 +166,25 @@ TEST_F(BeamDrawingTest, RisingAndFallingEighths)
     // The beam runs from 1008 to 1508, drawn w/2 = 12 below the line, and
     // is clipped at the end stems (+ the stem width). Stems run from the
     // head + 35 to the line at their x.
+    //
+    // Stems down stand at the head's x (1000, 1200, 1400) and the line
+    // lies 170 under the average head. Falling from xhdy 5075: fit -0.225
+    // (0.9 is a float: 1200 x slope is just over -270, cut to -269), at
+    // (1200, 5025) the line is 4855, intercept 5124; the notes (each head
+    // - 130) and the middle line leave it there. Staff fit: ya = 4899 near
+    // the bottom line, u = 4901 - 4909 = -8, v = 4899 - 4889 = 10, holds 0
+    // +- 5; yb = 4809 is past 4900 - 2t: it stays. Slope -90/400 from 4899:
+    // beam 950..1450 at 4910 and 4797, drawn 12 lower; down stems run from
+    // the head + 15 to the line.
+    // Falling by steps from xhdy 5125: fit -0.1125, line 4930 at 1200,
+    // intercept 5064; ya = 4951 on the fourth line (u -10, v 8), yb = 4906
+    // on the bottom line (u -15, v 3). Their common range -10..3 does not
+    // hold 0 +- 5: both move by 3 - 5 = -2, to 4949 and 4904; slope
+    // -45/400, intercept 4949 + 112.5 cut to 5061.
     struct Case {
         std::vector<Head> heads;
         Dump dump;
+        int dir = STEM_UP;
     } cases[] = {
         {{{1000, 4875}, {1200, 4925}, {1400, 4975}},
          {
@@ -184,11 +200,27 @@ TEST_F(BeamDrawingTest, RisingAndFallingEighths)
              "line p22 o0:1 ps0/0 x1258 y4960 x2 1258 y2 5140 w2 clip978,4680,1538,5420 dash0/0",
              "line p22 o0:2 ps0/0 x1458 y4910 x2 1458 y2 5095 w2 clip1178,4630,1738,5375 dash0/0",
          }},
+        {{{1000, 5075}, {1200, 5025}, {1400, 4975}},
+         {
+             "line p17 o0:0 ps0/0 x950 y4898 x2 1450 y2 4785 w25 clip1000,5178,1402,4505 dash0/0",
+             "line p21 o0:0 ps0/0 x1000 y5090 x2 1000 y2 4899 w2 clip720,5370,1280,4619 dash0/0",
+             "line p21 o0:1 ps0/0 x1200 y5040 x2 1200 y2 4854 w2 clip920,5320,1480,4574 dash0/0",
+             "line p21 o0:2 ps0/0 x1400 y4990 x2 1400 y2 4809 w2 clip1120,5270,1680,4529 dash0/0",
+         },
+         STEM_DOWN},
+        {{{1000, 5125}, {1200, 5100}, {1400, 5075}},
+         {
+             "line p17 o0:0 ps0/0 x950 y4942 x2 1450 y2 4885 w25 clip1000,5222,1402,4605 dash0/0",
+             "line p21 o0:0 ps0/0 x1000 y5140 x2 1000 y2 4948 w2 clip720,5420,1280,4668 dash0/0",
+             "line p21 o0:1 ps0/0 x1200 y5115 x2 1200 y2 4926 w2 clip920,5395,1480,4646 dash0/0",
+             "line p21 o0:2 ps0/0 x1400 y5090 x2 1400 y2 4903 w2 clip1120,5370,1680,4623 dash0/0",
+         },
+         STEM_DOWN},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.heads.front().y);
         fresh();
-        draw(group(c.heads));
+        draw(group(c.heads, c.dir));
         EXPECT_EQ(ge_dump_codes({GP_BEAM, GP_PARTIAL_BEAM, 21, 22}), c.dump);
         // Heads, no flags.
         EXPECT_EQ(ge_dump_codes({GP_NOTE_HEAD}).size(), 3u);

@@ -184,6 +184,10 @@ TEST_F(CurveTest, TiesInAChord)
     } cases[] = {
         {3, 5000, 5025, {4965, 5085, 4965, 5085}},
         {2, 4975, 5000, {5035, 4985, 5035, 4985}},
+        // Both tied below, the mirror: the lower head (4975) gives 5000 -
+        // 35 = 4965; the upper on a line position with no tied neighbour
+        // above it hangs a space under it: 5000 + 50 - 35 = 5015.
+        {1, 4975, 5000, {4965, 5015, 4965, 5015}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.tie);
@@ -243,6 +247,8 @@ TEST_F(CurveTest, SlursOfThePass)
         {"automatic, stems down", 1, 3, false,
          {"curve p5 o0:0 ps0/0 x1030 y5045 c1 1104,5130 c2 1556,5130 x2 1630 y2 5045 fat1 dash0/0"}},
         {"automatic, stems up", 2, 3, false,
+         {"curve p5 o0:0 ps0/0 x1030 y4955 c1 1104,4870 c2 1556,4870 x2 1630 y2 4955 fat1 dash0/0"}},
+        {"below", 2, 1, false,
          {"curve p5 o0:0 ps0/0 x1030 y4955 c1 1104,4870 c2 1556,4870 x2 1630 y2 4955 fat1 dash0/0"}},
         {"split", 1, 2, true,
          {"curve p5 o0:0 ps0/0 x1030 y5045 c1 1092,5100 c2 1268,5100 x2 1330 y2 5045 fat1 dash0/0",

@@ -13,6 +13,8 @@
 #include "engine/chain_drawing_fixture.h"
 #include "engine/marks.h"
 #include "engine/page_queries.h"
+#include "params/param_lookup.h"
+#include "params/param_numbers.h"
 #include "params/symbol_metrics.h"
 #include "support/ge_dump.h"
 
@@ -64,6 +66,7 @@ TEST_F(MarksTest, MarksStackOutsideTheChord)
         bool oppos;
         std::function<void(Node)> marks;
         Dump dump;
+        int16_t accent = -1; // the accent's character parameter: a wedge by its side, or the horizontal one
     } cases[] = {
         {"staccato and marcato below", 2, up, false,
          [](Node n) {
@@ -77,9 +80,22 @@ TEST_F(MarksTest, MarksStackOutsideTheChord)
         {"fermata above", 2, up, false, [](Node n) { set_xferm(n, 1); }, {"char p36 o0:0 ps0 x998 y5210"}},
         {"fermata on the stem side", 1, down, true, [](Node n) { set_xferm(n, 1); },
          {"char p36 o0:0 ps0 x1000 y4720"}},
-        {"accent below", 2, up, false, [](Node n) { set_xaccent(n, 2); }, {"char p37 o0:0 ps0 x998 y4790"}},
+        {"accent below", 2, up, false, [](Node n) { set_xaccent(n, 2); }, {"char p37 o0:0 ps0 x998 y4790"}, PARAM_ACCENT_BELOW},
         {"accent on the stem side", 2, up, true, [](Node n) { set_xaccent(n, 1); },
-         {"char p37 o0:0 ps0 x998 y5210"}},
+         {"char p37 o0:0 ps0 x998 y5210"}, PARAM_ACCENT_H},
+        // The mirror above a down stem: the staccato at 5070 leaves hiy
+        // 5090, inside the staff; the marcato snaps to the top line (5100),
+        // + 20: 5120. An accent on the head side: max(5025, 5100) + 30 =
+        // 5130; with opposite stems below: min(4810, 4900) - 30 - 80 = 4700.
+        {"staccato and marcato above", 1, down, false,
+         [](Node n) {
+             set_xstacc(n, 1);
+             set_xmarc(n, 1);
+         },
+         {"char p38 o0:0 ps0 x1000 y5070", "char p38 o0:0 ps0 x1000 y5120"}},
+        {"accent above", 1, down, false, [](Node n) { set_xaccent(n, 2); }, {"char p37 o0:0 ps0 x1000 y5130"}, PARAM_ACCENT_ABOVE},
+        {"accent on the stem side, below", 1, down, true, [](Node n) { set_xaccent(n, 1); },
+         {"char p37 o0:0 ps0 x1000 y4700"}, PARAM_ACCENT_H},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,6 +109,12 @@ TEST_F(MarksTest, MarksStackOutsideTheChord)
         draw_marks_always(n, 0, 0);
         draw_marks_sometimes(n, 0, 0);
         EXPECT_EQ(placed({GP_STACCATO, GP_ACCENT, GP_FERMATA}), c.dump);
+        if (c.accent >= 0) {
+            const Dump accent = ge_dump_codes({GP_ACCENT});
+            ASSERT_EQ(accent.size(), 1u);
+            const std::string ch = " c" + std::to_string(xval_char(c.accent, n, nullptr).ch) + " ";
+            EXPECT_NE(accent[0].find(ch), std::string::npos) << accent[0] << " lacks" << ch;
+        }
         EXPECT_TRUE(reports.reports.empty());
     }
 }
@@ -119,6 +141,8 @@ TEST_F(MarksTest, TupletNumbersCentreOnAChordOrBetweenTwo)
     // set (a slur open: the first call), at the mean of the heads' x and
     // of the two chords' lowest y. Forced stems put it on the stem side:
     // max(5180, 5100) + 10 = 5190. Hidden, or with the option off, none.
+    // Stems down (the chord reaching 4810..5025) mirror it: above, max(5025,
+    // 5100) + 10 = 5110; forced, below: min(4810, 4900) - 80 = 4730.
     struct Case {
         const char *name;
         int mark;
@@ -126,6 +150,7 @@ TEST_F(MarksTest, TupletNumbersCentreOnAChordOrBetweenTwo)
         int flag; // a slur is open
         int y;    // 0: no number
         int centre;
+        int dir = 2;
     } cases[] = {
         {"at the chord", 1, false, false, true, 0, 4820, 1300},
         {"between two", 2, false, false, true, 1, 4820, 1150},
@@ -133,18 +158,22 @@ TEST_F(MarksTest, TupletNumbersCentreOnAChordOrBetweenTwo)
         {"forced stem", 1, true, false, true, 0, 5190, 1300},
         {"hidden", 1, false, true, true, 0, 0, 0},
         {"option off", 1, false, false, false, 0, 0, 0},
+        {"stems down", 1, false, false, true, 0, 5110, 1300, 1},
+        {"between two, stems down", 2, false, false, true, 1, 5110, 1150, 1},
+        {"forced stem down", 1, true, false, true, 0, 4730, 1300, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         fresh();
         set_option_word(current_context, OPT_PRINT_TUPLET_NUMBERS, c.option);
-        std::vector<Node> notes = chain({{1000, 4975, 30, 2, 4}, {1300, 4975, 30, 2, 4}});
+        std::vector<Node> notes = chain({{1000, 4975, 30, c.dir, 4}, {1300, 4975, 30, c.dir, 4}});
         for (Node n : notes) {
             set_xtupl(n, 3);
             set_xtup_info(ntdata_of(n), 1);
             set_xforced(ntdata_of(n), c.forced);
             set_xhidet(n, c.hidden);
-            set_extents(cddatptr(n), {5180, 4975, -30000, 30000});
+            set_extents(cddatptr(n), c.dir == 2 ? Extents{5180, 4975, -30000, 30000}
+                                                : Extents{-30000, 30000, 5025, 4810});
         }
         set_xtup_mark(cddatptr(notes[1]), uint32_t(c.mark));
         GEinit(0);
@@ -162,7 +191,7 @@ TEST_F(MarksTest, TupletNumbersCentreOnAChordOrBetweenTwo)
         EXPECT_NE(numbers[0].find("\"3\""), std::string::npos) << numbers[0];
         // Centred on its x: the number's left edge lies left of it by half
         // its width, the same for both.
-        const int offset = tuplet_number_xoffset(notes[1], c.forced ? 2 : 1, c.forced);
+        const int offset = tuplet_number_xoffset(notes[1], c.forced ? c.dir : 3 - c.dir, c.forced);
         EXPECT_LT(x, c.centre + offset);
         EXPECT_GT(x, c.centre + offset - 100);
         set_option_word(current_context, OPT_PRINT_TUPLET_NUMBERS, 1);

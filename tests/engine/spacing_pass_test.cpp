@@ -22,6 +22,7 @@
 #include "model/layout_records.h"
 #include "model/staff_chains.h"
 #include "model/view_state.h"
+#include "params/param_numbers.h"
 #include "params/param_table.h"
 #include "params/symbol_metrics.h"
 #include "support/format_steps.h"
@@ -208,18 +209,24 @@ struct Justified {
     std::vector<float> k, preload; // per spring number, before the rods act
     std::vector<std::vector<int>> rods; // left, right, length
     int zones = 0;
-    int16_t mindist = 0; // given to the chords before the springs are made
+    int16_t mindist = 0; // given to the chords before the springs are made; -1 keeps spacing's
     int mindist_staff = -1; // of this staff only, or of every staff
     std::vector<int> accx;  // xaccx of staff 0's notes before justification
+    // What spacing handed on for staff 0's chords: the packed x and the
+    // least distance from the chord before.
+    std::vector<int> packed, need;
 } justified;
 
 int16_t inspected_relocate()
 {
-    justified = {{}, {}, {}, 0, justified.mindist, justified.mindist_staff, {}};
-    for (Node n = chain_first(first_pstaff, 0); n; n = chain_next(n))
+    justified = {{}, {}, {}, 0, justified.mindist, justified.mindist_staff, {}, {}, {}};
+    for (Node n = chain_first(first_pstaff, 0); n; n = chain_next(n)) {
         justified.accx.push_back(xaccx(ntdata_of(n)));
+        justified.packed.push_back(xorigin(cddatptr(n)));
+        justified.need.push_back(xmindist(chord_cd2(n)));
+    }
     for (int p = first_pstaff; p <= last_pstaff; ++p)
-        if (justified.mindist_staff < 0 || justified.mindist_staff == p)
+        if (justified.mindist >= 0 && (justified.mindist_staff < 0 || justified.mindist_staff == p))
         for (int i = 0; i < CHAIN_LAYERS; ++i)
             for (Node n = staff_data[p].ppnt[i]; n; n = chain_next(n))
                 if (Node cd2 = n == staff_data[p].ppnt[i] ? NIL : chord_cd2(n))
@@ -333,6 +340,44 @@ TEST_F(JustifyTest, ChordRodsRaiseSpringsUnlessSpacingIsLinear)
     ASSERT_EQ(justified.rods.size(), 1u);
     EXPECT_EQ(justified.rods[0][0], 0);
     EXPECT_EQ(justified.rods[0][1], int(justified.k.size()) - 1);
+}
+
+TEST_F(JustifyTest, ATightLineKeepsThePackedRoomSpacingHandsOn)
+{
+    // Dot room set apart from its defaults (30 and 30) and from the double
+    // dot's (30): 35 before the dot, 45 for it. A quarter, a dotted
+    // quarter, an eighth, a quarter and a half, stems up.
+    ParamTableInputs kept;
+    kept.min_linewidth = option_word(current_context, OPT_MIN_LINE_WIDTH); // or the format builds anew
+    param_table_init(kept);
+    param_array[PARAM_SPACE_LEFT_BETWEEN_NOTE_DOT].normal.i = 35;
+    param_array[PARAM_SPACE_GIVEN_WIDTH_DOT].normal.i = 45;
+    justified.mindist = -1; // the rods spacing made
+    piece.voice().note(3, 35).note(3, 36).dots(1).note(4, 37).note(3, 38).note(2, 39);
+    // A line from 290 to 1040: 750, wider than the packed music, narrower
+    // than the ideal 803.
+    set_option_word(current_context, OPT_RIGHT_MARGIN, 5200);
+    set_option_word(current_context, OPT_RIGHT_MARGIN_LAST, 5200);
+    format();
+    // By hand: the first chord needs the margin 200 + p260 60 from the
+    // line's start, and stands p196 30 further in, at 290. Each chord after
+    // needs from the one before its right edge + p260 60: a quarter's head
+    // is 60 wide (its stem stands 56 in), a dotted quarter's dot ends 35 +
+    // 45 past it, an eighth's flag 40 past its stem.
+    EXPECT_EQ(justified.need, (std::vector<int>{260, 120, 200, 156, 120}));
+    EXPECT_EQ(justified.packed, (std::vector<int>{290, 410, 610, 766, 886}));
+    // Squeezed below the ideal, the dotted quarter and the eighth get no
+    // more than their rods: the line hangs on what spacing handed on.
+    const std::vector<Chord> c = chords();
+    ASSERT_EQ(c.size(), 5u);
+    EXPECT_EQ(c[0].x, 290);
+    for (size_t i = 1; i < c.size(); ++i)
+        EXPECT_GE(c[i].x - c[i - 1].x, justified.need[i]) << i;
+    EXPECT_NEAR(c[2].x - c[1].x, 200, 1);
+    EXPECT_NEAR(c[3].x - c[2].x, 156, 1);
+    EXPECT_EQ(system_right_x(0), 1040);
+    EXPECT_TRUE(reports.reports.empty()) << reports.reports[0].message;
+    param_table_init(ParamTableInputs{});
 }
 
 TEST_F(JustifyTest, ZonePinsItsChordAtItsFractionOfTheLine)

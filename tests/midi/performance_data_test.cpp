@@ -70,6 +70,13 @@ TEST_F(PerformanceData, ModifyPlaybackChangesOneFieldWithinItsLimits)
          [](Node n) { EXPECT_EQ(xpitch(n), 29440u); }},
         {"no octave lower from 3072", play_octave_lower, [](Node n) { set_xpitch(n, 3072); },
          [](Node n) { EXPECT_EQ(xpitch(n), 3072u); }},
+        {"an octave lower", play_octave_lower, [](Node n) { set_xpitch(n, pitch(60, 50)); },
+         [](Node n) { EXPECT_EQ(xpitch(n), pitch(48, 50)); }},
+        // The last pitch word each way that still moves.
+        {"an octave higher from 29439", play_octave_higher, [](Node n) { set_xpitch(n, 29439); },
+         [](Node n) { EXPECT_EQ(xpitch(n), 29439u + 3072u); }},
+        {"an octave lower from 3073", play_octave_lower, [](Node n) { set_xpitch(n, 3073); },
+         [](Node n) { EXPECT_EQ(xpitch(n), 1u); }},
         {"paste volume", paste_note_volume,
          [](Node n) {
              set_xvolume(n, 60);

@@ -191,6 +191,35 @@ TEST_F(RecordedStream, ChordsRestsAndTheKeyLimit)
     EXPECT_EQ(transcribe(ten), (std::vector<Entry>{chord({50}, "3")}));
 }
 
+// Keys struck within the tolerance of the chord's first key join its
+// chord; one tick more starts the next. Before the first beat the
+// tolerance is 50 ticks; from a beat on, p556's 33 % of the shortest
+// division: a quarter beat of 1000 split in eighths, 500 x 33 / 100 = 165.
+// Two chords in one beat fill its two eighths.
+TEST_F(RecordedStream, KeysJoinAChordUpToTheTolerance)
+{
+    const struct {
+        const char *what;
+        std::vector<Event> events;
+        std::vector<Entry> expected;
+    } cases[] = {
+        {"50 before the first beat: one chord", {on(0, 60), on(50, 64), off(980, 60), off(980, 64)},
+         {chord({60, 64}, "3")}},
+        {"51 before the first beat: two", {on(0, 60), on(51, 64), off(980, 60), off(980, 64)},
+         {chord({60}, "4"), chord({64}, "4")}},
+        {"165 after a beat: one chord", {on(0, 55), off(990, 55), on(1000, 60), on(1165, 64)},
+         {chord({55}, "3"), chord({60, 64}, "3")}},
+        {"166 after a beat: two", {on(0, 55), off(990, 55), on(1000, 60), on(1166, 64)},
+         {chord({55}, "3"), chord({60}, "4"), chord({64}, "4")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        entries.clear();
+        EXPECT_EQ(transcribe(c.events), c.expected);
+        free_recording();
+    }
+}
+
 // A note held over beat lines: one longer note where the measure has room,
 // tied notes where it has not; a silence of a beat or more is a rest.
 TEST_F(RecordedStream, HeldNotesAndSilences)
