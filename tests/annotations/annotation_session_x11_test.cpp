@@ -144,13 +144,16 @@ VORN_CHILD_SCRIPT(annotation_session_child)
     s->step([] { return program_shown() && palette_dialog(); }, 3);
     if (new_piece)
         s->file_new([](DialogDriver &answers) { answers.click(1); });
-    act(s, [=] {
+    s->step([=] {
+        if (!program_shown())
+            return false; // the piece as formatted, as Undo must bring it back
         alert_hook = no_to_saving;
         *before = piece_kinds();
         // A note flashes in music mode; then the text mode takes over.
         if (Node n = placed_note(0))
             click_on(n);
-    });
+        return true;
+    }, 3);
     act(s, [=] {
         s->note("flashing", flashing_node ? "1" : "0");
         click_palette(PAL_TEXT_MODE);
@@ -206,16 +209,20 @@ VORN_CHILD_SCRIPT(annotation_session_child)
         click_palette(PAL_MUSIC_MODE);
         s->mark_reformat();
     });
-    // Undo everything, then Redo everything.
+    // Undo everything, then Redo everything. The piece is compared once
+    // its page is formatted again: formatting remakes the chords' records.
     s->step([=] {
-        if (!undo_list_head[0] || !back(undo_list_tail[0])) {
-            s->note("undos", QString::number(*undos));
-            s->note("undone", piece_kinds() == *before ? "1" : "0");
-            return true;
+        if (undo_list_head[0] && back(undo_list_tail[0])) {
+            ++*undos;
+            type_key(Qt::Key_Z, "\x1a", Qt::ControlModifier);
+            s->mark_reformat();
+            return false;
         }
-        ++*undos;
-        type_key(Qt::Key_Z, "\x1a", Qt::ControlModifier);
-        return false;
+        if (!s->reformatted())
+            return false;
+        s->note("undos", QString::number(*undos));
+        s->note("undone", piece_kinds() == *before ? "1" : "0");
+        return true;
     }, 3);
     act(s, [=] { s->note("texts_undone", texts()); }, 0);
     s->step([=] {
