@@ -226,18 +226,17 @@ VORN_CHILD_SCRIPT(annotation_session_child)
     }, 3);
     act(s, [=] { s->note("texts_undone", texts()); }, 0);
     s->step([=] {
-        if (!undo_list_head[1] || !back(undo_list_tail[1])) {
-            s->note("texts_redone", texts());
-            s->mark_reformat();
-            return true;
+        if (undo_list_head[1] && back(undo_list_tail[1])) {
+            if (choose_item(EDIT_MENU, edit_item::REDO))
+                s->mark_reformat();
+            else
+                open_menu(EDIT_MENU);
+            return false;
         }
-        choose_item(EDIT_MENU, edit_item::REDO) || (open_menu(EDIT_MENU), true);
-        return false;
-    }, 3);
-    // Alt-click on the dynamic selects it.
-    s->step([=] {
         if (!s->reformatted())
             return false;
+        s->note("texts_redone", texts());
+        // Alt-click on the dynamic selects it.
         alt_click_last_text();
         return true;
     }, 3);
