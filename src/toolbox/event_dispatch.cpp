@@ -107,13 +107,18 @@ struct WaitingEvent {
     QPointer<QWidget> hwnd;
     ToolboxMsg msg;
     EventRecord event;
+    KeyTyped key;
 };
 std::vector<WaitingEvent> waiting_events;
 
-void deliver(const ToolboxMsg &msg, const EventRecord &event)
+void deliver(const ToolboxMsg &msg, const EventRecord &event, const KeyTyped &key)
 {
     G->msg = msg;
     G->event = event;
+    if (event.what == keyDown) {
+        te_key_typed = key.typed;
+        te_window_key_text = key.text;
+    }
     ++events_produced;
     if (modal_state.modal && modal_state.hasMenuItem && msg.message == WM_COMMAND) {
         modal_state.hit = 101;  // a menu command ends the dialog
@@ -151,7 +156,7 @@ void hand_out_waiting_events()
                 continue;
             w.event.message = reinterpret_cast<uintptr_t>(record);
         }
-        deliver(w.msg, w.event);
+        deliver(w.msg, w.event, w.key);
     }
 }
 
@@ -187,12 +192,13 @@ void dispatch_event(QWidget *hwnd, uint32_t message, uintptr_t wParam, intptr_t 
     if (!events_delivered_now() && event_callback_enabled && event_proc && !ends_dialog) {
         // Work that owns the program runs (a pass, a handler, a format, an
         // alert), and this event could change what it works on.
-        waiting_events.push_back({hwnd, msg, event});
+        waiting_events.push_back({hwnd, msg, event, input_context.key});
         return;
     }
     // Events that waited come before any made after them.
+    const KeyTyped key = input_context.key;
     hand_out_waiting_events();
-    deliver(msg, event);
+    deliver(msg, event, key);
 }
 
 bool pump_watching_commands()

@@ -270,11 +270,11 @@ bool InputFilter::eventFilter(QObject *obj, QEvent *ev)
             forwarding = true;
             QCoreApplication::sendEvent(obj, ev);
             forwarding = false;
-            te_key_typed = int16_t(ch);
         }
         GrafPtr window = record_of(static_cast<QWidget *>(obj)->parentWidget());
         if (window) {
-            InputScope scope(QCursor::pos(), modifiers_of(key->modifiers(), Qt::NoButton));
+            InputScope scope(QCursor::pos(), modifiers_of(key->modifiers(), Qt::NoButton),
+                             {insert ? int16_t(ch) : int16_t(0), {}});
             dispatch_event(window->hwnd, WM_KEYDOWN, ch, 0);
             dispatch_event(window->hwnd, WM_KEYUP, ch, 0);
         }
@@ -308,9 +308,8 @@ void port_window_key(QWidget *window, QKeyEvent *e, bool down)
     int vk = virtual_key(e->key(), e->modifiers() & Qt::KeypadModifier);
     if (!vk)
         return;
-    InputScope scope(QCursor::pos(), modifiers_of(e->modifiers(), Qt::NoButton));
-    if (down)
-        te_window_key_text = e->text();
+    InputScope scope(QCursor::pos(), modifiers_of(e->modifiers(), Qt::NoButton),
+                     {0, down ? e->text() : QString()});
     dispatch_event(window, down ? WM_KEYDOWN : WM_KEYUP, uintptr_t(vk), 0);
 }
 

@@ -2,6 +2,7 @@
 // Shared between the event translation and the input filter (internal).
 #include "toolbox/events.h"
 #include "toolbox/globals.h"
+#include "toolbox/textedit_keys.h"
 
 #include <QPoint>
 
@@ -14,6 +15,7 @@ struct InputContext {
     bool valid;
     QPoint global;
     uint16_t modifiers;
+    KeyTyped key; // of a key-down
 };
 extern InputContext input_context;
 extern EventProc event_proc;
@@ -31,9 +33,9 @@ void port_window_mouse(QWidget *window, QMouseEvent *e, bool down);
 // Sets the input context for the duration of one translation.
 class InputScope {
 public:
-    InputScope(QPoint global, uint16_t modifiers) : saved(input_context)
+    InputScope(QPoint global, uint16_t modifiers, KeyTyped key = {}) : saved(input_context)
     {
-        input_context = {true, global, modifiers};
+        input_context = {true, global, modifiers, std::move(key)};
     }
     ~InputScope() { input_context = saved; }
 

@@ -10,3 +10,11 @@ extern int16_t te_key_typed;
 // The text of the last key a window (not an edit widget) took: a key-down
 // carries the key, not the character it types.
 extern QString te_window_key_text;
+
+// Both of the above as one key made them. A key-down may wait for the event
+// loop while later keys arrive, so it carries its own and sets them only
+// as it reaches the handler.
+struct KeyTyped {
+    int16_t typed = 0;
+    QString text;
+};

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <functional>
 #include <string>
 
 #include "annotations/annotations_services.h"
@@ -115,6 +116,22 @@ void alt_click_last_text()
 
 AlertAnswer no_to_saving(const AlertView &alert) { return {int16_t(alert.alert_id == YESNOCAN_ALERT ? 3 : 1), false}; }
 
+// One user action a step; the program has `pause` ticks to answer it.
+void act(ScriptSteps *s, std::function<void()> action, int pause = 3)
+{
+    s->step([action = std::move(action)] {
+        action();
+        return true;
+    }, pause);
+}
+
+// A word typed one key a step, each key with its own key code.
+void type_word(ScriptSteps *s, const char *word)
+{
+    for (const char *c = word; *c; ++c)
+        act(s, [ch = *c] { type_key(ch == '!' ? Qt::Key_Exclam : Qt::Key_A + (ch - 'a'), QString(QChar(ch))); }, 2);
+}
+
 } // namespace
 
 VORN_CHILD_SCRIPT(annotation_session_child)
@@ -128,6 +145,8 @@ VORN_CHILD_SCRIPT(annotation_session_child)
     if (new_piece)
         s->file_new([](DialogDriver &answers) { answers.click(1); });
     s->step([=] {
+        if (!program_shown())
+            return false; // the piece as formatted, as Undo must bring it back
         alert_hook = no_to_saving;
         *before = piece_kinds();
         // A note flashes in music mode; then the text mode takes over.
@@ -135,37 +154,23 @@ VORN_CHILD_SCRIPT(annotation_session_child)
             click_on(n);
         return true;
     }, 3);
-    s->step([=] {
+    act(s, [=] {
         s->note("flashing", flashing_node ? "1" : "0");
         click_palette(PAL_TEXT_MODE);
-        return true;
-    }, 3);
-    s->step([=] {
-        s->note("mode_after_T", QString::number(MODE));
-        type_key(Qt::Key_D, "d");
-        return true;
-    }, 2);
-    for (const char *c : {"o", "l", "c", "e"})
-        s->step([c] {
-            type_key(Qt::Key_A, c);
-            return true;
-        }, 2);
+    });
+    act(s, [=] { s->note("mode_after_T", QString::number(MODE)); }, 0);
+    type_word(s, "dolce");
     // The "M" icon finishes the text.
-    s->step([=] {
-        click_palette(PAL_MUSIC_MODE);
-        return true;
-    }, 3);
-    s->step([=] {
+    act(s, [] { click_palette(PAL_MUSIC_MODE); });
+    act(s, [=] {
         s->note("typed", texts());
         click_palette(PAL_TEXT_MODE);
-        return true;
-    }, 3);
+    });
     // Helpers > Dynamic, the helper's dialog answered OK.
-    s->step([=] {
+    act(s, [] {
         (new DialogDriver)->click(1);
         click_palette(PAL_HELPERS);
-        return true;
-    });
+    }, 0);
     s->step([=] {
         auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         QAction *a = menu ? menu->actions().value(HELPER_DYNAMIC - 1) : nullptr;
@@ -185,70 +190,57 @@ VORN_CHILD_SCRIPT(annotation_session_child)
         click_palette(PAL_STRIP);
         return true;
     }, 3);
-    s->step([=] {
+    act(s, [] {
         if (QWidget *w = palette_item(PAL_STRIP))
             click_at(w->parentWidget(), w->geometry().bottomRight() + QPoint(0, 1));
-        return true;
-    }, 3);
+    });
     // The mode keys in a line mode, and a click in the score in text mode.
-    s->step([=] {
-        click_palette(PAL_LINE_MODE);
-        return true;
-    }, 3);
-    s->step([=] {
+    act(s, [] { click_palette(PAL_LINE_MODE); });
+    act(s, [] {
         type_key(Qt::Key_T, "t");
         type_key(Qt::Key_M, "m");
-        return true;
-    }, 3);
-    s->step([=] {
-        click_palette(PAL_TEXT_MODE);
-        return true;
-    }, 3);
-    s->step([=] {
+    });
+    act(s, [] { click_palette(PAL_TEXT_MODE); });
+    act(s, [] {
         if (Node n = placed_note(1))
             click_on(n);
-        return true;
-    }, 3);
-    s->step([=] {
+    });
+    act(s, [=] {
         click_palette(PAL_MUSIC_MODE);
         s->mark_reformat();
-        return true;
-    }, 3);
-    // Undo everything, then Redo everything.
-    s->step([=] {
-        if (!undo_list_head[0] || !back(undo_list_tail[0])) {
-            s->note("undos", QString::number(*undos));
-            s->note("undone", piece_kinds() == *before ? "1" : "0");
-            return true;
-        }
-        ++*undos;
-        type_key(Qt::Key_Z, "\x1a", Qt::ControlModifier);
-        return false;
-    }, 3);
-    s->step([=] {
-        s->note("texts_undone", texts());
-        return true;
     });
+    // Undo everything, then Redo everything. The piece is compared once
+    // its page is formatted again: formatting remakes the chords' records.
     s->step([=] {
-        if (!undo_list_head[1] || !back(undo_list_tail[1])) {
-            s->note("texts_redone", texts());
+        if (undo_list_head[0] && back(undo_list_tail[0])) {
+            ++*undos;
+            type_key(Qt::Key_Z, "\x1a", Qt::ControlModifier);
             s->mark_reformat();
-            return true;
+            return false;
         }
-        choose_item(EDIT_MENU, edit_item::REDO) || (open_menu(EDIT_MENU), true);
-        return false;
-    }, 3);
-    // Alt-click on the dynamic selects it.
-    s->step([=] {
         if (!s->reformatted())
             return false;
+        s->note("undos", QString::number(*undos));
+        s->note("undone", piece_kinds() == *before ? "1" : "0");
+        return true;
+    }, 3);
+    act(s, [=] { s->note("texts_undone", texts()); }, 0);
+    s->step([=] {
+        if (undo_list_head[1] && back(undo_list_tail[1])) {
+            if (choose_item(EDIT_MENU, edit_item::REDO))
+                s->mark_reformat();
+            else
+                open_menu(EDIT_MENU);
+            return false;
+        }
+        if (!s->reformatted())
+            return false;
+        s->note("texts_redone", texts());
+        // Alt-click on the dynamic selects it.
         alt_click_last_text();
         return true;
     }, 3);
-    s->step([=] {
-        s->note("selected", current_anno ? "1" : "0");
-        return true;
-    });
+    act(s, [=] { s->note("selected", current_anno ? "1" : "0"); }, 0);
     s->choose(FILE_MENU, file_item::OPEN);
     s->step([=] {
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
@@ -259,28 +251,13 @@ VORN_CHILD_SCRIPT(annotation_session_child)
     }, 3);
     // A key typed with the dynamic selected starts a new text with it; a
     // click on that text reopens it, and Return ends it.
-    s->step([=] {
-        alt_click_last_text();
-        return true;
-    }, 3);
-    s->step([=] {
-        type_key(Qt::Key_D, "d");
-        return true;
-    }, 2);
-    for (const char *c : {"o", "l", "c", "e"})
-        s->step([c] {
-            type_key(Qt::Key_A, c);
-            return true;
-        }, 2);
-    s->step([=] {
-        type_key(Qt::Key_Return, "\r");
-        return true;
-    }, 3);
-    s->step([=] {
+    act(s, alt_click_last_text);
+    type_word(s, "dolce");
+    act(s, [] { type_key(Qt::Key_Return, "\r"); });
+    act(s, [=] {
         click_palette(PAL_MUSIC_MODE);
         s->mark_reformat();
-        return true;
-    }, 3);
+    });
     s->step([=] {
         if (!s->reformatted())
             return false;
@@ -288,32 +265,16 @@ VORN_CHILD_SCRIPT(annotation_session_child)
         click_palette(PAL_TEXT_MODE);
         return true;
     }, 3);
-    s->step([=] {
-        alt_click_last_text();
-        return true;
-    }, 3);
-    s->step([=] {
+    act(s, alt_click_last_text);
+    act(s, [] {
         if (current_anno)
             click_at(MusicWindow->hwnd, window_point(xscrx1(next(current_anno)) + 20, xscry1(next(current_anno)) - 40));
-        return true;
-    }, 3);
-    s->step([=] {
-        s->note("reopened", text_edit_active() ? "1" : "0");
-        type_key(Qt::Key_A, "!");
-        return true;
-    }, 2);
-    s->step([=] {
-        type_key(Qt::Key_Return, "\r");
-        return true;
-    }, 3);
-    s->step([=] {
-        click_palette(PAL_MUSIC_MODE);
-        return true;
-    }, 3);
-    s->step([=] {
-        s->note("typed_after_reopening", texts());
-        return true;
     });
+    act(s, [=] { s->note("reopened", text_edit_active() ? "1" : "0"); }, 0);
+    type_word(s, "!");
+    act(s, [] { type_key(Qt::Key_Return, "\r"); });
+    act(s, [] { click_palette(PAL_MUSIC_MODE); });
+    act(s, [=] { s->note("typed_after_reopening", texts()); }, 0);
     s->choose(FILE_MENU, file_item::CLOSE);
     s->step([=] {
         if (MusicWindow)
@@ -352,9 +313,9 @@ void run_session(const char *piece)
 
 } // namespace
 
-// Off until the session passes with the one-pass-at-a-time event loop:
-// there, a key typed with a dynamic selected loses its first character
-// again and Undo does not take the whole session back.
-TEST(AnnotationSessionScript, DISABLED_OnANewPiece) { run_session("new"); }
+class AnnotationSessionScript : public testing::TestWithParam<const char *> {};
 
-TEST(AnnotationSessionScript, DISABLED_OnTheExamplePiece) { run_session("example"); }
+TEST_P(AnnotationSessionScript, RaisesNoReportAndLeaksNoNode) { run_session(GetParam()); }
+
+// File > New, OK: a grand staff; and the example piece.
+INSTANTIATE_TEST_SUITE_P(Pieces, AnnotationSessionScript, testing::Values("new", "example"));

@@ -22,7 +22,7 @@
 
 namespace {
 
-enum Cat { OTHER, HEAD, ACC, DOT, STEM, FLAG, BEAM, TIE, SLUR, TUPLET, REST, LEDGER, STAFF_LINE, CATS };
+enum Cat { OTHER, HEAD, ACC, DOT, STEM, FLAG, BEAM, TIE, SLUR, TUPLET, REST, LEDGER, STAFF_LINE, ANNO_TEXT, CATS };
 
 Cat category(int code)
 {
@@ -96,24 +96,34 @@ struct Element {
     std::string label;
 };
 
-// Glyph boxes in page units (y upward from the glyph's origin), by face,
-// size and character.
-Box glyph_box(int16_t font, int size, int character)
+// The ink of a string in page units (y upward from its origin), by face
+// and size, and how far it moves the pen.
+struct Ink {
+    Box box;
+    double advance;
+};
+
+Ink string_ink(int16_t font, int size, const std::string &bytes)
 {
-    static std::map<std::tuple<int, int, int>, Box> cache;
-    auto key = std::make_tuple(int(font), size, character);
+    static std::map<std::tuple<int, int, std::string>, Ink> cache;
+    auto key = std::make_tuple(int(font), size, bytes);
     auto it = cache.find(key);
     if (it != cache.end())
         return it->second;
     QFont f(face_family(font));
     f.setPixelSize(std::max(1, size * 10));
-    const char byte = char(character);
-    QString text = font == platform_fonts.vosk || font == platform_fonts.pirn ? private_font_text(&byte, 1)
-                   : font == platform_fonts.symbol                             ? symbol_font_text(&byte, 1)
-                                                                               : code_page_text(&byte, 1);
-    QRectF r = QFontMetricsF(f).tightBoundingRect(text);
-    Box b{r.left(), -r.bottom(), r.right(), -r.top()};
-    return cache[key] = b;
+    const int n = int(bytes.size());
+    QString text = font == platform_fonts.vosk || font == platform_fonts.pirn ? private_font_text(bytes.data(), n)
+                   : font == platform_fonts.symbol                             ? symbol_font_text(bytes.data(), n)
+                                                                               : code_page_text(bytes.data(), n);
+    QFontMetricsF metrics(f);
+    QRectF r = metrics.tightBoundingRect(text);
+    return cache[key] = Ink{{r.left(), -r.bottom(), r.right(), -r.top()}, metrics.horizontalAdvance(text)};
+}
+
+Box glyph_box(int16_t font, int size, int character)
+{
+    return string_ink(font, size, std::string(1, char(character))).box;
 }
 
 Box bounds(const std::vector<Box> &ink)
@@ -154,13 +164,34 @@ std::vector<Element> page_elements()
 {
     std::vector<Element> out;
     Node owner;
+    std::string text;
+    double pen_x = 0, pen_y = 0; // where a text's next run goes on
     for (Node e = GE_head ? next(GE_head) : NIL; e; e = next(e)) {
         Element el{};
         switch (kind(e)) {
         case NOTEPTR: owner = xnoteptr(e); continue;
+        case GE_STRING: text += reinterpret_cast<const char *>(gtext_bytes(e)); continue;
         case GE_CHAR: {
-            if (gcharnum(e) == 0)
-                continue; // a text's trailer
+            if (gcharnum(e) == 0) {
+                // A text's trailer: a run of an annotation goes where the
+                // one before it ended when its x and y are that mark.
+                const std::string run = std::move(text);
+                text.clear();
+                if (purpose(e) != GP_ANNO)
+                    continue;
+                if (gcharx(e) != -1111 || gchary(e) != -1111)
+                    pen_x = gcharx(e), pen_y = gchary(e);
+                const Ink ink = string_ink(gcfont(e), gcsize(e), run);
+                if (!run.empty() && ink.box.x2 > ink.box.x1)
+                    el.ink.push_back({pen_x + ink.box.x1, pen_y + ink.box.y1, pen_x + ink.box.x2, pen_y + ink.box.y2});
+                el.label = label(GP_ANNO, owner, int(pen_x), int(pen_y)) + " \"" + run + "\"";
+                pen_x += ink.advance;
+                if (el.ink.empty())
+                    continue;
+                el.cat = ANNO_TEXT;
+                el.staff = gcharps(e);
+                break;
+            }
             Box g = glyph_box(gcfont(e), gcsize(e), gcharnum(e));
             el.ink.push_back({gcharx(e) + g.x1, gchary(e) + g.y1, gcharx(e) + g.x2, gchary(e) + g.y2});
             el.staff = gcharps(e);
@@ -206,9 +237,10 @@ std::vector<Element> page_elements()
         }
         default: continue;
         }
-        el.cat = category(purpose(e));
+        if (el.cat != ANNO_TEXT)
+            el.cat = category(purpose(e));
         if (el.cat == OTHER && purpose(e) == GP_ANNO)
-            continue; // texts and lines of annotations answer to their own rules
+            continue; // lines of annotations answer to their own rules
         el.chord = owner && kind(owner) == NOTE && cddatptr(owner) ? cddatptr(owner) : owner;
         el.all = bounds(el.ink);
         out.push_back(std::move(el));
@@ -241,6 +273,10 @@ bool inks_meet(const Element &a, const Element &b)
 
 bool forbidden(const Element &a, const Element &b)
 {
+    // A text is placed by its staff: it must keep clear of every other
+    // staff's ink; its own staff's it may share.
+    if (a.cat == ANNO_TEXT || b.cat == ANNO_TEXT)
+        return a.staff != b.staff && a.staff >= 0 && b.staff >= 0 && a.cat != b.cat;
     if (a.staff != b.staff)
         return a.staff >= 0 && b.staff >= 0 && ((reaches(a.cat) && reached(b.cat)) || (reaches(b.cat) && reached(a.cat)));
     switch (same_staff_rule(a.cat, b.cat)) {
@@ -264,6 +300,8 @@ std::vector<std::string> collision_faults()
     const double page_w = double(screen_scale) * page_pixels.width;
     const double page_h = option_word(current_context, OPT_PAGE_HEIGHT) * 72.0;
     for (const Element &e : els) {
+        if (e.cat == ANNO_TEXT)
+            continue; // a text may stand in the margins
         if (e.all.x1 < 0 || e.all.y1 < 0 || e.all.x2 > page_w || e.all.y2 > page_h)
             faults.push_back(e.label + " off the page");
         // A line at the system's end may stand on it; nothing goes past.

@@ -13,10 +13,12 @@
 //     passes over, any accidental and any dot;
 //   - a tuplet number and any head, stem, flag, beam, accidental or dot;
 //   - on different staves, heads, accidentals, stems, flags and ledger
-//     lines of one and heads, accidentals and staff lines of the other.
+//     lines of one and heads, accidentals and staff lines of the other;
+//   - a text annotation and any ink of another staff (on its own staff a
+//     text answers to its own rules).
 //
-// Besides, no element may stand right of its system's right end, and none
-// off the page. Each fault is one line naming both elements (as the
+// Besides, no element but a text may stand right of its system's right
+// end, and none off the page. Each fault is one line naming both elements (as the
 // element dump shows them); an empty list means none.
 #include <string>
 #include <vector>

@@ -32,6 +32,7 @@
 #include "shell/menu_bar.h"
 #include "shell/menu_items.h"
 #include "shell/startup.h"
+#include "toolbox/event_input.h"
 #include "toolbox/globals.h"
 
 #include "support/dialog_driver.h"
@@ -232,6 +233,12 @@ void ScriptSteps::tick()
         grab("stalled.png");
         std::_Exit(5);
     }
+    // A long operation's interrupt poll lets this timer run in the middle
+    // of its work (a format half done): a step would read a piece no user
+    // ever sees, and input it posts waits anyway. Steps run between pieces
+    // of work, as a user's next action does.
+    if (poll_running)
+        return;
     if (wait > 0) {
         --wait;
         return;

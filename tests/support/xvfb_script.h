@@ -63,7 +63,8 @@ int dark_pixels(const QImage &shot, const QRect &box);
 int changed_pixels(const QImage &before, const QImage &after, const QRect &box);
 
 // A child script's steps, run from a 100 ms timer inside the program's
-// event loop (and inside the loops of drags and dialogs). A step is run on
+// event loop (and inside the loops of drags and dialogs, never inside an
+// operation's interrupt poll). A step is run on
 // each tick until it returns true; `pause` ticks then pass before the next
 // step. After the last step the results are written and the child ends
 // with 0; a script that waits past its tick limit ends with 5.

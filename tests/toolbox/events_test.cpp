@@ -313,6 +313,36 @@ TEST_F(EventsTest, APollHoldsEveryEventUntilTheNextGetNextEvent)
     EXPECT_NE(area->subWindowList().indexOf(sub(b)), -1) << "the application closes windows itself";
 }
 
+// Keys that wait for the event loop while more are typed: each key-down
+// reaches the handler with its own character, both from a window and from a
+// text window that typed it itself. A text is opened by its first key, so
+// the key's character must not be a later key's.
+TEST_F(EventsTest, AWaitingKeyKeepsItsOwnCharacter)
+{
+    WindowPtr w = open_window("keys");
+    auto *edit = new QTextEdit(w->hwnd);
+    edit->setProperty("vornTextEdit", true);
+    static std::vector<std::pair<int16_t, QString>> at_delivery;
+    at_delivery.clear();
+    on_event = [] {
+        if (G->event.what == keyDown)
+            at_delivery.emplace_back(te_key_typed, te_window_key_text);
+    };
+    {
+        PassGuard work;
+        key(w->hwnd, QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, "d");
+        key(w->hwnd, QEvent::KeyPress, Qt::Key_O, Qt::NoModifier, "o");
+        key(edit, QEvent::KeyPress, Qt::Key_L, Qt::NoModifier, "l");
+        key(w->hwnd, QEvent::KeyPress, Qt::Key_C, Qt::NoModifier, "c");
+        EXPECT_TRUE(take().empty());
+    }
+    EventRecord e;
+    GetNextEvent(everyEvent, &e);
+    on_event = nullptr;
+    const std::vector<std::pair<int16_t, QString>> expected = {{0, "d"}, {0, "o"}, {'l', ""}, {0, "c"}};
+    EXPECT_EQ(at_delivery, expected);
+}
+
 // The event loop's pass as the program drives it: a zero timer that runs
 // GetNextEvent, and starts only when no other work owns the program.
 struct PassTimer {

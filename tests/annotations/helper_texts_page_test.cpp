@@ -1,17 +1,21 @@
-// The Tempo helper's text on a formatted page: typed with the helper's
-// first choices at the first note of a new window's piece, finished, the
-// page formatted and plotted by the same passes a window uses. The text's
+// The helpers' texts on a formatted page: typed with the helper's first
+// choices at the first note of a new window's piece, finished, the page
+// formatted and plotted by the same passes a window uses. The Tempo text's
 // elements against a golden dump worked out by hand, and the page kept as a
-// picture among the test artifacts.
+// picture among the test artifacts; a dynamic on a piano's upper staff
+// checked clear of the lower staff's ink.
 #include <gtest/gtest.h>
 
 #include <QImage>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "annotations/annotations_services.h"
+#include "annotations/helper_tables.h"
 #include "annotations/text_edit.h"
 #include "editing/editing_services.h"
 #include "engine/engine_services.h"
@@ -25,6 +29,7 @@
 #include "params/font_codes.h"
 #include "shell/views.h"
 #include "support/dialog_driver.h"
+#include "support/collisions.h"
 #include "support/ge_dump.h"
 #include "support/piece_builder.h"
 #include "support/program_fonts.h"
@@ -51,10 +56,7 @@ protected:
         for (int v = 0; v < voice_count; ++v)
             destroy_Orlan_list(piece_start[v]);
         piece = std::make_unique<PieceBuilder>();
-        VoiceBuilder &v = piece->voice("Flute");
-        rec(next(next(v.head())))[1] = 1;
-        v.clef(TREBLE_CLEF).time(4, 4).note(3, 39).note(3, 41).note(3, 43).note(3, 40);
-        set_xendpage(v.end(), 1);
+        fill(*piece);
         saved_page = 1;
         first_format();
         ASSERT_EQ(PARTIALLY_FORMATTED, 0);
@@ -68,23 +70,77 @@ protected:
         piece.reset();
         ReaderTest::TearDown();
     }
+    virtual void fill(PieceBuilder &p)
+    {
+        VoiceBuilder &v = p.voice("Flute");
+        rec(next(next(v.head())))[1] = 1;
+        v.clef(TREBLE_CLEF).time(4, 4).note(3, 39).note(3, 41).note(3, 43).note(3, 40);
+        set_xendpage(v.end(), 1);
+    }
+    // The helper's text at the first note, finished, the page formatted.
+    Node type_helper_text(int16_t which)
+    {
+        set_selected_note((*piece)[0].notes[0], 0);
+        {
+            DialogDriver driver;
+            driver.click(1);
+            EXPECT_EQ(helper_dialog(which), 1);
+        }
+        Node head = text_finish();
+        change_MODE(MUSIC_MODE);
+        oldpage = -500;
+        EXPECT_EQ(format_page(1, 0), 1);
+        return head;
+    }
     std::unique_ptr<PieceBuilder> piece;
 };
 
-TEST_F(TempoHelperPage, TheTypedTempoMarkIsDrawnAboveTheStaffAtItsNote)
-{
-    Node first = (*piece)[0].notes[0];
-    set_selected_note(first, 0);
+// A piano resting for eight measures, as a new piece starts: each staff's
+// rest count is drawn above it, the lower one's just below where a dynamic
+// of the upper staff goes.
+class DynamicHelperPage : public TempoHelperPage {
+protected:
+    void fill(PieceBuilder &p) override
     {
-        DialogDriver driver;
-        driver.click(1);
-        ASSERT_EQ(helper_dialog(2), 1);
+        VoiceBuilder &upper = p.voice("Piano", 0);
+        VoiceBuilder &lower = p.voice("Piano", 1);
+        rec(next(next(upper.head())))[1] = 1;
+        upper.clef(TREBLE_CLEF).time(4, 4);
+        lower.clef(BASS_CLEF).time(4, 4);
+        for (int m = 0; m < 8; ++m) {
+            upper.rest(1).bar();
+            lower.rest(1).bar();
+        }
+        set_xendpage(upper.end(), 1);
+        set_xendpage(lower.end(), 1);
     }
-    Node head = text_finish();
+};
+
+TEST_F(DynamicHelperPage, TheDynamicKeepsClearOfTheOtherStaff)
+{
+    Node head = type_helper_text(HELPER_DYNAMIC);
     ASSERT_TRUE(head);
-    change_MODE(MUSIC_MODE);
+    EXPECT_TRUE(offscreen_port.image->save(QString::fromStdString(artifact_path("dynamic_helper_page.png"))));
+    const std::vector<std::string> text = ge_dump_codes({GP_ANNO}), digit = ge_dump_codes({GP_MULTIREST_DIGIT});
+    int text_y = 0, digit_y = 0;
+    ASSERT_FALSE(text.empty());
+    ASSERT_EQ(std::sscanf(text.front().c_str(), "text p1 o%*s ps0 x%*d y%d", &text_y), 1) << text.front();
+    ASSERT_TRUE(std::any_of(digit.begin(), digit.end(), [&](const std::string &d) {
+        return std::sscanf(d.c_str(), "char p44 o%*s ps1 x%*d y%d", &digit_y) == 1;
+    })) << "the lower staff's rest count is drawn";
+    EXPECT_EQ(collision_faults(), std::vector<std::string>{}) << text.front() << "\n" << digit.back();
+
+    // The check sees the text: moved down onto the rest's count, it meets it.
+    set_xtexty(head, int16_t(int16_t(xtexty(head)) + digit_y - text_y));
     oldpage = -500;
     ASSERT_EQ(format_page(1, 0), 1);
+    EXPECT_NE(collision_faults(), std::vector<std::string>{}) << testing::PrintToString(ge_dump_codes({GP_ANNO}));
+}
+
+TEST_F(TempoHelperPage, TheTypedTempoMarkIsDrawnAboveTheStaffAtItsNote)
+{
+    Node head = type_helper_text(HELPER_TEMPO);
+    ASSERT_TRUE(head);
 
     // Worked out by hand from the staff and the note the formatter placed
     // (the first lines below):
