@@ -112,6 +112,32 @@ void forget_annotation_ids()
                 set_xniffid(n, 0);
 }
 
+// A note tied over a bar line is written without the accidental its pitch
+// keeps from the note before, and the bar line ended that accidental's
+// reach; it takes the accidental back, unshown.
+void carry_tied_accidentals(int16_t v)
+{
+    for (Node n = piece_start[v]; n; n = next(n)) {
+        if (kind(n) != NOTE || xrest(n) || !xtie(n) || !xacc(n))
+            continue;
+        Node chord_end = n;
+        while (chord_end && !(kind(chord_end) == NOTE && xendvcd(chord_end)))
+            chord_end = next(chord_end);
+        // The first note of the same step in the next chord.
+        for (Node m = chord_end ? next(chord_end) : NIL; m; m = next(m)) {
+            if (kind(m) != NOTE)
+                continue;
+            if (!xrest(m) && xmod7(m) == xmod7(n)) {
+                if (!xaccplot(m))
+                    set_xacc(m, xacc(n));
+                break;
+            }
+            if (xendvcd(m))
+                break;
+        }
+    }
+}
+
 } // namespace
 
 // Every NOTE of voice 0 asks for its measure to be corrected once: each
@@ -181,6 +207,7 @@ void finish_import()
     }
     forget_annotation_ids();
     for (int16_t v = 0; v < voice_count; ++v) {
+        carry_tied_accidentals(v);
         Node first = first_note(piece_start[v]);
         if (!first)
             continue;

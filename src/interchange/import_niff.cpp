@@ -5,6 +5,7 @@
 #include "interchange/niff_import.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -56,6 +57,13 @@ int16_t clamp_page_size(double inches)
     return int16_t(10 * inches);
 }
 
+// A page size the file gives in its page header is the page's own; only a
+// file without one has its page made to fit the staves.
+int16_t page_header_size(int32_t units)
+{
+    return int16_t(std::clamp<long>(std::lround(units * niff_state.resize_factor / 72.0), 30, 400));
+}
+
 bool counts_notes()
 {
     return niff_state.notes_made > 0;
@@ -100,11 +108,15 @@ void niff_trace(int level, const char *format, ...)
 
 int16_t niff_magnification()
 {
+    if (niff_state.page_width > 0)
+        return page_header_size(niff_state.page_width);
     return clamp_page_size((niff_state.widest_staff * niff_state.resize_factor + 400) / 720.0);
 }
 
 int16_t niff_magnification_2()
 {
+    if (niff_state.page_height > 0)
+        return page_header_size(niff_state.page_height);
     const double margin = niff_state.rhombic_breve ? 2000 : 1250;
     return clamp_page_size((niff_state.lowest_staff * niff_state.resize_factor + margin) / 720.0);
 }

@@ -86,14 +86,16 @@ void write_rest(Node rest)
     write_tuplet(rest);
 }
 
+// Whether the beam goes on past a staff chord: the formatter keeps that on
+// the note that ends the chord; its other notes say nothing.
+bool beam_goes_on(const std::vector<Node> &chord) { return !has_end(chord.back()); }
+
 // Beam parts of a beamed chord: as many as the note value has beams, on
 // each side where the group goes on.
 void write_beam(const std::vector<Node> &chord, Node first)
 {
     const int voice = int(xvoice(first));
-    bool right = false;
-    for (Node n : chord)
-        right = right || !has_end(n);
+    const bool right = beam_goes_on(chord);
     const bool left = niff_out.beam_from_previous[voice];
     niff_out.beam_from_previous[voice] = right;
     if (xgrace(first) || (!left && !right))
@@ -185,9 +187,7 @@ void write_stem(const std::vector<Node> &chord)
               "NIFFIOtagLogicalPlacement");
     if (xlgval(first) <= 1)
         niff_need(NIFFIOtagHeight(0), "NIFFIOtagHeight");
-    bool beamed = false;
-    for (Node n : chord)
-        beamed = beamed || !has_end(n);
+    const bool beamed = beam_goes_on(chord);
     const int voice = int(xvoice(first));
     if (!beamed && !niff_out.beam_from_previous[voice] && xlgval(first) >= 4 && !xtrembeam(first))
         niff_need(NIFFIOtagNumberOfFlags(BYTE(xlgval(first) - 3)), "NIFFIOtagNumberOfFlags");

@@ -195,6 +195,21 @@ Node in_force(int k, Node first)
     return found;
 }
 
+// Clefs and keys are restated at every system's start; a time signature
+// only where it stands, or a reader shows it on every system.
+bool restated_at_system_start(Node signature, Node first)
+{
+    if (kind(signature) != TIMESIG)
+        return true;
+    for (Node n = back(first); n; n = back(n)) {
+        if (n == signature)
+            return true;
+        if (kind(n) == ENDSYST)
+            return xstartpiece(n);
+    }
+    return true;
+}
+
 bool last_staff_of_system(int16_t staff)
 {
     return staff + 1 >= pstaves || staff_data[staff + 1].sysstart;
@@ -212,7 +227,7 @@ void export_niff_timeslices(int16_t staff)
         Node first = chords.front().notes.front();
         std::vector<Node> signatures;
         for (int k : {CLEF, KEYSIG, TIMESIG})
-            if (Node s = in_force(k, first))
+            if (Node s = in_force(k, first); s && restated_at_system_start(s, first))
                 signatures.push_back(s);
         NiffExport::Signatures &memo = niff_out.signatures[int(xvoice(first))];
         memo.from = first;

@@ -91,6 +91,8 @@ struct NiffImport {
     bool rhombic_breve = false;
     int32_t custom_graphic_base = 0, epsg_count = 0;
     int32_t widest_staff = 0, lowest_staff = 0; // page units
+    int32_t page_width = 0, page_height = 0;    // page units from the page header; 0 none
+    int16_t rest_numeral = 0;                   // measures of the multi-measure rest being read
 
     // The string table, a copy of the 'stbl' chunk's data.
     char *strings = nullptr;

@@ -309,6 +309,8 @@ RIFFIOSuccess note_custom_graphic(NIFFIOTagContext *, SHORT *number)
 
 RIFFIOSuccess rest_end(NIFFIOChunkContext *, niffRest *p)
 {
+    const int numeral = S.rest_numeral;
+    S.rest_numeral = 0;
     niff_add_pending_rests();
     if (p->shape == restVocalComma || p->shape == restVocal2Slashes) {
         // A breath mark, not a rest.
@@ -321,8 +323,27 @@ RIFFIOSuccess rest_end(NIFFIOChunkContext *, niffRest *p)
                    int(p->duration.denominator));
         return RIFFIO_OK;
     }
+    const int measures = p->shape == restMultHzBar ? std::clamp(numeral, 1, 1000) : 1;
     niff_make_rest(p->shape, true);
     clear_pending_note();
+    // A multi-measure rest stands for its measures; each comes back as a
+    // measure of its own, or the piece would lose them.
+    for (int m = 1; m < measures; ++m) {
+        const int16_t v = niff_voice();
+        const int top = S.time_top[v], bottom = S.time_bottom[v];
+        const int64_t t = int64_t(S.measure_start[v]) + (top > 0 && bottom > 0 ? top * 65536 / bottom : 65536);
+        if (t > INT32_MAX / 2)
+            break;
+        niff_new_time_slice(int32_t(t));
+        niff_new_measure(int32_t(t), niff_last_note());
+        niff_make_rest(restWhole, true);
+    }
+    return RIFFIO_OK;
+}
+
+RIFFIOSuccess rest_numeral(NIFFIOTagContext *, SHORT *count)
+{
+    S.rest_numeral = *count;
     return RIFFIO_OK;
 }
 
@@ -517,6 +538,21 @@ RIFFIOSuccess accidental_end(NIFFIOChunkContext *, niffAccidental *p)
     return RIFFIO_OK;
 }
 
+// The value (and dot) whose length is exactly the given ticks, a whole note
+// 65536; false when no single value of at most one dot has it.
+bool one_value(int32_t ticks, int *lgval, int *dots)
+{
+    for (int l = 1; l <= 9; ++l) {
+        const int32_t plain = 131072 >> l;
+        if (plain == ticks || plain * 3 / 2 == ticks) {
+            *lgval = l;
+            *dots = plain == ticks ? 0 : 1;
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 Node niff_make_rest(int32_t shape, bool from_chunk)
@@ -528,11 +564,14 @@ Node niff_make_rest(int32_t shape, bool from_chunk)
     const int16_t v = niff_voice();
     const bool measure_rest = !from_chunk || shape == restWhole || shape == restMult4measures ||
                               shape == restMultHzBar;
-    int lgval = int(shape) - 1;
+    int lgval = int(shape) - 1, dots = 0;
     if (measure_rest) {
         lgval = 1;
         const int top = S.time_top[v], bottom = S.time_bottom[v];
-        if (top > 0 && bottom > 0 && top != bottom) {
+        // One rest fills the measure where one value does (a dotted half
+        // in 3/4, as the program fills such a measure itself); else one
+        // rest a beat.
+        if (top > 0 && bottom > 0 && top != bottom && !one_value(top * 65536 / bottom, &lgval, &dots)) {
             int bits = 0;
             for (int b = bottom; b; b >>= 1)
                 ++bits;
@@ -543,6 +582,7 @@ Node niff_make_rest(int32_t shape, bool from_chunk)
         }
     }
     set_xlgval(rest, uint8_t(std::clamp(lgval, 0, 15)));
+    set_xdots(rest, uint8_t(dots));
     set_xcbeam(rest, S.beams_right > 0);
     set_xcsbeam(rest, S.beams_right >= 2);
     set_xebeam(rest, S.beams_right == 0 && S.beams_left > 0);
@@ -643,6 +683,7 @@ void register_niff_notes(NIFFIOPParser p)
     NIFFIORegisterTagAbsPlacement(p, niffckidNotehead, note_placement);
     NIFFIORegisterTagCustomGraphicTag(p, niffckidNotehead, note_custom_graphic);
     NIFFIORegisterChunkRest(p, nullptr, rest_end);
+    NIFFIORegisterTagRestNumeral(p, niffckidRest, rest_numeral);
     NIFFIORegisterChunkStem(p, stem_start, nullptr);
     NIFFIORegisterTagLogicalPlacement(p, niffckidStem, stem_placement);
     NIFFIORegisterTagGraceNote(p, niffckidStem, grace_note);

@@ -380,6 +380,18 @@ RIFFIOSuccess staff_width(NIFFIOTagContext *, SHORT *width)
     return RIFFIO_OK;
 }
 
+RIFFIOSuccess page_width(NIFFIOTagContext *, SHORT *width)
+{
+    S.page_width = niff_page_units(*width);
+    return RIFFIO_OK;
+}
+
+RIFFIOSuccess page_height(NIFFIOTagContext *, SHORT *height)
+{
+    S.page_height = niff_page_units(*height);
+    return RIFFIO_OK;
+}
+
 RIFFIOSuccess staff_placement(NIFFIOTagContext *, niffAbsPlacement *p)
 {
     S.lowest_staff = std::max(S.lowest_staff, niff_page_units(p->vertical));
@@ -486,6 +498,8 @@ void register_niff_structure(NIFFIOPParser p)
     NIFFIORegisterTagHeight(p, niffckidStaffHeader, staff_height);
     NIFFIORegisterTagWidth(p, niffckidStaffHeader, staff_width);
     NIFFIORegisterTagAbsPlacement(p, niffckidStaffHeader, staff_placement);
+    NIFFIORegisterTagWidth(p, niffckidPageHeader, page_width);
+    NIFFIORegisterTagHeight(p, niffckidPageHeader, page_height);
     NIFFIORegisterTagNumStaffLines(p, NIFFIO_FOURCC_WILDCARD, staff_lines);
     NIFFIORegisterTagPartID(p, NIFFIO_FOURCC_WILDCARD, part_id);
     NIFFIORegisterTagVoiceID(p, NIFFIO_FOURCC_WILDCARD, voice_id);

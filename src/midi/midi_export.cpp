@@ -21,6 +21,7 @@ std::vector<uint8_t> midi_file_bytes()
 {
     all_notes_off(NOTES_OFF_FILE);
     hear(true);
+    write_midi_start_tempo(tempo_to_rate(DEFAULT_TEMPO, DEFAULT_TEMPO_UNIT, 0, 1.0));
     std::vector<uint8_t> track = midi_track_bytes();
     all_notes_off(NOTES_OFF_FILE);
     std::vector<uint8_t> out{'M', 'T', 'h', 'd'};

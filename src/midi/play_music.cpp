@@ -216,8 +216,8 @@ void hear(bool to_file)
         for (Node n = piece_start[playback.leading]; n; n = next(n))
             if (raw_kind(n) == BAR)
                 set_xhear_count(n, 0);
-    playback.tempo = 60.0;
-    playback.unit = 3;
+    playback.tempo = DEFAULT_TEMPO;
+    playback.unit = DEFAULT_TEMPO_UNIT;
     playback.dots = 0;
     set_rate();
     playback.last_rate = 0;

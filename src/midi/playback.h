@@ -65,6 +65,9 @@ void hear(bool to_file);
 int16_t is_hearing();
 
 // --- steps of the walk ---
+// The tempo every playback starts at, until a tempo mark says otherwise.
+constexpr double DEFAULT_TEMPO = 60.0;
+constexpr int16_t DEFAULT_TEMPO_UNIT = 3; // quarter note
 double tempo_to_rate(double tempo, int16_t unit, int16_t dots, double speed);
 // The tempo of an annotation such as a quarter-note glyph, "=" and a
 // number; false when it is none.

@@ -98,6 +98,14 @@ bool write_midi_tempo(double rate)
     return true;
 }
 
+void write_midi_start_tempo(double rate)
+{
+    for (const MidiFileEvent &e : writer.events)
+        if (e.kind == FILE_TEMPO && e.tick == 0)
+            return;
+    writer.events.insert(writer.events.begin(), {0, FILE_TEMPO, 0, uint32_t(writer.bytes.size()), 0, rate});
+}
+
 bool write_midi_time_signature(Node timesig)
 {
     const int16_t words[2] = {int16_t(xbpm(timesig)), int16_t(xbeat(timesig))};

@@ -26,6 +26,10 @@ const uint8_t *midi_file_event_bytes(const MidiFileEvent &event);
 // n big-endian bytes of v (1..4), or a variable-length quantity for n = -1,
 // appended to out; false for any other n.
 bool write_midi_value(std::vector<uint8_t> &out, uint32_t v, int16_t n);
+// A tempo at tick 0, ahead of everything else, unless the piece begins
+// with a tempo mark of its own: readers assume 120 quarters a minute, so a
+// piece without one would play faster elsewhere than here.
+void write_midi_start_tempo(double rate);
 // The track's bytes: every event handed over, stable-sorted by tick, then
 // the end of track one tick after the last event.
 std::vector<uint8_t> midi_track_bytes();

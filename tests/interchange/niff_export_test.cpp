@@ -343,9 +343,9 @@ TEST_F(NiffExportTest, TwoPartsOverTwoPagesRoundTrip)
     EXPECT_EQ(s.count("LIST:page"), 2);
     EXPECT_EQ(s.count("LIST:syst"), 3);
     EXPECT_EQ(s.count("LIST:staf"), 6);
-    // The import restates the clef, key and time in force at each system
-    // start (the repeats in context 1) and keeps both piano voices in the
-    // staff's one voice, as chords: a whole beside a half lasts as the
+    // The import restates the clef and key in force at each system start
+    // (the repeats in context 1), a time signature only where it stands,
+    // and keeps both piano voices in the staff's one voice, as chords: a whole beside a half lasts as the
     // half, and the half after it fills the measure, so the time-gap pass
     // adds nothing. (A fuller flute measure would start the next system
     // later than the piano's measures end, and the pass would rightly make
@@ -353,9 +353,9 @@ TEST_F(NiffExportTest, TwoPartsOverTwoPagesRoundTrip)
     const std::vector<std::string> dumps = import_again();
     EXPECT_EQ(dumps, (std::vector<std::string>{
                          "| VFlute P0 C0 K2/2 T4/4 A 'dolce' n4:37 n4:38 n3:39 n3:40 n3:41 B|: n3:41 n3:40 n3:39 "
-                         "n2:38 B | C0 K2/2 T4/4 n2:38 n2:39 B K8/3 T2/2 n1:40 B: | C1 K8/1 T2/2 n2:30. n3:28 B |",
-                         "| VPiano P1 C0 K2/2 T4/4 n2:37+ n1:44 n2:36 B n1:35+ n2:44 n2:43 B | C0 K2/2 T4/4 n1:36+ "
-                         "n1:44 B K8/3 T2/2 n1:35+ n1:43 B | C0 K8/1 T2/2 n1:33+ n1:42 B |"}));
+                         "n2:38 B | C0 K2/2 n2:38 n2:39 B K8/3 T2/2 n1:40 B: | C1 K8/1 n2:30. n3:28 B |",
+                         "| VPiano P1 C0 K2/2 T4/4 n2:37+ n1:44 n2:36 B n1:35+ n2:44 n2:43 B | C0 K2/2 n1:36+ "
+                         "n1:44 B K8/3 T2/2 n1:35+ n1:43 B | C0 K8/1 n1:33+ n1:42 B |"}));
     // What the dumps leave out: bar forms, the tie over the system break,
     // the slur, the triplet and the staccato.
     std::vector<int> forms, tuplets;
@@ -697,3 +697,55 @@ TEST_F(NiffExportTest, FileMenuExportsThroughTheSaveDialog)
 }
 
 } // namespace
+
+// What the file carries comes back as it was: a beam that ends at the chord
+// before a bar line, a whole-measure rest in 3/4, a sharp tied over a bar
+// line on both notes, a text at its note in the fourth bar, a run of empty
+// measures, the page size, and one time signature for two systems.
+TEST_F(NiffExportTest, SmallPieceRoundTripsAsItWas)
+{
+    auto beam = [](Node n) { set_xcbeam(n, 1); };
+    auto sharp = [](Node n) {
+        set_xacc(n, 4);
+        set_xaccplot(n, 1);
+    };
+    VoiceBuilder &v = piece.voice("Piano");
+    v.clef(TREBLE_CLEF).key({}).time(3, 4);
+    v.note(3, 35).note(3, 36).note(4, 37).with(beam).note(4, 38).chord(4, 40).bar();
+    v.rest(2).dots(1).bar();
+    v.note(3, 35).note(3, 36).note(3, 38).with(sharp).with([](Node n) { set_xtie(n, 3); }).bar();
+    v.note(3, 38).with([](Node n) { set_xacc(n, 4); }); // shown on the first note only
+    text(v, "dolce", -5, 12);
+    v.note(3, 39).note(3, 40).bar();
+    for (int m = 0; m < 4; ++m)
+        v.rest(2).dots(1).bar();
+    v.system();
+    v.note(2, 35).dots(1).bar();
+    v.rest(2).dots(1).bar();
+    set_option_word(current_context, OPT_PAGE_WIDTH, 83);
+    set_option_word(current_context, OPT_PAGE_HEIGHT, 117);
+    auto marks = [] {
+        std::vector<std::string> out;
+        for (Node n = piece_start[0]; n; n = next(n))
+            if (kind(n) == NOTE && xrest(n))
+                out.push_back("rest " + std::to_string(xlgval(n)) + std::string(xdots(n), '.'));
+            else if (kind(n) == NOTE)
+                out.push_back(std::to_string(xmod7(n)) + (xacc(n) ? " acc" + std::to_string(xacc(n)) : "") +
+                              (xcbeam(n) ? " beam" : "") + (xtie(n) ? " tie" : ""));
+        return out;
+    };
+    const std::vector<std::string> before = marks();
+    const std::vector<uint8_t> bytes = export_piece();
+    ASSERT_FALSE(bytes.empty());
+    for (const Report &r : reports.reports)
+        ADD_FAILURE() << r.level << ": " << r.message;
+
+    const std::vector<std::string> dumps = import_again();
+    ASSERT_EQ(dumps.size(), 1u);
+    // The second system restates clef and key, not the time signature.
+    EXPECT_EQ(dumps[0], "| VPiano P0 C0 K0/0 T3/4 n3:35 n3:36 n4:37 n4:38+ n4:40 B r2 B n3:35 n3:36 n3:38 B n3:38 "
+                        "A 'dolce' n3:39 n3:40 B r2 B r2 B r2 B r2 B | K0/0 C0 n2:35. B r2 B |");
+    EXPECT_EQ(marks(), before);
+    EXPECT_EQ(option_word(current_context, OPT_PAGE_WIDTH), 83);
+    EXPECT_EQ(option_word(current_context, OPT_PAGE_HEIGHT), 117);
+}

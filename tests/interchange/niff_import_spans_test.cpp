@@ -473,20 +473,20 @@ TEST_F(NiffSpansImport, StaffFirstShownInALaterSystemTakesTheEarlierMeasuresAsRe
         {"the second staff from the second system",
          {{true, 1}, {false, 2}, {false, 2}},
          {first_voice + "| " + treble + treble + "| " + treble + treble + "|",
-          "| VPart2 P-1 C1 K2/2 T3/4 r3 r2 B r3 r2 B | C1 K2/2 P1 r3 r3 r3 B " + bass + "| " + bass + bass + "|"},
+          "| VPart2 P-1 C1 K2/2 T3/4 r3 r2 B r3 r2 B | C1 K2/2 P1 r2 B " + bass + "| " + bass + bass + "|"},
          {{1, 2, 2}}},
         {"the second staff from the third system, the first of page 2",
          {{true, 1}, {false, 1}, {true, 2}},
          {first_voice + "| " + treble + treble + "| " + treble + treble + "|",
-          "| VPart2 P-1 C1 K2/2 T3/4 r3 r2 B r3 r2 B | r3 r2 B r3 r2 B | C1 K2/2 P1 r3 r3 r3 B " + bass + "|"},
+          "| VPart2 P-1 C1 K2/2 T3/4 r3 r2 B r3 r2 B | r3 r2 B r3 r2 B | C1 K2/2 P1 r2 B " + bass + "|"},
          {{1, 1}, {2}}},
         // The third staff's voice copies the second's, rests and all; its own
         // clef is the treble clef the file gives.
         {"one staff more in each system",
          {{true, 1}, {false, 2}, {false, 3}},
          {first_voice + "| " + treble + treble + "| " + treble + treble + "|",
-          "| VPart2 P-1 C1 K2/2 T3/4 r3 r2 B r3 r2 B | C1 K2/2 P1 r3 r3 r3 B " + bass + "| " + bass + bass + "|",
-          "| VPart3 P-1 C1 K2/2 T3/4 r3 r2 B r3 r2 B | C1 K2/2 P-1 r3 r3 r3 B r3 r2 B | C0 K2/2 P2 r3 r3 r3 B "
+          "| VPart2 P-1 C1 K2/2 T3/4 r3 r2 B r3 r2 B | C1 K2/2 P1 r2 B " + bass + "| " + bass + bass + "|",
+          "| VPart3 P-1 C1 K2/2 T3/4 r3 r2 B r3 r2 B | C1 K2/2 P-1 r2 B r3 r2 B | C0 K2/2 P2 r2 B "
           "n3:43 n3:43 n3:43 B |"},
          {{1, 2, 3}}},
     };

@@ -79,7 +79,8 @@ TEST_F(NiffImportTest, NotesRestsAndSignaturesOfOneStaff)
     ASSERT_EQ(import(bytes), 1);
     ASSERT_EQ(voice_count, 1);
     // The bottom line of the treble staff is E above middle C (step 37).
-    EXPECT_EQ(voice_dump(0), "| VUnnamedPart P0 C0 K2/2 T3/4 n2:37. B r3 r3 r3 B n3:41+ n3:43 n4:42 n4:42 r3 B |");
+    // The whole rest fills its 3/4 measure as one dotted half rest.
+    EXPECT_EQ(voice_dump(0), "| VUnnamedPart P0 C0 K2/2 T3/4 n2:37. B r2 B n3:41+ n3:43 n4:42 n4:42 r3 B |");
     EXPECT_TRUE(reports.reports.empty()) << reports.reports[0].message;
 }
 

@@ -5,6 +5,8 @@
 #include "midi_capture.h"
 #include "support/piece_builder.h"
 
+#include "documents/header.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,12 +20,14 @@
 #include "midi/midi_output.h"
 #include "midi/midi_services.h"
 #include "midi/output_state.h"
+#include "midi/performance.h"
 #include "midi/playback.h"
 #include "midi/smf_writer.h"
 #include "model/dialog_items.h"
 #include "model/fields.h"
 #include "model/kinds.h"
 #include "model/report_error.h"
+#include "params/param_numbers.h"
 #include "params/params_services.h"
 #include "toolbox/files.h"
 
@@ -138,8 +142,9 @@ protected:
 
 } // namespace
 
-// One note: header with division 16384, no tempo event, the note-off the
-// playback length later, the end of track one tick after it, and a track
+// One note: header with division 16384, the tempo the piece plays at (a
+// quarter a second) though it has no tempo mark, the note-off the playback
+// length later, the end of track one tick after it, and a track
 // length of the file's length less the two chunk headers.
 TEST_F(MidiExport, OneNotePieceIsByteExact)
 {
@@ -148,8 +153,8 @@ TEST_F(MidiExport, OneNotePieceIsByteExact)
     export_midi_file();
     const Bytes file = read_file(export_path);
     EXPECT_EQ(file, hex("4d 54 68 64 00 00 00 06 00 00 00 01 40 00 "
-                        "4d 54 72 6b 00 00 00 0d "
-                        "00 90 3c 3f 87 68 90 3c 00 01 ff 2f 00"));
+                        "4d 54 72 6b 00 00 00 14 "
+                        "00 ff 51 03 0f 42 40 00 90 3c 3f 87 68 90 3c 00 01 ff 2f 00"));
     ASSERT_GE(file.size(), 22u);
     EXPECT_EQ(uint32_t(file[18] << 24 | file[19] << 16 | file[20] << 8 | file[21]), file.size() - 22);
     EXPECT_TRUE(said.empty());
@@ -300,7 +305,7 @@ TEST_F(MidiExport, ReplacesAnOlderFileOnlyWhenComplete)
     EXPECT_EQ(said[0].rfind("2 Error in program.  OsErr = ", 0), 0u) << said[0];
     file_faults = FileFaults{};
     export_midi_file();
-    EXPECT_EQ(read_file(export_path).size(), 22u + 13u);
+    EXPECT_EQ(read_file(export_path).size(), 22u + 20u);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1) << "no side file left behind";
 }
 
@@ -326,6 +331,7 @@ TEST_F(MidiExport, OtherReadersSeeTheEvents)
     EXPECT_EQ(csv, (std::vector<std::string>{
                        "0, 0, Header, 0, 1, 16384",
                        "1, 0, Start_track",
+                       "1, 0, Tempo, 1000000",
                        "1, 0, Lyric_t, \"Ah \"",
                        "1, 0, Note_on_c, 0, 60, 63",
                        "1, 0, Time_signature, 3, 2, 24, 8",
@@ -348,6 +354,7 @@ TEST_F(MidiExport, OtherReadersSeeTheEvents)
         export_path + "'");
     EXPECT_EQ(mido, (std::vector<std::string>{
                         "0 16384 1",
+                        "0 set_tempo  ",
                         "0 lyrics  ",
                         "0 note_on 60 63",
                         "0 time_signature  ",
@@ -357,5 +364,84 @@ TEST_F(MidiExport, OtherReadersSeeTheEvents)
                         "24576 note_on 62 0",
                         "32768 note_on 48 0",
                         "32769 end_of_track  ",
+                    }));
+}
+
+// Export, then read the file back as another program would: every note at
+// its start with its played length (the playback-duration rule: 90 % plain,
+// 50 % staccato, 75 % marcato, 100 % under a slur, a tie sounding as one
+// note), its velocity and its part's channel; each part's program; the
+// tempo of a piece that starts without a tempo mark and of its later tempo
+// mark; the leading voice's time signature.
+TEST_F(MidiExport, ReadBackKeepsNotesTimesTempoProgramsAndChannels)
+{
+    header_defaults(); // the Default Playback percentages
+    refill_param_table();
+    PieceBuilder piece;
+    VoiceBuilder &upper = piece.voice("Flute");
+    set_xmidichan(upper.vinfo(), 2);
+    upper.clef(TREBLE_CLEF).key({}).time(3, 4);
+    text(upper, "program 41");
+    upper.note(3, 35).note(3, 36).with([](Node n) { set_xstacc(n, 1); });
+    upper.note(3, 37).with([](Node n) { set_xmarc(n, 1); }).bar();
+    const ParamChar quarter = param_array[PARAM_TEMPO_QUARTER_NOTE].normal.c;
+    text(upper, std::string(1, char(quarter.ch)) + "=90", [&](Node n) { set_xtextfont(n, uint32_t(quarter.font)); });
+    upper.note(2, 39).dots(1).with([](Node n) { set_xtie(n, 3); }).bar();
+    upper.note(3, 39).note(3, 40).with([](Node n) { set_xslur(n, 3); }).note(3, 42);
+    VoiceBuilder &lower = piece.voice("Bass");
+    set_xmidichan(lower.vinfo(), 9);
+    lower.clef(TREBLE_CLEF).key({}).time(3, 4);
+    text(lower, "program 33");
+    lower.note(2, 28).dots(1).bar().note(2, 30).dots(1).bar().note(2, 28).dots(1).chord(2, 32).dots(1);
+    for (VoiceBuilder *v : {&upper, &lower}) {
+        set_default_performance(v->notes.front(), v->notes.back(), 1, 0, PERF_NOTATED, 0);
+        for (Node n : v->notes)
+            set_xvolume(n, 100);
+    }
+    set_xvolume(upper.notes.back(), 150);
+
+    export_midi_file();
+    ASSERT_TRUE(said.empty()) << said[0];
+    const std::string script = (dir / "read_back.py").string();
+    std::ofstream(script) << R"(import sys, mido
+f = mido.MidiFile(sys.argv[1])
+print('type', f.type, 'division', f.ticks_per_beat, 'tracks', len(f.tracks))
+t, on, notes = 0, {}, []
+for m in f.tracks[0]:
+    t += m.time
+    if m.type == 'set_tempo':
+        print('tempo', t, m.tempo)
+    elif m.type == 'time_signature':
+        print('meter', t, m.numerator, m.denominator)
+    elif m.type == 'program_change':
+        print('program', t, m.channel, m.program)
+    elif m.type == 'note_on' and m.velocity:
+        on[m.channel, m.note] = t, m.velocity
+    elif m.type in ('note_on', 'note_off'):
+        start, velocity = on.pop((m.channel, m.note))
+        notes.append((start, m.channel, m.note, t - start, velocity))
+for n in sorted(notes):
+    print('note at %d channel %d key %d for %d velocity %d' % n)
+print('unended', len(on))
+)";
+    const std::vector<std::string> read = output_lines("/usr/bin/python3 '" + script + "' '" + export_path + "'");
+    EXPECT_EQ(read, (std::vector<std::string>{
+                        "type 0 division 16384 tracks 1",
+                        "tempo 0 1000000",
+                        "program 0 2 40",
+                        "meter 0 3 4",
+                        "program 0 9 32",
+                        "tempo 49152 666666",
+                        "note at 0 channel 2 key 60 for 14745 velocity 63",
+                        "note at 0 channel 9 key 48 for 44236 velocity 63",
+                        "note at 16384 channel 2 key 62 for 8192 velocity 63",
+                        "note at 32768 channel 2 key 64 for 12288 velocity 63",
+                        "note at 49152 channel 2 key 67 for 63897 velocity 63",
+                        "note at 49152 channel 9 key 52 for 44236 velocity 63",
+                        "note at 98304 channel 9 key 48 for 44236 velocity 63",
+                        "note at 98304 channel 9 key 55 for 44236 velocity 63",
+                        "note at 114688 channel 2 key 69 for 16384 velocity 63",
+                        "note at 131072 channel 2 key 72 for 14745 velocity 95",
+                        "unended 0",
                     }));
 }
