@@ -56,6 +56,27 @@ void grand_staff(PieceBuilder &piece)
     end_page(piece, 2);
 }
 
+// Two piano systems whose hands cross far into each other's staff: runs
+// of sixteenths with many ledger lines between the staves, and in the
+// second system a left-hand note high above the right hand's staff.
+void crossing_hands(PieceBuilder &piece)
+{
+    VoiceBuilder &upper = piece.voice("Piano", 0);
+    VoiceBuilder &lower = piece.voice("Piano", 1);
+    upper.clef(TREBLE_CLEF).time(2, 4);
+    lower.clef(BASS_CLEF).time(2, 4);
+    const int high[] = {24, 26, 23, 25, 22, 27, 24, 26}, low[] = {44, 42, 45, 43, 46, 41, 44, 42};
+    for (int i = 0; i < 8; ++i) {
+        upper.note(5, high[i]);
+        lower.note(5, low[i]);
+    }
+    upper.bar().system();
+    lower.bar().system();
+    upper.note(3, 40).note(3, 42).note(3, 44).note(3, 45).bar();
+    lower.note(3, 30).note(3, 58).note(3, 64).note(3, 32).bar();
+    end_page(piece, 2);
+}
+
 // Dotted chords with seconds in them, tied on, over a bar line too.
 void tied_chords(PieceBuilder &piece)
 {
@@ -153,7 +174,8 @@ class DensePagesTest : public DensePieceTest {};
 TEST_P(DensePagesTest, NothingCollidesOrRunsPastItsSystem) { check(true); }
 
 INSTANTIATE_TEST_SUITE_P(Pieces, DensePagesTest,
-                         testing::Values(Piece{"grand_staff", grand_staff}, Piece{"tied_chords", tied_chords},
+                         testing::Values(Piece{"grand_staff", grand_staff}, Piece{"crossing_hands", crossing_hands},
+                                         Piece{"tied_chords", tied_chords},
                                          Piece{"beamed_triplets", beamed_triplets}),
                          [](const testing::TestParamInfo<Piece> &info) { return std::string(info.param.name); });
 
