@@ -92,6 +92,24 @@ void tied_chords(PieceBuilder &piece)
     end_page(piece, 1);
 }
 
+// Tied chains of dotted notes above and below the middle line, some
+// short, on to notes with accidentals after a bar line.
+void tied_chain(PieceBuilder &piece)
+{
+    VoiceBuilder &v = piece.voice("Horn");
+    v.clef(TREBLE_CLEF).time(2, 4);
+    const int steps[] = {43, 44, 36, 35, 41, 46, 38, 33};
+    for (int m = 0; m < 4; ++m) {
+        int a = steps[2 * m], b = steps[2 * m + 1];
+        v.note(4, a).dots(1).with(tied).note(5, a).with(tied).note(5, a).with(tied);
+        v.note(4, b).with(tied).chord(4, b + 1).with(tied);
+        v.bar();
+        v.note(5, b).with(accidental(4)).chord(5, b + 1).with(accidental(2));
+    }
+    v.note(4, 40).note(3, 40).bar();
+    end_page(piece, 1);
+}
+
 // Beamed eighth triplets, rising and falling, some with accidentals.
 void beamed_triplets(PieceBuilder &piece)
 {
@@ -175,7 +193,7 @@ TEST_P(DensePagesTest, NothingCollidesOrRunsPastItsSystem) { check(true); }
 
 INSTANTIATE_TEST_SUITE_P(Pieces, DensePagesTest,
                          testing::Values(Piece{"grand_staff", grand_staff}, Piece{"crossing_hands", crossing_hands},
-                                         Piece{"tied_chords", tied_chords},
+                                         Piece{"tied_chords", tied_chords}, Piece{"tied_chain", tied_chain},
                                          Piece{"beamed_triplets", beamed_triplets}),
                          [](const testing::TestParamInfo<Piece> &info) { return std::string(info.param.name); });
 
