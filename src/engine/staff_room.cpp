@@ -38,6 +38,12 @@ Reach staff_reach(int16_t k)
             int32_t y = xhdy(ntdata_of(n)) - sd.ymid, top = y + half_head, bottom = y - half_head;
             if (xlgval(n) >= 2) {
                 int32_t stem = xval_int(PARAM_NORMAL_LENGTH_NOTE_STEMS, n, nullptr);
+                // Beams stand clear of the heads, one under another for
+                // every value shorter than an eighth.
+                if (int beams = int(xlgval(n)) - 3; beams > 0)
+                    stem = std::max(stem, xval_int(PARAM_MIN_DIST_HEADS_UNDER, n, nullptr) +
+                                              (beams - 1) * xval_int(PARAM_OFFSET_BETWEEN_SUCCESSIVE_BEAMS, n, nullptr) +
+                                              xval_int(PARAM_STEM_CONNECTION_BEAM_LINE, n, nullptr));
                 if (stmdir(n) == STEM_UP)
                     top = std::max(top, y + stem);
                 else if (stmdir(n) == STEM_DOWN)

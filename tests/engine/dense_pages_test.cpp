@@ -70,8 +70,8 @@ void crossing_hands(PieceBuilder &piece)
         upper.note(5, high[i]);
         lower.note(5, low[i]);
     }
-    upper.bar().system();
-    lower.bar().system();
+    upper.bar().system().clef(TREBLE_CLEF);
+    lower.bar().system().clef(BASS_CLEF);
     upper.note(3, 40).note(3, 42).note(3, 44).note(3, 45).bar();
     lower.note(3, 30).note(3, 58).note(3, 64).note(3, 32).bar();
     end_page(piece, 2);
@@ -107,6 +107,41 @@ void tied_chain(PieceBuilder &piece)
         v.note(5, b).with(accidental(4)).chord(5, b + 1).with(accidental(2));
     }
     v.note(4, 40).note(3, 40).bar();
+    end_page(piece, 1);
+}
+
+// Chords of many notes, each with its accidental: the accidentals take
+// several columns.
+void accidental_chords(PieceBuilder &piece)
+{
+    VoiceBuilder &v = piece.voice("Piano");
+    v.clef(TREBLE_CLEF).time(4, 4);
+    const int shapes[][6] = {{33, 35, 37, 38, 40, 42}, {34, 35, 36, 38, 39, 41},
+                             {36, 37, 39, 40, 41, 43}, {32, 34, 35, 36, 38, 39}};
+    for (int c = 0; c < 4; ++c)
+        for (int i = 0; i < 6; ++i) {
+            if (i == 0)
+                v.note(3, shapes[c][i]);
+            else
+                v.chord(3, shapes[c][i]);
+            v.with(accidental(2 + (c + i) % 3));
+        }
+    v.bar();
+    end_page(piece, 1);
+}
+
+// Thirty-second groups that leap from above the staff to far below it,
+// their beams under the low notes, on the first of two systems.
+void hanging_beams(PieceBuilder &piece)
+{
+    VoiceBuilder &v = piece.voice("Violin");
+    v.clef(TREBLE_CLEF).time(2, 4);
+    for (int i = 0; i < 16; ++i)
+        v.note(6, i % 2 ? 20 : 63);
+    v.bar().system().clef(TREBLE_CLEF);
+    for (int i = 0; i < 4; ++i)
+        v.note(3, 41 + i);
+    v.bar();
     end_page(piece, 1);
 }
 
@@ -194,20 +229,23 @@ TEST_P(DensePagesTest, NothingCollidesOrRunsPastItsSystem) { check(true); }
 INSTANTIATE_TEST_SUITE_P(Pieces, DensePagesTest,
                          testing::Values(Piece{"grand_staff", grand_staff}, Piece{"crossing_hands", crossing_hands},
                                          Piece{"tied_chords", tied_chords}, Piece{"tied_chain", tied_chain},
+                                         Piece{"hanging_beams", hanging_beams},
                                          Piece{"beamed_triplets", beamed_triplets}),
                          [](const testing::TestParamInfo<Piece> &info) { return std::string(info.param.name); });
 
 // Runs with accidentals on lines short for them: the white gives, the ink
-// keeps its room and nothing passes the line's end. The spring lengths of
-// such a line add up a unit short of its end in whole page units, so that
-// end is not compared here.
+// keeps its room and nothing passes the line's end; and chords whose
+// accidentals take several columns. Each spring's length is cut to whole
+// page units, so the springs of such lines add up a unit short of the end
+// (where the chords stand all the same): that end is not compared here.
 class TightLinesTest : public DensePieceTest {};
 
 TEST_P(TightLinesTest, InkKeepsItsRoom) { check(false); }
 
 INSTANTIATE_TEST_SUITE_P(Pieces, TightLinesTest,
                          testing::Values(Piece{"sixteenth_runs", sixteenth_runs},
-                                         Piece{"overfull_system", overfull_system}),
+                                         Piece{"overfull_system", overfull_system},
+                                         Piece{"accidental_chords", accidental_chords}),
                          [](const testing::TestParamInfo<Piece> &info) { return std::string(info.param.name); });
 
 // The check itself: a formatted page with an accidental dropped onto a

@@ -12,8 +12,9 @@
 //   - a tie and any head, dot or accidental; a slur and the heads it
 //     passes over, any accidental and any dot;
 //   - a tuplet number and any head, stem, flag, beam, accidental or dot;
-//   - on different staves, heads, accidentals, stems, flags and ledger
-//     lines of one and heads, accidentals and staff lines of the other.
+//   - on different staves, heads, accidentals, stems, flags, beams and
+//     ledger lines of one and heads, accidentals and staff lines of the
+//     other.
 //
 // Besides, no element may stand right of its system's right end, and none
 // off the page. Each fault is one line naming both elements (as the
