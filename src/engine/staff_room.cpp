@@ -22,6 +22,22 @@ struct Reach {
     int32_t above = 0, below = 0; // ink beyond the middle line, page units
 };
 
+// Stem lengths by note value, read once a staff at its first note: the
+// estimate needs no more than the staff's own sizes. Beams stand clear of
+// the heads, one under another for every value shorter than an eighth.
+struct StemLengths {
+    std::array<int32_t, 16> by_value{};
+    explicit StemLengths(Node at)
+    {
+        const int32_t normal = xval_int(PARAM_NORMAL_LENGTH_NOTE_STEMS, at, nullptr),
+                      clear = xval_int(PARAM_MIN_DIST_HEADS_UNDER, at, nullptr),
+                      apart = xval_int(PARAM_OFFSET_BETWEEN_SUCCESSIVE_BEAMS, at, nullptr),
+                      width = xval_int(PARAM_STEM_CONNECTION_BEAM_LINE, at, nullptr);
+        for (int v = 2; v < int(by_value.size()); ++v)
+            by_value[size_t(v)] = v > 3 ? std::max(normal, clear + (v - 4) * apart + width) : normal;
+    }
+};
+
 // How far the heads, ledger lines and stems of the staff's notes in this
 // system reach above and below its middle line; never less than the staff.
 Reach staff_reach(int16_t k)
@@ -29,28 +45,23 @@ Reach staff_reach(int16_t k)
     const SDATA &sd = staff_data[k];
     Reach r{staff_bottom_y(k, true) - sd.ymid, sd.ymid - staff_top_y(k, true)};
     const int32_t half_head = sd.yspace / 2;
+    Node first = chain_first(k, 0);
+    for (int layer = 1; !first && layer < CHAIN_LAYERS; ++layer)
+        first = chain_first(k, layer);
+    if (!first)
+        return r;
+    const StemLengths stems(first);
     for (int layer = 0; layer < CHAIN_LAYERS; ++layer)
         for (Node n = chain_first(k, layer); n; n = chain_next(n)) {
             // Rests have no place yet and stand inside the staff; notes
             // beamed across to the next staff are drawn there.
             if (xrest(n) || xbstem(n))
                 continue;
-            int32_t y = xhdy(ntdata_of(n)) - sd.ymid, top = y + half_head, bottom = y - half_head;
-            if (xlgval(n) >= 2) {
-                int32_t stem = xval_int(PARAM_NORMAL_LENGTH_NOTE_STEMS, n, nullptr);
-                // Beams stand clear of the heads, one under another for
-                // every value shorter than an eighth.
-                if (int beams = int(xlgval(n)) - 3; beams > 0)
-                    stem = std::max(stem, xval_int(PARAM_MIN_DIST_HEADS_UNDER, n, nullptr) +
-                                              (beams - 1) * xval_int(PARAM_OFFSET_BETWEEN_SUCCESSIVE_BEAMS, n, nullptr) +
-                                              xval_int(PARAM_STEM_CONNECTION_BEAM_LINE, n, nullptr));
-                if (stmdir(n) == STEM_UP)
-                    top = std::max(top, y + stem);
-                else if (stmdir(n) == STEM_DOWN)
-                    bottom = std::min(bottom, y - stem);
-            }
-            r.above = std::max(r.above, top);
-            r.below = std::max(r.below, -bottom);
+            Node d = ntdata_of(n);
+            const int32_t y = xhdy(d) - sd.ymid, stem = stems.by_value[xlgval(n) & 15];
+            const int dir = int(xstmdir(d));
+            r.above = std::max(r.above, y + (dir == STEM_UP ? std::max(stem, half_head) : half_head));
+            r.below = std::max(r.below, -y + (dir == STEM_DOWN ? std::max(stem, half_head) : half_head));
         }
     return r;
 }

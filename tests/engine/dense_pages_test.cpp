@@ -145,6 +145,20 @@ void hanging_beams(PieceBuilder &piece)
     end_page(piece, 1);
 }
 
+// Slurred groups with every stem up, and measures of rest in 3/4.
+void slurs_and_rests(PieceBuilder &piece)
+{
+    VoiceBuilder &v = piece.voice("Cello");
+    v.clef(TREBLE_CLEF).time(3, 4);
+    auto slurred = [](Node n) { set_xslur(n, 3); };
+    for (int m = 0; m < 2; ++m) {
+        v.note(3, 35).with(slurred).note(3, 37).with(slurred).note(3, 38).bar();
+        v.rest(2).dots(1).bar();
+        v.note(4, 36).with(slurred).note(4, 38).with(slurred).note(4, 37).with(slurred).note(4, 39).note(3, 36).bar();
+    }
+    end_page(piece, 1);
+}
+
 // Beamed eighth triplets, rising and falling, some with accidentals.
 void beamed_triplets(PieceBuilder &piece)
 {
@@ -230,6 +244,7 @@ INSTANTIATE_TEST_SUITE_P(Pieces, DensePagesTest,
                          testing::Values(Piece{"grand_staff", grand_staff}, Piece{"crossing_hands", crossing_hands},
                                          Piece{"tied_chords", tied_chords}, Piece{"tied_chain", tied_chain},
                                          Piece{"hanging_beams", hanging_beams},
+                                         Piece{"slurs_and_rests", slurs_and_rests},
                                          Piece{"beamed_triplets", beamed_triplets}),
                          [](const testing::TestParamInfo<Piece> &info) { return std::string(info.param.name); });
 
