@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/format_page.h"
@@ -36,14 +37,21 @@ void end_page(PieceBuilder &piece, int voices)
         set_xendpage(piece[v].end(), 1);
 }
 
+// A piano's two hands, each on its staff, in the time given.
+std::pair<VoiceBuilder &, VoiceBuilder &> piano(PieceBuilder &piece, int bpm)
+{
+    VoiceBuilder &upper = piece.voice("Piano", 0);
+    VoiceBuilder &lower = piece.voice("Piano", 1);
+    upper.clef(TREBLE_CLEF).time(bpm, 4);
+    lower.clef(BASS_CLEF).time(bpm, 4);
+    return {upper, lower};
+}
+
 // A piano whose right hand dips far below its staff and whose left hand
 // climbs far above its own, and the other way round.
 void grand_staff(PieceBuilder &piece)
 {
-    VoiceBuilder &upper = piece.voice("Piano", 0);
-    VoiceBuilder &lower = piece.voice("Piano", 1);
-    upper.clef(TREBLE_CLEF).time(4, 4);
-    lower.clef(BASS_CLEF).time(4, 4);
+    auto [upper, lower] = piano(piece, 4);
     const int high[] = {27, 29, 31, 33, 52, 50, 48, 46}, low[] = {44, 46, 48, 50, 22, 20, 18, 16};
     for (int m = 0; m < 2; ++m) {
         for (int i = 0; i < 4; ++i) {
@@ -61,10 +69,7 @@ void grand_staff(PieceBuilder &piece)
 // second system a left-hand note high above the right hand's staff.
 void crossing_hands(PieceBuilder &piece)
 {
-    VoiceBuilder &upper = piece.voice("Piano", 0);
-    VoiceBuilder &lower = piece.voice("Piano", 1);
-    upper.clef(TREBLE_CLEF).time(2, 4);
-    lower.clef(BASS_CLEF).time(2, 4);
+    auto [upper, lower] = piano(piece, 2);
     const int high[] = {24, 26, 23, 25, 22, 27, 24, 26}, low[] = {44, 42, 45, 43, 46, 41, 44, 42};
     for (int i = 0; i < 8; ++i) {
         upper.note(5, high[i]);
