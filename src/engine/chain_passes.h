@@ -52,4 +52,6 @@ int16_t tab_string_y(Node node, int16_t staff, int16_t base, int16_t space, int 
 int16_t setstdir();
 int16_t grace_stmdir(Node note);
 int16_t fixbeam();
+// Staves that the music of their neighbours reaches into move apart.
+int16_t make_staff_room();
 int16_t find_tup_groups();

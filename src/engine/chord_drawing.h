@@ -20,6 +20,10 @@ void printcd(Node first, Node last, int16_t s, int16_t l);
 // notes, beams and stems; a group of one chord is drawn as a chord.
 void printbeam(Node first, Node last, int16_t s, int16_t l);
 
+// An accidental's column (xaccx, in fives left of its head) that placement
+// could not give it: such an accidental is not drawn.
+constexpr unsigned ACCIDENTAL_UNPLACED = 255;
+
 // The parts of one note, on drawing staff ps.
 void drawnote(Node n, int16_t ps);
 void drawrest(Node r, int16_t ps);

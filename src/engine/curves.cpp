@@ -136,8 +136,15 @@ void drawtie(int16_t x1, int16_t y, int16_t x2, Node n, Node cd, int16_t bend, i
 {
     if (!n)
         n = chain_first(s, 0);
-    x2 = int16_t(x2 - P(PARAM_SPACE_LEFT_BETWEEN_TIE_END_NOTE, n));
+    // The ends come a gap clear of the heads they join (or of the system's
+    // end); a tie too short between close heads may take up that gap when
+    // it lengthens, but not run over the heads.
+    const int16_t gap = P(PARAM_SPACE_LEFT_BETWEEN_TIE_END_NOTE, n);
+    const int16_t left = int16_t(x1 - gap), right = x2;
+    x2 = int16_t(x2 - gap);
     lengthen(x1, x2, n);
+    x1 = std::max(x1, left);
+    x2 = std::min(x2, right);
     int16_t c1x, c1y, c2x, c2y;
     slur_control_points(x1, y, x2, y, n, side, true, &c1x, &c1y, &c2x, &c2y);
     if (cd) {

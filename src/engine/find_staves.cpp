@@ -195,6 +195,9 @@ void staff_distances(const SystemCounts &counts, int systems, std::array<int64_t
 
 int16_t clamp16(int64_t v) { return int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); }
 
+// The lowest middle line the page's margins leave room for.
+int16_t page_floor_y = 0;
+
 // Steps 6 and 7: the middle line of every staff, from the top of the page.
 void place_staves(int16_t page, const std::array<int64_t, MAX_STAVES> &dist)
 {
@@ -213,6 +216,7 @@ void place_staves(int16_t page, const std::array<int64_t, MAX_STAVES> &dist)
     int64_t bottom_margin = option_word(current_context, first ? OPT_BOTTOM_SPACE_FIRST : OPT_BOTTOM_SPACE);
 
     int64_t y = height - top_margin - top;
+    page_floor_y = clamp16(std::min(y - y % 10, bottom_margin + bottom));
     if (pstaves <= 1) {
         staff_data[0].ymid = clamp16(y);
         return;
@@ -229,6 +233,8 @@ void place_staves(int16_t page, const std::array<int64_t, MAX_STAVES> &dist)
 }
 
 } // namespace
+
+int16_t lowest_staff_y() { return page_floor_y; }
 
 int16_t find_staves(int16_t page)
 {

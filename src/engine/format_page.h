@@ -19,6 +19,8 @@ extern uint64_t formats_done;
 // Staves of every system of the page and their vertical places; 0 when
 // interrupted or inconsistent.
 int16_t find_staves(int16_t page);
+// The lowest middle line that the page's foot leaves room for.
+int16_t lowest_staff_y();
 // The pass chain over the system first_pstaff..last_pstaff; 0 as soon as a
 // pass returns 0.
 int16_t format_system_passes();

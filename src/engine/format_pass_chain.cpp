@@ -43,6 +43,7 @@ FormatPass format_pass_chain[] = {
     {"stem directions", setstdir},
     {"prune staff chords", prune},
     {"beam ends", fixbeam},
+    {"room between staves", make_staff_room},
     {"spacing", spacing},
     {"springs and rods", relocate},
     {"system drawing", plotnotes},

@@ -25,7 +25,6 @@
 namespace {
 
 constexpr unsigned PIANO_ROLL_HEAD = 7;
-constexpr unsigned XACCX_UNPLACED = 255;
 constexpr int SPACC_MAX = 15;
 
 int16_t P(int16_t param, Node n) { return xval_int(param, n, nullptr); }
@@ -221,7 +220,7 @@ void drawacc(Node n, int16_t ps)
     }
     // An accidental placement could not place is left out rather than
     // drawn far to the left of its head.
-    if (xaccx(d) == XACCX_UNPLACED)
+    if (xaccx(d) == ACCIDENTAL_UNPLACED)
         return;
     int x = xhdx(d) - int(xaccx(d)) * 5;
     int y = xhdy(d);

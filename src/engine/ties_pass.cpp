@@ -5,6 +5,7 @@
 #include "engine/ties_pass.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine/chain_walk.h"
 #include "engine/chord_drawing.h"
@@ -73,6 +74,29 @@ int tie_side(Node n)
     return below < above ? 1 : 2;
 }
 
+
+// Where a tie into note n ends: the left edge of its fret number, of the
+// cluster or of its head; and short of any accidental of its chord drawn
+// near its height, which stands left of the heads.
+int16_t tie_end_x(Node n, bool cluster)
+{
+    Node d = ntdata_of(n);
+    if (tab_note(n) && !xrest(n)) {
+        int16_t left, right;
+        tabextent(n, &left, &right);
+        return left;
+    }
+    int32_t end = cluster && xcluster(d) ? stem_x(n) - hdw(n, true) : xhdx(d);
+    Node first = NIL, last = NIL;
+    staff_chord_first_last(n, &first, &last);
+    const int32_t near = 2 * int32_t(xstsize(d));
+    for (Node m = first; m; m = m == last ? NIL : chain_next(m)) {
+        Node md = ntdata_of(m);
+        if (xaccplot(m) && xacc(m) && xaccx(md) != ACCIDENTAL_UNPLACED && std::abs(xhdy(md) - xhdy(d)) <= near)
+            end = std::min<int32_t>(end, xhdx(md) - int32_t(xaccx(md)) * 5);
+    }
+    return int16_t(end);
+}
 } // namespace
 
 tie_struct *tie_buffer = tie_storage;
@@ -180,17 +204,8 @@ void tie_note(Node n, int16_t s, int layer, Node tsmod)
             ++r;
             continue;
         }
-        int16_t start = r->use_x2 ? r->x2 : r->x1, end;
-        if (tab_note(n) && !xrest(n)) {
-            int16_t left, right;
-            tabextent(n, &left, &right);
-            start = r->x1;
-            end = left;
-        } else if (!r->use_x2 && xcluster(d)) {
-            end = int16_t(stem_x(n) - hdw(n, true));
-        } else {
-            end = int16_t(xhdx(d));
-        }
+        const int16_t start = tab_note(n) && !xrest(n) ? r->x1 : r->use_x2 ? r->x2 : r->x1;
+        const int16_t end = tie_end_x(n, !r->use_x2);
         const int16_t ps = drawing_staff(n, s);
         drawtie(start, tie_y(n, r->side, ps), end, r->note, cd, r->bend, r->dashed, r->side, ps);
         tiebye(r);
@@ -230,13 +245,7 @@ void tie_note(Node n, int16_t s, int layer, Node tsmod)
         r.dashed = int16_t(xdashtie(n));
         const int16_t ps = drawing_staff(n, s);
         if (tsmod && xhangLtie(tsmod) && !ended) {
-            int16_t e;
-            if (tab_note(n) && !xrest(n)) {
-                int16_t right;
-                tabextent(n, &e, &right);
-            } else {
-                e = xcluster(d) ? int16_t(stem_x(n) - hdw(n, true)) : int16_t(xhdx(d));
-            }
+            const int16_t e = tie_end_x(n, true);
             drawtie(int16_t(e - P(PARAM_LENGTH_TIE_HANG_LEFT, n)), r.y, e, n, cd, r.bend, r.dashed, side, ps);
         }
         if (tsmod && xhangRtie(tsmod))

@@ -82,15 +82,16 @@ TEST_F(CurveTest, ControlPointsWithLengthsOutOfOrderKeepTheFirstOffsets)
 TEST_F(CurveTest, TiesKeepTheShortestLengthAndMarkTheirTargetChord)
 {
     // drawtie takes p211 off the end. 215 - 15 = 200 long: (48, 40) as
-    // above. 45 - 15 = 30 long lacks 50 of p192: both ends move out by 25,
-    // to 975..1055, and the 80-long tie gets (19, 16). Dashed ties take
-    // p415/p416 dashes and p668's thin centre.
+    // above. 45 - 15 = 30 long lacks 50 of p192: both ends would move out by
+    // 25, but only as far as the p211 gap, to the heads' edges at 985 and
+    // 1045; the 60-long tie gets (14, 12). Dashed ties take p415/p416
+    // dashes and p668's thin centre.
     struct Case {
         int x1, x2, side, dashed;
         std::string curve;
     } cases[] = {
         {1000, 1215, 2, 0, "curve p4 o0:0 ps0/0 x1000 y5000 c1 1048,5040 c2 1152,5040 x2 1200 y2 5000 fat1 dash0/0"},
-        {1000, 1045, 2, 0, "curve p4 o0:0 ps0/0 x975 y5000 c1 994,5016 c2 1036,5016 x2 1055 y2 5000 fat1 dash0/0"},
+        {1000, 1045, 2, 0, "curve p4 o0:0 ps0/0 x985 y5000 c1 999,5012 c2 1031,5012 x2 1045 y2 5000 fat1 dash0/0"},
         {1000, 1215, 1, 1, "curve p4 o0:0 ps0/0 x1000 y5000 c1 1048,4960 c2 1152,4960 x2 1200 y2 5000 fat0 dash2/2"},
     };
     for (const Case &c : cases) {

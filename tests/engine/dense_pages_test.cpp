@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/format_page.h"
@@ -36,14 +37,21 @@ void end_page(PieceBuilder &piece, int voices)
         set_xendpage(piece[v].end(), 1);
 }
 
+// A piano's two hands, each on its staff, in the time given.
+std::pair<VoiceBuilder &, VoiceBuilder &> piano(PieceBuilder &piece, int bpm)
+{
+    VoiceBuilder &upper = piece.voice("Piano", 0);
+    VoiceBuilder &lower = piece.voice("Piano", 1);
+    upper.clef(TREBLE_CLEF).time(bpm, 4);
+    lower.clef(BASS_CLEF).time(bpm, 4);
+    return {upper, lower};
+}
+
 // A piano whose right hand dips far below its staff and whose left hand
 // climbs far above its own, and the other way round.
 void grand_staff(PieceBuilder &piece)
 {
-    VoiceBuilder &upper = piece.voice("Piano", 0);
-    VoiceBuilder &lower = piece.voice("Piano", 1);
-    upper.clef(TREBLE_CLEF).time(4, 4);
-    lower.clef(BASS_CLEF).time(4, 4);
+    auto [upper, lower] = piano(piece, 4);
     const int high[] = {27, 29, 31, 33, 52, 50, 48, 46}, low[] = {44, 46, 48, 50, 22, 20, 18, 16};
     for (int m = 0; m < 2; ++m) {
         for (int i = 0; i < 4; ++i) {
@@ -53,6 +61,24 @@ void grand_staff(PieceBuilder &piece)
         upper.bar();
         lower.bar();
     }
+    end_page(piece, 2);
+}
+
+// Two piano systems whose hands cross far into each other's staff: runs
+// of sixteenths with many ledger lines between the staves, and in the
+// second system a left-hand note high above the right hand's staff.
+void crossing_hands(PieceBuilder &piece)
+{
+    auto [upper, lower] = piano(piece, 2);
+    const int high[] = {24, 26, 23, 25, 22, 27, 24, 26}, low[] = {44, 42, 45, 43, 46, 41, 44, 42};
+    for (int i = 0; i < 8; ++i) {
+        upper.note(5, high[i]);
+        lower.note(5, low[i]);
+    }
+    upper.bar().system().clef(TREBLE_CLEF);
+    lower.bar().system().clef(BASS_CLEF);
+    upper.note(3, 40).note(3, 42).note(3, 44).note(3, 45).bar();
+    lower.note(3, 30).note(3, 58).note(3, 64).note(3, 32).bar();
     end_page(piece, 2);
 }
 
@@ -68,6 +94,73 @@ void tied_chords(PieceBuilder &piece)
         v.bar();
     }
     v.note(2, 37).dots(1).chord(2, 38).dots(1).chord(2, 40).dots(1).bar();
+    end_page(piece, 1);
+}
+
+// Tied chains of dotted notes above and below the middle line, some
+// short, on to notes with accidentals after a bar line.
+void tied_chain(PieceBuilder &piece)
+{
+    VoiceBuilder &v = piece.voice("Horn");
+    v.clef(TREBLE_CLEF).time(2, 4);
+    const int steps[] = {43, 44, 36, 35, 41, 46, 38, 33};
+    for (int m = 0; m < 4; ++m) {
+        int a = steps[2 * m], b = steps[2 * m + 1];
+        v.note(4, a).dots(1).with(tied).note(5, a).with(tied).note(5, a).with(tied);
+        v.note(4, b).with(tied).chord(4, b + 1).with(tied);
+        v.bar();
+        v.note(5, b).with(accidental(4)).chord(5, b + 1).with(accidental(2));
+    }
+    v.note(4, 40).note(3, 40).bar();
+    end_page(piece, 1);
+}
+
+// Chords of many notes, each with its accidental: the accidentals take
+// several columns.
+void accidental_chords(PieceBuilder &piece)
+{
+    VoiceBuilder &v = piece.voice("Piano");
+    v.clef(TREBLE_CLEF).time(4, 4);
+    const int shapes[][6] = {{33, 35, 37, 38, 40, 42}, {34, 35, 36, 38, 39, 41},
+                             {36, 37, 39, 40, 41, 43}, {32, 34, 35, 36, 38, 39}};
+    for (int c = 0; c < 4; ++c)
+        for (int i = 0; i < 6; ++i) {
+            if (i == 0)
+                v.note(3, shapes[c][i]);
+            else
+                v.chord(3, shapes[c][i]);
+            v.with(accidental(2 + (c + i) % 3));
+        }
+    v.bar();
+    end_page(piece, 1);
+}
+
+// Thirty-second groups that leap from above the staff to far below it,
+// their beams under the low notes, on the first of two systems.
+void hanging_beams(PieceBuilder &piece)
+{
+    VoiceBuilder &v = piece.voice("Violin");
+    v.clef(TREBLE_CLEF).time(2, 4);
+    for (int i = 0; i < 16; ++i)
+        v.note(6, i % 2 ? 20 : 63);
+    v.bar().system().clef(TREBLE_CLEF);
+    for (int i = 0; i < 4; ++i)
+        v.note(3, 41 + i);
+    v.bar();
+    end_page(piece, 1);
+}
+
+// Slurred groups with every stem up, and measures of rest in 3/4.
+void slurs_and_rests(PieceBuilder &piece)
+{
+    VoiceBuilder &v = piece.voice("Cello");
+    v.clef(TREBLE_CLEF).time(3, 4);
+    auto slurred = [](Node n) { set_xslur(n, 3); };
+    for (int m = 0; m < 2; ++m) {
+        v.note(3, 35).with(slurred).note(3, 37).with(slurred).note(3, 38).bar();
+        v.rest(2).dots(1).bar();
+        v.note(4, 36).with(slurred).note(4, 38).with(slurred).note(4, 37).with(slurred).note(4, 39).note(3, 36).bar();
+    }
     end_page(piece, 1);
 }
 
@@ -153,21 +246,26 @@ class DensePagesTest : public DensePieceTest {};
 TEST_P(DensePagesTest, NothingCollidesOrRunsPastItsSystem) { check(true); }
 
 INSTANTIATE_TEST_SUITE_P(Pieces, DensePagesTest,
-                         testing::Values(Piece{"grand_staff", grand_staff}, Piece{"tied_chords", tied_chords},
+                         testing::Values(Piece{"grand_staff", grand_staff}, Piece{"crossing_hands", crossing_hands},
+                                         Piece{"tied_chords", tied_chords}, Piece{"tied_chain", tied_chain},
+                                         Piece{"hanging_beams", hanging_beams},
+                                         Piece{"slurs_and_rests", slurs_and_rests},
                                          Piece{"beamed_triplets", beamed_triplets}),
                          [](const testing::TestParamInfo<Piece> &info) { return std::string(info.param.name); });
 
 // Runs with accidentals on lines short for them: the white gives, the ink
-// keeps its room and nothing passes the line's end. The spring lengths of
-// such a line add up a unit short of its end in whole page units, so that
-// end is not compared here.
+// keeps its room and nothing passes the line's end; and chords whose
+// accidentals take several columns. Each spring's length is cut to whole
+// page units, so the springs of such lines add up a unit short of the end
+// (where the chords stand all the same): that end is not compared here.
 class TightLinesTest : public DensePieceTest {};
 
 TEST_P(TightLinesTest, InkKeepsItsRoom) { check(false); }
 
 INSTANTIATE_TEST_SUITE_P(Pieces, TightLinesTest,
                          testing::Values(Piece{"sixteenth_runs", sixteenth_runs},
-                                         Piece{"overfull_system", overfull_system}),
+                                         Piece{"overfull_system", overfull_system},
+                                         Piece{"accidental_chords", accidental_chords}),
                          [](const testing::TestParamInfo<Piece> &info) { return std::string(info.param.name); });
 
 // The check itself: a formatted page with an accidental dropped onto a

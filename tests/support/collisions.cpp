@@ -79,7 +79,7 @@ Rule same_staff_rule(Cat a, Cat b)
 }
 
 // What of one staff may not reach into another staff's music and lines.
-bool reaches(Cat c) { return c == HEAD || c == ACC || c == STEM || c == FLAG || c == LEDGER; }
+bool reaches(Cat c) { return c == HEAD || c == ACC || c == STEM || c == FLAG || c == BEAM || c == LEDGER; }
 bool reached(Cat c) { return c == HEAD || c == ACC || c == STAFF_LINE; }
 
 struct Box {

@@ -12,8 +12,9 @@
 //   - a tie and any head, dot or accidental; a slur and the heads it
 //     passes over, any accidental and any dot;
 //   - a tuplet number and any head, stem, flag, beam, accidental or dot;
-//   - on different staves, heads, accidentals, stems, flags and ledger
-//     lines of one and heads, accidentals and staff lines of the other;
+//   - on different staves, heads, accidentals, stems, flags, beams and
+//     ledger lines of one and heads, accidentals and staff lines of the
+//     other;
 //   - a text annotation and any ink of another staff (on its own staff a
 //     text answers to its own rules).
 //
