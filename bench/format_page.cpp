@@ -126,8 +126,8 @@ void BM_FormatTenPagesOfALongPiece(benchmark::State &state)
     constexpr int PAGES = 200, TURNS = 10;
     offscreen_app();
     build_page(PAGES);
-    if (page_count != PAGES)
-        state.SkipWithError("the piece does not have 200 pages");
+    if (page_count < PAGES) // the piece's last note stands on a page of its own after them
+        state.SkipWithError("the piece has fewer than 200 pages");
     const int16_t first = int16_t(state.range(0));
     for (auto _ : state) {
         for (int16_t page = first; page < first + TURNS; ++page) {
