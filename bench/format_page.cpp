@@ -6,7 +6,8 @@
 // two interrupt polls of the formatter, which bounds how long the program
 // may keep a user waiting once interrupts are on. A third times only the
 // passes that build the chains, chords, head positions, stems, beam ends
-// and tuplet groups (target: under 2 ms per page).
+// and tuplet groups (target: under 2 ms per page). A fourth turns ten pages
+// at the start and at the end of a 200-page piece.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -50,7 +51,8 @@ Node append_text(Node tail, const char *text, int font, int y)
     return tx;
 }
 
-void build_page()
+// pages copies of the page, one after another.
+void build_page(int pages = 1)
 {
     VornMemory_Shutdown();
     VornMemory_Init();
@@ -64,7 +66,7 @@ void build_page()
     voice_count = VOICES;
     for (int v = 0; v < VOICES; ++v) {
         Node tail = start_bench_voice(v);
-        for (int s = 0; s < SYSTEMS; ++s) {
+        for (int s = 0; s < SYSTEMS * pages; ++s) {
             for (int m = 0; m < MEASURES; ++m) {
                 for (int i = 0; i < 6; ++i) {
                     if (i == 0)
@@ -76,7 +78,7 @@ void build_page()
                     tail = append(tail, BAR);
             }
             tail = append(tail, ENDSYST);
-            if (s + 1 == SYSTEMS)
+            if ((s + 1) % SYSTEMS == 0)
                 set_xendpage(tail, 1);
         }
         tail = append(tail, NOTE);
@@ -115,6 +117,32 @@ void BM_FormatDensePage(benchmark::State &state)
     VornMemory_Shutdown();
 }
 BENCHMARK(BM_FormatDensePage)->Unit(benchmark::kMillisecond);
+
+// Ten pages of a 200-page piece formatted one after another, as the user
+// turns pages: from page 1 and from page 191. Where a page starts is kept
+// from one format to the next, so the last pages cost what the first do.
+void BM_FormatTenPagesOfALongPiece(benchmark::State &state)
+{
+    constexpr int PAGES = 200, TURNS = 10;
+    offscreen_app();
+    build_page(PAGES);
+    if (page_count < PAGES) // the piece's last note stands on a page of its own after them
+        state.SkipWithError("the piece has fewer than 200 pages");
+    const int16_t first = int16_t(state.range(0));
+    for (auto _ : state) {
+        for (int16_t page = first; page < first + TURNS; ++page) {
+            oldpage = -500;
+            if (!format_page(page, 0))
+                state.SkipWithError("format_page failed");
+        }
+    }
+    state.counters["ms_per_page"] = benchmark::Counter(double(TURNS) / 1e3, benchmark::Counter::kIsIterationInvariantRate |
+                                                                                benchmark::Counter::kInvert);
+    GE_free_head();
+    free_print_chain_heads();
+    VornMemory_Shutdown();
+}
+BENCHMARK(BM_FormatTenPagesOfALongPiece)->Arg(1)->Arg(191)->Unit(benchmark::kMillisecond);
 
 // The gaps between polls. Reading the clock at each of the page's many
 // polls costs time of its own, so this run's time per page is not the

@@ -8,6 +8,8 @@
 // layout-like offsets (never the pairing key), without undo.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 
 #include "annotations/annotations_services.h"
 #include "annotations/line_pieces.h"
@@ -15,6 +17,7 @@
 #include "model/fields.h"
 #include "model/kinds.h"
 #include "model/layout_records.h"
+#include "model/list_edits.h"
 #include "model/lists.h"
 #include "model/pool.h"
 #include "model/report_error.h"
@@ -230,6 +233,38 @@ void delete_endline(Node *line)
         report_error(4, "PDATA node missing after ENDLINE");
 }
 
+namespace {
+
+// The floor found at every system start searched (its ENDSYST, by voice),
+// kept while neither an edit nor a link change other than a layout node's
+// happened: a line open at a later system that began before such a start
+// runs past that system's end too, so it lies after that floor. This bounds
+// the walk of a system whose previous system was not the last searched (a
+// page turned to out of order) by its own floor when it was searched
+// before, else by the nearest system searched before it.
+struct KeptFloors {
+    uint32_t edits = 0, links = 0, pool = 0;
+    int16_t context = -1;
+    std::unordered_map<uint64_t, Node> floor_at; // voice << 32 | ENDSYST index
+} kept_floors;
+
+uint64_t floor_key(int voice, Node endsyst) { return uint64_t(uint32_t(voice)) << 32 | endsyst.ix; }
+
+void keep_floors_current()
+{
+    KeptFloors &k = kept_floors;
+    if (k.edits == undo_edit_count && k.links == list_edit_count && k.pool == pool_generation &&
+        k.context == current_context)
+        return;
+    k.floor_at.clear();
+    k.edits = undo_edit_count;
+    k.links = list_edit_count;
+    k.pool = pool_generation;
+    k.context = current_context;
+}
+
+} // namespace
+
 // Lines open at a system's start began before it; those that began before
 // the previous system's start were open there too. So the walk back from
 // each system stops at the earliest line found open at the previous one,
@@ -244,12 +279,22 @@ void continue_open_lines(int16_t voice, Node start, Node note, Node end)
                     open_line_end[v] == start;
     Node floor = NIL;
     Node earliest = NIL;
-    for (Node n = back(start); n; n = back(n)) {
+    keep_floors_current();
+    // This system searched before: its own floor bounds the walk.
+    if (auto kept = kept_floors.floor_at.find(floor_key(v, start)); kept != kept_floors.floor_at.end())
+        floor = kept->second;
+    // (A floor at the start itself: no line from before is open there.)
+    for (Node n = floor == start ? NIL : back(start); n; n = back(n)) {
         if (may_stop && !floor) {
             if (n == open_line_start[v])
                 floor = open_line_floor[v];
             else if (kind(n) == ENDSYST)
                 may_stop = false;
+        }
+        if (!floor && !may_stop && kind(n) == ENDSYST) {
+            auto kept = kept_floors.floor_at.find(floor_key(v, n));
+            if (kept != kept_floors.floor_at.end())
+                floor = kept->second;
         }
         if (kind(n) == LINE && line_runs_to_system_end(n, note)) {
             add_line_piece(n, note);
@@ -267,4 +312,6 @@ void continue_open_lines(int16_t voice, Node start, Node note, Node end)
     open_line_start[v] = note;
     open_line_end[v] = end;
     open_line_floor[v] = earliest ? earliest : start;
+    keep_floors_current(); // adding pieces may have changed the links
+    kept_floors.floor_at[floor_key(v, start)] = open_line_floor[v];
 }

@@ -3,19 +3,23 @@
 // for it, and a warning when voices disagree about what came before.
 #include <cstdio>
 #include <algorithm>
+#include <bitset>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "engine/page_queries.h"
 #include "engine/curves.h"
+#include "engine/page_starts.h"
 #include "model/alerts.h"
 #include "model/fields.h"
 #include "model/layout_records.h"
+#include "model/list_edits.h"
 #include "model/part_names.h"
 #include "model/pool.h"
 #include "model/report_error.h"
 #include "model/searches.h"
+#include "model/undo.h"
 #include "model/view_state.h"
 #include "params/param_lookup.h"
 
@@ -62,7 +66,57 @@ struct RecordsWalk {
 
 std::vector<PageStartRecords> last_records;
 
+// The walk's state where a page starts in a voice, kept so that a later
+// page is found from the nearest page start already walked to, not from
+// the start of the piece: a page near the end of a long piece then costs
+// what the first one does.
+struct PageStart {
+    Node endsyst;          // the ENDSYST that starts the page
+    int64_t bars, beats;   // through the page before
+    RecordsWalk records;
+    Node param_chain;
+    size_t params_seen;    // how many of the voice's first_params are before the page
+};
+struct VoiceStarts {
+    Node piece_start = NIL;
+    std::vector<PageStart> pages;     // [i] starts page i + 2
+    std::vector<int16_t> first_params; // PARAM indices in the order first met
+    std::bitset<PARAM_MAX + 1> met;
+};
+// What the starts were found under; any edit of the voices' structure,
+// another context or a fresh pool drops them all.
+struct StartsKey {
+    uint32_t undo_edits = 0, list_edits = 0, pool = 0;
+    int16_t context = -1;
+    bool operator==(const StartsKey &) const = default;
+};
+StartsKey starts_key;
+std::vector<VoiceStarts> voice_starts;
+
+VoiceStarts &starts_of(int16_t voice)
+{
+    StartsKey now{undo_edit_count, list_edit_count, pool_generation, current_context};
+    if (!(now == starts_key)) {
+        voice_starts.clear();
+        starts_key = now;
+    }
+    if (voice_starts.size() <= size_t(voice))
+        voice_starts.resize(size_t(voice) + 1);
+    VoiceStarts &vs = voice_starts[size_t(voice)];
+    if (vs.piece_start != piece_start[voice]) {
+        vs = VoiceStarts{};
+        vs.piece_start = piece_start[voice];
+    }
+    return vs;
+}
+
 } // namespace
+
+void forget_page_starts()
+{
+    voice_starts.clear();
+    starts_key = StartsKey{};
+}
 
 const PageStartRecords &page_start_records(int voice)
 {
@@ -87,9 +141,30 @@ Node findpage(int16_t voice, int16_t page, int64_t *bars, int64_t *beats, PageSt
         *records = walk.at_here();
     if (page <= 1)
         return head;
+    VoiceStarts &vs = starts_of(voice);
+    // Go on from the last page start known at or before the page.
     int p = 1;
     Node last_endsyst = head;
-    for (Node n = next(head); n; n = next(n)) {
+    if (size_t known = std::min(vs.pages.size(), size_t(page - 1))) {
+        const PageStart &at = vs.pages[known - 1];
+        for (size_t i = 0; i < known; ++i) {
+            bars[i + 1] = vs.pages[i].bars;
+            beats[i + 1] = vs.pages[i].beats;
+        }
+        p = int(known) + 1;
+        bars[p] = at.bars;
+        beats[p] = at.beats;
+        walk = at.records;
+        param_chain[voice] = at.param_chain;
+        for (size_t i = 0; i < at.params_seen; ++i)
+            param_array[vs.first_params[i]].changed = 1;
+        last_endsyst = at.endsyst;
+        if (records)
+            *records = walk.at_here();
+        if (p == page)
+            return last_endsyst;
+    }
+    for (Node n = next(last_endsyst); n; n = next(n)) {
         int k = kind(n);
         walk.pass(n, k);
         switch (k) {
@@ -99,6 +174,10 @@ Node findpage(int16_t voice, int16_t page, int64_t *bars, int64_t *beats, PageSt
                 set_xprev_param(n, param_chain[voice]);
                 param_chain[voice] = n;
                 param_array[index].changed = 1;
+                if (!vs.met[size_t(index)]) {
+                    vs.met[size_t(index)] = true;
+                    vs.first_params.push_back(index);
+                }
             } else {
                 report_error(4, "Bad PARAM node in findpage: %lx pindex %hd voice %hd",
                              (unsigned long)node_number(n), index, voice);
@@ -122,6 +201,9 @@ Node findpage(int16_t voice, int16_t page, int64_t *bars, int64_t *beats, PageSt
                 ++p;
                 bars[p] = bars[p - 1];
                 beats[p] = beats[p - 1];
+                if (vs.pages.size() == size_t(p - 2))
+                    vs.pages.push_back(PageStart{n, bars[p], beats[p], walk, param_chain[voice],
+                                                 vs.first_params.size()});
                 if (p == page)
                     return n;
             }

@@ -2,6 +2,32 @@
 
 #include "model/fields.h"
 #include "model/pool.h"
+#include "model/list_edits.h"
+
+uint32_t list_edit_count = 0;
+
+namespace {
+
+bool layout_only(Node first, Node last)
+{
+    for (Node n = first; n; n = next(n)) {
+        switch (raw_kind(n)) {
+        case NTDATA: case PDATA: case CDDATA: case CDDATA2: case NTVIEW: case PVIEW: break;
+        default: return false;
+        }
+        if (n == last)
+            break;
+    }
+    return true;
+}
+
+void count_link_change(Node first, Node last)
+{
+    if (!layout_only(first, last))
+        ++list_edit_count;
+}
+
+} // namespace
 
 Node last_of_run(Node n)
 {
@@ -18,6 +44,7 @@ void insertvc_list(Node first, Node last, Node place)
         return;
     if (!last)
         last = last_of_run(first);
+    count_link_change(first, last);
     Node after = next(place);
     set_back(first, place);
     set_next(place, first);
@@ -55,6 +82,7 @@ void removevc(Node node)
 
 void unlinkvc_list(Node first, Node last)
 {
+    count_link_change(first, last);
     Node before = back(first), after = next(last);
     if (before)
         set_next(before, after);

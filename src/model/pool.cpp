@@ -1,6 +1,7 @@
 #include "model/pool.h"
 #include "model/pool_arena.h"
 #include "model/pool_order.h"
+#include "model/list_edits.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -99,8 +100,11 @@ static int add_block(int32_t max_nodes)
     return b;
 }
 
+uint32_t pool_generation = 0;
+
 void VornMemory_Init()
 {
+    ++pool_generation;
     pool_thread = std::this_thread::get_id();
     int b = add_block(INT32_MAX);
     if (b < 0) {

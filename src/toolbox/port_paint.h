@@ -37,7 +37,8 @@ private:
 // each element costs more than drawing most elements. Inside the run each
 // drawing starts with no brush and sets the composition and pen it draws
 // with (elements in a row mostly share them, so the painter keeps its
-// state), and the port's clip is applied only when it changed.
+// state), and the port's clip is applied only when it changed. On the print
+// port the run uses the job's own painter.
 class PortBatch {
 public:
     explicit PortBatch(GrafPtr port);
@@ -48,6 +49,7 @@ public:
 private:
     GrafPtr port;
     QPainter painter;
+    QPainter *adopted = nullptr; // the printer's painter, when the run is on the print port
 };
 
 // The port's text settings as the layer's requested font.

@@ -121,7 +121,19 @@ PortPainter::~PortPainter()
 
 PortBatch::PortBatch(GrafPtr p) : port(p)
 {
-    if (!port || port->painter || batch.port || !port->image || port->image->isNull() || !painter.begin(port->image))
+    if (!port || batch.port)
+        return;
+    if (port->painter && port == print_port) {
+        // The print job keeps its painter open from page to page: one save
+        // for the run, not one per element, which the PDF output would
+        // otherwise carry as a state push and pop around every element.
+        adopted = port->painter;
+        adopted->save();
+        set_port_hints(*adopted);
+        batch = {port, adopted, false, {}};
+        return;
+    }
+    if (port->painter || !port->image || port->image->isNull() || !painter.begin(port->image))
         return;
     set_port_hints(painter);
     port->painter = &painter;
@@ -130,7 +142,14 @@ PortBatch::PortBatch(GrafPtr p) : port(p)
 
 PortBatch::~PortBatch()
 {
-    if (batch.port != port || batch.painter != &painter)
+    if (batch.port != port)
+        return;
+    if (adopted && batch.painter == adopted) {
+        batch = {};
+        adopted->restore();
+        return;
+    }
+    if (batch.painter != &painter)
         return;
     port->painter = nullptr;
     batch = {};

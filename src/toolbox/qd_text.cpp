@@ -142,6 +142,22 @@ void DrawString(MacString s)
     if (!port)
         return;
     FontFace &face = port_face(port);
+    if (port == print_port && !face.font.underline() && !face.font.strikeOut()) {
+        // Printed texts repeat (note heads, dots, the same words): each is
+        // shaped once and its glyphs drawn as they are.
+        const PrintedText &printed = face.printed(s.text);
+        PortPainter p(port);
+        if (p.active()) {
+            p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+            p->setPen(to_qcolor(port->rgbFgColor));
+            p->setBackgroundMode(Qt::TransparentMode);
+            const QPointF top(port->pnLoc.h, port->pnLoc.v - printed.ascent);
+            for (const QGlyphRun &run : printed.runs)
+                p->drawGlyphRun(top, run);
+        }
+        port->pnLoc.h += printed.width;
+        return;
+    }
     if (G->bDirectText || port == print_port || port->filler == 'R') {
         const QString text = face.decode(s.text);
         const int width = face.metrics.horizontalAdvance(text);

@@ -8,6 +8,7 @@
 
 #include <QGuiApplication>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cstring>
@@ -145,6 +146,30 @@ const TextCell &FontFace::cell(const char *bytes, const RGBColor &fg, const RGBC
         made.ink = ink_box(made.image);
     }
     return cells.emplace(std::move(key), std::move(made)).first->second;
+}
+
+const PrintedText &FontFace::printed(const char *bytes)
+{
+    auto found = printed_texts.find(bytes);
+    if (found != printed_texts.end())
+        return found->second;
+    if (printed_texts.size() > 8192)
+        printed_texts.clear();
+    const QString text = decode(bytes);
+    PrintedText made;
+    made.width = metrics.horizontalAdvance(text);
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (line.isValid()) {
+        // Runs placed from the line's top: drawn at the baseline less the
+        // ascent the layout used.
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        made.runs.assign(runs.begin(), runs.end());
+        made.ascent = line.ascent();
+    }
+    return printed_texts.emplace(bytes, std::move(made)).first->second;
 }
 
 FontFace &text_face(const FaceRequest &request)

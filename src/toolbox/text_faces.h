@@ -6,11 +6,13 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QImage>
 #include <QString>
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 struct FaceRequest {
     char face[32] = "Vosk";
@@ -26,6 +28,14 @@ struct TextCell {
     QImage image;
     QRect ink;
     int width = 0, ascent = 0;
+};
+
+// A text as the printer draws it: shaped once into glyph runs (placed from
+// the top of the line), which are drawn wherever the text is printed again.
+struct PrintedText {
+    std::vector<QGlyphRun> runs;
+    int width = 0;
+    qreal ascent = 0;
 };
 
 struct FontFace {
@@ -44,6 +54,9 @@ struct FontFace {
     QString decode(const char *bytes) const;
     // The cell of a text in these colours, drawn on first use.
     const TextCell &cell(const char *bytes, const RGBColor &fg, const RGBColor &bg);
+    // The glyph runs of a text, shaped on first use.
+    const PrintedText &printed(const char *bytes);
+    std::unordered_map<std::string, PrintedText> printed_texts;
 };
 
 // The face of a request, made on first use; the reference stays valid for

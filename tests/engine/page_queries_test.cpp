@@ -5,15 +5,24 @@
 #include "engine/page_queries.h"
 
 #include "documents/header.h"
+#include "engine/page_starts.h"
 #include "model/fields.h"
 #include "model/layout_records.h"
+#include "model/list_edits.h"
+#include "model/lists.h"
+#include "model/pool.h"
 #include "model/searches.h"
+#include "model/undo.h"
 #include "model/view_state.h"
 #include "params/param_lookup.h"
 #include "params/param_table.h"
 #include "support/alert_answers.h"
 #include "support/piece_builder.h"
 #include "support/pool_fixture.h"
+#include "../model/undo_fixture.h"
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -149,6 +158,141 @@ TEST_F(PageQueriesTest, PageStartRecordsMatchWalkingBack)
         EXPECT_EQ(first_bar_of_page, bar_number_at(ps)) << page;
     }
     EXPECT_EQ(first_bar_of_page, 40) << "the restart, then an unnumbered bar";
+}
+
+// What show_page and findpage make of every page, visited out of order so
+// that later pages are found from page starts kept by earlier calls.
+struct PagesSeen {
+    std::vector<Node> starts, clefs, keysigs, params;
+    std::vector<int16_t> first_bars;
+    std::vector<int64_t> bars, beats;
+    bool operator==(const PagesSeen &) const = default;
+};
+
+PagesSeen see_pages()
+{
+    PagesSeen seen;
+    count_pages();
+    for (int16_t page : {int16_t(3), int16_t(1), page_count, int16_t(2), page_count}) {
+        show_page(page);
+        seen.first_bars.push_back(first_bar_of_page);
+        for (int v = 0; v < voice_count; ++v) {
+            seen.starts.push_back(page_start[v]);
+            seen.clefs.push_back(voice_data[v].clef);
+            seen.keysigs.push_back(voice_data[v].keysig);
+            seen.params.push_back(param_chain[v]);
+            int64_t bars[8], beats[8];
+            findpage(int16_t(v), page, bars, beats);
+            seen.bars.insert(seen.bars.end(), bars, bars + page + 1);
+            seen.beats.insert(seen.beats.end(), beats, beats + page + 1);
+        }
+    }
+    return seen;
+}
+
+class KeptPageStarts : public UndoTest {
+protected:
+    void SetUp() override
+    {
+        UndoTest::SetUp();
+        header_defaults();
+        param_table_init(ParamTableInputs{});
+        clear_layout_records();
+        beat_warnings_wanted = 0;
+    }
+    void TearDown() override
+    {
+        for (const Report &r : reports.reports)
+            EXPECT_FALSE(r.level == 3 || r.level == 4) << r.message;
+        forget_undo(1);
+        UndoTest::TearDown();
+    }
+};
+
+// The page starts kept from one call to the next must follow every kind of
+// edit of the voices: each edit here changes what a later page sees, and
+// what is seen after it must be what a walk from the piece start finds.
+TEST_F(KeptPageStarts, FollowEditsBeforeThePage)
+{
+    // Each edit is given a voice's first note (page 1) and its third (the
+    // first of page 2).
+    using Change = std::function<void(Node first, Node second)>;
+    const Change no_change = [](Node, Node) {};
+    const Change bar_inserted = [](Node first, Node) { insertvc_with_undo(newOrlan(BAR, 0), first); };
+    struct Edit {
+        const char *what;
+        Change before, run;
+        bool then_undo = false;
+    } edits[] = {
+        {"bar inserted with undo", no_change, bar_inserted},
+        {"bar deleted with undo", no_change,
+         [](Node first, Node) { removevc_with_undo(findnext_until(BAR, first, 0, 0)); }},
+        {"page end taken away", no_change,
+         [](Node first, Node) {
+             Node e = findnext_until(ENDSYST, first, 0, 0);
+             modifyvc_with_undo(e);
+             set_xendpage(e, 0);
+         }},
+        {"system end made a page end", no_change,
+         [](Node, Node second) {
+             Node e = findnext_until(ENDSYST, second, 0, 0);
+             modifyvc_with_undo(e);
+             set_xendpage(e, 1);
+         }},
+        {"page end inserted without undo", no_change,
+         [](Node first, Node) {
+             Node e = newOrlan(ENDSYST, 0);
+             set_xendpage(e, 1);
+             insertvc(e, first);
+         }},
+        {"clef inserted without undo", no_change,
+         [](Node, Node second) { insertvc(newOrlan(CLEF, 0), second); }},
+        {"parameter made before the page", no_change,
+         [](Node first, Node) {
+             Node p = newOrlan(PARAM, 0);
+             set_xparam_index(p, 129);
+             insertvc(p, first);
+         }},
+        {"inserted bar undone", bar_inserted, no_change, true},
+    };
+    for (const Edit &e : edits) {
+        PieceBuilder p;
+        for (int v = 0; v < 2; ++v) {
+            VoiceBuilder &b = p.voice("Part", v);
+            b.clef(TREBLE_CLEF).note(3).bar().note(3).bar().page();
+            b.note(3).bar().system().key({4}).note(3).bar().page();
+            b.note(3).bar().page().note(3).bar();
+        }
+        start_undo_group(1);
+        for (int v = 0; v < 2; ++v)
+            e.before(p[v].notes[0], p[v].notes[2]);
+        const PagesSeen before = see_pages();
+        start_undo_group(1);
+        for (int v = 0; v < 2; ++v)
+            e.run(p[v].notes[0], p[v].notes[2]);
+        if (e.then_undo)
+            menu_undo_redo(1);
+        const PagesSeen kept = see_pages();
+        forget_page_starts();
+        const PagesSeen walked = see_pages();
+        EXPECT_TRUE(kept == walked) << e.what;
+        EXPECT_FALSE(walked == before) << e.what << ": the edit must change what a page sees";
+        forget_undo(1);
+    }
+}
+
+// Layout nodes the formatter makes and drops on a page leave the kept
+// starts as they are.
+TEST_F(KeptPageStarts, StayOverLayoutNodes)
+{
+    PieceBuilder p;
+    p.voice().note(3).bar().page().note(3).bar().page().note(3);
+    see_pages();
+    const uint32_t edits = list_edit_count;
+    Node d = newOrlan(NTDATA, 0);
+    insertvc(d, p[0].notes[0]);
+    removevc(d);
+    EXPECT_EQ(list_edit_count, edits);
 }
 
 TEST_F(PageQueriesTest, VoicesDisagreeingBeforeThePageAreReportedOnce)
