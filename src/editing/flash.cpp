@@ -73,6 +73,15 @@ void flash_tick()
         last_toggle = now; // no burst of catch-up toggles
 }
 
+int32_t flash_due_in_ms()
+{
+    const uint32_t interval = GetCaretTime();
+    if (!flashing_node || interval == 0)
+        return -1;
+    const uint32_t waited = TickCount() - last_toggle;
+    return waited >= interval ? 0 : int32_t((interval - waited) * 100 / 6);
+}
+
 void show_as_flashed(Node note, int16_t state)
 {
     if (!flashing_node)
@@ -116,6 +125,12 @@ void draw_flash(Node note)
     Node data = note ? ntdata_of(note) : NIL;
     if (!data || !offscreen_bits || !has_flash_look(note, data))
         return;
+    // Only the note's neighbourhood changes: a blink copies that much of
+    // the page to the window, not the whole page twice a second.
+    Rect around;
+    OrlanRect(note, &around);
+    around = {int16_t(around.left - 12), int16_t(around.top - 12), int16_t(around.right + 12),
+              int16_t(around.bottom + 12)};
     if (note_entry_mode) {
         Rect r;
         OrlanRect(note, &r);
@@ -139,5 +154,5 @@ void draw_flash(Node note)
         offscreen_char(xscrhdx(data), xscrhdy(data), note_symbol_param(note, true), colour, note);
         TextMode(srcOr);
     }
-    offscreen_to_window();
+    offscreen_rect_to_window(&around);
 }
