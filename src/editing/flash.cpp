@@ -125,12 +125,6 @@ void draw_flash(Node note)
     Node data = note ? ntdata_of(note) : NIL;
     if (!data || !offscreen_bits || !has_flash_look(note, data))
         return;
-    // Only the note's neighbourhood changes: a blink copies that much of
-    // the page to the window, not the whole page twice a second.
-    Rect around;
-    OrlanRect(note, &around);
-    around = {int16_t(around.left - 12), int16_t(around.top - 12), int16_t(around.right + 12),
-              int16_t(around.bottom + 12)};
     if (note_entry_mode) {
         Rect r;
         OrlanRect(note, &r);
@@ -154,5 +148,5 @@ void draw_flash(Node note)
         offscreen_char(xscrhdx(data), xscrhdy(data), note_symbol_param(note, true), colour, note);
         TextMode(srcOr);
     }
-    offscreen_rect_to_window(&around);
+    offscreen_to_window();
 }
