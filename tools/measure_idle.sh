@@ -2,7 +2,7 @@
 # Start-up to the first drawn page and idle CPU of the program on the
 # example piece, under a virtual X server, pinned to one core:
 #   tools/measure_idle.sh [build folder, default build/release] [core, default 2]
-# Prints the start-up time, the idle CPU (all threads, read from /proc over
+# Prints the start-up time (wall and CPU), the idle CPU (all threads, read from /proc over
 # 30 s; VORN_IDLE_SECONDS changes that), the passes per second and the
 # program's threads at the first page and when idle.
 set -e

@@ -113,6 +113,8 @@ void show_as_flashed(Node note, int16_t state);
 // Scrolls the music window to the insertion point.
 void show_selected_note();
 void flash_tick();          // one blink step, from the idle work
+// Milliseconds until the next blink step is due; -1 when nothing blinks.
+int32_t flash_due_in_ms();
 extern Node flashing_node;  // NIL when nothing blinks
 
 // --- the music clipboard: the list of copied nodes and what it holds ---

@@ -73,6 +73,15 @@ void flash_tick()
         last_toggle = now; // no burst of catch-up toggles
 }
 
+int32_t flash_due_in_ms()
+{
+    const uint32_t interval = GetCaretTime();
+    if (!flashing_node || interval == 0)
+        return -1;
+    const uint32_t waited = TickCount() - last_toggle;
+    return waited >= interval ? 0 : int32_t((interval - waited) * 100 / 6);
+}
+
 void show_as_flashed(Node note, int16_t state)
 {
     if (!flashing_node)

@@ -1,11 +1,13 @@
 // The event loop. Qt owns the platform's loop, so the pass runs from a
-// single-shot timer on it: at once again after a pass that did work, 50 ms
-// later after an idle one, and at once when an event was handled in between
-// (menus then show the new state without delay). An idle program wakes 20
-// times a second and sleeps in the platform's wait otherwise. A pass never
-// runs inside other work (a pass, a handler, a format, an alert): the timer
-// may fire in any loop that lets Qt's queue run, and then the pass waits
-// until that work is done.
+// single-shot timer on it: at once again after a pass that did work or
+// when an event was handled in between (menus then show the new state
+// without delay), and otherwise when something of its own is due: the next
+// blink of the insertion point, the playback poll while music plays. An
+// idle program sleeps in the platform's wait; whatever the pass must see
+// that comes without an event (the pointer, MIDI input, the clipboard)
+// wakes it. A pass never runs inside other work (a pass, a handler, a
+// format, an alert): the timer may fire in any loop that lets Qt's queue
+// run, and then the pass waits until that work is done.
 #include "shell/event_loop.h"
 #include "shell/menu_dispatch.h"
 #include "shell/menu_enabling.h"
@@ -29,19 +31,40 @@ uint64_t event_loop_passes = 0;
 
 namespace {
 
-constexpr int idle_wait_ms = 50;
+// Playback queues up to two seconds ahead; a poll every 50 ms keeps it fed.
+constexpr int playing_wait_ms = 50;
+// The longest sleep: a pass now and then costs nothing and keeps anything
+// that changed unannounced from going unnoticed for long.
+constexpr int longest_wait_ms = 1000;
 constexpr OSType open_document_class = four_cc("odoc");
 
 QTimer *pass_timer = nullptr;
 bool first_pass_done = false;
+// Something the next pass must see arrived while no sleep was running.
+bool woken = false;
+void (*after_first_page)() = nullptr;
+
+int idle_wait_ms()
+{
+    if (is_hearing() || !future_queue_empty())
+        return playing_wait_ms;
+    const int32_t blink = flash_due_in_ms();
+    return blink >= 0 && blink < longest_wait_ms ? int(blink) : longest_wait_ms;
+}
 
 void run_pass()
 {
     if (!pass_may_start())
         return;  // the resumer starts the timer again
+    woken = false;
     int16_t busy = event_loop_pass();
+    if (!busy && after_first_page) {
+        auto work = after_first_page;
+        after_first_page = nullptr;
+        work();
+    }
     if (pass_timer)
-        pass_timer->start(busy ? 0 : idle_wait_ms);
+        pass_timer->start(busy || woken ? 0 : idle_wait_ms());
 }
 
 } // namespace
@@ -51,8 +74,11 @@ void reset_event_loop()
     first_pass_done = false;
 }
 
+void run_after_first_page(void (*work)()) { after_first_page = work; }
+
 void wake_event_loop()
 {
+    woken = true;
     if (pass_timer && pass_timer->isActive() && pass_timer->interval() != 0)
         pass_timer->start(0);
 }
@@ -63,8 +89,6 @@ int16_t event_loop_pass()
     ++event_loop_passes;
     int16_t busy = 0;
     adjust_menus_if_changed();
-    // Playback queues up to two seconds ahead, so a poll every pass (at
-    // least every 50 ms) keeps it fed without spinning while it plays.
     play_music(0, 0);
     if (insertion_point)
         flash_tick();
@@ -100,6 +124,7 @@ void start_event_loop()
             if (pass_timer)
                 pass_timer->start(0);
         });
+        set_pass_waker(wake_event_loop);
     }
     pass_timer->start(0);
 }

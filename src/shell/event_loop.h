@@ -15,12 +15,15 @@ void start_event_loop();
 // One pass: menus recomputed, playback and MIDI input polled, waiting input
 // handled, the command-line document opened on the first pass, a pending
 // reformat continued. Nonzero when the pass did work (the next one follows
-// at once; otherwise after 50 ms).
+// at once; otherwise when something is due or something wakes the loop).
 int16_t event_loop_pass();
 // Passes run since start.
 extern uint64_t event_loop_passes;
 // The next pass runs as soon as the current event is handled.
 void wake_event_loop();
+// work runs once, after the first pass of the loop that found nothing to
+// do (the first page is drawn by then).
+void run_after_first_page(void (*work)());
 // Forgets the first pass (tests).
 void reset_event_loop();
 

@@ -21,6 +21,8 @@
 #include "toolbox/globals.h"
 #include "toolbox/windows.h"
 
+#include <thread>
+
 const char *program_version_text = "7.25";
 MidiDriverFlags midi_driver_flags = {};
 int16_t braille_translator_present = 0;
@@ -71,7 +73,9 @@ void shell_main()
     screen_scale_half = 5;
     view_scale = 10.0;
     current_view_index = -1;
-    register_file_types();
+    // The desktop's tools that take in the file types take longer than the
+    // start itself: they run beside the program once the page is shown.
+    run_after_first_page([] { std::thread([] { register_file_types(); }).detach(); });
     VornMemory_Init();
     clear_view_table();
     init_prefs();

@@ -193,6 +193,7 @@ void dispatch_event(QWidget *hwnd, uint32_t message, uintptr_t wParam, intptr_t 
         // Work that owns the program runs (a pass, a handler, a format, an
         // alert), and this event could change what it works on.
         waiting_events.push_back({hwnd, msg, event, input_context.key});
+        wake_passes();
         return;
     }
     // Events that waited come before any made after them.

@@ -198,7 +198,11 @@ bool InputFilter::eventFilter(QObject *obj, QEvent *ev)
     case QEvent::Wheel:
     case QEvent::Move:
     case QEvent::Resize:
-    case QEvent::WindowStateChange: ++pointer_changes; break;
+    case QEvent::WindowStateChange:
+        ++pointer_changes;
+        // The rulers' marks and a Ctrl+Alt drag follow the pointer.
+        wake_passes();
+        break;
     default: break;
     }
     if (type == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(ev)->button() == Qt::LeftButton)
@@ -214,6 +218,7 @@ bool InputFilter::eventFilter(QObject *obj, QEvent *ev)
     // widget, where EventAvail can tell which window it is for.
     if (poll_running && input_kind(type) != nullEvent && !obj->isWindowType()) {
         deferred.emplace_back(obj, ev->clone());
+        wake_passes();
         return true;
     }
     if (forwarding)

@@ -3,6 +3,7 @@
 #include "toolbox/globals.h"
 #include "toolbox/midi.h"
 #include "toolbox/midi_devices.h"
+#include "toolbox/pass_guard.h"
 #include "toolbox/time_manager.h"
 #include "toolbox/utility.h"
 
@@ -12,6 +13,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <mutex>
 
@@ -43,6 +45,7 @@ bool deliver_one_input()
         input_queue.pop_front();
     }
     frame_midi_message(USER_MIM_DATA, intptr_t(word));
+    wake_passes();  // note entry reads the slot in the next pass
     return true;
 }
 
@@ -58,7 +61,28 @@ void report_on_interface_thread(const QString &text)
     QMetaObject::invokeMethod(app, [text] { OutputMsg(nullptr, "%s", qPrintable(text)); }, Qt::QueuedConnection);
 }
 
+// A Hear that plays into a synthesizer without sound output would look
+// like a program that does nothing; the user is told why, once a session.
+// Sends come from the timer's task too: the message waits for the
+// interface thread's queue either way, so no alert opens inside a send.
+std::atomic<bool> unheard_told{false};
+
+void tell_nothing_is_heard()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || unheard_told.exchange(true))
+        return;
+    QMetaObject::invokeMethod(app, [] { OutputMsg(nullptr, "%s", nothing_heard_text); }, Qt::QueuedConnection);
+}
+
 }  // namespace
+
+const char *const nothing_heard_text =
+    "Nothing can be heard: the Built-in Synthesizer found no sound output on this computer "
+    "(no sound card, or no sound server running).\n"
+    "Start the computer's sound and choose Hear > MIDI Output again, or choose a MIDI device there.";
+
+void forget_nothing_heard_told() { unheard_told = false; }
 
 void use_midi_devices(MidiDevices *devices) { chosen_devices = devices; }
 
@@ -120,10 +144,16 @@ OSErr MIDIWritePacket(int16_t, const MIDIPacket *packet)
             uint32_t word = 0;
             for (size_t i = 0; i < count; ++i)
                 word |= uint32_t(packet->data[i]) << (8 * i);
-            return output->send_short(word, int(count)) == MidiSend::sent ? OSErr(noErr) : OSErr(midiWriteErr);
+            switch (output->send_short(word, int(count))) {
+            case MidiSend::sent: return noErr;
+            case MidiSend::unheard: tell_nothing_is_heard(); return noErr;
+            case MidiSend::not_ready:
+            case MidiSend::failed: return midiWriteErr;
+            }
         }
         switch (output->send_long(packet->data, count)) {
         case MidiSend::sent: return noErr;
+        case MidiSend::unheard: tell_nothing_is_heard(); return noErr;
         case MidiSend::not_ready: return midiWriteErr;
         case MidiSend::failed: break;
         }

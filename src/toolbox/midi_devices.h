@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-// What a device answers to a message.
-enum class MidiSend { sent, not_ready, failed };
+// What a device answers to a message. unheard: taken, but nobody will hear
+// it (the built-in synthesizer has no sound output to play through).
+enum class MidiSend { sent, not_ready, failed, unheard };
 
 class MidiOutputDevice {
 public:
@@ -44,6 +45,10 @@ public:
 
 // The built-in synthesizer and the sequencer's ports.
 MidiDevices &system_midi_devices();
+// What the user is told, once a session, when a device answers unheard;
+// forgetting it lets a test see it again.
+extern const char *const nothing_heard_text;
+void forget_nothing_heard_told();
 // The devices MIDISignIn opens from now on; null gives the system's back.
 void use_midi_devices(MidiDevices *devices);
 

@@ -269,8 +269,11 @@ public:
         const bool note_off = status == 0x80 || (status == 0x90 && !note_on);
         if (!note_on && !note_off)
             keep_setting(word);
-        if (!synth && note_on) {
+        // A synthesizer that did not open is not tried again at every note:
+        // each try loads the SoundFont afresh.
+        if (!synth && note_on && !open_failed) {
             synth = Synthesizer::open(true);
+            open_failed = !synth;
             for (uint32_t setting : settings)
                 if (synth)
                     synth->short_message(setting);
@@ -284,7 +287,7 @@ public:
         last_message = std::chrono::steady_clock::now();
         if (synth && sounding == 0)
             release_when_quiet();
-        return MidiSend::sent;
+        return note_on && !(synth && synth->aloud()) ? MidiSend::unheard : MidiSend::sent;
     }
     // It knows no system-exclusive messages (the FB-01 stream among them).
     MidiSend send_long(const uint8_t *, size_t) override { return MidiSend::sent; }
@@ -336,6 +339,7 @@ private:
     std::unique_ptr<Synthesizer> synth;
     std::vector<uint32_t> settings;
     int sounding = 0;
+    bool open_failed = false;
     bool release_pending = false;
     std::chrono::steady_clock::time_point last_message{};
     std::shared_ptr<int> alive = std::make_shared<int>(0);

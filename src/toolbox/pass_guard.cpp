@@ -6,6 +6,7 @@ int depth = 0;
 uint64_t rounds = 0;
 bool refused = false;
 void (*resumer)() = nullptr;
+void (*waker)() = nullptr;
 
 RouteEvents route = RouteEvents::by_guard;
 
@@ -37,6 +38,13 @@ bool pass_may_start()
 int pass_guard_depth() { return depth; }
 uint64_t pass_guard_round() { return rounds; }
 void set_pass_resumer(void (*resume)()) { resumer = resume; }
+void set_pass_waker(void (*wake)()) { waker = wake; }
+
+void wake_passes()
+{
+    if (waker)
+        waker();
+}
 
 EventRoute::EventRoute(RouteEvents r) : saved(route) { route = r; }
 EventRoute::~EventRoute() { route = saved; }

@@ -38,6 +38,12 @@ int pass_guard_depth();
 uint64_t pass_guard_round();
 // Called once the last guard closes after pass_may_start() refused.
 void set_pass_resumer(void (*resume)());
+// An idle event loop sleeps until something is due. Whatever the next pass
+// must see that no handled event announces (pointer moves, MIDI input, a
+// clipboard change, a hand-over from a second start, events kept for the
+// next pass) calls wake_passes(), which calls the function given here.
+void set_pass_waker(void (*wake)());
+void wake_passes();
 
 // Where the events that dispatch_event makes go while Qt's queue runs.
 enum class RouteEvents : uint8_t {

@@ -1,4 +1,5 @@
 #include "toolbox/scrap.h"
+#include "toolbox/pass_guard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -19,7 +20,10 @@ uint32_t scrap_changes()
     static bool watching = false;
     if (!watching) {
         if (QClipboard *clipboard = QGuiApplication::clipboard()) {
-            QObject::connect(clipboard, &QClipboard::changed, [] { ++changes; });
+            QObject::connect(clipboard, &QClipboard::changed, [] {
+                ++changes;
+                wake_passes();  // the Paste items follow
+            });
             watching = true;
         }
     }

@@ -2,6 +2,7 @@
 // file and listens on a user-only local socket; a later start on the same
 // display hands its command line to it and ends. A start on another display
 // runs on its own, since the running program could not show anything there.
+#include "toolbox/pass_guard.h"
 #include "toolbox/startup.h"
 #include "toolbox/widgets.h"
 
@@ -72,6 +73,7 @@ void receive(const QByteArray &text)
     if (text.size() < int(sizeof G->fileToOpen) && !text.contains('\0')) {
         std::memcpy(G->fileToOpen, text.constData(), size_t(text.size()));
         G->fileToOpen[text.size()] = '\0';
+        wake_passes();
     }
     if (QWidget *frame = G->hwndFrame) {
         if (frame->isMinimized())

@@ -1,7 +1,7 @@
 // A measurement, not a test: tools/measure_idle.sh runs this child script
 // of the test program under a virtual X server. It starts the program on
-// the example, notes the time from the process's start to the first page
-// drawn, lets the program settle, then reads the process's CPU time (all
+// the example, notes the time (and the CPU time) from the process's start
+// to the first page drawn, lets the program settle, then reads the process's CPU time (all
 // threads) from /proc over 30 s of idling and lists its threads. The lines
 // go to standard output.
 #include <QTimer>
@@ -87,6 +87,8 @@ VORN_CHILD_SCRIPT(idle_measure_child)
         double cpu, started;
         process_times(&cpu, &started);
         std::printf("startup_to_page_s %.3f\n", uptime() - started);
+        // User and system time: what a loaded machine does not stretch much.
+        std::printf("startup_cpu_s %.3f\n", cpu);
         std::printf("threads_at_page %s\n", thread_names().c_str());
         QTimer::singleShot(3000, [seconds] {
             double cpu0, started0;

@@ -2,7 +2,7 @@
 // program's own event loop: the example, then the example again with
 // File > Open beside it (two views of one piece); the frame and both
 // windows are maximised and each window is brought to the front in turn.
-// Then the loop must rest: a pass every 50 ms at most and no page
+// Then the loop must rest: a pass only when something is due and no page
 // formatted again. The screen is kept as two_pieces.png.
 #include <gtest/gtest.h>
 
@@ -106,7 +106,8 @@ TEST(TwoPieces, MaximisedTheLoopRests)
     EXPECT_EQ(results["documents"].toStdString(), "2");
     EXPECT_EQ(results["formatting"].toStdString(), "0");
     EXPECT_LE(results["highest_report"].toInt(), 2) << errors.toStdString();
-    // 2 s of an idle loop: a pass every 50 ms at most, and no page formatted.
-    EXPECT_LT(results["idle_passes"].toInt(), 60) << errors.toStdString();
+    // 2 s of an idle loop: a pass only when the insertion point blinks
+    // (about two a second), and no page formatted.
+    EXPECT_LT(results["idle_passes"].toInt(), 12) << errors.toStdString();
     EXPECT_EQ(results["idle_formats"].toStdString(), "0") << errors.toStdString();
 }

@@ -185,6 +185,34 @@ TEST_F(MidiTest, RefusedMessagesAndMissingDevices)
     EXPECT_EQ(MIDIWritePacket(0, &note), midiWriteErr);
 }
 
+// A synthesizer without sound output takes every note and nobody hears
+// them: the user is told why once a session, from the interface thread's
+// queue and never from inside a send (the timer's task sends too).
+TEST_F(MidiTest, NotesNobodyHearsAreExplainedOnceFromTheInterfaceThread)
+{
+    forget_nothing_heard_told();
+    sign_in();
+    devices.shortAnswer = MidiSend::unheard;
+    MIDIPacket note = packet({0x90, 60, 100});
+    std::thread task([&note] {
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(MIDIWritePacket(0, &note), noErr);
+    });
+    task.join();
+    EXPECT_EQ(MIDIWritePacket(0, &note), noErr);
+    EXPECT_TRUE(messages.empty());
+    pump_for(100ms);
+    EXPECT_EQ(messages, std::vector<std::string>{nothing_heard_text});
+
+    // A later Hear, on a device signed in again, says nothing more.
+    MIDISignOut(0);
+    sign_in();
+    EXPECT_EQ(MIDIWritePacket(0, &note), noErr);
+    pump_for(50ms);
+    EXPECT_EQ(messages.size(), 1u);
+    forget_nothing_heard_told();
+}
+
 TEST_F(MidiTest, InputProblemsAreReportedButLeaveOutputUsable)
 {
     struct Case {
