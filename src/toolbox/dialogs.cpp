@@ -203,6 +203,7 @@ int16_t plain_alert()
     } else if (can_show_message_box()) {
         QMessageBox box(QMessageBox::NoIcon, "Vorn", display_text(text), QMessageBox::Ok | QMessageBox::Cancel,
                         G->hwndFrame);
+        own_by_frame(&box);
         HeldLoop held;
         ok = box.exec() == QMessageBox::Ok;
     } else {
@@ -297,6 +298,15 @@ void ModalDialog(ModalFilterProc, int16_t *itemHit)
     if (!window) {
         OutputMsg(nullptr, "ModalDialog():\nUnable to determine dialog's handle.");
     } else {
+        // A dialog that holds the whole program is modal to the window
+        // manager too, which then keeps it above the frame and gives it the
+        // keys when the frame is clicked; one that leaves the menus or the
+        // palette usable is not. Modality is taken at a show.
+        const bool holds_all = !modal_state.hasMenuItem && !modal_state.hasPaletteItem;
+        if (holds_all && !window->isModal()) {
+            window->hide();
+            window->setWindowModality(Qt::ApplicationModal);
+        }
         if (!window->isVisible())
             DrawDialog(dialog);
         if (!wait_for(modal_state.hit, RouteEvents::deliver))
@@ -332,6 +342,9 @@ int16_t __Alert(AlertIcon iconName, int16_t alertID, ModalFilterProc)
     QPointer<QWidget> active = QApplication::activeWindow();
     QPointer<QWidget> focus = QApplication::focusWidget();
     DialogWindow alert(*source, 'A', iconName);
+    // The window manager keeps a modal alert above the frame and gives it
+    // the keys when the frame is clicked.
+    alert.setWindowModality(Qt::ApplicationModal);
     centre_on_frame(&alert);
     prepare_items(&alert);
     if (QWidget *f = alert.focusWidget())

@@ -26,13 +26,15 @@ QMargins known_decoration(const QWidget *frame)
 }
 
 // Before the first show nothing is known of the window system's frame, so
-// room is left for a title bar of the style's height.
+// room is left for a title bar of the style's height and a thin border.
 QMargins expected_decoration(const QWidget *frame)
 {
     QMargins known = known_decoration(frame);
     if (!known.isNull())
         return known;
-    return QMargins(0, QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame), 0, 0);
+    const QStyle *style = QApplication::style();
+    const int border = style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, frame);
+    return QMargins(border, style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame) + border, border, border);
 }
 
 QRect available_for(QRect saved)
@@ -76,6 +78,12 @@ void place_frame(QWidget *frame, QRect saved, bool maximized)
     frame->resize(place.size());
     if (maximized)
         frame->setWindowState(frame->windowState() | Qt::WindowMaximized);
+}
+
+void keep_on_screen(QWidget *window)
+{
+    const QRect place(window->pos(), window->size());
+    window->move(fit_frame_rect(place, expected_decoration(window), available_for(place)).topLeft());
 }
 
 QRect kept_frame_rect(const QWidget *frame)
