@@ -120,6 +120,12 @@ DialogPtr open_dialog(int16_t id, void *dStorage, char kind, const char *routine
         return nullptr;
     }
     auto *window = new DialogWindow(*source, kind);
+    // A dialog that holds the whole program is modal to the window manager
+    // too, which then keeps it above the frame and gives it the keys when
+    // the frame is clicked; one that leaves the menus or the palette usable
+    // is not. Modality is taken before the first show.
+    if (kind == 'D' && !window->has_item(special_menu_item) && !window->has_item(special_palette_item))
+        window->setWindowModality(Qt::ApplicationModal);
     centre_on_frame(window);
     // Window records hang off the frame's: before the frame exists (or
     // after it is gone) there is nowhere to keep one.
@@ -298,15 +304,6 @@ void ModalDialog(ModalFilterProc, int16_t *itemHit)
     if (!window) {
         OutputMsg(nullptr, "ModalDialog():\nUnable to determine dialog's handle.");
     } else {
-        // A dialog that holds the whole program is modal to the window
-        // manager too, which then keeps it above the frame and gives it the
-        // keys when the frame is clicked; one that leaves the menus or the
-        // palette usable is not. Modality is taken at a show.
-        const bool holds_all = !modal_state.hasMenuItem && !modal_state.hasPaletteItem;
-        if (holds_all && !window->isModal()) {
-            window->hide();
-            window->setWindowModality(Qt::ApplicationModal);
-        }
         if (!window->isVisible())
             DrawDialog(dialog);
         if (!wait_for(modal_state.hit, RouteEvents::deliver))

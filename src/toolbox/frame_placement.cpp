@@ -26,15 +26,13 @@ QMargins known_decoration(const QWidget *frame)
 }
 
 // Before the first show nothing is known of the window system's frame, so
-// room is left for a title bar of the style's height and a thin border.
+// room is left for a title bar of the style's height.
 QMargins expected_decoration(const QWidget *frame)
 {
     QMargins known = known_decoration(frame);
     if (!known.isNull())
         return known;
-    const QStyle *style = QApplication::style();
-    const int border = style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, frame);
-    return QMargins(border, style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame) + border, border, border);
+    return QMargins(0, QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame), 0, 0);
 }
 
 QRect available_for(QRect saved)
@@ -80,10 +78,15 @@ void place_frame(QWidget *frame, QRect saved, bool maximized)
         frame->setWindowState(frame->windowState() | Qt::WindowMaximized);
 }
 
-void keep_on_screen(QWidget *window)
+void keep_on_screen(QWidget *window, const QWidget *decorated_like)
 {
+    // Before its first show the window's own frame is unknown; the window
+    // manager's frame of the other window stands in (none without one).
+    QMargins decoration = known_decoration(window);
+    if (decoration.isNull() && decorated_like)
+        decoration = known_decoration(decorated_like);
     const QRect place(window->pos(), window->size());
-    window->move(fit_frame_rect(place, expected_decoration(window), available_for(place)).topLeft());
+    window->move(fit_frame_rect(place, decoration, available_for(place)).topLeft());
 }
 
 QRect kept_frame_rect(const QWidget *frame)

@@ -185,7 +185,7 @@ void __MoveWindow(WindowPtr window, int16_t h, int16_t v, Boolean front)
     // A place kept from a larger screen, or one along the frame's bottom,
     // must not leave the palette partly off the screen.
     if (window->filler == 'P')
-        keep_on_screen(outer);
+        keep_on_screen(outer, frame_window());
     if (front)
         outer->raise();
 }

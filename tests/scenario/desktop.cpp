@@ -340,7 +340,11 @@ bool Desktop::click(Window w, int x, int y)
                      QString::number(y), "click", "1"});
 }
 
-bool Desktop::keys(const QString &keys) { return run_tool(QStringList{"xdotool", "key"} + keys.split(' ')); }
+bool Desktop::keys(const QString &keys)
+{
+    // As a person types: a menu opened by one key is up before the next.
+    return run_tool(QStringList{"xdotool", "key", "--delay", "250"} + keys.split(' '));
+}
 
 bool Desktop::resize(Window w, int width, int height)
 {

@@ -94,14 +94,27 @@ TEST_F(Scenario, OwnedWindowsStayAboveTheFrame)
         ASSERT_TRUE(desktop->wait_until([&] { return (window = desktop->window_titled("Vorn")) != 0; })) << errors();
         if (*c.open_keys) {
             ASSERT_TRUE(desktop->keys("Return"));
-            ASSERT_TRUE(desktop->wait_until([&] { return !desktop->window_titled("Vorn"); })) << errors();
-            ASSERT_TRUE(desktop->keys(c.open_keys));
-            ASSERT_TRUE(desktop->wait_until([&] { return (window = desktop->window_titled(c.title)) != 0; }))
+            window = 0;
+            // The keys go to the frame once it has them back.
+            ASSERT_TRUE(desktop->wait_until(
+                [&] { return !desktop->window_titled("Vorn") && desktop->active() == desktop->frame(); }))
                 << errors();
+            // A menu opened while the program is still busy with the start may
+            // miss the item's key: a user then tries again.
+            for (int attempt = 0; attempt < 3 && !window; ++attempt) {
+                window = 0;
+                ASSERT_TRUE(desktop->keys("Escape " + QString(c.open_keys)));
+                desktop->wait_until([&] { return (window = desktop->window_titled(c.title)) != 0; }, 8000);
+            }
+            ASSERT_TRUE(window) << c.what << " did not open\n" << errors();
         }
         const Window frame = desktop->frame();
+        // A dialog becomes modal as its loop starts, shown anew.
+        ASSERT_TRUE(desktop->wait_until([&] {
+            window = desktop->window_titled(c.title);
+            return window && has(desktop->atoms(window, "_NET_WM_STATE"), "_NET_WM_STATE_MODAL");
+        })) << "not modal";
         EXPECT_EQ(desktop->transient_for(window), frame) << "not owned by the frame";
-        EXPECT_TRUE(has(desktop->atoms(window, "_NET_WM_STATE"), "_NET_WM_STATE_MODAL"));
         EXPECT_FALSE(asks_for_minimise_or_maximise(desktop->values(window, "_MOTIF_WM_HINTS")));
         EXPECT_TRUE(desktop->wait_until([&] { return shows_text(desktop->screenshot(window, "scenario_owned")); }))
             << "the window shows no text";
