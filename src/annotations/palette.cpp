@@ -231,6 +231,8 @@ void show_mode_items()
         show_item(palette_dialog(), t.number, palette_item_in_mode(t.number, MODE));
     if (MODE == MUSIC_MODE)
         size_palette_window();
+    // The window is named by what it shows in this mode.
+    SetWTitle(palette_dialog(), MacString{MODE == MUSIC_MODE ? "Piano" : "Annotation Palette"});
     palette_dialog()->updatePending = 1;
     port_changed(palette_dialog());
     palette_shown_mode = MODE;

@@ -91,12 +91,9 @@ void music_window_max_size(Rect *limits)
     int32_t bar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     int32_t width = page_pixels.width + bar - 1 + left_ruler_width;
     int32_t height = page_pixels.height + bar + top_ruler_height;
-    if (FrameWindow *frame = frame_window()) {
-        QSize room = frame->mdi()->viewport()->size();
-        if (room.width() > 0 && room.height() > 0) {
-            width = std::min(width, room.width());
-            height = std::min(height, room.height());
-        }
+    if (int32_t room_w, room_h; music_window_room(&room_w, &room_h)) {
+        width = std::min(width, room_w);
+        height = std::min(height, room_h);
     }
     *limits = {MIN_MUSIC_WINDOW, MIN_MUSIC_WINDOW, std::max(width, MIN_MUSIC_WINDOW),
                std::max(height, MIN_MUSIC_WINDOW)};

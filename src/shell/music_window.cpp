@@ -24,37 +24,61 @@ constexpr int32_t FALLBACK_WIDTH = 800, FALLBACK_HEIGHT = 600;
 
 void available_area(int32_t *width, int32_t *height)
 {
+    music_window_room(width, height);
+    *height -= CASCADE_STEP * std::max(count_views() - 1, 0);
+}
+
+// The size that shows the whole page and its scroll bars when there is room.
+void fitted_size(int16_t *width, int16_t *height)
+{
+    int32_t bar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    int32_t room_w, room_h;
+    available_area(&room_w, &room_h);
+    *width = int16_t(std::clamp<int32_t>(page_pixels.width + bar - 1, 80, std::max(room_w - 2, 80)));
+    *height = int16_t(std::clamp<int32_t>(page_pixels.height + bar, 80, std::max(room_h - 2, 80)));
+}
+
+} // namespace
+
+bool music_window_room(int32_t *width, int32_t *height)
+{
     *width = FALLBACK_WIDTH;
     *height = FALLBACK_HEIGHT;
+    bool measured = false;
     if (FrameWindow *frame = frame_window()) {
         QSize room = frame->mdi()->viewport()->size();
         if (room.width() > 0 && room.height() > 0) {
             *width = room.width();
             *height = room.height();
+            measured = true;
         }
     }
-    *height -= CASCADE_STEP * std::max(count_views() - 1, 0);
+    // The title bar and borders take their share of the area.
+    if (MusicWindow) {
+        *width -= MusicWindow->portOffset.right - MusicWindow->portOffset.left;
+        *height -= MusicWindow->portOffset.bottom - MusicWindow->portOffset.top;
+    }
+    return measured;
 }
-
-} // namespace
 
 void size_music_window(int16_t width, int16_t height)
 {
     // A document read outside any view (a check of the file) gets no window.
     if (!MusicWindow && current_view_index < 0)
         return;
-    if (width == 0) {
-        // The whole page and its scroll bars when there is room for them.
-        int32_t bar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-        int32_t room_w, room_h;
-        available_area(&room_w, &room_h);
-        width = int16_t(std::clamp<int32_t>(page_pixels.width + bar - 1, 80, std::max(room_w - 2, 80)));
-        height = int16_t(std::clamp<int32_t>(page_pixels.height + bar, 80, std::max(room_h - 2, 80)));
-    }
-    if (!MusicWindow)
+    const bool fit = width == 0;
+    if (fit)
+        fitted_size(&width, &height);
+    if (!MusicWindow) {
         new_piece_window(width, height);
-    else
+        // Its frame is known only now: fitted again, it fits the area.
+        if (fit && MusicWindow) {
+            fitted_size(&width, &height);
+            SizeWindow(MusicWindow, width, height, true);
+        }
+    } else {
         SizeWindow(MusicWindow, width, height, true);
+    }
     Rect limits;
     music_window_max_size(&limits);
     setup_scroll_bars();

@@ -13,6 +13,10 @@ constexpr int32_t MIN_MUSIC_WINDOW = 80;
 
 void content_click(EventRecord *event);
 void music_window_max_size(Rect *limits);
+// The document area's room for the music window's content: the area less
+// the window's own frame (title bar and borders) once it exists. False when
+// there is no area to measure (the room is then a default one).
+bool music_window_room(int32_t *width, int32_t *height);
 void activate_scroll_bars(int16_t on);
 void remember_mouse_up(uint32_t when, EventRecord *event);
 void remember_key_up(EventRecord *event);

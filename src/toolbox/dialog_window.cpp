@@ -117,6 +117,7 @@ DialogWindow::DialogWindow(const DialogTemplate &source, char kind, int16_t icon
     }
     if (auto *def = qobject_cast<QPushButton *>(item(source.default_item)))
         def->setDefault(true);
+    own_by_frame(this);
 }
 
 DialogWindow::~DialogWindow()

@@ -120,6 +120,12 @@ DialogPtr open_dialog(int16_t id, void *dStorage, char kind, const char *routine
         return nullptr;
     }
     auto *window = new DialogWindow(*source, kind);
+    // A dialog that holds the whole program is modal to the window manager
+    // too, which then keeps it above the frame and gives it the keys when
+    // the frame is clicked; one that leaves the menus or the palette usable
+    // is not. Modality is taken before the first show.
+    if (kind == 'D' && !window->has_item(special_menu_item) && !window->has_item(special_palette_item))
+        window->setWindowModality(Qt::ApplicationModal);
     centre_on_frame(window);
     // Window records hang off the frame's: before the frame exists (or
     // after it is gone) there is nowhere to keep one.
@@ -203,6 +209,7 @@ int16_t plain_alert()
     } else if (can_show_message_box()) {
         QMessageBox box(QMessageBox::NoIcon, "Vorn", display_text(text), QMessageBox::Ok | QMessageBox::Cancel,
                         G->hwndFrame);
+        own_by_frame(&box);
         HeldLoop held;
         ok = box.exec() == QMessageBox::Ok;
     } else {
@@ -332,6 +339,9 @@ int16_t __Alert(AlertIcon iconName, int16_t alertID, ModalFilterProc)
     QPointer<QWidget> active = QApplication::activeWindow();
     QPointer<QWidget> focus = QApplication::focusWidget();
     DialogWindow alert(*source, 'A', iconName);
+    // The window manager keeps a modal alert above the frame and gives it
+    // the keys when the frame is clicked.
+    alert.setWindowModality(Qt::ApplicationModal);
     centre_on_frame(&alert);
     prepare_items(&alert);
     if (QWidget *f = alert.focusWidget())

@@ -78,6 +78,17 @@ void place_frame(QWidget *frame, QRect saved, bool maximized)
         frame->setWindowState(frame->windowState() | Qt::WindowMaximized);
 }
 
+void keep_on_screen(QWidget *window, const QWidget *decorated_like)
+{
+    // Before its first show the window's own frame is unknown; the window
+    // manager's frame of the other window stands in (none without one).
+    QMargins decoration = known_decoration(window);
+    if (decoration.isNull() && decorated_like)
+        decoration = known_decoration(decorated_like);
+    const QRect place(window->pos(), window->size());
+    window->move(fit_frame_rect(place, decoration, available_for(place)).topLeft());
+}
+
 QRect kept_frame_rect(const QWidget *frame)
 {
     const QMargins decoration = known_decoration(frame);

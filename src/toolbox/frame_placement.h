@@ -22,5 +22,11 @@ QRect fit_frame_rect(QRect saved, QMargins decoration, QRect available);
 // area, and maximized when asked.
 void place_frame(QWidget *frame, QRect saved, bool maximized);
 
+// Moves a shown or placed top-level window (a tool window) in until the
+// whole of it, the window system's frame included, is on the available area.
+// Until the window has been shown its frame is taken to be as wide as that
+// of decorated_like.
+void keep_on_screen(QWidget *window, const QWidget *decorated_like);
+
 // The place to keep for a shown frame: its normal place when maximized.
 QRect kept_frame_rect(const QWidget *frame);

@@ -3,6 +3,7 @@
 #include "toolbox/printing.h"
 
 #include "toolbox/globals.h"
+#include "toolbox/startup.h"
 #include "toolbox/pass_guard.h"
 #include "toolbox/utility.h"
 
@@ -32,6 +33,7 @@ bool run_print_dialog(PrintDialogRequest &request)
         return false;
     if (request.setup) {
         QPageSetupDialog dialog(request.printer, G->hwndFrame);
+        own_by_frame(&dialog);
         QSpinBox *field = nullptr;
         if (auto *layout = qobject_cast<QBoxLayout *>(dialog.layout())) {
             auto *row = new QWidget(&dialog);
@@ -48,6 +50,7 @@ bool run_print_dialog(PrintDialogRequest &request)
         return true;
     }
     QPrintDialog dialog(request.printer, G->hwndFrame);
+    own_by_frame(&dialog);
     dialog.setMinMax(1, 9999);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);

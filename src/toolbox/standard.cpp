@@ -1,5 +1,6 @@
 // Standard File: the Open and Save dialogs.
 #include "toolbox/files.h"
+#include "toolbox/startup.h"
 #include "toolbox/globals.h"
 #include "toolbox/pass_guard.h"
 
@@ -22,6 +23,7 @@ bool run_file_dialog(const SFDialogRequest &request, char *path, size_t pathSize
 {
     QStringList filters = QString::fromUtf8(request.filters).split(";;");
     QFileDialog dialog(G->hwndFrame, QString::fromUtf8(request.title));
+    own_by_frame(&dialog);
     dialog.setNameFilters(filters);
     int index = request.filterIndex - 1;
     if (index >= 0 && index < filters.size())

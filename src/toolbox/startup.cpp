@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QSettings>
 #include <QTextEdit>
+#include <QWindow>
 
 #include <cstdlib>
 #include <string>
@@ -165,6 +166,23 @@ void frame_modal_end()
         return;
     frame->setEnabled(true);
     frame->centralWidget()->setEnabled(true);
+}
+
+void own_by_frame(QWidget *window)
+{
+    if (!window->isWindow() || window == frame)
+        return;
+    if (!(window->windowFlags() & Qt::Tool))
+        window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                               Qt::WindowCloseButtonHint);
+    if (!frame)
+        return;
+    // Without an owner of its own the toolkit names a hidden window as the
+    // owner, and the window manager stacks the frame over the dialog.
+    frame->winId();
+    window->winId();
+    if (QWindow *handle = window->windowHandle())
+        handle->setTransientParent(frame->windowHandle());
 }
 
 void cleanup_before_quitting()

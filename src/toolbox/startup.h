@@ -48,6 +48,12 @@ void frame_command(int id, intptr_t lParam = 0);
 // disables the whole frame, menus included.
 void frame_modal_begin();
 void frame_modal_end();
+// A dialog, alert, message box, file dialog or tool window belongs to the
+// frame: the window manager keeps it above the frame and hides it with the
+// frame. Owned only at the window system's level, so that disabling the
+// frame around a modal loop leaves the window itself usable. A dialog gets
+// a close button alone (no minimise or maximise). Before the first show.
+void own_by_frame(QWidget *window);
 // The record of a window or of its nearest enclosing window, without a report.
 GrafPtr record_of(QWidget *widget);
 // The record of exactly this window, without a report (none: NULL).

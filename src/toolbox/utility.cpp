@@ -1,4 +1,5 @@
 #include "toolbox/utility.h"
+#include "toolbox/startup.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -64,8 +65,10 @@ void OutputMsg(const char *caption, const char *format, ...)
         std::fprintf(stderr, "%s: %s\n", caption, text.c_str());
         return;
     }
-    QMessageBox::warning(nullptr, QString::fromUtf8(caption), QString::fromUtf8(text.c_str()),
-                         QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Warning, QString::fromUtf8(caption), QString::fromUtf8(text.c_str()),
+                    QMessageBox::Ok);
+    own_by_frame(&box);
+    box.exec();
 }
 
 void Utility(const char *format, ...)

@@ -4,6 +4,7 @@
 #include "toolbox/windows.h"
 
 #include "toolbox/event_input.h"
+#include "toolbox/frame_placement.h"
 #include "toolbox/memory.h"
 #include "toolbox/startup.h"
 #include "toolbox/utility.h"
@@ -181,6 +182,10 @@ void __MoveWindow(WindowPtr window, int16_t h, int16_t v, Boolean front)
     ProgramGeometry programmed;
     QWidget *outer = outer_of(window);
     outer->move(h + window->portOffset.left, v + window->portOffset.top);
+    // A place kept from a larger screen, or one along the frame's bottom,
+    // must not leave the palette partly off the screen.
+    if (window->filler == 'P')
+        keep_on_screen(outer, frame_window());
     if (front)
         outer->raise();
 }

@@ -1,0 +1,88 @@
+#pragma once
+// A desktop of one's own for a scenario: a virtual X server on a free
+// display, the openbox window manager on it and the real program on a
+// piece, driven with real X input (xdotool) and looked at through the X
+// server itself (the window manager's stacking list, the active window,
+// transient owners, geometry, screenshots). Everything started is ended
+// when the desktop goes, also after a failed check.
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+class QTemporaryDir;
+struct _XDisplay;
+
+// An X window id (Xlib itself stays out of the scenarios: its macros clash
+// with the toolkit's names).
+using Window = unsigned long;
+
+class Desktop {
+public:
+    // Starts the server, the window manager and the program with these
+    // arguments; ok() tells whether all three came up (why not in errors()).
+    explicit Desktop(const QStringList &program_args);
+    ~Desktop();
+    Desktop(const Desktop &) = delete;
+    Desktop &operator=(const Desktop &) = delete;
+
+    bool ok() const { return display_ != nullptr && program_ > 0; }
+    // What went wrong while starting, and the program's error output so far.
+    QString errors() const;
+    // The program's error output holds a report of an internal or fatal
+    // error (the program prints it and ends, see main.cpp).
+    bool internal_report_seen() const;
+
+    // Polls until done() holds or timeout_ms has passed.
+    bool wait_until(const std::function<bool()> &done, int timeout_ms = 20000);
+
+    // The program's managed windows, bottom to top, as the window manager
+    // stacks them.
+    std::vector<Window> stacking() const;
+    Window active() const;
+    // The program's frame: its managed window that belongs to no other.
+    Window frame() const;
+    // The topmost managed window other than the frame whose title holds
+    // the text (any such window for an empty text); 0 when there is none.
+    Window window_titled(const QString &text) const;
+    Window transient_for(Window w) const;
+    QString title(Window w) const;
+    // A window's property of 32-bit values, whatever its type.
+    std::vector<unsigned long> values(Window w, const char *property) const;
+    // The names of the atoms in a window's ATOM-list property.
+    std::vector<std::string> atoms(Window w, const char *property) const;
+    bool viewable(Window w) const;
+    // The window's outer rectangle on the screen, the window manager's
+    // decoration included.
+    QRect outer_rect(Window w) const;
+    QRect screen_rect() const;
+    // Whether a is stacked above b.
+    bool above(Window a, Window b) const;
+
+    // Real input through the X server, as a user gives it.
+    bool click(Window w, int x, int y);
+    bool keys(const QString &keys);
+    bool resize(Window w, int width, int height);
+
+    // A window's content as the screen shows it; kept as a test artifact.
+    QImage screenshot(Window w, const QString &artifact) const;
+
+private:
+    pid_t start(const QStringList &command, const QString &log, const std::vector<std::string> &env = {});
+    bool run_tool(const QStringList &command);
+    QString log_text(const QString &name) const;
+
+    // Logs, and the program's settings and runtime files.
+    std::unique_ptr<QTemporaryDir> dir_;
+    QString folder_;
+    std::string display_name_;
+    _XDisplay *display_ = nullptr;
+    pid_t server_ = 0, manager_ = 0, program_ = 0;
+    QString start_errors_;
+};
