@@ -43,6 +43,8 @@ void size_music_window(int16_t width, int16_t height)
     // A document read outside any view (a check of the file) gets no window.
     if (!MusicWindow && current_view_index < 0)
         return;
+    if (MusicWindow && music_window_held())
+        return;
     if (width == 0) {
         // The whole page and its scroll bars when there is room for them.
         int32_t bar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
