@@ -7,7 +7,6 @@
 #include "model/report_error.h"
 #include "model/view_state.h"
 #include "shell/shell_services.h"
-#include "model/view_state.h"
 #include "toolbox/port_paint.h"
 #include "toolbox/widgets.h"
 #include "toolbox/windows.h"
@@ -32,9 +31,33 @@ void scroll_bar_sizes(WindowPtr window, int32_t *vertical, int32_t *horizontal)
         *horizontal = pw->hScroll()->height();
 }
 
+// The scale the music window showed when it was held; 0 while it is not.
+int16_t held_window_scale = 0;
+
 }  // namespace
 
 bool offscreen_page_without_bitmap = false;
+
+void hold_music_window(bool hold)
+{
+    if (hold) {
+        held_window_scale = screen_scale;
+        return;
+    }
+    const int16_t shown = held_window_scale;
+    held_window_scale = 0;
+    // Printing may leave the page at another scale than the window showed:
+    // the window is then fitted to the page as for a new scale.
+    if (MusicWindow && offscreen_bits && shown != 0 && shown != screen_scale) {
+        size_music_window(0, 0);
+        offscreen_topleft();
+    }
+}
+
+bool music_window_held()
+{
+    return held_window_scale != 0;
+}
 
 int16_t set_up_offscreen_grafport(int16_t divisor, int16_t width, int16_t height)
 {
@@ -124,7 +147,7 @@ void offscreen_erase()
 
 void offscreen_blit(WindowPtr window, GrafPtr source, int16_t mode)
 {
-    if (!window || !source || !source->image)
+    if (!window || !source || !source->image || (window == MusicWindow && music_window_held()))
         return;
     GrafPtr saved;
     GetPort(&saved);
@@ -168,7 +191,7 @@ void offscreen_copy_view(int16_t view)
 
 void offscreen_rect_to_window(const Rect *r)
 {
-    if (!MusicWindow || !offscreen_bits)
+    if (!MusicWindow || !offscreen_bits || music_window_held())
         return;
     Rect src{r->left - 3, r->top - 3, r->right + 3, r->bottom + 3};
     Rect dst{src.left + page_origin.h, src.top + page_origin.v, src.right + page_origin.h,
@@ -182,7 +205,7 @@ void offscreen_rect_to_window(const Rect *r)
 
 void offscreen_topleft()
 {
-    if (!MusicWindow)
+    if (!MusicWindow || music_window_held())
         return;
     page_origin = music_content_origin(MusicWindow);
     reset_music_scroll_bars();

@@ -342,6 +342,11 @@ void print_chosen_contexts(int16_t which, const uint8_t *chosen, int16_t skip)
     GetPort(&run.saved_port);
     run.page = context_page(current_context);
 
+    // The window keeps showing the page the user looks at while the
+    // printed pages are formatted and plotted at the printing scale.
+    const int16_t shown_context = current_context, shown_page = current_page;
+    hold_music_window(true);
+
     // One job for every context, so that a file receives all their pages.
     PrHoldJob(true);
     for (int16_t c = 1; c <= context_count; ++c)
@@ -350,15 +355,19 @@ void print_chosen_contexts(int16_t which, const uint8_t *chosen, int16_t skip)
     PrHoldJob(false);
 
     const int16_t display = option_word(current_context, OPT_DISPLAY_SCALE);
-    if (display == screen_scale) {
-        display_win_title(1, nullptr);
-        return;
+    if (display != screen_scale) {
+        remove_ntdata(REMOVE_NOTE_LAYOUT);
+        if (resize_offscreen(display, context_page(current_context)))
+            first_format();
+        else
+            report_error(4, "Not enough memory for post-printing notation context!");
     }
-    remove_ntdata(REMOVE_NOTE_LAYOUT);
-    if (!resize_offscreen(display, context_page(current_context))) {
-        report_error(4, "Not enough memory for post-printing notation context!");
-        return;
+    // Printing went through other pages: the one shown before comes back.
+    if (current_context == shown_context && current_page != shown_page && page_count > 0) {
+        disable_interrupt();
+        current_page = std::clamp<int16_t>(shown_page, 1, page_count);
+        format_page(current_page, 0);
     }
-    first_format();
-    display_win_title(1, nullptr);
+    hold_music_window(false);
+    refresh_window();
 }

@@ -70,6 +70,12 @@ void offscreen_to_window();
 void offscreen_copy_view(int16_t view);
 void offscreen_rect_to_window(const Rect *r);
 void offscreen_topleft();
+// While held (printing formats and plots other pages and scales in the
+// offscreen page), the music window keeps its size, its scroll position and
+// the picture it shows; letting go fits it to a page of another scale. The
+// caller redraws afterwards.
+void hold_music_window(bool hold);
+bool music_window_held();
 void page_rect_to_screen(Rect *out, int32_t left, int32_t top, int32_t right, int32_t bottom);
 void invert_page_rect(int32_t left, int32_t top, int32_t right, int32_t bottom);
 

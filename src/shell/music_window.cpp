@@ -66,6 +66,8 @@ void size_music_window(int16_t width, int16_t height)
     // A document read outside any view (a check of the file) gets no window.
     if (!MusicWindow && current_view_index < 0)
         return;
+    if (MusicWindow && music_window_held())
+        return;
     const bool fit = width == 0;
     if (fit)
         fitted_size(&width, &height);

@@ -10,6 +10,7 @@
 #include "toolbox/events.h"
 #include "toolbox/globals.h"
 #include "toolbox/startup.h"
+#include "toolbox/widgets.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -278,7 +279,7 @@ void DialogWindow::paintEvent(QPaintEvent *event)
     // (not while a modal dialog holds the program's events back).
     if (windowKindLetter == 'P' && port->updatePending && events_started && !modal_state.modal) {
         port->updatePending = 0;
-        dispatch_event(this, WM_PAINT, 0, 0);
+        post_update_event(this);
     }
     QPainter p(this);
     p.drawImage(0, 0, *port->image);

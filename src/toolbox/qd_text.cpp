@@ -49,7 +49,7 @@ void erase_text_ink(GrafPtr port, FontFace &face, const char *text)
         PortPainter p(port);
         if (p.active()) {
             p->setCompositionMode(QPainter::CompositionMode_SourceOver);
-            p->drawImage(QPoint(port->pnLoc.h, port->pnLoc.v - cell.ascent) + cell.ink.topLeft(), white);
+            p->drawImage(QPoint(port->pnLoc.h - cell.left, port->pnLoc.v - cell.ascent) + cell.ink.topLeft(), white);
         }
     }
     port->pnLoc.h += cell.width;
@@ -181,7 +181,7 @@ void DrawString(MacString s)
     const TextCell &cell = face.cell(s.text, port->rgbFgColor, port->rgbBkColor);
     if (cell.width <= 0)
         return;
-    const QPoint corner(port->pnLoc.h, port->pnLoc.v - cell.ascent);
+    const QPoint corner(port->pnLoc.h - cell.left, port->pnLoc.v - cell.ascent);
     if (!white_keeps_port(text_op)) {
         PortPainter p(port);
         if (p.active()) {

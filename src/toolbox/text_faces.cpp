@@ -134,14 +134,19 @@ const TextCell &FontFace::cell(const char *bytes, const RGBColor &fg, const RGBC
     if (made.width > 0) {
         // The text is drawn into a white image in the port's colours and
         // that image is combined with the port under the text mode, so that
-        // srcOr leaves the port unchanged where the image is white.
-        made.image = QImage(made.width, height, QImage::Format_RGB32);
+        // srcOr leaves the port unchanged where the image is white. A cell
+        // of the advance and the line's height alone would cut off the ink
+        // of glyphs that overhang it (a fermata's arc left of its origin).
+        const QRect box = QRect(0, -ascent, made.width, height).united(metrics.boundingRect(text).adjusted(-1, -1, 1, 1));
+        made.left = -box.left();
+        made.ascent = -box.top();
+        made.image = QImage(box.size(), QImage::Format_RGB32);
         made.image.fill(Qt::white);
         QPainter cp(&made.image);
         cp.fillRect(made.image.rect(), to_qcolor(bg));
         cp.setFont(font);
         cp.setPen(to_qcolor(fg));
-        cp.drawText(QPoint(0, ascent), text);
+        cp.drawText(QPoint(made.left, made.ascent), text);
         cp.end();
         made.ink = ink_box(made.image);
     }

@@ -24,10 +24,14 @@ struct FaceRequest {
 // drawn again. `ink` is the part of the cell that is not white: under the
 // modes that leave the port unchanged where the cell is white, only that
 // part need be combined (a music face's line is far taller than a glyph).
+// The cell holds the text's whole ink, also where a glyph reaches left of
+// its pen position or past its advance, above the face's ascent or below
+// its descent: `left` and `ascent` are the pen's column and the baseline's
+// row in the cell.
 struct TextCell {
     QImage image;
     QRect ink;
-    int width = 0, ascent = 0;
+    int width = 0, ascent = 0, left = 0;
 };
 
 // A text as the printer draws it: shaped once into glyph runs (placed from
