@@ -279,7 +279,7 @@ void DialogWindow::paintEvent(QPaintEvent *event)
     // (not while a modal dialog holds the program's events back).
     if (windowKindLetter == 'P' && port->updatePending && events_started && !modal_state.modal) {
         port->updatePending = 0;
-        post_update_event(this);
+        dispatch_event(this, WM_PAINT, 0, 0);
     }
     QPainter p(this);
     p.drawImage(0, 0, *port->image);

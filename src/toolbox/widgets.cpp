@@ -172,28 +172,12 @@ PortWindow::PortWindow(bool scrollBars, QWidget *parent) : QWidget(parent)
     }
 }
 
-void post_update_event(QWidget *window)
-{
-    // The application draws on its update event, and its drawing may let
-    // Qt's queue run (a format polls for the user's input): inside a paint
-    // event that would paint the window again within its own paint. The
-    // event runs from the queue instead; what it draws is shown by the
-    // repaint its EndUpdate asks for, and meanwhile the window shows the
-    // picture it has.
-    QMetaObject::invokeMethod(
-        window, [guard = QPointer<QWidget>(window)] {
-            if (guard && record_for(guard))
-                dispatch_event(guard, WM_PAINT, 0, 0);
-        },
-        Qt::QueuedConnection);
-}
-
 void PortWindow::paintEvent(QPaintEvent *)
 {
     GrafPtr port = record_of(this);
     if (port && port->hwnd == this && port->updatePending && events_started) {
         port->updatePending = 0;
-        post_update_event(this);
+        dispatch_event(this, WM_PAINT, 0, 0);
     }
     QPainter p(this);
     if (port && port->hwnd == this && port->image)

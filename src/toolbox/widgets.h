@@ -74,9 +74,6 @@ private:
 };
 
 FrameWindow *frame_window();
-// The window's update event, handed to the application from Qt's queue
-// (never from within the paint event that found the window out of date).
-void post_update_event(QWidget *window);
 // Sizes a window port's image to its window, keeping what was drawn.
 void fit_port_image(GrafPtr port, QSize size);
 // While set, moves and resizes come from the layer itself, not the user.
