@@ -21,6 +21,7 @@
 #include "toolbox/globals.h"
 #include "toolbox/windows.h"
 
+#include <cstdlib>
 #include <thread>
 
 const char *program_version_text = "7.25";
@@ -75,7 +76,18 @@ void shell_main()
     current_view_index = -1;
     // The desktop's tools that take in the file types take longer than the
     // start itself: they run beside the program once the page is shown.
-    run_after_first_page([] { std::thread([] { register_file_types(); }).detach(); });
+    run_after_first_page([] {
+        // Quitting waits for it: the toolkit's statics it uses must outlive it.
+        static std::thread registration;
+        static const bool waited_at_exit = std::atexit([] {
+            if (registration.joinable())
+                registration.join();
+        }) == 0;
+        (void)waited_at_exit;
+        if (registration.joinable())
+            registration.join();
+        registration = std::thread([] { register_file_types(); });
+    });
     VornMemory_Init();
     clear_view_table();
     init_prefs();
