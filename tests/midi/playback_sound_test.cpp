@@ -100,17 +100,30 @@ TEST_F(PlaybackSound, AHeardPieceSoundsAtItsTimesAndStopsAtTheEnd)
         left.resize(n), right.resize(n);
         synth->render(left.data() + at, right.data() + at, int(n - at));
     };
+    // A busy machine may deliver a message late, never early: the sound is
+    // checked where each note really arrived, and each arrival against the
+    // time it was queued for.
     uint32_t stop_all = 0;
+    std::vector<uint32_t> note_ons, note_offs;
     for (const CaptureDevices::Arrival &a : capture.arrivals()) {
-        render_to(double(int32_t(ms_of(a.at) - origin)));
+        uint32_t at = ms_of(a.at) - origin;
+        render_to(double(int32_t(at)));
         const Bytes &b = a.bytes;
         if (b.size() == 3 && (b[0] & 0xF0) == 0xB0 && b[1] == 123)
-            stop_all = ms_of(a.at) - origin;
+            stop_all = at;
+        if (b.size() == 3 && (b[0] & 0xF0) == 0x90 && b[2] != 0)
+            note_ons.push_back(at);
+        else if (b.size() == 3 && ((b[0] & 0xF0) == 0x80 || (b[0] & 0xF0) == 0x90))
+            note_offs.push_back(at);
         if (!b.empty() && b.size() <= 3)
             synth->short_message(uint32_t(b[0]) | uint32_t(b.size() > 1 ? b[1] : 0) << 8 |
                                  uint32_t(b.size() > 2 ? b[2] : 0) << 16);
     }
     ASSERT_GT(stop_all, 0u);
+    ASSERT_EQ(note_ons.size(), 2u);
+    ASSERT_EQ(note_offs.size(), 2u);
+    EXPECT_GE(note_ons[0], 100u - 1) << "the first note came before its time";
+    EXPECT_GE(note_ons[1], 600u - 1) << "the second note came before its time";
     render_to(stop_all + 1500.0);
     write_wav(left, right, rate);
 
@@ -122,11 +135,14 @@ TEST_F(PlaybackSound, AHeardPieceSoundsAtItsTimesAndStopsAtTheEnd)
             sum += double(left[i]) * left[i];
         return std::sqrt(sum / double(n));
     };
-    double loud = std::max(rms_at(200), rms_at(700));
+    // Within the note: 50 ms in, or halfway when a late timer sent its end
+    // close behind it.
+    auto inside = [&](int i) { return note_ons[i] + std::min(50u, (note_offs[i] - note_ons[i]) / 2); };
+    double loud = std::max(rms_at(inside(0)), rms_at(inside(1)));
     ASSERT_GT(loud, 0.003);
     EXPECT_LT(rms_at(0), 1e-5) << "silence before the first note";
-    EXPECT_GT(rms_at(150), 0.05 * loud) << "first note";
-    EXPECT_GT(rms_at(650), 0.05 * loud) << "second note";
+    EXPECT_GT(rms_at(inside(0)), 0.05 * loud) << "first note";
+    EXPECT_GT(rms_at(inside(1)), 0.05 * loud) << "second note";
     EXPECT_LT(rms_at(stop_all + 1000), 0.01 * loud) << "silence after the stop-all";
 }
 

@@ -74,9 +74,7 @@ VORN_CHILD_SCRIPT(shown_piece_child)
         // A few more passes so that the window's paint has reached the server.
         if (!shown || ++*settled < 5)
             return;
-        watch->stop();
         QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        shot.save(QString::fromUtf8(shot_path));
         QWidget *w = MusicWindow->hwnd;
         QPoint at = w->mapToGlobal(QPoint(0, 0));
         QString title = w->windowTitle().isEmpty() ? w->parentWidget()->windowTitle() : w->windowTitle();
@@ -85,6 +83,13 @@ VORN_CHILD_SCRIPT(shown_piece_child)
         QImage window_image = MusicWindow->image ? MusicWindow->image->convertToFormat(QImage::Format_RGB32) : QImage();
         window_image.save(QString::fromUtf8(shot_path) + ".window.png");
         QRect block(0, 0, 200, 200);
+        // On a busy machine the paint may reach the server a little later:
+        // wait for it (the parent still compares what was grabbed last).
+        if (shot.convertToFormat(QImage::Format_RGB32).copy(block.translated(at)) != window_image.copy(block) &&
+            *ticks < 250)
+            return;
+        watch->stop();
+        shot.save(QString::fromUtf8(shot_path));
         bool copied = offscreen_port.image && !window_image.isNull() &&
                       window_image.copy(block) == offscreen_port.image->convertToFormat(QImage::Format_RGB32).copy(block);
         int elements = 0;
