@@ -29,19 +29,34 @@ using MidiTask = MidiOutputTest;
 TEST_F(MidiTask, QueueingPrimesTheTaskWhichSendsInOrderAndStopsAtTheStopAll)
 {
     ASSERT_EQ(task_type(), 0);
-    uint32_t now = midi_clock_now();
-    start_note_in_future(60 << 8, 100, PITCH_STANDARD, 0, 1, now + 40);
-    // One alert for the stretch of queueing without an armed task. The task
-    // stays armed until it sends the stop-all, however late this thread
-    // goes on, so the state is looked at before the stop-all is queued.
-    ASSERT_EQ(reports.reports.size(), 1u);
-    EXPECT_EQ(reports.reports[0].level, 4);
-    EXPECT_EQ(reports.reports[0].message, "Time Manager not interrupting for start_note_in_future()");
-    EXPECT_EQ(task_type(), -1) << "the queue is not empty, so the task is armed";
-    start_note_in_future(62 << 8, 100, PITCH_STANDARD, 0, 1, now + 20);
-    stop_note_in_future(62 << 8, PITCH_STANDARD, 0, 1, now + 60);
-    stop_all_notes_in_future(now + 80);
-    EXPECT_EQ(reports.reports.size(), 1u) << "queued while armed";
+    // The order shows only if all four were queued before the first was
+    // due; when a busy machine stalls this thread longer, the stretch is
+    // queued again once the task has ended.
+    uint32_t now = 0;
+    bool queued_in_time = false;
+    for (int attempt = 0; attempt < 5 && !queued_in_time; ++attempt) {
+        if (attempt > 0) {
+            ASSERT_TRUE(wait_for([] { return task_type() == 0; }));
+            capture.clear();
+            reports.reports.clear();
+        }
+        now = midi_clock_now();
+        start_note_in_future(60 << 8, 100, PITCH_STANDARD, 0, 1, now + 200);
+        // One alert for the stretch of queueing without an armed task. The
+        // task stays armed until it sends the stop-all, however late this
+        // thread goes on, so the state is looked at before the stop-all is
+        // queued.
+        ASSERT_EQ(reports.reports.size(), 1u);
+        EXPECT_EQ(reports.reports[0].level, 4);
+        EXPECT_EQ(reports.reports[0].message, "Time Manager not interrupting for start_note_in_future()");
+        EXPECT_EQ(task_type(), -1) << "the queue is not empty, so the task is armed";
+        start_note_in_future(62 << 8, 100, PITCH_STANDARD, 0, 1, now + 100);
+        stop_note_in_future(62 << 8, PITCH_STANDARD, 0, 1, now + 300);
+        stop_all_notes_in_future(now + 400);
+        queued_in_time = int32_t(midi_clock_now() - now) < 100;
+        EXPECT_EQ(reports.reports.size(), 1u) << "queued while armed";
+    }
+    ASSERT_TRUE(queued_in_time) << "this thread never got four calls done within 100 ms";
 
     ASSERT_TRUE(wait_for([] { return task_type() == 0; })) << "the stop-all stops the task";
     std::vector<CaptureDevices::Arrival> got = capture.arrivals();
@@ -54,7 +69,7 @@ TEST_F(MidiTask, QueueingPrimesTheTaskWhichSendsInOrderAndStopsAtTheStopAll)
     auto clock_at = [](const CaptureDevices::Arrival &a) {
         return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(a.at.time_since_epoch()).count());
     };
-    const uint32_t due[] = {20, 40, 60, 80};
+    const uint32_t due[] = {100, 200, 300, 400};
     for (size_t i = 0; i < 4; ++i)
         EXPECT_GE(int32_t(clock_at(got[i]) - now), int32_t(due[i])) << i;
     EXPECT_TRUE(future_queue_empty());

@@ -1,7 +1,6 @@
 // The File menu as a user meets it: new pieces, Save As, Revert (with and
 // without a readable disk copy, and refused beside a second window), Close
-// and Exit with their save questions; then every menu's unknown items and
-// the items whose commands are not built yet.
+// and Exit with their save questions; then every menu's unknown items.
 #include <gtest/gtest.h>
 
 #include <QClipboard>
@@ -230,8 +229,8 @@ TEST_F(FileMenuTest, ExitIsRefusedUntilTheDisplayIsUpToDate)
     EXPECT_EQ(count_views(), 1);
 }
 
-// Each menu reports an item it does not know as an internal error, and an
-// item whose command is not built says so and leaves the piece as it was.
+// Each menu reports an item it does not know as an internal error and
+// leaves the piece as it was.
 TEST_F(FileMenuTest, UnknownItemsAreInternalErrors)
 {
     new_piece();

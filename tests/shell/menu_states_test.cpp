@@ -1,7 +1,6 @@
 // The menu enabling pass over a formatted two-voice piece: which items each
 // state of the program enables, the texts and marks it sets, and the key
-// permissions it gives. Items whose commands are not built yet are
-// expected grey whatever the rule says.
+// permissions it gives.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -124,8 +123,7 @@ protected:
     std::unique_ptr<PieceBuilder> piece;
 };
 
-// One state of the program and what the menus show in it. Items named in
-// `on` whose commands are not built yet are expected grey.
+// One state of the program and what the menus show in it.
 struct StateCase {
     const char *name;
     std::function<void(MenuStates &)> set_up;

@@ -465,9 +465,8 @@ TEST_F(NoteCommands, Switches)
     EXPECT_TRUE(reports.reports.empty()) << reports.reports[0].message;
 }
 
-// Over a range of notes the enabling pass offers the commands on notes and
-// keeps those not built yet grey; a mixed stem direction shows Stem Up with
-// the grey check.
+// Over a range of notes the enabling pass offers the commands on notes; a
+// mixed stem direction shows Stem Up with the grey check.
 TEST_F(NoteCommands, ARangeEnablesTheNoteCommands)
 {
     VoiceBuilder &v = three_notes();
