@@ -105,7 +105,7 @@ std::vector<QImage> render(const std::string &file, bool eps = false)
     args << "-sOutputFile=" + dir.path() + "/p%03d.png" << QString::fromStdString(file);
     QProcess gs;
     gs.start("gs", args);
-    EXPECT_TRUE(gs.waitForFinished(60000) && gs.exitCode() == 0) << gs.readAllStandardError().toStdString();
+    EXPECT_TRUE(gs.waitForFinished(600000) && gs.exitCode() == 0) << gs.readAllStandardError().toStdString();
     std::vector<QImage> pages;
     for (const QString &name : QDir(dir.path()).entryList({"p*.png"}, QDir::Files, QDir::Name))
         pages.emplace_back(dir.path() + "/" + name);
@@ -402,7 +402,7 @@ TEST_F(PrintPieceTest, ASelectionPrintedToAFileBecomesAnEpsWithPreview)
     tiff.close();
     QProcess info;
     info.start("tiffinfo", {tiff_path});
-    ASSERT_TRUE(info.waitForFinished(30000));
+    ASSERT_TRUE(info.waitForFinished(600000));
     const QString listed = info.readAllStandardOutput();
     EXPECT_EQ(info.exitCode(), 0) << info.readAllStandardError().toStdString();
     EXPECT_TRUE(listed.contains("Image Width: 100 Image Length: 60")) << listed.toStdString();

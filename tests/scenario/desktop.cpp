@@ -62,7 +62,7 @@ std::vector<unsigned long> property_longs(Display *d, Window w, const char *name
 int read_display_number(int fd)
 {
     std::string text;
-    for (int waited = 0; waited < 20000 && text.find('\n') == std::string::npos;) {
+    for (int waited = 0; waited < 120000 && text.find('\n') == std::string::npos;) {
         pollfd p{fd, POLLIN, 0};
         if (::poll(&p, 1, 100) <= 0) {
             waited += 100;

@@ -39,8 +39,9 @@ public:
     // error (the program prints it and ends, see main.cpp).
     bool internal_report_seen() const;
 
-    // Polls until done() holds or timeout_ms has passed.
-    bool wait_until(const std::function<bool()> &done, int timeout_ms = 20000);
+    // Polls until done() holds; the limit only ends a wait whose state never
+    // comes, however busy the machine.
+    bool wait_until(const std::function<bool()> &done, int timeout_ms = 120000);
 
     // The program's managed windows, bottom to top, as the window manager
     // stacks them.

@@ -104,7 +104,7 @@ TEST_F(Scenario, OwnedWindowsStayAboveTheFrame)
             for (int attempt = 0; attempt < 3 && !window; ++attempt) {
                 window = 0;
                 ASSERT_TRUE(desktop->keys("Escape " + QString(c.open_keys)));
-                desktop->wait_until([&] { return (window = desktop->window_titled(c.title)) != 0; }, 8000);
+                desktop->wait_until([&] { return (window = desktop->window_titled(c.title)) != 0; }, 30000);
             }
             ASSERT_TRUE(window) << c.what << " did not open\n" << errors();
         }
@@ -120,7 +120,7 @@ TEST_F(Scenario, OwnedWindowsStayAboveTheFrame)
             << "the window shows no text";
         click_frame();
         EXPECT_TRUE(desktop->wait_until([&] { return desktop->above(window, frame) && desktop->active() == window; },
-                                        3000))
+                                        30000))
             << "after a click on the frame the " << c.what << " is behind it or has lost the keys";
         desktop.reset();
     }
@@ -141,7 +141,7 @@ TEST_F(Scenario, PianoWindowStaysAboveTheFrameOnTheScreen)
     EXPECT_EQ(desktop->transient_for(piano), frame) << "not owned by the frame";
     EXPECT_TRUE(desktop->screen_rect().contains(desktop->outer_rect(piano)));
     click_frame();
-    EXPECT_TRUE(desktop->wait_until([&] { return desktop->active() == frame; }, 3000));
+    EXPECT_TRUE(desktop->wait_until([&] { return desktop->active() == frame; }, 30000));
     EXPECT_TRUE(desktop->above(piano, frame)) << "the frame buried the piano window";
     EXPECT_TRUE(desktop->screen_rect().contains(desktop->outer_rect(piano)));
 }

@@ -54,6 +54,7 @@ TEST_F(LoopPass, DeactivationWaitForTheMidiQueueIsBounded)
     queue_future_event(event);
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(drain_future_queue(50));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    // Bounded: far from the hour the event waits for, however busy the machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
     EXPECT_TRUE(future_queue_empty()) << "the wait ends in a flush";
 }

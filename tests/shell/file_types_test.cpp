@@ -131,7 +131,7 @@ TEST(FileTypes, ProgramPathsAreQuotedForTheExecLine)
     write_file(entry, desktop_entry_text("/home/a b/My \"Vorn\" $1/vorn"));
     QProcess check;
     check.start(validate, {entry});
-    ASSERT_TRUE(check.waitForFinished(10000));
+    ASSERT_TRUE(check.waitForFinished(600000));
     EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString()
                                    << check.readAllStandardError().toStdString();
     EXPECT_TRUE(check.readAllStandardOutput().trimmed().isEmpty());

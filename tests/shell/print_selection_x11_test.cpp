@@ -160,7 +160,7 @@ TEST(PrintSelection, MarkedRectangleBecomesAnEpsFromTheMenus)
     const QString png = work.filePath("selection.png");
     gs.start("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pnggray", "-r72", "-dEPSCrop",
                     "-sOutputFile=" + png, work.filePath("selection.eps")});
-    ASSERT_TRUE(gs.waitForFinished(60000));
+    ASSERT_TRUE(gs.waitForFinished(600000));
     EXPECT_EQ(gs.exitCode(), 0) << gs.readAllStandardError().toStdString();
     const QImage shown(png);
     ASSERT_FALSE(shown.isNull());

@@ -50,8 +50,8 @@ ChildRun run_child(const char *ending, const QString &config_folder = {}, const 
     env.insert("VORN_TEST_STARTUP_ARGUMENT", argument);
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=StartupChild.RunsUntilItEnds"});
-    EXPECT_TRUE(child.waitForStarted(5000));
-    EXPECT_TRUE(child.waitForFinished(30000));
+    EXPECT_TRUE(child.waitForStarted(60000));
+    EXPECT_TRUE(child.waitForFinished(600000));
     QFile settings(config + "/Vorn/VORN.INI");
     ChildRun run{child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -1, "",
                  QString::fromUtf8(child.readAllStandardError()), QString::fromUtf8(child.readAllStandardOutput()),

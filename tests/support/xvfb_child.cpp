@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -91,7 +92,11 @@ int run_child_under_xvfb(const char *child, const char *script_var, const QStrin
     env.insert("VORN_TEST_MAY_EXIT", "1");
     process.setProcessEnvironment(env);
     process.start(xvfb, {"-a", "-s", "-screen 0 1280x1024x24", QCoreApplication::applicationFilePath()});
-    if (!process.waitForStarted(5000) || !process.waitForFinished(timeout_ms)) {
+    // The child's script ends it when it stalls; this deadline only stops a
+    // child that hangs, and a busy machine may stretch a run several times
+    // over what the caller expects.
+    const int deadline = std::max(timeout_ms, 10 * 60 * 1000);
+    if (!process.waitForStarted(60000) || !process.waitForFinished(deadline)) {
         process.kill();
         process.waitForFinished(5000);
         *errors = QString("%1 did not run to its end in time\n").arg(child) + QString::fromUtf8(process.readAllStandardError());

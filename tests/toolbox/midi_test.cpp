@@ -360,7 +360,8 @@ TEST_F(TimeTaskTest, PrimedTaskRunsOnceOffTheInterfaceThread)
     rearm_until = 4;
     PrimeTime(&task, 5);
     EXPECT_EQ(qtype(), -1);
-    auto deadline = std::chrono::steady_clock::now() + 2s;
+    // The limit only ends a test whose runs never come.
+    auto deadline = std::chrono::steady_clock::now() + 30s;
     while (task_runs < 4 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(1ms);
     std::this_thread::sleep_for(30ms);

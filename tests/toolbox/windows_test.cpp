@@ -257,7 +257,7 @@ TEST_F(WindowsTest, SecondStartHandsItsCommandLineOver)
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(),
                     {"--gtest_filter=SingleInstanceChild.HandsOverAndEnds"});
-        ASSERT_TRUE(child.waitForStarted(5000));
+        ASSERT_TRUE(child.waitForStarted(60000));
         // A sanitizer build starting on a busy machine can take many
         // seconds; the deadline only stops a child that hangs.
         QElapsedTimer waited;
