@@ -150,6 +150,23 @@ void hanging_beams(PieceBuilder &piece)
     end_page(piece, 1);
 }
 
+// Thirty-second groups whose beams slope as steeply as the beam rules let
+// them and run on past their extreme note: on the first system a beam under
+// a note far below the staff falls further to its right, on the second a
+// beam over a note far above rises further to its right.
+void steep_beams(PieceBuilder &piece)
+{
+    VoiceBuilder &v = piece.voice("Violin");
+    v.clef(TREBLE_CLEF).time(1, 4);
+    for (int step : {70, 66, 62, 20, 58, 54, 50, 46})
+        v.note(6, step);
+    v.bar().system().clef(TREBLE_CLEF);
+    for (int step : {12, 16, 20, 62, 24, 28, 32, 36})
+        v.note(6, step);
+    v.bar();
+    end_page(piece, 1);
+}
+
 // Slurred groups with every stem up, and measures of rest in 3/4.
 void slurs_and_rests(PieceBuilder &piece)
 {
@@ -248,7 +265,7 @@ TEST_P(DensePagesTest, NothingCollidesOrRunsPastItsSystem) { check(true); }
 INSTANTIATE_TEST_SUITE_P(Pieces, DensePagesTest,
                          testing::Values(Piece{"grand_staff", grand_staff}, Piece{"crossing_hands", crossing_hands},
                                          Piece{"tied_chords", tied_chords}, Piece{"tied_chain", tied_chain},
-                                         Piece{"hanging_beams", hanging_beams},
+                                         Piece{"hanging_beams", hanging_beams}, Piece{"steep_beams", steep_beams},
                                          Piece{"slurs_and_rests", slurs_and_rests},
                                          Piece{"beamed_triplets", beamed_triplets}),
                          [](const testing::TestParamInfo<Piece> &info) { return std::string(info.param.name); });
