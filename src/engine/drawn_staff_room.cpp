@@ -59,6 +59,7 @@ Reach drawn_reach(int16_t k)
     return r;
 }
 
+// A chord's kept extent moves with it; one still unset stays so.
 void move_set(Node cd, int32_t (*get)(Node), void (*set)(Node, int32_t), int32_t unset, int32_t dy)
 {
     if (get(cd) != unset)
