@@ -54,4 +54,6 @@ int16_t grace_stmdir(Node note);
 int16_t fixbeam();
 // Staves that the music of their neighbours reaches into move apart.
 int16_t make_staff_room();
+// Systems that their drawn music reaches into move apart.
+int16_t keep_drawn_systems_apart();
 int16_t find_tup_groups();

@@ -47,6 +47,7 @@ FormatPass format_pass_chain[] = {
     {"spacing", spacing},
     {"springs and rods", relocate},
     {"system drawing", plotnotes},
+    {"room between systems, once drawn", keep_drawn_systems_apart},
     {"tuplet groups", find_tup_groups},
     {"ties, slurs and marks", slurtie_and_marks},
     {"annotations", draw_anno_system},

@@ -10,6 +10,7 @@
 #include "engine/chain_passes.h"
 #include "engine/chain_walk.h"
 #include "engine/format_page.h"
+#include "engine/staff_room.h"
 #include "model/fields.h"
 #include "model/layout_records.h"
 #include "params/param_lookup.h"
@@ -66,10 +67,6 @@ Reach staff_reach(int16_t k)
     return r;
 }
 
-// What each staff's music reaches below it, kept from system to system of
-// the page so that the next system keeps clear of the one above.
-std::array<int32_t, MAX_STAVES> reach_below{};
-
 // Moves staff k and every staff after it on the page down by dy, taking
 // the heads already placed on this system's staves with them.
 void move_staves_down(int16_t k, int32_t dy)
@@ -87,25 +84,31 @@ void move_staves_down(int16_t k, int32_t dy)
 
 } // namespace
 
+std::array<int32_t, MAX_STAVES> staff_reach_below{};
+
+int32_t staff_room_needed(int16_t k, int32_t reach_above)
+{
+    // Staves laid on one another (no distance asked for) stay so.
+    if (k == 0 || staff_data[k - 1].ymid <= staff_data[k].ymid)
+        return 0;
+    // A clear staff space between the ink of the two staves.
+    int32_t clear = std::max(staff_data[k - 1].yspace, staff_data[k].yspace);
+    int32_t need = staff_reach_below[size_t(k - 1)] + reach_above + clear;
+    int32_t have = staff_data[k - 1].ymid - staff_data[k].ymid;
+    // Page positions keep to the page's 10-unit grid.
+    int32_t dy = (need - have + 9) / 10 * 10;
+    return std::max<int32_t>(0, std::min<int32_t>(dy, staff_data[pstaves - 1].ymid - lowest_staff_y()));
+}
+
 int16_t make_staff_room()
 {
     for (int16_t k = first_pstaff; k <= last_pstaff; ++k) {
         if (format_poll())
             return 0;
         Reach r = staff_reach(k);
-        // Staves laid on one another (no distance asked for) stay so.
-        if (k > 0 && staff_data[k - 1].ymid > staff_data[k].ymid) {
-            // A clear staff space between the ink of the two staves.
-            int32_t clear = std::max(staff_data[k - 1].yspace, staff_data[k].yspace);
-            int32_t need = reach_below[k - 1] + r.above + clear;
-            int32_t have = staff_data[k - 1].ymid - staff_data[k].ymid;
-            // Page positions keep to the page's 10-unit grid.
-            int32_t dy = (need - have + 9) / 10 * 10;
-            dy = std::min<int32_t>(dy, staff_data[pstaves - 1].ymid - lowest_staff_y());
-            if (dy > 0)
-                move_staves_down(k, dy);
-        }
-        reach_below[k] = r.below;
+        if (int32_t dy = staff_room_needed(k, r.above))
+            move_staves_down(k, dy);
+        staff_reach_below[size_t(k)] = r.below;
     }
     return 1;
 }

@@ -3,6 +3,7 @@
 // page. The pages are kept as PNGs for a person to look at.
 #include "plot_fixture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -150,6 +151,23 @@ void hanging_beams(PieceBuilder &piece)
     end_page(piece, 1);
 }
 
+// Thirty-second groups whose beams slope as steeply as the beam rules let
+// them and run on past their extreme note: on the first system a beam under
+// a note far below the staff falls further to its right, on the second a
+// beam over a note far above rises further to its right.
+void steep_beams(PieceBuilder &piece)
+{
+    VoiceBuilder &v = piece.voice("Violin");
+    v.clef(TREBLE_CLEF).time(1, 4);
+    for (int step : {70, 66, 62, 20, 58, 54, 50, 46})
+        v.note(6, step);
+    v.bar().system().clef(TREBLE_CLEF);
+    for (int step : {12, 16, 20, 62, 24, 28, 32, 36})
+        v.note(6, step);
+    v.bar();
+    end_page(piece, 1);
+}
+
 // Slurred groups with every stem up, and measures of rest in 3/4.
 void slurs_and_rests(PieceBuilder &piece)
 {
@@ -248,7 +266,7 @@ TEST_P(DensePagesTest, NothingCollidesOrRunsPastItsSystem) { check(true); }
 INSTANTIATE_TEST_SUITE_P(Pieces, DensePagesTest,
                          testing::Values(Piece{"grand_staff", grand_staff}, Piece{"crossing_hands", crossing_hands},
                                          Piece{"tied_chords", tied_chords}, Piece{"tied_chain", tied_chain},
-                                         Piece{"hanging_beams", hanging_beams},
+                                         Piece{"hanging_beams", hanging_beams}, Piece{"steep_beams", steep_beams},
                                          Piece{"slurs_and_rests", slurs_and_rests},
                                          Piece{"beamed_triplets", beamed_triplets}),
                          [](const testing::TestParamInfo<Piece> &info) { return std::string(info.param.name); });
@@ -267,6 +285,36 @@ INSTANTIATE_TEST_SUITE_P(Pieces, TightLinesTest,
                                          Piece{"overfull_system", overfull_system},
                                          Piece{"accidental_chords", accidental_chords}),
                          [](const testing::TestParamInfo<Piece> &info) { return std::string(info.param.name); });
+
+// The steep beams of two systems, as drawn: the lowest beam ink of the
+// first and the highest of the second keep a staff space between them
+// (where the old room, counted before spacing, let them cross).
+TEST_F(FormattedPageTest, SteepBeamsOfTwoSystemsKeepAStaffSpaceApart)
+{
+    PieceBuilder piece;
+    steep_beams(piece);
+    count_pages();
+    ASSERT_EQ(format_page(1, 0), 1);
+    double lowest = 30000, highest = -30000; // of the first system, of the second
+    for (const std::string &l : ge_dump_codes({GP_BEAM, GP_PARTIAL_BEAM})) {
+        // A beam's line is its lower edge, its ink cut at the clip's x.
+        int staff = 0, x1 = 0, y1 = 0, x2 = 0, y2 = 0, w = 0, c1 = 0, c2 = 0;
+        ASSERT_EQ(std::sscanf(l.c_str(), "line p%*d %*s ps%d/%*d x%d y%d x2 %d y2 %d w%d clip%d,%*d,%d", &staff, &x1, &y1,
+                              &x2, &y2, &w, &c1, &c2),
+                  8)
+            << l;
+        auto y_at = [&](int x) { return y1 + double(y2 - y1) * (std::clamp(x, x1, x2) - x1) / (x2 - x1); };
+        if (staff == 0)
+            lowest = std::min({lowest, y_at(c1), y_at(c2)});
+        else
+            highest = std::max({highest, y_at(c1) + w, y_at(c2) + w});
+    }
+    ASSERT_LT(highest, 30000);
+    // The beam covers the last stem's width past it: at a steep slope that
+    // is under a unit more than the chords report.
+    EXPECT_GE(lowest - highest, staff_data[1].yspace - 1) << lowest << " " << highest;
+    EXPECT_TRUE(reports.reports.empty()) << reports.reports.front().message;
+}
 
 // The check itself: a formatted page with an accidental dropped onto a
 // head, a beam run past the system's end and a head pushed into the staff

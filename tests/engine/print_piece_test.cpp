@@ -200,6 +200,8 @@ protected:
         sf_dialog_runner = saved_files;
         G->selectionRect = {0, 0, 0, 0};
         marked_rect = {0, 0, 0, 0};
+        // A document name would head the debug dumps of later tests.
+        document_spec.name[0] = 0;
         free_print_chain_heads();
         GE_free_head();
         SetPort(nullptr);

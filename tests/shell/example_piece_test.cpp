@@ -30,6 +30,7 @@
 #include "params/symbol_metrics.h"
 #include "shell/shell_services.h"
 #include "shell/startup.h"
+#include "support/collisions.h"
 #include "support/ge_dump.h"
 #include "support/head_positions.h"
 #include "support/piece_builder.h"
@@ -192,6 +193,7 @@ TEST_F(ExamplePiece, FirstPageIsDrawnAndPlotted)
     for (const std::string &l : heads)
         EXPECT_NE(l.find(" f-1 "), std::string::npos) << "not in the music face: " << l;
     EXPECT_EQ(head_position_faults(), std::vector<std::string>{});
+    EXPECT_EQ(collision_faults(), std::vector<std::string>{});
     // Spaced by duration across the line: the eight quarters of the first
     // two bars take more than a third of it, up to the first half note.
     std::vector<int> head_x;

@@ -78,9 +78,11 @@ Rule same_staff_rule(Cat a, Cat b)
     return it == rules.end() ? FREE : it->second;
 }
 
-// What of one staff may not reach into another staff's music and lines.
+// What of one staff may not reach into another staff's music and lines;
+// a beam keeps clear of all of that music, stems and beams as well.
 bool reaches(Cat c) { return c == HEAD || c == ACC || c == STEM || c == FLAG || c == BEAM || c == LEDGER; }
 bool reached(Cat c) { return c == HEAD || c == ACC || c == STAFF_LINE; }
+bool reached_by(Cat c, Cat other) { return reached(c) || (other == BEAM && reaches(c)); }
 
 struct Box {
     double x1, y1, x2, y2;
@@ -278,7 +280,8 @@ bool forbidden(const Element &a, const Element &b)
     if (a.cat == ANNO_TEXT || b.cat == ANNO_TEXT)
         return a.staff != b.staff && a.staff >= 0 && b.staff >= 0 && a.cat != b.cat;
     if (a.staff != b.staff)
-        return a.staff >= 0 && b.staff >= 0 && ((reaches(a.cat) && reached(b.cat)) || (reaches(b.cat) && reached(a.cat)));
+        return a.staff >= 0 && b.staff >= 0 &&
+               ((reaches(a.cat) && reached_by(b.cat, a.cat)) || (reaches(b.cat) && reached_by(a.cat, b.cat)));
     switch (same_staff_rule(a.cat, b.cat)) {
     case FREE: return false;
     case OTHER_CHORD: return a.chord != b.chord;

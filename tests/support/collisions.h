@@ -14,7 +14,8 @@
 //   - a tuplet number and any head, stem, flag, beam, accidental or dot;
 //   - on different staves, heads, accidentals, stems, flags, beams and
 //     ledger lines of one and heads, accidentals and staff lines of the
-//     other;
+//     other, and a beam of one and any of those (beams and stems too) of
+//     the other;
 //   - a text annotation and any ink of another staff (on its own staff a
 //     text answers to its own rules).
 //
