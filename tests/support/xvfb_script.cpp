@@ -253,6 +253,9 @@ void ScriptSteps::tick()
         --next_step;
         return;
     }
+    // The limit is on one step's wait: a busy machine slows the whole
+    // script, a stall stops one step.
+    ticks = 0;
     wait = s.pause;
 }
 

@@ -67,7 +67,8 @@ int changed_pixels(const QImage &before, const QImage &after, const QRect &box);
 // operation's interrupt poll). A step is run on
 // each tick until it returns true; `pause` ticks then pass before the next
 // step. After the last step the results are written and the child ends
-// with 0; a script that waits past its tick limit ends with 5.
+// with 0; a step that waits past the tick limit (counted from the step
+// before) ends it with 5.
 class ScriptSteps {
 public:
     // out: the folder the parent reads; the child writes results there.
