@@ -61,7 +61,8 @@
 namespace {
 
 constexpr int TRACKS = 4, DIVISION = 480;
-constexpr int MEASURES_PER_SYSTEM = 4, SYSTEMS_PER_PAGE = 3;
+// The New Piece form takes at most 900 measures: 100 pages of 9.
+constexpr int MEASURES_PER_SYSTEM = 3, SYSTEMS_PER_PAGE = 3;
 constexpr int MEASURES_PER_PAGE = MEASURES_PER_SYSTEM * SYSTEMS_PER_PAGE;
 
 using Clock = std::chrono::steady_clock;
@@ -175,8 +176,11 @@ bool answer_file_dialog(const SFDialogRequest &, char *path, size_t size)
 // What the user does in the dialogs a command opens: each step acts when
 // the dialog in front is the one it is for (true), once a modal loop
 // waits; with none left, a dialog or alert is given its first button (OK)
-// and Import MIDI's settings are accepted as offered.
+// and Import MIDI's settings are accepted as offered. A dialog that keeps
+// refusing its answer is cancelled, so that the job fails rather than hangs.
 std::deque<std::function<bool()>> dialog_steps;
+int answers_given = 0;
+constexpr int MOST_ANSWERS = 200;
 
 void hit(int16_t item)
 {
@@ -195,6 +199,8 @@ void answer_dialogs()
     if (!dialog_steps.empty()) {
         if (dialog_steps.front()())
             dialog_steps.pop_front();
+    } else if (++answers_given > MOST_ANSWERS) {
+        hit(2);
     } else if (recimp_dialog()) {
         accept_recimp_settings(0, false, true);
     } else {
@@ -287,6 +293,7 @@ struct Phases {
 const char *run_job(const std::string &midi, const std::string &pdf, int measures, Phases *phases)
 {
     Clock::time_point t = Clock::now();
+    answers_given = 0;
     measure_request.count = int16_t(measures);
     measure_request.beats = 4;
     measure_request.beat_value = 4;
