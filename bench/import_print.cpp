@@ -1,9 +1,9 @@
 // The user's whole job, through the calls the menus make: the program's
-// start, New Piece (four staves: the form's two and two added parts),
-// Import MIDI of each track of a generated four-track file into its staff,
-// and Print of every page to a PDF file, which engraves each page as it
-// goes. BM_ImportPrint reports each phase for an 8-page and a 100-page
-// piece. Run as `bench_import_print --whole-job in.mid out.pdf pages` it does the
+// start, New Piece (a grand staff) and a new part of two staves, Import
+// MIDI of each track of a generated four-track file into its staff, and
+// Print of every page to a PDF file, which engraves each page as it goes.
+// BM_ImportPrint reports each phase for an 8-page and a 100-page piece.
+// Run as `bench_import_print --whole-job in.mid out.pdf pages` it does the
 // job once on a given file and ends, so that the whole process can be timed
 // beside another program (tools/time_whole_job.py); `--write-midi out.mid
 // pages` writes the generated file.
