@@ -14,6 +14,8 @@
 #include "params/font_codes.h"
 #include "params/param_table.h"
 
+#include "offscreen_app.h"
+
 inline int build_dense_page()
 {
     int elements = 0;
@@ -54,9 +56,7 @@ inline int build_dense_page()
 // element count.
 inline int build_dense_page_with_fonts()
 {
-    const std::string here = __FILE__;
-    const QString source = qEnvironmentVariable(
-        "VORN_SOURCE_DIR", QString::fromStdString(here.substr(0, here.rfind("/bench/"))));
+    const QString source = source_folder();
     for (const char *file : {"/fonts/VOSK.TTF", "/fonts/PIRN.TTF"})
         QFontDatabase::addApplicationFont(source + file);
     look_up_platform_fonts();

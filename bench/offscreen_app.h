@@ -2,6 +2,8 @@
 // The application object the toolbox benchmarks draw and edit under, on the
 // offscreen platform so that no screen is needed.
 #include <QApplication>
+#include <QDir>
+#include <QString>
 
 inline QApplication &offscreen_app()
 {
@@ -13,4 +15,16 @@ inline QApplication &offscreen_app()
     // crashed removing the application fonts after Qt's own statics had gone.
     static QApplication *instance = new QApplication(argc, argv);
     return *instance;
+}
+
+// The source tree (its fonts), from VORN_SOURCE_DIR or where this file lies
+// (a relative path is the compiler's, from the build folder, which holds
+// the benchmark's folder).
+inline QString source_folder()
+{
+    QString here = QString::fromUtf8(__FILE__);
+    here.truncate(here.lastIndexOf("/bench/"));
+    if (QDir::isRelativePath(here) && QCoreApplication::instance())
+        here = QDir(QCoreApplication::applicationDirPath() + "/..").filePath(here);
+    return qEnvironmentVariable("VORN_SOURCE_DIR", QDir::cleanPath(here));
 }

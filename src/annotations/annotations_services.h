@@ -56,6 +56,9 @@ void delete_endline(Node *line);
 // that system. Walks back only as far as a line can still be open. end is
 // the first ENDSYST after note.
 void continue_open_lines(int16_t voice, Node start, Node note, Node end);
+// Drops what the walks of continue_open_lines remember, so the next walks
+// go back as far as a line can be open.
+void forget_open_line_floors();
 
 void remove_system_duplicates(Node node, int16_t flag);
 void remove_page_duplicates(Node node, int16_t flag);

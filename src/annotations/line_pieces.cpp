@@ -265,6 +265,13 @@ void keep_floors_current()
 
 } // namespace
 
+void forget_open_line_floors()
+{
+    kept_floors = KeptFloors{};
+    for (Node &n : open_line_end)
+        n = NIL;
+}
+
 // Lines open at a system's start began before it; those that began before
 // the previous system's start were open there too. So the walk back from
 // each system stops at the earliest line found open at the previous one,

@@ -67,11 +67,12 @@ const QBrush &fill_brush(const QColor &ink)
 void draw_path(const QPainterPath &path, int32_t pen_width, bool fill)
 {
     GrafPtr port = G->qd.thePort;
-    PortPainter p(port);
+    const QColor ink = to_qcolor(port->penColor);
+    const QPainter::CompositionMode op = pen_composition(port->pnMode);
+    PortPainter p(port, plain_ink(ink, op));
     if (!p.active())
         return;
-    const QColor ink = to_qcolor(port->penColor);
-    p->setCompositionMode(pen_composition(port->pnMode));
+    p->setCompositionMode(op);
     if (fill) {
         p->setPen(Qt::NoPen);
         p->setBrush(fill_brush(ink));
@@ -111,13 +112,17 @@ void draw_segment(QPoint from, QPoint to, int32_t pen_width)
         return; // a stroke of no length leaves nothing (a dash may end where it starts)
     GrafPtr port = G->qd.thePort;
     {
-        PortPainter p(port);
+        const QColor ink = to_qcolor(port->penColor);
+        const QPainter::CompositionMode op = pen_composition(port->pnMode);
+        if (plain_ink(ink, op) && gather_stroke(port, from, to, stroke_pen(ink, pen_width)))
+            return;
+        PortPainter p(port, plain_ink(ink, op));
         if (!p.active())
             return;
         QRect box;
         if (segment_box(*p, from, to, pen_width, &box)) {
-            p->setCompositionMode(pen_composition(port->pnMode));
-            p->fillRect(box, to_qcolor(port->penColor));
+            p->setCompositionMode(op);
+            p->fillRect(box, ink);
             return;
         }
     }

@@ -64,7 +64,7 @@ void check_system_version()
     print_on_open = 0;
 }
 
-void shell_main()
+void init_program_state()
 {
     init_toolbox();
     install_niff_reports();
@@ -74,6 +74,21 @@ void shell_main()
     screen_scale_half = 5;
     view_scale = 10.0;
     current_view_index = -1;
+    VornMemory_Init();
+    clear_view_table();
+    init_prefs();
+    MusicWindow = nullptr;
+    load_fonts();
+
+    ParamTableInputs inputs;
+    inputs.default_music_font = prefs.default_music_font;
+    inputs.symbol_font = platform_fonts.symbol;
+    inputs.simplified_font = simplified_font_number;
+    param_table_init(inputs);
+}
+
+void shell_main()
+{
     // The desktop's tools that take in the file types take longer than the
     // start itself: they run beside the program once the page is shown.
     run_after_first_page([] {
@@ -88,17 +103,7 @@ void shell_main()
             registration.join();
         registration = std::thread([] { register_file_types(); });
     });
-    VornMemory_Init();
-    clear_view_table();
-    init_prefs();
-    MusicWindow = nullptr;
-    load_fonts();
-
-    ParamTableInputs inputs;
-    inputs.default_music_font = prefs.default_music_font;
-    inputs.symbol_font = platform_fonts.symbol;
-    inputs.simplified_font = simplified_font_number;
-    param_table_init(inputs);
+    init_program_state();
 
     braille_translator_present = find_braille_translator();
     build_menus();

@@ -17,6 +17,9 @@ int WinMain(int argc, char **argv);
 // Initialises every subsystem in order and runs the event loop; the program
 // ends inside quit_application.
 [[noreturn]] void shell_main();
+// Its first steps, on which the rest relies: the toolbox, the scales, the
+// node pool, the views, the preferences, the fonts and the parameter table.
+void init_program_state();
 
 // What the first command-line argument names, by its last four characters.
 enum ArgumentKind : int16_t { ARG_NONE = 0, ARG_DOCUMENT, ARG_SETTINGS, ARG_NIFF };

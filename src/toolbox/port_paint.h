@@ -8,6 +8,10 @@
 #include <QImage>
 #include <QPainter>
 
+#include <vector>
+
+class QGlyphRun;
+
 QPainter::CompositionMode pen_composition(int16_t penMode);
 // The operation of a source transfer mode (CopyBits, text); false for an unknown mode.
 bool source_composition(int16_t mode, QPainter::CompositionMode *out);
@@ -16,7 +20,10 @@ QBrush pattern_brush(int16_t index);
 
 class PortPainter {
 public:
-    explicit PortPainter(GrafPtr port);
+    // ink: what is drawn is that colour, opaque, laid over the port (a
+    // plain stroke or fill): ink gathered in the same colour may then wait
+    // (see gather_glyphs).
+    explicit PortPainter(GrafPtr port, const QColor *ink = nullptr);
     ~PortPainter();
     PortPainter(const PortPainter &) = delete;
     PortPainter &operator=(const PortPainter &) = delete;
@@ -51,6 +58,23 @@ private:
     QPainter painter;
     QPainter *adopted = nullptr; // the printer's painter, when the run is on the print port
 };
+
+// Whether a run of drawings is open on the port.
+bool port_in_batch(GrafPtr port);
+
+// Ink gathered in a run of drawings on the print port (gathered_ink.cpp):
+// the glyph runs of a text placed at `at`, or a straight stroke, wait to be
+// drawn with others in the same ink; false when they are to be drawn now.
+bool gather_glyphs(GrafPtr port, const std::vector<QGlyphRun> &runs, QPointF at, const QColor &ink);
+bool gather_stroke(GrafPtr port, QPointF from, QPointF to, const QPen &pen);
+// Draws what waits; drawing anything else on the port, and the end of the
+// run, do it first.
+void draw_gathered_ink();
+// Whether what waits on the port is in the ink given.
+bool gathered_ink_is(GrafPtr port, const QColor &ink);
+// The ink for a PortPainter of a drawing in the port's pen colour under
+// op, or null when op lets what lies below show through or change it.
+const QColor *plain_ink(const QColor &pen, QPainter::CompositionMode op);
 
 // The port's text settings as the layer's requested font.
 void select_requested_font();

@@ -76,10 +76,12 @@ bool same_rect(const Rect &a, const Rect &b)
 
 } // namespace
 
-PortPainter::PortPainter(GrafPtr p) : port(p)
+PortPainter::PortPainter(GrafPtr p, const QColor *ink) : port(p)
 {
     if (!port)
         return;
+    if (!ink || !gathered_ink_is(port, *ink))
+        draw_gathered_ink();
     if (port->painter && port->painter == batch.painter && port == batch.port) {
         painter = port->painter;
         batched = true;
@@ -140,10 +142,16 @@ PortBatch::PortBatch(GrafPtr p) : port(p)
     batch = {port, &painter, false, {}};
 }
 
+bool port_in_batch(GrafPtr port)
+{
+    return port && batch.port == port && port->painter == batch.painter;
+}
+
 PortBatch::~PortBatch()
 {
     if (batch.port != port)
         return;
+    draw_gathered_ink();
     if (adopted && batch.painter == adopted) {
         batch = {};
         adopted->restore();

@@ -5,7 +5,6 @@
 #include "toolbox/text_faces.h"
 #include "toolbox/utility.h"
 
-
 #include <cstring>
 
 namespace {
@@ -146,12 +145,17 @@ void DrawString(MacString s)
         // Printed texts repeat (note heads, dots, the same words): each is
         // shaped once and its glyphs drawn as they are.
         const PrintedText &printed = face.printed(s.text);
+        const QPointF top(port->pnLoc.h, port->pnLoc.v - printed.ascent);
+        const QColor ink = to_qcolor(port->rgbFgColor);
+        if (gather_glyphs(port, printed.runs, top, ink)) {
+            port->pnLoc.h += printed.width;
+            return;
+        }
         PortPainter p(port);
         if (p.active()) {
             p->setCompositionMode(QPainter::CompositionMode_SourceOver);
-            p->setPen(to_qcolor(port->rgbFgColor));
+            p->setPen(ink);
             p->setBackgroundMode(Qt::TransparentMode);
-            const QPointF top(port->pnLoc.h, port->pnLoc.v - printed.ascent);
             for (const QGlyphRun &run : printed.runs)
                 p->drawGlyphRun(top, run);
         }

@@ -14,6 +14,7 @@
 #include "ge_fixture.h"
 #include "model/dumps.h"
 #include "model/fields.h"
+#include "model/view_state.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ protected:
         saved_xdg = old ? old : "";
         setenv("XDG_DATA_HOME", folder.path().toLocal8Bit().constData(), 1);
         close_dump_file();
+        // The dump names the open piece first; a test before may have left one.
+        document_spec.name[0] = 0;
     }
     void TearDown() override
     {

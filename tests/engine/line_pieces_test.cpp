@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "model/fields.h"
 #include "model/kinds.h"
 #include "model/layout_records.h"
+#include "model/lists.h"
 #include "model/searches.h"
 #include "model/undo.h"
 #include "model/view_state.h"
@@ -84,6 +86,22 @@ protected:
         oldpage = -500;
         count_pages();
         ASSERT_EQ(format_page(int16_t(page), 0), 1);
+    }
+    // A first (ord 0) or ending (ord 1) piece inserted after place, as the
+    // annotation commands insert one.
+    static void inserted_piece(Node place, unsigned ord, int16_t dy, bool undo = true)
+    {
+        Node l = newOrlan(LINE, 0);
+        set_xstartx(l, int16_t(ord ? -600 : 0));
+        set_xstarty(l, dy);
+        set_xendx(l, 600);
+        set_xline_resize(l, 1);
+        set_xlinewidth(l, 10);
+        set_xline_ord(l, ord);
+        Node pd = newOrlan(PDATA, 0);
+        set_next(l, pd);
+        set_back(pd, l);
+        undo ? insertvc_list_with_undo(l, pd, place) : insertvc_list(l, pd, place);
     }
     static int hdx(Node note) { return xhdx(ntdata_of(note)); }
     static int lines_in(Node head)
@@ -250,26 +268,79 @@ TEST_F(LinePiecesTest, ALineAddedLaterRunsOnThroughTheNextPage)
     ASSERT_TRUE(ge_dump_codes({GP_ANNO}).empty());
 
     start_undo_group(1);
-    auto add = [](Node note, int16_t startx, unsigned ord) {
-        Node l = newOrlan(LINE, 0);
-        set_xstartx(l, startx);
-        set_xendx(l, 600);
-        set_xline_resize(l, 1);
-        set_xlinewidth(l, 10);
-        set_xline_ord(l, ord);
-        Node pd = newOrlan(PDATA, 0);
-        set_next(l, pd);
-        set_back(pd, l);
-        insertvc_list_with_undo(l, pd, back(note));
-    };
-    add(v.notes[0], 0, 0);
-    add(v.notes[5], -600, 1);
+    inserted_piece(back(v.notes[0]), 0, 0);
+    inserted_piece(back(v.notes[5]), 1, 0);
     format(v, 2);
     std::vector<std::string> lines = ge_dump_codes({GP_ANNO});
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(drawn(lines[0]).ps, 0);
     EXPECT_EQ(drawn(lines[0]).clip1, left_edge());
     EXPECT_EQ(drawn(lines[1]).ps, 1);
+}
+
+// What the walks back remember of each system's floor must follow every
+// edit that can open a line at a later system: after each edit, page 3
+// drawn first must show what a walk that remembers nothing finds.
+TEST_F(LinePiecesTest, RememberedFloorsFollowEditsBeforeTheSystem)
+{
+    struct Lines {
+        Node a, b;
+    };
+    using Change = std::function<void(VoiceBuilder &, const Lines &)>;
+    const Change no_change = [](VoiceBuilder &, const Lines &) {};
+    struct Edit {
+        const char *what;
+        Change before, run;
+        bool then_undo = false;
+    } edits[] = {
+        {"line to the last system added without undo", no_change,
+         [](VoiceBuilder &v, const Lines &l) {
+             inserted_piece(back(l.a), 0, -1200, false);
+             inserted_piece(back(v.notes[6]), 1, -1200, false);
+         }},
+        {"line to the last system added with undo", no_change,
+         [](VoiceBuilder &v, const Lines &l) {
+             inserted_piece(back(l.a), 0, -1200, true);
+             inserted_piece(back(v.notes[6]), 1, -1200, true);
+         }},
+        {"line removed, then the removal undone",
+         [](VoiceBuilder &, const Lines &l) { removevc_list_with_undo(l.b, next(l.b)); }, no_change, true},
+    };
+    for (const Edit &e : edits) {
+        SCOPED_TRACE(e.what);
+        VoiceBuilder &v = fresh_voice();
+        Lines l{};
+        l.a = line(v, 0, -400, 600, 0);
+        l.b = line(v, 0, -800, 600, 0);
+        v.note(2, 42).note(2, 42).bar().system();
+        v.note(1, 42).bar().page();
+        line(v, -600, -400, 600, 0, 1);
+        v.note(1, 42).bar().system();
+        v.note(1, 42).bar().page();
+        v.note(1, 42).bar().system();
+        v.note(2, 42);
+        line(v, -600, -800, 600, 0, 1);
+        v.note(2, 42).bar();
+        start_undo_group(1);
+        e.before(v, l);
+        for (int page : {1, 2, 3})
+            format(v, page);
+        const std::vector<std::string> before = ge_dump_codes({GP_ANNO});
+        start_undo_group(1);
+        e.run(v, l);
+        if (e.then_undo) {
+            start_undo_group(0);
+            undo_redo(1);
+        }
+        format(v, 3);
+        const std::vector<std::string> remembered = ge_dump_codes({GP_ANNO});
+        forget_open_line_floors();
+        format(v, 3);
+        const std::vector<std::string> walked = ge_dump_codes({GP_ANNO});
+        EXPECT_EQ(remembered, walked);
+        EXPECT_NE(walked, before) << "the edit must change what page 3 shows";
+        forget_undo(1);
+    }
 }
 
 } // namespace

@@ -165,6 +165,24 @@ TEST_F(PlotTest, ColoursAndErasingByMedium)
     EXPECT_TRUE(paper.ink(150, 792 - 301));
 }
 
+// Printed strokes in one ink wait to go out together: an erasing line
+// drawn after them still covers them, and a stroke after that lies above
+// it (columns 100 to 200 are the band, 134 to 154 the last stroke).
+TEST_F(PlotTest, GatheredPrintedStrokesStayUnderWhatCoversThem)
+{
+    line(1000, 2000, 2000, 2000, 60);                // a black band ...
+    line(1000, 2000, 2000, 2000, 20, 0, 0, BICMODE); // ... partly erased ...
+    line(1400, 2000, 1600, 2000, 20);                // ... then drawn over again
+    PaperPort paper(612);
+    GrafPtr const kept = print_port;
+    print_port = &paper.port;
+    paper.plot({0, 0, page_pixels.width, page_pixels.height});
+    print_port = kept;
+    EXPECT_FALSE(paper.ink(120, 792 - 201));
+    EXPECT_TRUE(paper.ink(120, 792 - 204));
+    EXPECT_TRUE(paper.ink(145, 792 - 201));
+}
+
 TEST_F(PlotTest, LinesStayInsideTheirClipBoxAndThePlotRect)
 {
     // A line whose clip box lies left of the plot rectangle: its visibility

@@ -350,6 +350,69 @@ TEST_F(QuickDrawTest, DrawingsThroughOneKeptPainterMatchDrawingsOneByOne)
     EXPECT_EQ(image(), one_by_one);
 }
 
+// On the print port, texts drawn in a run of drawings go out together as
+// one drawing of their glyphs; the page must not show it: a later drawing
+// still covers them, and each keeps its own colour and clip.
+TEST_F(QuickDrawTest, PrintedTextsOfARunMatchTextsPrintedOneByOne)
+{
+    QImage paper(40, 30, QImage::Format_RGB32);
+    QPainter painter(&paper);
+    GrafPort printer{};
+    init_port_record(&printer, nullptr, nullptr, 'R');
+    printer.painter = &painter;
+    printer.portRect = {0, 0, 40, 30};
+    GrafPtr const kept_print_port = print_port;
+    print_port = &printer;
+    SetPort(&printer);
+    auto draw_all = [&] {
+        const RGBColor black{0, 0, 0}, red{0xFFFF, 0, 0};
+        const Rect erased{2, 8, 12, 12}, clip{0, 0, 20, 30};
+        printer.clipOn = 0;
+        TextFont(-5);
+        TextSize(14);
+        RGBForeColor(&black);
+        MoveTo(2, 14);
+        DrawString("Wig");
+        MoveTo(3, 27);
+        DrawString("ox");
+        EraseRect(&erased); // over the first text
+        RGBForeColor(&red);
+        MoveTo(16, 14);
+        DrawString("am");
+        ClipRect(&clip); // the next text cut at its middle
+        MoveTo(16, 27);
+        DrawString("am");
+        printer.clipOn = 0;
+        RGBForeColor(&black);
+        MoveTo(30, 27);
+        DrawString("i");
+    };
+    paper.fill(Qt::white);
+    draw_all();
+    const QImage one_by_one = paper.copy();
+    paper.fill(Qt::white);
+    {
+        PortBatch batch(&printer);
+        draw_all();
+    }
+    painter.end();
+    print_port = kept_print_port;
+    SetPort(&off);
+    dispose_port_objects(&printer);
+    EXPECT_EQ(paper, one_by_one);
+    // The drawing is what it says: red ink past the clip's edge only in
+    // the upper text.
+    auto red_past_clip = [&](int top, int bottom) {
+        int count = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 20; x < 40; ++x)
+                count += qRed(paper.pixel(x, y)) > 150 && qGreen(paper.pixel(x, y)) < 100;
+        return count;
+    };
+    EXPECT_GT(red_past_clip(0, 16), 0);
+    EXPECT_EQ(red_past_clip(16, 30), 0);
+}
+
 TEST_F(QuickDrawTest, StringWidthOfNothing)
 {
     TextSize(18);

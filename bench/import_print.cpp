@@ -1,0 +1,412 @@
+// The user's whole job, through the calls the menus make: the program's
+// start, New Piece (a grand staff) and a new part of two staves, Import
+// MIDI of each track of a generated four-track file into its staff, and
+// Print of every page to a PDF file, which engraves each page as it goes.
+// BM_ImportPrint reports each phase for an 8-page and a 100-page piece.
+// Run as `bench_import_print --whole-job in.mid out.pdf pages` it does the
+// job once on a given file and ends, so that the whole process can be timed
+// beside another program (tools/time_whole_job.py); `--write-midi out.mid
+// pages` writes the generated file.
+#include "editing/measures.h"
+#include "documents/piece_lifecycle.h"
+#include "editing/editing_services.h"
+#include "engine/print_piece.h"
+#include "engine/plot.h"
+#include "interchange/interchange_services.h"
+#include "midi/midi_services.h"
+#include "midi/recording.h"
+#include "model/fields.h"
+#include "model/kinds.h"
+#include "model/pool.h"
+#include "model/report_error.h"
+#include "model/view_state.h"
+#include "params/font_codes.h"
+#include "params/param_table.h"
+#include "shell/menu_bar.h"
+#include "shell/menu_commands.h"
+#include "shell/prefs.h"
+#include "shell/shell_services.h"
+#include "shell/startup.h"
+#include "shell/views.h"
+#include "toolbox/dialog_window.h"
+#include "toolbox/dialogs.h"
+#include "toolbox/events.h"
+#include "toolbox/files.h"
+#include "toolbox/fonts.h"
+#include "toolbox/globals.h"
+#include "toolbox/memory.h"
+#include "toolbox/startup.h"
+#include "toolbox/windows.h"
+
+#include <benchmark/benchmark.h>
+
+#include "offscreen_app.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int TRACKS = 4, DIVISION = 480;
+// The New Piece form takes at most 900 measures: 100 pages of 9.
+constexpr int MEASURES_PER_SYSTEM = 3, SYSTEMS_PER_PAGE = 3;
+constexpr int MEASURES_PER_PAGE = MEASURES_PER_SYSTEM * SYSTEMS_PER_PAGE;
+
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// --- the generated file ---
+
+struct NoteEvent {
+    int tick, on, key; // offs sort before ons at the same tick
+    bool operator<(const NoteEvent &o) const
+    {
+        return tick != o.tick ? tick < o.tick : on != o.on ? on < o.on : key < o.key;
+    }
+};
+
+void put_number(std::vector<uint8_t> &out, uint32_t value)
+{
+    uint8_t bytes[5];
+    int n = 0;
+    do {
+        bytes[n++] = uint8_t(value & 0x7F);
+        value >>= 7;
+    } while (value);
+    while (n--)
+        out.push_back(uint8_t(bytes[n] | (n ? 0x80 : 0)));
+}
+
+// Per track, what a measure plays: sixteenth runs up and down high and low,
+// chords of three in eighths and of two in quarters between them.
+void add_measure(std::vector<NoteEvent> &events, int track, int measure)
+{
+    const int start = measure * 4 * DIVISION;
+    auto note = [&](int at, int length, int key) {
+        events.push_back({start + at, 1, key});
+        events.push_back({start + at + length, 0, key});
+    };
+    const int sixteenth = DIVISION / 4, eighth = DIVISION / 2;
+    static const int run[16] = {0, 2, 4, 5, 7, 9, 11, 12, 14, 12, 11, 9, 7, 5, 4, 2};
+    switch (track) {
+    case 0:
+        for (int i = 0; i < 16; ++i)
+            note(i * sixteenth, sixteenth, 72 + run[(i + measure) % 16]);
+        break;
+    case 1:
+        for (int i = 0; i < 8; ++i)
+            for (int k : {0, 4, 7})
+                note(i * eighth, eighth, 60 + (measure + i) % 5 + k);
+        break;
+    case 2:
+        for (int i = 0; i < 4; ++i)
+            for (int k : {0, 7})
+                note(i * DIVISION, DIVISION, 48 + (measure + i) % 7 + k);
+        break;
+    default:
+        for (int i = 0; i < 16; ++i)
+            note(i * sixteenth, sixteenth, 36 + run[(i + 2 * measure) % 16]);
+        break;
+    }
+}
+
+// A format-1 file of four tracks of the given number of measures of 4/4;
+// the first track also holds the tempo and the meter.
+std::vector<uint8_t> job_midi_file(int measures)
+{
+    std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, TRACKS, DIVISION >> 8, DIVISION & 0xFF};
+    for (int t = 0; t < TRACKS; ++t) {
+        std::vector<NoteEvent> events;
+        for (int m = 0; m < measures; ++m)
+            add_measure(events, t, m);
+        std::sort(events.begin(), events.end());
+        std::vector<uint8_t> track;
+        if (t == 0)
+            track.insert(track.end(), {0x00, 0xFF, 0x51, 3, 0x07, 0xA1, 0x20, 0x00, 0xFF, 0x58, 4, 4, 2, 24, 8});
+        int now = 0;
+        for (const NoteEvent &e : events) {
+            put_number(track, uint32_t(e.tick - now));
+            now = e.tick;
+            track.insert(track.end(), {uint8_t((e.on ? 0x90 : 0x80) | t), uint8_t(e.key), uint8_t(e.on ? 80 : 0)});
+        }
+        track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
+        const uint32_t n = uint32_t(track.size());
+        file.insert(file.end(), {'M', 'T', 'r', 'k', uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
+        file.insert(file.end(), track.begin(), track.end());
+    }
+    return file;
+}
+
+bool write_job_midi(const std::string &path, int pages)
+{
+    const std::vector<uint8_t> bytes = job_midi_file(pages * MEASURES_PER_PAGE);
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(out);
+}
+
+// --- the job ---
+
+std::string chosen_file;
+int highest_report = 0;
+
+bool answer_file_dialog(const SFDialogRequest &, char *path, size_t size)
+{
+    std::snprintf(path, size, "%s", chosen_file.c_str());
+    return true;
+}
+
+// What the user does in the dialogs a command opens: each step acts when
+// the dialog in front is the one it is for (true), once a modal loop
+// waits; with none left, a dialog or alert is given its first button (OK)
+// and Import MIDI's settings are accepted as offered. A dialog that keeps
+// refusing its answer is cancelled, so that the job fails rather than hangs.
+std::deque<std::function<bool()>> dialog_steps;
+int answers_given = 0;
+constexpr int MOST_ANSWERS = 200;
+
+void hit(int16_t item)
+{
+    modal_state.hit = item;
+    modal_state.alertHit = item;
+}
+
+template <typename Widget> Widget *front_item(int16_t number)
+{
+    DialogWindow *front = front_dialog_window();
+    return front ? qobject_cast<Widget *>(front->item(number)) : nullptr;
+}
+
+void answer_dialogs()
+{
+    if (!dialog_steps.empty()) {
+        if (dialog_steps.front()())
+            dialog_steps.pop_front();
+    } else if (++answers_given > MOST_ANSWERS) {
+        hit(2);
+    } else if (recimp_dialog()) {
+        accept_recimp_settings(0, false, true);
+    } else {
+        hit(1);
+    }
+}
+
+Node first_note(int voice)
+{
+    Node n = piece_start[voice];
+    while (n && kind(n) != NOTE)
+        n = next(n);
+    return n;
+}
+
+// Parts and Voices > New Part..., named, on two staves, then OK: the piece's
+// third and fourth staves.
+bool add_two_staff_part()
+{
+    enum : int16_t { PV_OK = 1, PV_NEW_PART = 5, LD_OK = 1, LD_LIST = 4, LD_NAME = 5, TWO_STAVES = 2 };
+    insertion_point = first_note(0);
+    bool named = false;
+    dialog_steps = {[] { return front_item<QAbstractButton>(PV_NEW_PART) && (hit(PV_NEW_PART), true); },
+                    [] {
+                        QLineEdit *name = front_item<QLineEdit>(LD_NAME);
+                        QComboBox *staves = front_item<QComboBox>(LD_LIST);
+                        if (!name || !staves)
+                            return false;
+                        name->setText("Lower");
+                        staves->setCurrentIndex(TWO_STAVES - 1);
+                        hit(LD_OK);
+                        return true;
+                    },
+                    [&] { return front_item<QAbstractButton>(PV_NEW_PART) && (named = true, hit(PV_OK), true); }};
+    parts_and_voices_dialog();
+    dialog_steps.clear();
+    return named && voice_count == TRACKS;
+}
+
+int note_report(int16_t level, const char *message)
+{
+    if (level > 2)
+        std::fprintf(stderr, "report %d: %s\n", level, message);
+    highest_report = std::max<int>(highest_report, level);
+    return 1;
+}
+
+int16_t ignore_events(LibGlobals *, int16_t) { return 0; }
+
+// What the program's start does before its event loop, but for the MIDI
+// ports and the piano window, which the job does not use.
+bool start_program()
+{
+    static bool started = false;
+    if (started)
+        return true;
+    static int argc = 1;
+    static char name[] = "vorn-bench";
+    static char *argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication *app = new QApplication(argc, argv);
+    (void)app;
+    const std::string instance = "vorn-bench-" + std::to_string(QCoreApplication::applicationPid());
+    single_instance_set_name(instance.c_str());
+    if (LibInit(ignore_events, argc, argv) != G)
+        return false;
+    Rect place{0, 0, 1000, 800};
+    if (LibShow(&place, nullptr) != 0)
+        return false;
+    // The program's folder here is the build's: the fonts are the source tree's.
+    const std::string fonts = (source_folder() + "/fonts").toStdString();
+    const char *const folders[] = {fonts.c_str()};
+    set_font_folders(folders, 1);
+    init_program_state();
+    build_menus();
+    Print_init();
+    report_error_sink = note_report;
+    modal_idle_hook = answer_dialogs;
+    sf_dialog_runner = answer_file_dialog;
+    started = true;
+    return true;
+}
+
+struct Phases {
+    double new_piece = 0, import = 0, print = 0;
+};
+
+// New Piece, Import MIDI of each track, Print to pdf (where the piece's
+// name puts it): the step that failed, or null.
+const char *run_job(const std::string &midi, const std::string &pdf, int measures, Phases *phases)
+{
+    Clock::time_point t = Clock::now();
+    answers_given = 0;
+    measure_request.count = int16_t(measures);
+    measure_request.beats = 4;
+    measure_request.beat_value = 4;
+    measure_request.per_system = MEASURES_PER_SYSTEM;
+    measure_request.per_page = SYSTEMS_PER_PAGE;
+    measure_request.grand_staff = 1;
+    // An untitled piece prints, without a printer, to "New Piece.pdf" in
+    // the working folder: the job runs in the PDF's folder.
+    const std::filesystem::path wanted = std::filesystem::absolute(pdf);
+    struct InFolder {
+        std::filesystem::path kept = std::filesystem::current_path();
+        explicit InFolder(const std::filesystem::path &folder) { std::filesystem::current_path(folder); }
+        ~InFolder() { std::filesystem::current_path(kept); }
+    } in_folder(wanted.parent_path());
+    std::snprintf(document_spec.name, sizeof document_spec.name, "%s", UNTITLED_NAME);
+    document_spec.vRefNum = int32_t(TickCount());
+    document_spec.parID = 0;
+    if (!open_view(1) || voice_count != 2)
+        return "New Piece";
+    if (!add_two_staff_part())
+        return "New Part";
+    phases->new_piece += ms_since(t);
+
+    t = Clock::now();
+    chosen_file = midi;
+    for (int track = 0; track < TRACKS; ++track) {
+        default_record_settings(&record_settings);
+        record_settings.track = int16_t(track);
+        record_settings.division_offset = 2; // sixteenths
+        record_settings.smallest_division = int16_t(record_settings.beat_unit + 2);
+        insertion_point = first_note(track);
+        if (!insertion_point || !import_midi_file())
+            return "Import MIDI";
+        mark_piece_changed(true);
+    }
+    phases->import += ms_since(t);
+
+    t = Clock::now();
+    print_piece(-1);
+    phases->print += ms_since(t);
+    OrlanDirty = 0;
+    close_view(0);
+    std::error_code renamed;
+    std::filesystem::rename(std::string(UNTITLED_NAME) + ".pdf", wanted, renamed);
+    if (renamed)
+        return "Print";
+    return highest_report > 2 ? "an internal error" : nullptr;
+}
+
+void BM_ImportPrint(benchmark::State &state)
+{
+    const int pages = int(state.range(0));
+    const Clock::time_point begun = Clock::now();
+    if (!start_program()) {
+        state.SkipWithError("the program could not start");
+        return;
+    }
+    const double start_ms = ms_since(begun);
+    const auto folder = std::filesystem::temp_directory_path();
+    const std::string midi = (folder / "vorn_bench_job.mid").string();
+    const std::string pdf = (folder / "vorn_bench_job.pdf").string();
+    write_job_midi(midi, pages);
+    Phases phases;
+    int64_t jobs = 0;
+    for (auto _ : state) {
+        if (const char *failed = run_job(midi, pdf, pages * MEASURES_PER_PAGE, &phases)) {
+            state.SkipWithError((std::string(failed) + " failed").c_str());
+            break;
+        }
+        ++jobs;
+    }
+    const double n = double(jobs ? jobs : 1);
+    state.counters["start_ms"] = start_ms; // the first run of the process only
+    state.counters["new_piece_ms"] = phases.new_piece / n;
+    state.counters["import_ms"] = phases.import / n;
+    state.counters["print_ms"] = phases.print / n;
+    state.counters["print_ms_per_page"] = phases.print / n / pages;
+    state.counters["pages"] = page_count;
+    std::filesystem::remove(midi);
+    std::filesystem::remove(pdf);
+}
+BENCHMARK(BM_ImportPrint)->Arg(8)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The whole job once, on a file --write-midi made of that many pages, from
+// the process's start.
+int whole_job(const char *midi, const char *pdf, int pages)
+{
+    const Clock::time_point begun = Clock::now();
+    if (pages < 1 || !start_program())
+        return 2;
+    const double start_ms = ms_since(begun);
+    Phases phases;
+    const char *failed = run_job(std::filesystem::absolute(midi).string(), std::filesystem::absolute(pdf).string(),
+                                 pages * MEASURES_PER_PAGE, &phases);
+    if (failed)
+        std::fprintf(stderr, "%s failed\n", failed);
+    std::fprintf(stderr, "start %.1f ms, new piece %.1f ms, import %.1f ms, print %.1f ms\n", start_ms,
+                 phases.new_piece, phases.import, phases.print);
+    return failed ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 5 && std::strcmp(argv[1], "--whole-job") == 0)
+        return whole_job(argv[2], argv[3], std::atoi(argv[4]));
+    if (argc == 4 && std::strcmp(argv[1], "--write-midi") == 0)
+        return write_job_midi(argv[2], std::atoi(argv[3])) ? 0 : 1;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
