@@ -38,21 +38,27 @@ Node signature_node(int k)
         while (back(first) && header_kind(kind(back(first))))
             first = back(first);
     Node later = NIL;
+    bool later_ahead = false;
     for (Node n = first; n && header_kind(kind(n)); n = next(n)) {
         if (kind(n) == k) {
             if (ahead)
                 S.last[v] = n;
             return n;
         }
-        if (!later && signature_rank(kind(n)) > signature_rank(k))
+        if (!later && signature_rank(kind(n)) > signature_rank(k)) {
             later = n;
+            later_ahead = ahead;
+        }
         ahead = ahead || n == S.last[v];
     }
     Node made = newOrlan(k, 0);
-    if (later && back(later) != S.last[v])
-        insertvc(made, back(later));
-    else
+    if (!later || back(later) == S.last[v]) {
         niff_append(made);
+        return made;
+    }
+    insertvc(made, back(later));
+    if (later_ahead)
+        S.last[v] = made;
     return made;
 }
 

@@ -1,16 +1,18 @@
 // Part of a page as an EPS, through the print dialog the user meets: a
 // rectangle marked with a Ctrl+Alt+Shift drag across the first staff of the
-// example piece, File > Print, the dialog's Selection choice made with its
-// key, the output sent to a file, then the EPS file named and the preview
-// question answered, all with real input on a desktop of its own.
+// example piece, File > Print from the menu bar, the dialog's Selection
+// choice clicked and the output file typed, then the EPS file named and the
+// preview question answered, all with real input on a desktop of its own.
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "desktop.h"
 #include "support/eps_check.h"
@@ -118,16 +120,16 @@ TEST(PrintSelectionScenario, RealDialogOffersSelectionAndWritesTheEps)
         desktop.wait_until([&] { return (dialog = desktop.window_titled("Print")) != 0; }, 8000);
     }
     ASSERT_TRUE(dialog) << "no print dialog\n" << errors();
-    // The print range is among the dialog's options; Selection is the
-    // fourth choice of the range, below "Print all", "Pages from" and
-    // "Pages"; the output file field is under the printer's name, which
-    // without a printer is Print to File.
+    // The print range is among the dialog's options (Options >>); its
+    // Selection choice, the fourth below "Print all", "Pages from" and
+    // "Pages", has no key of its own and is clicked where the dialog shows
+    // it. Without a printer the printer is Print to File, whose Output file
+    // field Alt+F reaches.
     ASSERT_TRUE(desktop.keys("alt+o"));
     QThread::msleep(1000);
     const QPoint in_dialog = desktop.content_offset(dialog);
     ASSERT_TRUE(desktop.click(dialog, 39 - in_dialog.x(), 315 - in_dialog.y()));
-    ASSERT_TRUE(desktop.click(dialog, 200 - in_dialog.x(), 138 - in_dialog.y()));
-    ASSERT_TRUE(desktop.keys("ctrl+a"));
+    ASSERT_TRUE(desktop.keys("alt+f ctrl+a"));
     ASSERT_TRUE(desktop.type(out.filePath("print.pdf")));
     desktop.screenshot(dialog, "scenario_print_selection_dialog");
     ASSERT_TRUE(confirm(desktop, dialog)) << errors();
