@@ -20,9 +20,13 @@ bool header_kind(int k)
     return k == CLEF || k == KEYSIG || k == TIMESIG || k == PRINT || k == BEAMING || k == NIFFT || k == NIFFX;
 }
 
+// Clef, key and time signature stand in this order at a system's start,
+// whatever order the file gives them in.
+int signature_rank(int k) { return k == CLEF ? 0 : k == KEYSIG ? 1 : k == TIMESIG ? 2 : -1; }
+
 // The node of kind k in the run of signatures around the insertion point
 // (the insertion point moves to it when it lies ahead), or a new one
-// appended there.
+// appended there, or put before a signature of the run that follows it.
 Node signature_node(int k)
 {
     const int16_t v = niff_voice();
@@ -33,16 +37,28 @@ Node signature_node(int k)
     else
         while (back(first) && header_kind(kind(back(first))))
             first = back(first);
+    Node later = NIL;
+    bool later_ahead = false;
     for (Node n = first; n && header_kind(kind(n)); n = next(n)) {
         if (kind(n) == k) {
             if (ahead)
                 S.last[v] = n;
             return n;
         }
+        if (!later && signature_rank(kind(n)) > signature_rank(k)) {
+            later = n;
+            later_ahead = ahead;
+        }
         ahead = ahead || n == S.last[v];
     }
     Node made = newOrlan(k, 0);
-    niff_append(made);
+    if (!later || back(later) == S.last[v]) {
+        niff_append(made);
+        return made;
+    }
+    insertvc(made, back(later));
+    if (later_ahead)
+        S.last[v] = made;
     return made;
 }
 

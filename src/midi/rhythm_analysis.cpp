@@ -123,8 +123,13 @@ bool analyze_rhythm()
     set_rbeatlen(head, in_beat_units(std::max<int64_t>(0, offset), 0));
     // The time before the first note is a rest when it shares the first
     // note's beat and is longer than the tolerance; otherwise a lead-in.
+    // A file's grid starts with the file, so there it is a rest also when
+    // the first note begins the next beat: an eighth rest before a note on
+    // the second eighth beat is music, not a count-in.
+    const RecordSettings &s = record_settings_now();
+    const bool file_grid = r.import && !s.start_on_first_note && !s.foot_switch;
     const int32_t tolerance_units = in_beat_units(r.tolerance, 0);
-    const bool rest = !rnewbeat(next(head)) && rbeatlen(head) > tolerance_units;
+    const bool rest = (file_grid || !rnewbeat(next(head))) && rbeatlen(head) > tolerance_units;
     set_rkey(head, rest ? RNOTE_REST : RNOTE_LEAD_IN);
     int32_t b = 0;
     bool asked = false;

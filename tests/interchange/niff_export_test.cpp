@@ -744,7 +744,7 @@ TEST_F(NiffExportTest, SmallPieceRoundTripsAsItWas)
     ASSERT_EQ(dumps.size(), 1u);
     // The second system restates clef and key, not the time signature.
     EXPECT_EQ(dumps[0], "| VPiano P0 C0 K0/0 T3/4 n3:35 n3:36 n4:37 n4:38+ n4:40 B r2 B n3:35 n3:36 n3:38 B n3:38 "
-                        "A 'dolce' n3:39 n3:40 B r2 B r2 B r2 B r2 B | K0/0 C0 n2:35. B r2 B |");
+                        "A 'dolce' n3:39 n3:40 B r2 B r2 B r2 B r2 B | C0 K0/0 n2:35. B r2 B |");
     EXPECT_EQ(marks(), before);
     EXPECT_EQ(option_word(current_context, OPT_PAGE_WIDTH), 83);
     EXPECT_EQ(option_word(current_context, OPT_PAGE_HEIGHT), 117);

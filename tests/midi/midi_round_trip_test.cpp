@@ -55,7 +55,8 @@ protected:
 } // namespace
 
 // One voice of plain and dotted values, rests and a chord, no tempo mark,
-// every volume the template's, in a simple and a compound time.
+// every volume the template's, in a simple and a compound time, and a
+// piece that starts with a rest.
 TEST_F(MidiRoundTrip, ExportImportExportGivesTheSameFile)
 {
     struct Case {
@@ -67,6 +68,11 @@ TEST_F(MidiRoundTrip, ExportImportExportGivesTheSameFile)
              v.note(3, 35).note(3, 36).dots(1).note(4, 37).rest(3).bar();
              v.note(2, 35).chord(2, 37).chord(2, 39).note(3, 38).rest(4).note(4, 40).bar();
              v.note(1, 42).bar();
+         }},
+        // Begun off the beat, after an eighth rest.
+        {4, 4, [](VoiceBuilder &v) {
+             v.rest(4).note(4, 37).note(3, 38).note(2, 40).bar();
+             v.note(1, 35).bar();
          }},
         {6, 8, [](VoiceBuilder &v) {
              v.note(3, 39).dots(1).note(4, 38).note(4, 37).note(4, 36).bar();

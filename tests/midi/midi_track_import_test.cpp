@@ -214,7 +214,7 @@ TEST_F(MidiTrackImport, EveryNoteOfEveryTrackArrives)
     const std::vector<Case> cases = read_cases();
     ASSERT_GE(cases.size(), 21u);
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.file + " track " + std::to_string(c.track));
+        SCOPED_TRACE(c.file + " track " + std::to_string(c.track) + " metronome " + std::to_string(c.metronome));
         record_settings = RecordSettings{};
         VoiceBuilder &v = piece_of(c.meters, 3);
         ScriptedAlerts alerts;

@@ -346,6 +346,34 @@ bool Desktop::keys(const QString &keys)
     return run_tool(QStringList{"xdotool", "key", "--delay", "250"} + keys.split(' '));
 }
 
+bool Desktop::type(const QString &text)
+{
+    return run_tool({"xdotool", "type", "--delay", "40", text});
+}
+
+bool Desktop::drag(Window w, QPoint from, QPoint to, const QString &held)
+{
+    // In steps, with pauses, as a hand moves: the program follows the
+    // button while it is down.
+    const QString window = QString::number(w);
+    QStringList command{"xdotool", "mousemove", "--sync", "--window", window, QString::number(from.x()),
+                        QString::number(from.y()), "keydown", held, "sleep", "0.3", "mousedown", "1"};
+    for (int step = 1; step <= 8; ++step) {
+        const QPoint at = from + (to - from) * step / 8;
+        command << "sleep" << "0.1" << "mousemove" << "--sync" << "--window" << window << QString::number(at.x())
+                << QString::number(at.y());
+    }
+    command << "sleep" << "0.3" << "mouseup" << "1" << "keyup" << held;
+    return run_tool(command);
+}
+
+QPoint Desktop::content_offset(Window w) const
+{
+    auto extents = property_longs(display_, w, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+    extents.resize(4, 0);
+    return QPoint(int(extents[0]), int(extents[2]));
+}
+
 bool Desktop::resize(Window w, int width, int height)
 {
     return run_tool({"xdotool", "windowsize", QString::number(w), QString::number(width), QString::number(height)});

@@ -6,6 +6,7 @@
 // transient owners, geometry, screenshots). Everything started is ended
 // when the desktop goes, also after a failed check.
 #include <QImage>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -69,6 +70,14 @@ public:
     // Real input through the X server, as a user gives it.
     bool click(Window w, int x, int y);
     bool keys(const QString &keys);
+    // Text typed into the field that has the keys.
+    bool type(const QString &text);
+    // A drag with the first button from one point of the window to
+    // another, with the modifier keys held ("ctrl+alt+shift").
+    bool drag(Window w, QPoint from, QPoint to, const QString &held);
+    // Where the window's own (0, 0) lies in its screenshot: the window
+    // manager's left and top decoration.
+    QPoint content_offset(Window w) const;
     bool resize(Window w, int width, int height);
 
     // A window's content as the screen shows it; kept as a test artifact.

@@ -4,7 +4,8 @@
 // answered with Selection and a file, the EPS file is named and the preview
 // question answered Yes. The child notes what it saw; the parent checks the
 // file's preview header, its bounding box against the marked rectangle, and
-// that Ghostscript renders the selection at that size.
+// that Ghostscript renders the selection at that size. The print dialog is
+// answered in code here; the scenario tests meet the real one.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -12,12 +13,10 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPrinter>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "model/alerts.h"
 #include "model/fields.h"
@@ -26,6 +25,7 @@
 #include "model/view_state.h"
 #include "shell/menu_bar.h"
 #include "shell/menu_items.h"
+#include "support/eps_check.h"
 #include "support/xvfb_child.h"
 #include "support/xvfb_script.h"
 #include "toolbox/files.h"
@@ -65,13 +65,6 @@ AlertAnswer answer_yes(const AlertView &alert)
 {
     std::fprintf(stderr, "alert %d answered Yes: %s\n", alert.alert_id, alert.text.c_str());
     return {1, false};
-}
-
-uint32_t le32(const QByteArray &b, int at)
-{
-    uint32_t v = 0;
-    std::memcpy(&v, b.constData() + at, 4);
-    return v;
 }
 
 } // namespace
@@ -137,34 +130,14 @@ TEST(PrintSelection, MarkedRectangleBecomesAnEpsFromTheMenus)
     ASSERT_GT(width, 10);
     ASSERT_GT(height, 10);
 
-    QFile eps(work.filePath("selection.eps"));
-    ASSERT_TRUE(eps.open(QIODevice::ReadOnly));
-    const QByteArray bytes = eps.readAll();
-    ASSERT_GT(bytes.size(), 32);
-    EXPECT_EQ(bytes.left(4), QByteArray("\xC5\xD0\xD3\xC6", 4));
-    const uint32_t ps_length = le32(bytes, 8), tiff_start = le32(bytes, 20), tiff_length = le32(bytes, 24);
-    EXPECT_EQ(le32(bytes, 4), 32u);
-    EXPECT_EQ(tiff_start, 32 + ps_length);
-    EXPECT_EQ(tiff_start + tiff_length, uint32_t(bytes.size())) << "a TIFF preview ends the file";
-    EXPECT_GT(tiff_length, 202u);
-    const QByteArray ps = bytes.mid(32, int(ps_length));
-    const int at = ps.indexOf("%%BoundingBox: ");
-    ASSERT_GE(at, 0);
-    int llx = 0, lly = 0, urx = 0, ury = 0;
-    ASSERT_EQ(std::sscanf(ps.constData() + at, "%%%%BoundingBox: %d %d %d %d", &llx, &lly, &urx, &ury), 4);
-    EXPECT_EQ(urx - llx, width);
-    EXPECT_EQ(ury - lly, height);
+    const EpsFile eps = read_eps(work.filePath("selection.eps"));
+    EXPECT_EQ(eps.faults.toStdString(), "");
+    EXPECT_EQ(eps.box, QSize(width, height));
 
     // Ghostscript renders the selection at its size, with the notes in it.
-    QProcess gs;
-    const QString png = work.filePath("selection.png");
-    gs.start("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pnggray", "-r72", "-dEPSCrop",
-                    "-sOutputFile=" + png, work.filePath("selection.eps")});
-    ASSERT_TRUE(gs.waitForFinished(600000));
-    EXPECT_EQ(gs.exitCode(), 0) << gs.readAllStandardError().toStdString();
-    const QImage shown(png);
-    ASSERT_FALSE(shown.isNull());
+    QString gs_errors;
+    const QImage shown = render_eps(work.filePath("selection.eps"), "print_selection.png", &gs_errors);
+    ASSERT_FALSE(shown.isNull()) << gs_errors.toStdString();
     EXPECT_EQ(shown.size(), QSize(width, height));
     EXPECT_GT(dark_pixels(shown, shown.rect()), 50);
-    keep_child_file(png, "print_selection.png");
 }

@@ -78,6 +78,9 @@ DRUMS = line(0, q(*(["1/2"] * 38)), [(36, 42), 42, (38, 42), 42] * 9 + [36, None
 # a measure.
 PICKUP = [(k, t + 3, v) for k, t, v in MELODY[:12]]
 
+# A line that begins after an eighth rest, off the beat.
+OFFBEAT = line(F(1, 2), q("1/2", 1, 1, 1, 2, 2), [64, 65, 67, 69, 71, 72])
+
 LEGATO = None  # held into the next note when one follows at once
 
 TRACKS = [  # (name, channel, notes, played fraction of the value, metronome, triplets)
@@ -177,6 +180,14 @@ def write_files():
                                 + events(DRUMS, 9, F(1, 5), division)))
     song.save("pickup_format0.mid")
     cases.append(("pickup_format0.mid", 0, EIGHTH_BEAT, 0, 0, division, PICKUP))
+
+    # Format 0: the off-beat line alone, over an eighth and a quarter beat.
+    division = 480
+    song = mido.MidiFile(type=0, ticks_per_beat=division)
+    song.tracks.append(track_of(meter_events(division) + events(OFFBEAT, 0, F(9, 10), division)))
+    song.save("offbeat_format0.mid")
+    for metronome in (EIGHTH_BEAT, QUARTER_BEAT):
+        cases.append(("offbeat_format0.mid", 0, metronome, 0, 0, division, OFFBEAT))
 
     with open("import_cases.txt", "w") as f:
         for name, number, metronome, triplets, channel, division, notes in cases:

@@ -1,0 +1,166 @@
+// Part of a page as an EPS, through the print dialog the user meets: a
+// rectangle marked with a Ctrl+Alt+Shift drag across the first staff of the
+// example piece, File > Print from the menu bar, the dialog's Selection
+// choice clicked and the output file typed, then the EPS file named and the
+// preview question answered, all with real input on a desktop of its own.
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "desktop.h"
+#include "support/eps_check.h"
+#include "support/xvfb_script.h"
+
+namespace {
+
+QString example_piece() { return qEnvironmentVariable("VORN_SOURCE_DIR") + "/examples/example.vrn"; }
+
+// Rows of the image dark over more than a quarter of its width: staff
+// lines and page edges.
+std::vector<int> long_dark_rows(const QImage &image)
+{
+    std::vector<int> rows;
+    for (int y = 0; y < image.height(); ++y) {
+        int dark = 0;
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 128;
+        if (dark > image.width() / 4)
+            rows.push_back(y);
+    }
+    return rows;
+}
+
+// The first staff: five dark rows at one spacing. Its top and bottom
+// line, or an empty pair.
+std::pair<int, int> first_staff(const std::vector<int> &rows)
+{
+    for (size_t i = 0; i + 4 < rows.size(); ++i) {
+        const int gap = rows[i + 1] - rows[i];
+        bool even = gap >= 4 && gap <= 24;
+        for (size_t j = 1; even && j < 4; ++j)
+            even = std::abs(rows[i + j + 1] - rows[i + j] - gap) <= 1;
+        if (even)
+            return {rows[i], rows[i + 4]};
+    }
+    return {0, 0};
+}
+
+// The box of the page's white that turned black between two pictures of
+// one window, in the rows given (the menus' enabling changes other pixels).
+QRect inverted_box(const QImage &before, const QImage &after, int top, int bottom)
+{
+    QRect box;
+    for (int y = std::max(0, top); y < std::min({before.height(), after.height(), bottom}); ++y)
+        for (int x = 0; x < std::min(before.width(), after.width()); ++x)
+            if (qGray(before.pixel(x, y)) > 240 && qGray(after.pixel(x, y)) < 16)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// Presses Return until the dialog is gone: the first Return may only close
+// a field's completion list.
+bool confirm(Desktop &desktop, Window dialog)
+{
+    for (int attempt = 0; attempt < 3 && desktop.viewable(dialog); ++attempt) {
+        if (!desktop.keys("Return"))
+            return false;
+        desktop.wait_until([&] { return !desktop.viewable(dialog); }, 3000);
+    }
+    return !desktop.viewable(dialog);
+}
+
+TEST(PrintSelectionScenario, RealDialogOffersSelectionAndWritesTheEps)
+{
+    QTemporaryDir out;
+    const QString eps = out.filePath("selection.eps");
+    Desktop desktop({example_piece()});
+    ASSERT_TRUE(desktop.ok()) << desktop.errors().toStdString();
+    auto errors = [&] { return desktop.errors().toStdString(); };
+    ASSERT_TRUE(desktop.wait_until([&] { return desktop.window_titled("Vorn") != 0; })) << errors();
+    ASSERT_TRUE(desktop.keys("Return"));
+    const Window frame = desktop.frame();
+    ASSERT_TRUE(desktop.wait_until([&] { return !desktop.window_titled("Vorn") && desktop.active() == frame; }))
+        << errors();
+
+    // The rectangle: from the staff's start to its middle, well above and
+    // below it; the marked part of the page shows inverted.
+    QImage before;
+    std::pair<int, int> staff;
+    ASSERT_TRUE(desktop.wait_until([&] {
+        before = desktop.screenshot(frame, "scenario_print_selection_frame");
+        staff = first_staff(long_dark_rows(before));
+        return staff.second > 0;
+    })) << "no staff on the screen";
+    int left = before.width(), right = 0;
+    for (int x = 0; x < before.width(); ++x)
+        if (qGray(before.pixel(x, staff.first)) < 128) {
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    const QPoint offset = desktop.content_offset(frame);
+    const QPoint from(left + 20, staff.first - 40), to((left + right) / 2, staff.second + 40);
+    ASSERT_TRUE(desktop.drag(frame, from - offset, to - offset, "ctrl+alt+shift")) << errors();
+    QRect marked;
+    ASSERT_TRUE(desktop.wait_until([&] {
+        marked = inverted_box(before, desktop.screenshot(frame, "scenario_print_selection_marked"),
+                              staff.first - 100, staff.second + 100);
+        return marked.width() > 40 && marked.height() > 40;
+    })) << "no marked rectangle";
+
+    Window dialog = 0;
+    for (int attempt = 0; attempt < 3 && !dialog; ++attempt) {
+        ASSERT_TRUE(desktop.keys("Escape alt+f p"));
+        desktop.wait_until([&] { return (dialog = desktop.window_titled("Print")) != 0; }, 8000);
+    }
+    ASSERT_TRUE(dialog) << "no print dialog\n" << errors();
+    // The print range is among the dialog's options (Options >>); its
+    // Selection choice, the fourth below "Print all", "Pages from" and
+    // "Pages", has no key of its own and is clicked where the dialog shows
+    // it. Without a printer the printer is Print to File, whose Output file
+    // field Alt+F reaches.
+    ASSERT_TRUE(desktop.keys("alt+o"));
+    QThread::msleep(1000);
+    const QPoint in_dialog = desktop.content_offset(dialog);
+    ASSERT_TRUE(desktop.click(dialog, 39 - in_dialog.x(), 315 - in_dialog.y()));
+    ASSERT_TRUE(desktop.keys("alt+f ctrl+a"));
+    ASSERT_TRUE(desktop.type(out.filePath("print.pdf")));
+    desktop.screenshot(dialog, "scenario_print_selection_dialog");
+    ASSERT_TRUE(confirm(desktop, dialog)) << errors();
+
+    // Selection printed to a file asks for the EPS file, then whether it
+    // gets a preview.
+    Window file_dialog = 0;
+    ASSERT_TRUE(desktop.wait_until([&] { return (file_dialog = desktop.window_titled("Print to what file?")) != 0; }))
+        << "choosing Selection did not ask for the EPS file\n"
+        << errors();
+    ASSERT_TRUE(desktop.type(eps));
+    ASSERT_TRUE(confirm(desktop, file_dialog)) << errors();
+    Window question = 0;
+    ASSERT_TRUE(desktop.wait_until([&] { return (question = desktop.window_titled("Vorn")) != 0; })) << errors();
+    desktop.screenshot(question, "scenario_print_selection_question");
+    ASSERT_TRUE(desktop.keys("Return"));  // Yes
+    ASSERT_TRUE(desktop.wait_until([&] { return !desktop.window_titled("Vorn") && QFileInfo(eps).size() > 0; }))
+        << errors();
+
+    // The EPS holds the marked rectangle: at 100 % a point of the page is a
+    // pixel of the screen, the inverted edge aside.
+    EpsFile read = EpsFile{};
+    ASSERT_TRUE(desktop.wait_until([&] { return (read = read_eps(eps)).faults.isEmpty(); }, 5000))
+        << read.faults.toStdString();
+    EXPECT_NEAR(read.box.width(), marked.width(), 3) << "marked " << marked.width() << "x" << marked.height();
+    EXPECT_NEAR(read.box.height(), marked.height(), 3);
+    QString gs_errors;
+    const QImage shown = render_eps(eps, "scenario_print_selection.png", &gs_errors);
+    ASSERT_FALSE(shown.isNull()) << gs_errors.toStdString();
+    EXPECT_GT(dark_pixels(shown, shown.rect()), 50);
+    EXPECT_FALSE(desktop.internal_report_seen()) << errors();
+}
+
+} // namespace
