@@ -3,6 +3,11 @@
 // on the screen, and a resize by the window manager reaches the program.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <algorithm>
 
 #include "desktop.h"
@@ -41,6 +46,27 @@ bool asks_for_minimise_or_maximise(const std::vector<unsigned long> &hints)
         return true;
     return (hints[1] & (all | minimise_function | maximise_function)) ||
            (hints[2] & (all | minimise_button | maximise_button));
+}
+
+// Pixels that differ between two pictures within an area of both.
+int differing_pixels(const QImage &a, const QImage &b, const QRect &area)
+{
+    const QRect r = area.intersected(a.rect()).intersected(b.rect());
+    int count = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            count += a.pixel(x, y) != b.pixel(x, y);
+    return count;
+}
+
+// The share of pure white pixels along a line of a picture: the page's
+// ground is white, a scroll bar is not.
+double white_share(const QImage &image, QPoint from, QPoint step, int count)
+{
+    int white = 0, seen = 0;
+    for (QPoint p = from; seen < count && image.rect().contains(p); p += step, ++seen)
+        white += (image.pixel(p) & 0xFFFFFF) == 0xFFFFFF;
+    return seen ? double(white) / seen : 1.0;
 }
 
 class Scenario : public ::testing::Test {
@@ -144,6 +170,161 @@ TEST_F(Scenario, PianoWindowStaysAboveTheFrameOnTheScreen)
     EXPECT_TRUE(desktop->wait_until([&] { return desktop->active() == frame; }, 3000));
     EXPECT_TRUE(desktop->above(piano, frame)) << "the frame buried the piano window";
     EXPECT_TRUE(desktop->screen_rect().contains(desktop->outer_rect(piano)));
+}
+
+// A resize by the window manager reaches the music window. With the
+// document window maximized in the frame, the page view takes the frame's
+// new size: the scroll bars stand at its new edges and the page is drawn up
+// to them, with no band left of the old picture; grown back, it shows what
+// it showed before. (The selected note blinks: a few pixels may differ.)
+TEST_F(Scenario, FrameResizeReachesThePageViewAndItsScrollBars)
+{
+    start({example_piece()});
+    ASSERT_TRUE(desktop->wait_until([&] { return desktop->window_titled("Vorn") != 0; })) << errors();
+    ASSERT_TRUE(desktop->keys("Return"));
+    const Window frame = desktop->frame();
+    ASSERT_TRUE(desktop->wait_until([&] { return desktop->active() == frame; })) << errors();
+    // A double click on the document window's title bar (below the menu bar)
+    // maximizes it; the frame's title then names it.
+    ASSERT_TRUE(desktop->click(frame, 300, 31, 2));
+    ASSERT_TRUE(desktop->wait_until([&] { return desktop->title(frame).contains("["); }, 8000))
+        << "the document window was not maximized\n"
+        << errors();
+    constexpr int blink = 400, menu_bar = 40, bar_room = 24;
+    QImage reference;
+    ASSERT_TRUE(desktop->wait_until([&] {
+        QImage now = desktop->screenshot(frame, "scenario_resize_before", false);
+        const bool settled = !reference.isNull() && differing_pixels(now, reference, now.rect()) < blink;
+        reference = now;
+        return settled;
+    }));
+    const QSize full = reference.size();
+
+    ASSERT_TRUE(desktop->resize(frame, 420, 360));
+    QImage small;
+    EXPECT_TRUE(desktop->wait_until(
+        [&] {
+            small = desktop->screenshot(frame, "scenario_resize_small", false);
+            const int w = small.width(), h = small.height();
+            const QRect page(0, menu_bar, w - bar_room, h - menu_bar - bar_room);
+            return small.size() == QSize(420, 360) && differing_pixels(small, reference, page) < blink &&
+                   white_share(small, {w - 6, menu_bar + 20}, {0, 1}, h - menu_bar - 60) < 0.2 &&
+                   white_share(small, {10, h - 6}, {1, 0}, w - 40) < 0.2;
+        },
+        8000))
+        << "after the frame shrank, the page or its scroll bars are not where they belong";
+
+    ASSERT_TRUE(desktop->resize(frame, full.width(), full.height()));
+    EXPECT_TRUE(desktop->wait_until(
+        [&] {
+            QImage now = desktop->screenshot(frame, "scenario_resize_back", false);
+            return now.size() == full && differing_pixels(now, reference, QRect(0, menu_bar, full.width(), full.height())) < blink;
+        },
+        8000))
+        << "grown back, the page view differs from before";
+}
+
+// The piano window's own drawing does not follow the page's display scale:
+// after Enlarge (File > Layout...) it keeps its place, its size and its
+// look. Switching to the annotation palette and back redraws it.
+TEST_F(Scenario, PianoWindowKeepsItsLookWhenThePageIsEnlarged)
+{
+    start({example_piece()});
+    ASSERT_TRUE(desktop->wait_until([&] { return desktop->window_titled("Vorn") != 0; })) << errors();
+    ASSERT_TRUE(desktop->keys("Return"));
+    Window piano = 0;
+    ASSERT_TRUE(desktop->wait_until([&] { return (piano = desktop->window_titled("Piano")) != 0; })) << errors();
+    ASSERT_TRUE(desktop->wait_until([&] { return desktop->active() == desktop->frame(); })) << errors();
+    auto redraw = [&] {
+        ASSERT_TRUE(desktop->click(piano, 8, 23));  // T: the annotation palette
+        ASSERT_TRUE(desktop->wait_until([&] { return desktop->title(piano).contains("Annotation"); })) << errors();
+        ASSERT_TRUE(desktop->click(piano, 8, 8));  // M: the piano again
+        ASSERT_TRUE(desktop->wait_until([&] { return desktop->title(piano).contains("Piano"); })) << errors();
+    };
+    auto settled_look = [&](const char *artifact) {
+        QImage last, now;
+        desktop->wait_until([&] {
+            last = now;
+            now = desktop->screenshot(piano, artifact, false);
+            return !last.isNull() && last == now;
+        });
+        return now;
+    };
+    // The Layout dialog at the display scale it has (Normal), then Enlarge.
+    auto layout = [&](bool enlarge) {
+        Window dialog = 0;
+        ASSERT_TRUE(desktop->keys("alt+f l"));
+        ASSERT_TRUE(desktop->wait_until([&] { return (dialog = desktop->window_titled("Layout")) != 0; }))
+            << errors();
+        if (enlarge) {
+            ASSERT_TRUE(desktop->click(dialog, 150, 249));
+        }
+        ASSERT_TRUE(desktop->click(dialog, 496, 289));  // OK
+        ASSERT_TRUE(desktop->wait_until([&] { return !desktop->window_titled("Layout"); })) << errors();
+        redraw();
+    };
+    layout(false);
+    const QImage before = settled_look("scenario_piano_normal");
+    const QRect place = desktop->outer_rect(piano);
+    layout(true);
+    const QImage after = settled_look("scenario_piano_enlarged");
+    EXPECT_EQ(desktop->outer_rect(piano), place);
+    // The keys with the rest, the mark buttons and the accidentals; the
+    // buttons in between (note values, Add, tuplet) are drawn empty or not
+    // as the selection allows, which a format may change.
+    for (const QRect &area : {QRect(0, 0, 503, 26), QRect(0, 31, 137, 29), QRect(356, 31, 101, 29)})
+        EXPECT_EQ(differing_pixels(before, after, area), 0) << "the piano window's symbols changed size";
+}
+
+// Printing to a file that is there already asks first, in a question that
+// stands above the print dialog and the frame and has the keys; answered
+// No, the file is left as it was.
+TEST_F(Scenario, PrintingOverAFileAsksFirst)
+{
+    start({example_piece()});
+    ASSERT_TRUE(desktop->wait_until([&] { return desktop->window_titled("Vorn") != 0; })) << errors();
+    ASSERT_TRUE(desktop->keys("Return"));
+    const Window frame = desktop->frame();
+    ASSERT_TRUE(desktop->wait_until([&] { return desktop->active() == frame; })) << errors();
+    Window dialog = 0;
+    auto open_print_dialog = [&] {
+        dialog = 0;
+        ASSERT_TRUE(desktop->keys("alt+f p"));
+        ASSERT_TRUE(desktop->wait_until([&] { return (dialog = desktop->window_titled("Print")) != 0; }))
+            << "no print dialog\n"
+            << errors();
+    };
+    const QDir home(desktop->home());
+    open_print_dialog();
+    ASSERT_TRUE(desktop->keys("Return"));
+    // The file is there from the job's start; it is whole once it ends.
+    auto whole_pdf = [&] {
+        const QStringList files = home.entryList({"*.pdf"}, QDir::Files);
+        QFile file(files.isEmpty() ? QString() : home.filePath(files.first()));
+        return file.open(QIODevice::ReadOnly) && file.readAll().trimmed().endsWith("%%EOF");
+    };
+    ASSERT_TRUE(desktop->wait_until([&] { return !desktop->window_titled("Print") && whole_pdf(); }))
+        << "printing to the offered file made none\n"
+        << errors();
+    const QFileInfo printed(home.filePath(home.entryList({"*.pdf"}, QDir::Files).first()));
+    const QDateTime written = printed.lastModified();
+
+    open_print_dialog();
+    ASSERT_TRUE(desktop->keys("Return"));
+    Window question = 0;
+    ASSERT_TRUE(desktop->wait_until([&] {
+        question = desktop->window_titled("Print");
+        return question && question != dialog;
+    })) << "printing over " << printed.fileName().toStdString() << " did not ask";
+    EXPECT_TRUE(desktop->above(question, dialog) && desktop->above(question, frame));
+    EXPECT_TRUE(desktop->wait_until([&] { return desktop->active() == question; }, 3000));
+    EXPECT_TRUE(desktop->wait_until([&] { return shows_text(desktop->screenshot(question, "scenario_overwrite")); }));
+    ASSERT_TRUE(desktop->keys("Escape"));
+    EXPECT_TRUE(desktop->wait_until([&] { return desktop->window_titled("Print") == dialog; }))
+        << "answered No, the print dialog should stay";
+    ASSERT_TRUE(desktop->keys("Escape"));
+    EXPECT_TRUE(desktop->wait_until([&] { return !desktop->window_titled("Print"); }));
+    EXPECT_EQ(QFileInfo(printed.filePath()).lastModified(), written) << "the file was written over";
 }
 
 } // namespace
