@@ -48,14 +48,15 @@ bool asks_for_minimise_or_maximise(const std::vector<unsigned long> &hints)
            (hints[2] & (all | minimise_button | maximise_button));
 }
 
-// Pixels that differ between two pictures within an area of both.
-int differing_pixels(const QImage &a, const QImage &b, const QRect &area)
+// Pixels of a within an area that differ from those of b there, or from
+// those of b that lie lower by dy.
+int differing_pixels(const QImage &a, const QImage &b, const QRect &area, int dy = 0)
 {
-    const QRect r = area.intersected(a.rect()).intersected(b.rect());
+    const QRect r = area.intersected(a.rect()).intersected(b.rect().translated(0, -dy));
     int count = 0;
     for (int y = r.top(); y <= r.bottom(); ++y)
         for (int x = r.left(); x <= r.right(); ++x)
-            count += a.pixel(x, y) != b.pixel(x, y);
+            count += a.pixel(x, y) != b.pixel(x, y + dy);
     return count;
 }
 
@@ -174,9 +175,10 @@ TEST_F(Scenario, PianoWindowStaysAboveTheFrameOnTheScreen)
 
 // A resize by the window manager reaches the music window. With the
 // document window maximized in the frame, the page view takes the frame's
-// new size: the scroll bars stand at its new edges and the page is drawn up
-// to them, with no band left of the old picture; grown back, it shows what
-// it showed before. (The selected note blinks: a few pixels may differ.)
+// new size: the scroll bars stand at its new edges, and a step of the
+// vertical bar moves all the page in view, up to the bar (no band keeps the
+// old picture). Grown back, it shows what it showed before. (The selected
+// note blinks: a few pixels may differ.)
 TEST_F(Scenario, FrameResizeReachesThePageViewAndItsScrollBars)
 {
     start({example_piece()});
@@ -190,35 +192,49 @@ TEST_F(Scenario, FrameResizeReachesThePageViewAndItsScrollBars)
     ASSERT_TRUE(desktop->wait_until([&] { return desktop->title(frame).contains("["); }, 8000))
         << "the document window was not maximized\n"
         << errors();
-    constexpr int blink = 400, menu_bar = 40, bar_room = 24;
-    QImage reference;
-    ASSERT_TRUE(desktop->wait_until([&] {
-        QImage now = desktop->screenshot(frame, "scenario_resize_before", false);
-        const bool settled = !reference.isNull() && differing_pixels(now, reference, now.rect()) < blink;
-        reference = now;
-        return settled;
-    }));
+    constexpr int blink = 300, menu_bar = 40, step = 16;
+    auto settled = [&](const char *artifact) {
+        QImage last, now;
+        desktop->wait_until([&] {
+            last = now;
+            now = desktop->screenshot(frame, artifact, false);
+            return !last.isNull() && last.size() == now.size() &&
+                   differing_pixels(now, last, now.rect()) < blink;
+        });
+        return now;
+    };
+    const QImage reference = settled("scenario_resize_before");
     const QSize full = reference.size();
 
-    ASSERT_TRUE(desktop->resize(frame, 420, 360));
-    QImage small;
+    // The staff comes to lie just above the horizontal scroll bar.
+    ASSERT_TRUE(desktop->resize(frame, 420, 150));
+    ASSERT_TRUE(desktop->wait_until([&] { return desktop->outer_rect(frame).height() < 200; }));
+    const QImage small = settled("scenario_resize_small");
+    const int w = small.width(), h = small.height();
+    // The scroll bars' width: the white corner box where they meet.
+    int bar = 0;
+    while (bar < h / 2 && (small.pixel(w - 3, h - 1 - bar) & 0xFFFFFF) == 0xFFFFFF)
+        ++bar;
+    ASSERT_GT(bar, 6) << "no corner box at the bottom right";
+    EXPECT_LT(white_share(small, {w - bar / 2, menu_bar}, {0, 1}, h - menu_bar - bar), 0.2) << "no vertical scroll bar at the right edge";
+    EXPECT_LT(white_share(small, {10, h - bar / 2}, {1, 0}, w - 10 - bar), 0.2) << "no horizontal scroll bar at the bottom";
+    EXPECT_LT(differing_pixels(small, reference, QRect(0, menu_bar, w - bar, h - menu_bar - bar)), blink);
+
+    ASSERT_TRUE(desktop->click(frame, w - bar / 2, h - bar - bar / 2));  // the down arrow
     EXPECT_TRUE(desktop->wait_until(
         [&] {
-            small = desktop->screenshot(frame, "scenario_resize_small", false);
-            const int w = small.width(), h = small.height();
-            const QRect page(0, menu_bar, w - bar_room, h - menu_bar - bar_room);
-            return small.size() == QSize(420, 360) && differing_pixels(small, reference, page) < blink &&
-                   white_share(small, {w - 6, menu_bar + 20}, {0, 1}, h - menu_bar - 60) < 0.2 &&
-                   white_share(small, {10, h - 6}, {1, 0}, w - 40) < 0.2;
+            QImage now = desktop->screenshot(frame, "scenario_resize_scrolled", false);
+            return differing_pixels(now, small, QRect(0, menu_bar, w - bar, h - menu_bar - bar - step), step) < blink;
         },
         8000))
-        << "after the frame shrank, the page or its scroll bars are not where they belong";
+        << "a step down did not move the whole view by the step";
 
     ASSERT_TRUE(desktop->resize(frame, full.width(), full.height()));
     EXPECT_TRUE(desktop->wait_until(
         [&] {
             QImage now = desktop->screenshot(frame, "scenario_resize_back", false);
-            return now.size() == full && differing_pixels(now, reference, QRect(0, menu_bar, full.width(), full.height())) < blink;
+            return now.size() == full &&
+                   differing_pixels(now, reference, QRect(0, menu_bar, full.width(), full.height())) < blink;
         },
         8000))
         << "grown back, the page view differs from before";
