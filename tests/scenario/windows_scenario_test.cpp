@@ -70,6 +70,19 @@ double white_share(const QImage &image, QPoint from, QPoint step, int count)
     return seen ? double(white) / seen : 1.0;
 }
 
+// A window's content once it has stopped changing: two screenshots in a
+// row that differ in no more than `slack` pixels (a blinking caret).
+QImage settled_content(Desktop &desktop, Window w, const char *artifact, int slack)
+{
+    QImage last, now;
+    desktop.wait_until([&] {
+        last = now;
+        now = desktop.screenshot(w, artifact, false);
+        return !last.isNull() && last.size() == now.size() && differing_pixels(now, last, now.rect()) <= slack;
+    });
+    return now;
+}
+
 class Scenario : public ::testing::Test {
 protected:
     void start(const QStringList &args)
@@ -88,6 +101,16 @@ protected:
         desktop.reset();
     }
     std::string errors() const { return desktop->errors().toStdString(); }
+
+    // Starts on the example and answers the start-up alert; the frame then
+    // has the keys.
+    void start_past_alert()
+    {
+        start({example_piece()});
+        ASSERT_TRUE(desktop->wait_until([&] { return desktop->window_titled("Vorn") != 0; })) << errors();
+        ASSERT_TRUE(desktop->keys("Return"));
+        ASSERT_TRUE(desktop->wait_until([&] { return desktop->active() == desktop->frame(); })) << errors();
+    }
 
     // Clicks the frame's document area, as a user does who wants to get on.
     void click_frame()
@@ -181,28 +204,19 @@ TEST_F(Scenario, PianoWindowStaysAboveTheFrameOnTheScreen)
 // note blinks: a few pixels may differ.)
 TEST_F(Scenario, FrameResizeReachesThePageViewAndItsScrollBars)
 {
-    start({example_piece()});
-    ASSERT_TRUE(desktop->wait_until([&] { return desktop->window_titled("Vorn") != 0; })) << errors();
-    ASSERT_TRUE(desktop->keys("Return"));
+    ASSERT_NO_FATAL_FAILURE(start_past_alert());
     const Window frame = desktop->frame();
-    ASSERT_TRUE(desktop->wait_until([&] { return desktop->active() == frame; })) << errors();
     // A double click on the document window's title bar (below the menu bar)
-    // maximizes it; the frame's title then names it.
-    ASSERT_TRUE(desktop->click(frame, 300, 31, 2));
-    ASSERT_TRUE(desktop->wait_until([&] { return desktop->title(frame).contains("["); }, 8000))
-        << "the document window was not maximized\n"
-        << errors();
+    // maximizes it; the frame's title then names it. On a busy machine the
+    // two clicks may come too far apart: a user then tries again.
+    auto maximized = [&] { return desktop->title(frame).contains("["); };
+    for (int attempt = 0; attempt < 3 && !maximized(); ++attempt) {
+        ASSERT_TRUE(desktop->click(frame, 300, 31, 2));
+        desktop->wait_until(maximized, 4000);
+    }
+    ASSERT_TRUE(maximized()) << "the document window was not maximized\n" << errors();
     constexpr int blink = 300, menu_bar = 40, step = 16;
-    auto settled = [&](const char *artifact) {
-        QImage last, now;
-        desktop->wait_until([&] {
-            last = now;
-            now = desktop->screenshot(frame, artifact, false);
-            return !last.isNull() && last.size() == now.size() &&
-                   differing_pixels(now, last, now.rect()) < blink;
-        });
-        return now;
-    };
+    auto settled = [&](const char *artifact) { return settled_content(*desktop, frame, artifact, blink); };
     const QImage reference = settled("scenario_resize_before");
     const QSize full = reference.size();
 
@@ -216,8 +230,10 @@ TEST_F(Scenario, FrameResizeReachesThePageViewAndItsScrollBars)
     while (bar < h / 2 && (small.pixel(w - 3, h - 1 - bar) & 0xFFFFFF) == 0xFFFFFF)
         ++bar;
     ASSERT_GT(bar, 6) << "no corner box at the bottom right";
-    EXPECT_LT(white_share(small, {w - bar / 2, menu_bar}, {0, 1}, h - menu_bar - bar), 0.2) << "no vertical scroll bar at the right edge";
-    EXPECT_LT(white_share(small, {10, h - bar / 2}, {1, 0}, w - 10 - bar), 0.2) << "no horizontal scroll bar at the bottom";
+    EXPECT_LT(white_share(small, {w - bar / 2, menu_bar}, {0, 1}, h - menu_bar - bar), 0.2)
+        << "no vertical scroll bar at the right edge";
+    EXPECT_LT(white_share(small, {10, h - bar / 2}, {1, 0}, w - 10 - bar), 0.2)
+        << "no horizontal scroll bar at the bottom";
     EXPECT_LT(differing_pixels(small, reference, QRect(0, menu_bar, w - bar, h - menu_bar - bar)), blink);
 
     ASSERT_TRUE(desktop->click(frame, w - bar / 2, h - bar - bar / 2));  // the down arrow
@@ -245,26 +261,14 @@ TEST_F(Scenario, FrameResizeReachesThePageViewAndItsScrollBars)
 // look. Switching to the annotation palette and back redraws it.
 TEST_F(Scenario, PianoWindowKeepsItsLookWhenThePageIsEnlarged)
 {
-    start({example_piece()});
-    ASSERT_TRUE(desktop->wait_until([&] { return desktop->window_titled("Vorn") != 0; })) << errors();
-    ASSERT_TRUE(desktop->keys("Return"));
+    ASSERT_NO_FATAL_FAILURE(start_past_alert());
     Window piano = 0;
     ASSERT_TRUE(desktop->wait_until([&] { return (piano = desktop->window_titled("Piano")) != 0; })) << errors();
-    ASSERT_TRUE(desktop->wait_until([&] { return desktop->active() == desktop->frame(); })) << errors();
     auto redraw = [&] {
         ASSERT_TRUE(desktop->click(piano, 8, 23));  // T: the annotation palette
         ASSERT_TRUE(desktop->wait_until([&] { return desktop->title(piano).contains("Annotation"); })) << errors();
         ASSERT_TRUE(desktop->click(piano, 8, 8));  // M: the piano again
         ASSERT_TRUE(desktop->wait_until([&] { return desktop->title(piano).contains("Piano"); })) << errors();
-    };
-    auto settled_look = [&](const char *artifact) {
-        QImage last, now;
-        desktop->wait_until([&] {
-            last = now;
-            now = desktop->screenshot(piano, artifact, false);
-            return !last.isNull() && last == now;
-        });
-        return now;
     };
     // The Layout dialog at the display scale it has (Normal), then Enlarge.
     auto layout = [&](bool enlarge) {
@@ -280,10 +284,10 @@ TEST_F(Scenario, PianoWindowKeepsItsLookWhenThePageIsEnlarged)
         redraw();
     };
     layout(false);
-    const QImage before = settled_look("scenario_piano_normal");
+    const QImage before = settled_content(*desktop, piano, "scenario_piano_normal", 0);
     const QRect place = desktop->outer_rect(piano);
     layout(true);
-    const QImage after = settled_look("scenario_piano_enlarged");
+    const QImage after = settled_content(*desktop, piano, "scenario_piano_enlarged", 0);
     EXPECT_EQ(desktop->outer_rect(piano), place);
     // The keys with the rest, the mark buttons and the accidentals; the
     // buttons in between (note values, Add, tuplet) are drawn empty or not
@@ -297,11 +301,8 @@ TEST_F(Scenario, PianoWindowKeepsItsLookWhenThePageIsEnlarged)
 // No, the file is left as it was.
 TEST_F(Scenario, PrintingOverAFileAsksFirst)
 {
-    start({example_piece()});
-    ASSERT_TRUE(desktop->wait_until([&] { return desktop->window_titled("Vorn") != 0; })) << errors();
-    ASSERT_TRUE(desktop->keys("Return"));
+    ASSERT_NO_FATAL_FAILURE(start_past_alert());
     const Window frame = desktop->frame();
-    ASSERT_TRUE(desktop->wait_until([&] { return desktop->active() == frame; })) << errors();
     Window dialog = 0;
     auto open_print_dialog = [&] {
         dialog = 0;
