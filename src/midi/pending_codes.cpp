@@ -48,13 +48,13 @@ void draw_pending_codes()
         int16_t param = accidental_param(int16_t(xspacc(template_spacc, i)));
         if (param) {
             MoveTo(x, int16_t(list_strip.bottom - 4));
-            pDrawChar(param, NIL, nullptr, 1);
+            pDrawChar(param, NIL, nullptr, AT_OWN_SIZE);
         }
     }
     for (int16_t cell = 0; cell < SPECIAL_CODES; ++cell) {
         MoveTo(int16_t(KEYBOARD_LEFT + CELL_WIDTH * (cell % GRID_COLUMNS)),
                int16_t(GRID_BASELINE + CELL_WIDTH * (cell / GRID_COLUMNS)));
-        pDrawChar(accidental_param(int16_t(cell + FIRST_SPECIAL_CODE)), NIL, nullptr, 1);
+        pDrawChar(accidental_param(int16_t(cell + FIRST_SPECIAL_CODE)), NIL, nullptr, AT_OWN_SIZE);
     }
     port_changed(PianoWindow);
     SetPort(saved);

@@ -94,7 +94,7 @@ void draw_param_at(int16_t n, int16_t param, int16_t dx, int16_t dy)
     if (!param)
         return;
     label_point(n, dx, dy);
-    pDrawChar(param, NIL, nullptr, 1);
+    pDrawChar(param, NIL, nullptr, AT_OWN_SIZE);
 }
 
 void draw_label(int16_t n)
@@ -203,7 +203,7 @@ void draw_button_label(int16_t number)
     uint8_t charset = port->txCharset, face = port->txFace;
     char digits[8];
     std::snprintf(digits, sizeof digits, "%d", number);
-    pDrawChar(TUPLET_NUMBER_PARAM, NIL, digits, 1);
+    pDrawChar(TUPLET_NUMBER_PARAM, NIL, digits, AT_OWN_SIZE);
     TextFont2(font, charset);
     TextSize(size);
     TextFace(face);
@@ -287,7 +287,7 @@ void show_template()
         Rect box;
         boxnum_to_rect(int16_t(16 + value), &box);
         MoveTo(int16_t(box.right - 7), int16_t(box.bottom - 4));
-        pDrawChar(xdots(template_note) == 1 ? ONE_DOT_PARAM : TWO_DOTS_PARAM, NIL, nullptr, 1);
+        pDrawChar(xdots(template_note) == 1 ? ONE_DOT_PARAM : TWO_DOTS_PARAM, NIL, nullptr, AT_OWN_SIZE);
     }
     for (const FieldButton &f : field_buttons)
         if (template_value(f.field) != 0)

@@ -104,7 +104,7 @@ void draw_piano_key(int16_t key, bool on)
         Rect box{int16_t(right + 4), 5, int16_t(right + 12), 23};
         EraseRect(&box);
         MoveTo(int16_t(right + 4), 18);
-        pDrawChar(QUARTER_REST_PARAM, NIL, nullptr, 1);
+        pDrawChar(QUARTER_REST_PARAM, NIL, nullptr, AT_OWN_SIZE);
     } else {
         int k = key - piano.octave_shift;
         if (k >= LOWEST_KEY && k <= HIGHEST_KEY) {

@@ -179,9 +179,9 @@ void fill_items(bool fields)
 void draw_note(int16_t c, bool dotted, int16_t h, int16_t v)
 {
     MoveTo(h, v);
-    pDrawChar(c <= 0 ? BREVE_CHAR : int16_t(11 + std::min<int16_t>(c, 8)), NIL, nullptr, 1);
+    pDrawChar(c <= 0 ? BREVE_CHAR : int16_t(11 + std::min<int16_t>(c, 8)), NIL, nullptr, AT_OWN_SIZE);
     if (dotted)
-        pDrawChar(DOT_CHAR, NIL, nullptr, 1);
+        pDrawChar(DOT_CHAR, NIL, nullptr, AT_OWN_SIZE);
 }
 
 // The value the per-Minute field holds, when it is one.

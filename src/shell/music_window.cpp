@@ -83,6 +83,10 @@ void size_music_window(int16_t width, int16_t height)
     }
     Rect limits;
     music_window_max_size(&limits);
+    // The music rectangle of the new size is the window's clip from now on:
+    // the one of the old size would keep a grown window's new part blank
+    // (the update's own clip ends with the update).
+    draw_MusicWindow_controls(MusicWindow);
     setup_scroll_bars();
     update_music_window();
 }

@@ -59,7 +59,7 @@ PreviewStaff preview_staff(DialogPtr dialog, int16_t item)
 void preview_char(int16_t pindex, int16_t h, int16_t v, const char *text)
 {
     MoveTo(h, v);
-    pDrawChar(pindex, NIL, text, 1);
+    pDrawChar(pindex, NIL, text, AT_OWN_SIZE);
 }
 
 ArrowWhileOpen::ArrowWhileOpen()

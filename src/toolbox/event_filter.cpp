@@ -251,6 +251,10 @@ bool InputFilter::eventFilter(QObject *obj, QEvent *ev)
             dispatch_event(doc, WM_CLOSE, 0, 0);
             return true;  // the application closes the window itself
         }
+        // Maximized or back, the window's frame changes with its size: sizes
+        // are measured against the frame it has now.
+        if (type == QEvent::Resize)
+            take_document_insets(record_for(doc), sub);
         if (geometry_by_program)
             return false;
         if (type == QEvent::Move)

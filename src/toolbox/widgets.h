@@ -74,6 +74,9 @@ private:
 };
 
 FrameWindow *frame_window();
+// A document window's insets: the frame Qt draws around it now, which a
+// window maximized in the document area does not have.
+void take_document_insets(GrafPtr record, const QMdiSubWindow *sub);
 // Sizes a window port's image to its window, keeping what was drawn.
 void fit_port_image(GrafPtr port, QSize size);
 // While set, moves and resizes come from the layer itself, not the user.

@@ -108,12 +108,18 @@ WindowPtr NewWindow(void *, const Rect *bounds, MacString title, Boolean visible
     frameTopLeft.setY(std::max(0, frameTopLeft.y()));
     sub->setGeometry(QRect(frameTopLeft, contentSize.grownBy(frameMargins)));
     fit_port_image(record, content->size());
-    record->portOffset = {-frameMargins.left(), -frameMargins.top(), frameMargins.right(), frameMargins.bottom()};
+    take_document_insets(record, sub);
     if (visible) {
         sub->show();
         content->setFocus();
     }
     return record;
+}
+
+void take_document_insets(GrafPtr record, const QMdiSubWindow *sub)
+{
+    const QMargins frame = sub->contentsMargins();
+    record->portOffset = {-frame.left(), -frame.top(), frame.right(), frame.bottom()};
 }
 
 void DisposeWindow(WindowPtr window)

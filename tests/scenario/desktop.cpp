@@ -121,13 +121,15 @@ Desktop::Desktop(const QStringList &program_args) : dir_(std::make_unique<QTempo
         return;
     }
 
-    // Fresh settings, no MIDI (an empty sound configuration, so that every
-    // machine greets the start with the same alert), and an internal or fatal report ends the program with
-    // the report on its error output.
+    // A home of its own (files printed go there), fresh settings, no MIDI
+    // (an empty sound configuration, so that every machine greets the start
+    // with the same alert), and an internal or fatal report ends the program
+    // with the report on its error output.
     // VORN_SCENARIO_PROGRAM runs the scenarios on another build of the program.
     const QString program = qEnvironmentVariable("VORN_SCENARIO_PROGRAM", VORN_PROGRAM);
     program_ = start(QStringList{program} + program_args, "program.log",
-                     {"QT_QPA_PLATFORM=xcb", "XDG_CONFIG_HOME=" + (folder_ + "/config").toStdString(),
+                     {"QT_QPA_PLATFORM=xcb", "HOME=" + folder_.toStdString(),
+                      "XDG_CONFIG_HOME=" + (folder_ + "/config").toStdString(),
                       "XDG_DATA_HOME=" + (folder_ + "/data").toStdString(),
                       "XDG_RUNTIME_DIR=" + (folder_ + "/runtime").toStdString(), "VORN_EXIT_ON_INTERNAL_REPORT=1",
                       "ALSA_CONFIG_PATH=" + (folder_ + "/alsa.conf").toStdString()});
@@ -334,10 +336,10 @@ bool Desktop::above(Window a, Window b) const
     return ia != order.end() && ib != order.end() && ia > ib;
 }
 
-bool Desktop::click(Window w, int x, int y)
+bool Desktop::click(Window w, int x, int y, int count)
 {
     return run_tool({"xdotool", "mousemove", "--sync", "--window", QString::number(w), QString::number(x),
-                     QString::number(y), "click", "1"});
+                     QString::number(y), "click", "--repeat", QString::number(count), "1"});
 }
 
 bool Desktop::keys(const QString &keys)
@@ -379,9 +381,15 @@ bool Desktop::resize(Window w, int width, int height)
     return run_tool({"xdotool", "windowsize", QString::number(w), QString::number(width), QString::number(height)});
 }
 
-QImage Desktop::screenshot(Window w, const QString &artifact) const
+QImage Desktop::screenshot(Window w, const QString &artifact, bool decorated) const
 {
-    QRect r = outer_rect(w).intersected(screen_rect());
+    QRect r = outer_rect(w);
+    if (!decorated) {
+        auto extents = values(w, "_NET_FRAME_EXTENTS");
+        extents.resize(4, 0);
+        r.adjust(int(extents[0]), int(extents[2]), -int(extents[1]), -int(extents[3]));
+    }
+    r = r.intersected(screen_rect());
     if (r.isEmpty())
         return {};
     XImage *image = XGetImage(display_, DefaultRootWindow(display_), r.x(), r.y(), unsigned(r.width()),

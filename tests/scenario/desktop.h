@@ -34,6 +34,8 @@ public:
     Desktop &operator=(const Desktop &) = delete;
 
     bool ok() const { return display_ != nullptr && program_ > 0; }
+    // The program's home folder, its own for the scenario.
+    QString home() const { return folder_; }
     // What went wrong while starting, and the program's error output so far.
     QString errors() const;
     // The program's error output holds a report of an internal or fatal
@@ -68,7 +70,7 @@ public:
     bool above(Window a, Window b) const;
 
     // Real input through the X server, as a user gives it.
-    bool click(Window w, int x, int y);
+    bool click(Window w, int x, int y, int count = 1);
     bool keys(const QString &keys);
     // Text typed into the field that has the keys.
     bool type(const QString &text);
@@ -80,8 +82,9 @@ public:
     QPoint content_offset(Window w) const;
     bool resize(Window w, int width, int height);
 
-    // A window's content as the screen shows it; kept as a test artifact.
-    QImage screenshot(Window w, const QString &artifact) const;
+    // A window as the screen shows it, with the window manager's decoration
+    // or without (its content alone); kept as a test artifact.
+    QImage screenshot(Window w, const QString &artifact, bool decorated = true) const;
 
 private:
     pid_t start(const QStringList &command, const QString &log, const std::vector<std::string> &env = {});
