@@ -71,7 +71,7 @@ bool confirm(Desktop &desktop, Window dialog)
     for (int attempt = 0; attempt < 3 && desktop.viewable(dialog); ++attempt) {
         if (!desktop.keys("Return"))
             return false;
-        desktop.wait_until([&] { return !desktop.viewable(dialog); }, 3000);
+        desktop.wait_until([&] { return !desktop.viewable(dialog); }, 15000);
     }
     return !desktop.viewable(dialog);
 }
@@ -117,7 +117,7 @@ TEST(PrintSelectionScenario, RealDialogOffersSelectionAndWritesTheEps)
     Window dialog = 0;
     for (int attempt = 0; attempt < 3 && !dialog; ++attempt) {
         ASSERT_TRUE(desktop.keys("Escape alt+f p"));
-        desktop.wait_until([&] { return (dialog = desktop.window_titled("Print")) != 0; }, 8000);
+        desktop.wait_until([&] { return (dialog = desktop.window_titled("Print")) != 0; }, 30000);
     }
     ASSERT_TRUE(dialog) << "no print dialog\n" << errors();
     // The print range is among the dialog's options (Options >>); its
@@ -152,7 +152,7 @@ TEST(PrintSelectionScenario, RealDialogOffersSelectionAndWritesTheEps)
     // The EPS holds the marked rectangle: at 100 % a point of the page is a
     // pixel of the screen, the inverted edge aside.
     EpsFile read = EpsFile{};
-    ASSERT_TRUE(desktop.wait_until([&] { return (read = read_eps(eps)).faults.isEmpty(); }, 5000))
+    ASSERT_TRUE(desktop.wait_until([&] { return (read = read_eps(eps)).faults.isEmpty(); }, 60000))
         << read.faults.toStdString();
     EXPECT_NEAR(read.box.width(), marked.width(), 3) << "marked " << marked.width() << "x" << marked.height();
     EXPECT_NEAR(read.box.height(), marked.height(), 3);

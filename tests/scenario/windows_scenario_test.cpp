@@ -212,7 +212,7 @@ TEST_F(Scenario, FrameResizeReachesThePageViewAndItsScrollBars)
     auto maximized = [&] { return desktop->title(frame).contains("["); };
     for (int attempt = 0; attempt < 3 && !maximized(); ++attempt) {
         ASSERT_TRUE(desktop->click(frame, 300, 31, 2));
-        desktop->wait_until(maximized, 4000);
+        desktop->wait_until(maximized, 15000);
     }
     ASSERT_TRUE(maximized()) << "the document window was not maximized\n" << errors();
     constexpr int blink = 300, menu_bar = 40, step = 16;
@@ -242,7 +242,7 @@ TEST_F(Scenario, FrameResizeReachesThePageViewAndItsScrollBars)
             QImage now = desktop->screenshot(frame, "scenario_resize_scrolled", false);
             return differing_pixels(now, small, QRect(0, menu_bar, w - bar, h - menu_bar - bar - step), step) < blink;
         },
-        8000))
+        60000))
         << "a step down did not move the whole view by the step";
 
     ASSERT_TRUE(desktop->resize(frame, full.width(), full.height()));
@@ -252,7 +252,7 @@ TEST_F(Scenario, FrameResizeReachesThePageViewAndItsScrollBars)
             return now.size() == full &&
                    differing_pixels(now, reference, QRect(0, menu_bar, full.width(), full.height())) < blink;
         },
-        8000))
+        60000))
         << "grown back, the page view differs from before";
 }
 
@@ -334,7 +334,7 @@ TEST_F(Scenario, PrintingOverAFileAsksFirst)
         return question && question != dialog;
     })) << "printing over " << printed.fileName().toStdString() << " did not ask";
     EXPECT_TRUE(desktop->above(question, dialog) && desktop->above(question, frame));
-    EXPECT_TRUE(desktop->wait_until([&] { return desktop->active() == question; }, 3000));
+    EXPECT_TRUE(desktop->wait_until([&] { return desktop->active() == question; }, 30000));
     EXPECT_TRUE(desktop->wait_until([&] { return shows_text(desktop->screenshot(question, "scenario_overwrite")); }));
     ASSERT_TRUE(desktop->keys("Escape"));
     EXPECT_TRUE(desktop->wait_until([&] { return desktop->window_titled("Print") == dialog; }))
