@@ -95,6 +95,13 @@ TEST_F(Measures, OneMeasureOfRestsFollowsTheTimeSignature)
     EXPECT_EQ(make_measure_rests(4, 6, rests), 0);
     ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_EQ(alerts.shown[0].text, "Insert measures: beat value must be a power of two");
+    // 64 is the shortest beat a measure of rests is made of; 128 is refused.
+    EXPECT_EQ(make_measure_rests(1, 64, rests), 1);
+    EXPECT_EQ(rests[0].lgval, 7);
+    alerts.answer(2);
+    EXPECT_EQ(make_measure_rests(1, 128, rests), 0);
+    ASSERT_EQ(alerts.shown.size(), 2u);
+    EXPECT_EQ(alerts.shown[1].text, "Insert measures: beat value must be a power of two");
 }
 
 TEST_F(Measures, ANewPieceGetsItsMeasuresSystemsAndPagesAndPartName)
@@ -241,6 +248,9 @@ TEST_F(Measures, DeleteRemovesWholeMeasuresOrRefusesBeforeAnythingGoes)
         {1, "1", nullptr, {"n1 b n1 b", "n1 b n1 b"}},
         {0, "2", nullptr, {"n1 b", "n1 b"}},
         {1, "5", "There are only 2 measures until the end of the piece.", before},
+        // The last count that fits and the first that does not.
+        {1, "2", nullptr, {"n1 b", "n1 b"}},
+        {1, "3", "There are only 2 measures until the end of the piece.", before},
         {0, "3", "You cannot delete all the measures in the piece!", before},
     };
     for (const Case &c : cases) {
@@ -258,6 +268,39 @@ TEST_F(Measures, DeleteRemovesWholeMeasuresOrRefusesBeforeAnythingGoes)
             menu_undo_redo(1);
             EXPECT_EQ(shapes(), before);
         }
+    }
+}
+
+// Nine measures go at once; from ten on, the user is asked first.
+TEST_F(Measures, DeletingTenMeasuresOrMoreAsksFirst)
+{
+    const struct {
+        const char *count;
+        int16_t answer; // 0: no question; 1 Continue, 2 Cancel
+        int left;
+    } cases[] = {{"9", 0, 3}, {"10", 2, 12}, {"10", 1, 2}};
+    VoiceBuilder &a = piece.voice("A");
+    for (int m = 0; m < 12; ++m)
+        a.note(1).bar();
+    whole_page();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " answered " << c.answer);
+        at(a.notes[0]);
+        ScriptedAlerts alerts;
+        if (c.answer)
+            alerts.answer(c.answer);
+        start_undo_group(0);
+        run(do_delete_measures, [&](DialogDriver &d) { d.type(MEASURES, c.count).click(OK); });
+        std::string shape;
+        for (int m = 0; m < c.left; ++m)
+            shape += m ? " n1 b" : "n1 b";
+        EXPECT_EQ(shapes(), std::vector<std::string>{shape});
+        ASSERT_EQ(alerts.shown.size(), c.answer ? 1u : 0u);
+        if (c.answer) {
+            EXPECT_EQ(alerts.shown[0].text, "Are you sure you want to delete 10 measures?");
+        }
+        if (c.left != 12)
+            menu_undo_redo(1);
     }
 }
 

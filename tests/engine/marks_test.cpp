@@ -66,7 +66,9 @@ TEST_F(MarksTest, MarksStackOutsideTheChord)
         bool oppos;
         std::function<void(Node)> marks;
         Dump dump;
-        int16_t accent = -1; // the accent's character parameter: a wedge by its side, or the horizontal one
+        // The character parameter of the one accent or fermata: an accent's
+        // wedge by its side or the horizontal one, a fermata's by its side.
+        int16_t glyph = -1;
     } cases[] = {
         {"staccato and marcato below", 2, up, false,
          [](Node n) {
@@ -77,9 +79,10 @@ TEST_F(MarksTest, MarksStackOutsideTheChord)
         {"staccato above", 1, down, false, [](Node n) { set_xstacc(n, 1); }, {"char p38 o0:0 ps0 x1000 y5070"}},
         {"staccato outside", 2, {5180, 4850, -30000, 30000}, false, [](Node n) { set_xstacc(n, 1); },
          {"char p38 o0:0 ps0 x998 y4810"}},
-        {"fermata above", 2, up, false, [](Node n) { set_xferm(n, 1); }, {"char p36 o0:0 ps0 x998 y5210"}},
+        {"fermata above", 2, up, false, [](Node n) { set_xferm(n, 1); }, {"char p36 o0:0 ps0 x998 y5210"},
+         PARAM_FERMATA_ABOVE_NOTE},
         {"fermata on the stem side", 1, down, true, [](Node n) { set_xferm(n, 1); },
-         {"char p36 o0:0 ps0 x1000 y4720"}},
+         {"char p36 o0:0 ps0 x1000 y4720"}, PARAM_FERMATA_BELOW_NOTE},
         {"accent below", 2, up, false, [](Node n) { set_xaccent(n, 2); }, {"char p37 o0:0 ps0 x998 y4790"}, PARAM_ACCENT_BELOW},
         {"accent on the stem side", 2, up, true, [](Node n) { set_xaccent(n, 1); },
          {"char p37 o0:0 ps0 x998 y5210"}, PARAM_ACCENT_H},
@@ -109,11 +112,11 @@ TEST_F(MarksTest, MarksStackOutsideTheChord)
         draw_marks_always(n, 0, 0);
         draw_marks_sometimes(n, 0, 0);
         EXPECT_EQ(placed({GP_STACCATO, GP_ACCENT, GP_FERMATA}), c.dump);
-        if (c.accent >= 0) {
-            const Dump accent = ge_dump_codes({GP_ACCENT});
-            ASSERT_EQ(accent.size(), 1u);
-            const std::string ch = " c" + std::to_string(xval_char(c.accent, n, nullptr).ch) + " ";
-            EXPECT_NE(accent[0].find(ch), std::string::npos) << accent[0] << " lacks" << ch;
+        if (c.glyph >= 0) {
+            const Dump mark = ge_dump_codes({GP_ACCENT, GP_FERMATA});
+            ASSERT_EQ(mark.size(), 1u);
+            const std::string ch = " c" + std::to_string(xval_char(c.glyph, n, nullptr).ch) + " ";
+            EXPECT_NE(mark[0].find(ch), std::string::npos) << mark[0] << " lacks" << ch;
         }
         EXPECT_TRUE(reports.reports.empty());
     }

@@ -99,31 +99,42 @@ TEST_F(Placecd, DoubleHeadsOfOneStemGroup)
     // Two heads on one y in one stem group: drawn once (not displaced) when
     // the parameter for their voices says so; 703 (one voice) defaults to
     // 0, 704 (several voices) to 1. An unmarked group gets the user's stem
-    // offset 672 (up) added.
+    // offset added: 672 for an up stem, 673 for a down one, both 0 by
+    // default and set apart here (7 and 9). The up stem stands `across`
+    // right of the heads, the down stem at their left edge; a displaced
+    // head goes across the stem, right of an up stem and left of a down.
     const int across = P(PARAM_HALF_QUARTER_NOTE_HEAD_WIDTH) - P(PARAM_STEM_LINE_WIDTH);
     struct Case {
         const char *name;
         bool same_voice;
         int p703, p704;
         bool displaced;
+        bool up = true;
     } cases[] = {
         {"two voices, defaults", false, 0, 1, false},
         {"one voice, defaults", true, 0, 1, true},
         {"one voice, suppressed", true, 1, 1, false},
         {"two voices, not suppressed", false, 0, 0, true},
+        {"stem down, two voices, defaults", false, 0, 1, false, false},
+        {"stem down, one voice, defaults", true, 0, 1, true, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         param_array[PARAM_SUPPRESS_DOUBLE_HEADS_VOICE].normal.i = int16_t(c.p703);
         param_array[PARAM_SUPPRESS_DOUBLE_HEADS_MULTIPLE].normal.i = int16_t(c.p704);
         param_array[PARAM_X_OFFSET_ADDED_NORMAL_UP].normal.i = 7;
+        param_array[PARAM_X_OFFSET_ADDED_NORMAL_DOWN].normal.i = 9;
         Node a = note(0, 3, 0), b = note(c.same_voice ? 0 : 1, 3, 0);
-        chord({}, {a, b});
+        if (c.up)
+            chord({}, {a, b});
+        else
+            chord({a, b}, {});
         placecd(a, 1, 0);
         EXPECT_EQ(hdx(a), X);
-        EXPECT_EQ(hdx(b), c.displaced ? X + across : X);
+        EXPECT_EQ(hdx(b), !c.displaced ? X : c.up ? X + across : X - across);
         EXPECT_EQ(xcluster(next(a)), c.displaced ? 1u : 0u);
-        EXPECT_EQ(stemoff(a), c.displaced ? across : across + 7);
+        const int stem = c.up ? across : 0, added = c.up ? 7 : 9;
+        EXPECT_EQ(stemoff(a), c.displaced ? stem : stem + added);
     }
 }
 
