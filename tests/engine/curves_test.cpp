@@ -435,6 +435,7 @@ TEST_F(CurveTest, HangingSlursOpenAndCloseAtOneChord)
         const char *name;
         std::function<void(Node)> bits;
         Dump curves;
+        int16_t hang_left = 110, hang_right = 110; // p650, p649
     } cases[] = {
         {"hang right", [](Node t) { set_xhangRslur(t, 1); },
          {"curve p5 o0:0 ps0/0 x1030 y5045 c1 1056,5067 c2 1114,5067 x2 1140 y2 5045 fat1 dash0/0"}},
@@ -445,10 +446,23 @@ TEST_F(CurveTest, HangingSlursOpenAndCloseAtOneChord)
              set_xhangLslur(t, 1);
          },
          {"curve p5 o0:0 ps0/0 x920 y5045 c1 946,5067 c2 1004,5067 x2 1030 y2 5045 fat1 dash0/0"}},
+        // Each hang its own length, set apart: right 140 ends at 1170 with
+        // offsets (140 x 60 / 250, 140 x 50 / 250) = (33, 28); left 125
+        // starts at 905 with (30, 25).
+        {"hang right 140", [](Node t) { set_xhangRslur(t, 1); },
+         {"curve p5 o0:0 ps0/0 x1030 y5045 c1 1063,5073 c2 1137,5073 x2 1170 y2 5045 fat1 dash0/0"}, 125, 140},
+        {"left only, hang left 125",
+         [](Node t) {
+             set_xleftonlyslur(t, 1);
+             set_xhangLslur(t, 1);
+         },
+         {"curve p5 o0:0 ps0/0 x905 y5045 c1 935,5070 c2 1000,5070 x2 1030 y2 5045 fat1 dash0/0"}, 125, 140},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         fresh();
+        param_array[PARAM_LENGTH_SLUR_HANG_LEFT].normal.i = c.hang_left;
+        param_array[PARAM_LENGTH_SLUR_HANG_RIGHT].normal.i = c.hang_right;
         std::vector<Node> notes = chain({{1000, 4975, 30, 1}, {1300, 5275, 36, 1}});
         set_xslur(notes[0], 2);
         tsmod_before(notes[0], c.bits);
@@ -456,6 +470,7 @@ TEST_F(CurveTest, HangingSlursOpenAndCloseAtOneChord)
         EXPECT_EQ(ge_dump_codes({GP_SLUR}), c.curves);
         EXPECT_TRUE(reports.reports.empty());
     }
+    param_table_init(ParamTableInputs{});
 }
 
 TEST_F(CurveTest, AnUndecidedSideClosesNothing)

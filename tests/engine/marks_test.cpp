@@ -69,6 +69,7 @@ TEST_F(MarksTest, MarksStackOutsideTheChord)
         // The character parameter of the one accent or fermata: an accent's
         // wedge by its side or the horizontal one, a fermata's by its side.
         int16_t glyph = -1;
+        int16_t fermata_gap = 30, accent_gap = 30; // p140, p126: one default
     } cases[] = {
         {"staccato and marcato below", 2, up, false,
          [](Node n) {
@@ -99,10 +100,18 @@ TEST_F(MarksTest, MarksStackOutsideTheChord)
         {"accent above", 1, down, false, [](Node n) { set_xaccent(n, 2); }, {"char p37 o0:0 ps0 x1000 y5130"}, PARAM_ACCENT_ABOVE},
         {"accent on the stem side, below", 1, down, true, [](Node n) { set_xaccent(n, 1); },
          {"char p37 o0:0 ps0 x1000 y4700"}, PARAM_ACCENT_H},
+        // Each mark its own gap, set apart: a fermata's 37 puts it at 5180 +
+        // 37 = 5217, an accent's 23 at 4900 - 23 - 80 = 4797.
+        {"fermata above, gap 37", 2, up, false, [](Node n) { set_xferm(n, 1); }, {"char p36 o0:0 ps0 x998 y5217"},
+         PARAM_FERMATA_ABOVE_NOTE, 37, 23},
+        {"accent below, gap 23", 2, up, false, [](Node n) { set_xaccent(n, 2); }, {"char p37 o0:0 ps0 x998 y4797"},
+         PARAM_ACCENT_BELOW, 37, 23},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         fresh();
+        param_array[PARAM_SPACE_LEFT_BETWEEN_FERMATA].normal.i = c.fermata_gap;
+        param_array[PARAM_SPACE_LEFT_BETWEEN_ACCENT].normal.i = c.accent_gap;
         Node n = chain({{1000, 4975, 30, c.dir}})[0];
         Node cd = cddatptr(n);
         set_extents(cd, c.e);

@@ -5,6 +5,7 @@
 
 #include "engine/chain_passes.h"
 #include "engine/chain_walk.h"
+#include "engine/staff_items.h"
 #include "params/param_numbers.h"
 #include "placement_fixture.h"
 
@@ -136,6 +137,33 @@ TEST_F(Placecd, DoubleHeadsOfOneStemGroup)
         const int stem = c.up ? across : 0, added = c.up ? 7 : 9;
         EXPECT_EQ(stemoff(a), c.displaced ? stem : stem + added);
     }
+}
+
+TEST_F(Placecd, ItemWidthsTakeTheirOwnParameters)
+{
+    // A clef takes its symbol's width (p133, or p570 for a clef change),
+    // the space after it (p132) and the extra space before it (p317); a
+    // time signature its digits' width p215 (twice for a number of two
+    // digits), p214 after and p318 before. Each is set apart from the
+    // others, some of which share a default: p133 151, p570 133, p132 61,
+    // p317 11, p215 83, p214 121, p318 7.
+    const std::pair<int, int16_t> params[] = {
+        {PARAM_WIDTH_CLEF_SYMBOL, 151},       {PARAM_WIDTH_CLEF_CHANGE_SYMBOL, 133},
+        {PARAM_SPACE_LEFT_BETWEEN_CLEF, 61},  {PARAM_EXTRA_SPACE_LEFT_BEFORE_CLEF, 11},
+        {PARAM_SPACE_GIVEN_TIME_SIG, 83},     {PARAM_SPACE_LEFT_BETWEEN_TIME, 121},
+        {PARAM_EXTRA_SPACE_LEFT_BEFORE_TIME, 7},
+    };
+    for (const auto &[param, value] : params)
+        param_array[param].normal.i = value;
+    VoiceBuilder &v = piece.voice("Items", 1);
+    v.clef(TREBLE_CLEF).time(9, 8).note(3).clef(BASS_CLEF).with([](Node c) { set_xsmallclef(c, 1); });
+    v.time(10, 8).note(3).time(9, 16).note(3);
+    std::vector<int> widths;
+    for (Node n = next(v.head()); n; n = next(n))
+        if (kind(n) == CLEF || kind(n) == TIMESIG)
+            widths.push_back(item_width(n, 1));
+    // 151 + 61 + 11, 83 + 121 + 7; 133 + 61 + 11; 2 x 83 + 121 + 7 twice.
+    EXPECT_EQ(widths, (std::vector<int>{223, 211, 205, 294, 294}));
 }
 
 TEST_F(Placecd, CueHeadsMeetANormalStem)
