@@ -353,13 +353,19 @@ TEST_F(CurveTest, GlissandoKeepsItsShortestLength)
     // middles 5000 -> 5100), clipped p620 = 30 off the heads: from 1088 to
     // 1068, 20 short of nothing. Missing 40 + 20 = 60: the room of 30 on
     // the left and 90 on the right gives 15 and 45, so 1073..1113, exactly
-    // p642 long. Heads far apart keep their clip: 1088..1368.
+    // p642 long. Heads far apart keep their clip: 1088..1368. Only a
+    // shortest length past what the room can give grows the whole line: at
+    // 200 the 220 missing exceed the room of 120, so line and clip move out
+    // 110 each way: line 948..1268, clip 978..1178.
     struct Case {
         int x2, clip1, clip2;
-    } cases[] = {{1100, 1073, 1113}, {1400, 1088, 1368}};
+        int16_t shortest = 40;
+        int line1 = 1058, line2 = 0; // 0: the second stem, x2 + 58
+    } cases[] = {{1100, 1073, 1113}, {1400, 1088, 1368}, {1100, 978, 1178, 200, 948, 1268}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.x2);
         fresh();
+        param_array[PARAM_MIN_H_LENGTH_GLISSANDO].normal.i = c.shortest;
         std::vector<Node> notes = chain({{1000, 4975, 30}, {c.x2, 5075, 34}});
         set_xgliss(notes[0], 1);
         ASSERT_EQ(slurtie_and_marks(), 1);
@@ -370,8 +376,9 @@ TEST_F(CurveTest, GlissandoKeepsItsShortestLength)
                               &y1, &x2, &y2, &w, &cx1, &cy1, &cx2, &cy2),
                   9);
         EXPECT_EQ((std::vector<int>{x1, y1, x2, y2, cx1, cx2}),
-                  (std::vector<int>{1058, 5000, c.x2 + 58, 5100, c.clip1, c.clip2}));
+                  (std::vector<int>{c.line1, 5000, c.line2 ? c.line2 : c.x2 + 58, 5100, c.clip1, c.clip2}));
     }
+    param_table_init(ParamTableInputs{});
 }
 
 TEST_F(CurveTest, BendsOnTablatureAreLabelledInSteps)
