@@ -169,6 +169,50 @@ TEST_F(Measures, ABeatValueThatIsNoPowerOfTwoKeepsTheDialogOpen)
     destroyOrlan(time);
 }
 
+// One past the end of each field's range is refused by the field's name,
+// and the dialog stays open for a good value.
+TEST_F(Measures, ANewPiecesFieldsRefuseTheFirstValuePastTheirRange)
+{
+    const struct {
+        int16_t item;
+        const char *value, *message;
+    } cases[] = {
+        {MEASURES, "0", "Illegal number of measures; please use an integer between 1 and 900."},
+        {MEASURES, "901", "Illegal number of measures; please use an integer between 1 and 900."},
+        {BEATS, "101", "Illegal number of beats per measure; please use an integer between 1 and 100."},
+        {BEAT_VALUE, "128", "Illegal beat value; please use an integer between 1 and 64."},
+        {PER_SYSTEM, "901", "Illegal measures per system; please use an integer between 1 and 900."},
+        {PER_PAGE, "65", "Illegal systems per page; please use an integer between 1 and 64."},
+    };
+    const std::pair<int16_t, const char *> good[] = {
+        {MEASURES, "1"}, {BEATS, "4"}, {BEAT_VALUE, "4"}, {PER_SYSTEM, "1"}, {PER_PAGE, "1"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        PieceBuilder fresh;
+        voice_count = 2;
+        for (int16_t v = 0; v < 2; ++v)
+            new_unnamed_part(v, 1);
+        Node time = newOrlan(TIMESIG, 0);
+        char name[17] = {};
+        ScriptedAlerts alerts;
+        alerts.answer(2); // Continue
+        run([&] { EXPECT_EQ(insert_measures(time, 1, name), 1); },
+            [&](DialogDriver &d) {
+                for (const auto &[item, value] : good)
+                    d.type(item, item == c.item ? c.value : value);
+                d.click(OK);
+                for (const auto &[item, value] : good)
+                    if (item == c.item)
+                        d.type(item, value);
+                d.click(OK);
+            });
+        ASSERT_EQ(alerts.shown.size(), 1u);
+        EXPECT_EQ(alerts.shown[0].text, c.message);
+        EXPECT_EQ(shape(piece_start[0]), "r1 b");
+        destroyOrlan(time);
+    }
+}
+
 TEST_F(Measures, InsertGoesBeforeTheNoteOrAtTheEndOfTheSystem)
 {
     VoiceBuilder &a = piece.voice("A");
