@@ -5,6 +5,7 @@
 
 #include "engine/chain_passes.h"
 #include "engine/chain_walk.h"
+#include "engine/column_room.h"
 #include "engine/staff_items.h"
 #include "params/param_numbers.h"
 #include "placement_fixture.h"
@@ -164,6 +165,38 @@ TEST_F(Placecd, ItemWidthsTakeTheirOwnParameters)
             widths.push_back(item_width(n, 1));
     // 151 + 61 + 11, 83 + 121 + 7; 133 + 61 + 11; 2 x 83 + 121 + 7 twice.
     EXPECT_EQ(widths, (std::vector<int>{223, 211, 205, 294, 294}));
+}
+
+TEST_F(Placecd, AChordFillingItsMeasureWithin50TicksTakesTheRoomOfABar)
+{
+    // A whole note of 4/4 that starts its measure and is followed by the
+    // next measure's first chord takes the least bar width p393 (350) from
+    // its stem x (its head's x for a down stem): 1350. Starting, or followed,
+    // 50 ticks off still counts; 51 does not, and the note keeps its own
+    // width, far less.
+    const struct {
+        int32_t start, next;
+        bool whole;
+    } cases[] = {
+        {0, 65536, true},      {50, 65536, true},      {-50, 65536, true},    {0, 65536 + 50, true},
+        {0, 65536 - 50, true}, {51, 65536, false},     {-51, 65536, false},   {0, 65536 + 51, false},
+        {0, 65536 - 51, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << " " << c.next);
+        const int v = add_voice(1);
+        piece[v].time(4, 4);
+        Node a = note(v, 1, 0), b = note(v, 1, 0);
+        StaffChain(1, 0).chord({a}, STEM_DOWN).chord({b}, STEM_DOWN);
+        set_xmwholec(chord_cd2(a), uint32_t(c.start));
+        set_xmwholec(chord_cd2(b), uint32_t(c.next));
+        placecd(a, 1, 0);
+        if (c.whole) {
+            EXPECT_EQ(findmaxx(a), X + 350);
+        } else {
+            EXPECT_LT(findmaxx(a), X + 200);
+        }
+    }
 }
 
 TEST_F(Placecd, CueHeadsMeetANormalStem)
