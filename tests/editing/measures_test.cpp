@@ -68,6 +68,24 @@ protected:
         start_undo_group(0);
         insert_measures(NIL, 0, name);
     }
+    // New's dialog for a piece of two unnamed parts, every alert answered
+    // Continue; the alerts' texts.
+    static std::vector<std::string> new_piece_alerts(const std::function<void(DialogDriver &)> &answer)
+    {
+        voice_count = 2;
+        for (int16_t v = 0; v < 2; ++v)
+            new_unnamed_part(v, 1);
+        Node time = newOrlan(TIMESIG, 0);
+        char name[17] = {};
+        ScriptedAlerts alerts;
+        alerts.answer(2); // Continue
+        run([&] { EXPECT_EQ(insert_measures(time, 1, name), 1); }, answer);
+        destroyOrlan(time);
+        std::vector<std::string> texts;
+        for (const ShownAlert &a : alerts.shown)
+            texts.push_back(a.text);
+        return texts;
+    }
 };
 
 TEST_F(Measures, OneMeasureOfRestsFollowsTheTimeSignature)
@@ -151,22 +169,12 @@ TEST_F(Measures, ANewPieceGetsItsMeasuresSystemsAndPagesAndPartName)
 
 TEST_F(Measures, ABeatValueThatIsNoPowerOfTwoKeepsTheDialogOpen)
 {
-    voice_count = 2;
-    for (int16_t v = 0; v < 2; ++v)
-        new_unnamed_part(v, 1);
-    Node time = newOrlan(TIMESIG, 0);
-    char name[17] = {};
-    ScriptedAlerts alerts;
-    alerts.answer(2); // Continue
-    run([&] { EXPECT_EQ(insert_measures(time, 1, name), 1); },
-        [](DialogDriver &d) {
-            d.type(MEASURES, "1").type(BEATS, "3").type(BEAT_VALUE, "6").click(OK);
-            d.type(BEAT_VALUE, "8").click(OK);
-        });
-    ASSERT_EQ(alerts.shown.size(), 1u);
-    EXPECT_EQ(alerts.shown[0].text, "The beat value must be a power of two (2, 4, 8, 16).");
+    EXPECT_EQ(new_piece_alerts([](DialogDriver &d) {
+                  d.type(MEASURES, "1").type(BEATS, "3").type(BEAT_VALUE, "6").click(OK);
+                  d.type(BEAT_VALUE, "8").click(OK);
+              }),
+              std::vector<std::string>{"The beat value must be a power of two (2, 4, 8, 16)."});
     EXPECT_EQ(shape(piece_start[0]), "r3. b");
-    destroyOrlan(time);
 }
 
 // One past the end of each field's range is refused by the field's name,
@@ -189,27 +197,17 @@ TEST_F(Measures, ANewPiecesFieldsRefuseTheFirstValuePastTheirRange)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.message);
         PieceBuilder fresh;
-        voice_count = 2;
-        for (int16_t v = 0; v < 2; ++v)
-            new_unnamed_part(v, 1);
-        Node time = newOrlan(TIMESIG, 0);
-        char name[17] = {};
-        ScriptedAlerts alerts;
-        alerts.answer(2); // Continue
-        run([&] { EXPECT_EQ(insert_measures(time, 1, name), 1); },
-            [&](DialogDriver &d) {
-                for (const auto &[item, value] : good)
-                    d.type(item, item == c.item ? c.value : value);
-                d.click(OK);
-                for (const auto &[item, value] : good)
-                    if (item == c.item)
-                        d.type(item, value);
-                d.click(OK);
-            });
-        ASSERT_EQ(alerts.shown.size(), 1u);
-        EXPECT_EQ(alerts.shown[0].text, c.message);
+        EXPECT_EQ(new_piece_alerts([&](DialogDriver &d) {
+                      for (const auto &[item, value] : good)
+                          d.type(item, item == c.item ? c.value : value);
+                      d.click(OK);
+                      for (const auto &[item, value] : good)
+                          if (item == c.item)
+                              d.type(item, value);
+                      d.click(OK);
+                  }),
+                  std::vector<std::string>{c.message});
         EXPECT_EQ(shape(piece_start[0]), "r1 b");
-        destroyOrlan(time);
     }
 }
 
