@@ -42,6 +42,8 @@ const HeaderCase header_cases[] = {
     {"version 339", [](FileHeader &h) { h.version = 339; }, 1, true, nullptr},
     {"version 340", [](FileHeader &) {}, 1, true, nullptr},
     {"version 341", [](FileHeader &h) { h.version = 341; }, 1, false, "Your Vorn program is too old"},
+    // 4000 is still taken for a later version of this program; past it, not.
+    {"version 4000", [](FileHeader &h) { h.version = 4000; }, 1, false, "Your Vorn program is too old"},
     {"version 4001", [](FileHeader &h) { h.version = 4001; }, 1, false, "This is not a Vorn music file."},
     {"0 voices", [](FileHeader &h) { h.voices = 0; }, 0, false, "Your piece has 0 voices"},
     {"1 voice", [](FileHeader &h) { h.voices = 1; }, 1, true, nullptr},
@@ -116,6 +118,20 @@ TEST_F(ReaderTest, OldFormatIsConvertedOnlyAfterTheQuestion)
     OrlanDirty = 0;
     EXPECT_EQ(open(document(h)), 1);
     EXPECT_EQ(OrlanDirty, 1);
+}
+
+// Margins and top spaces were points before 319: they are read as tenths,
+// ten times as large, from 318 and before only.
+TEST_F(ReaderTest, MarginsOfFilesBefore319AreScaledOnce)
+{
+    for (const auto &[version, scale] : {std::pair{318, 10}, std::pair{319, 1}}) {
+        FileHeader h(version);
+        h.option(0, OPT_LEFT_MARGIN, 5);
+        h.option(0, OPT_TOP_SPACE, 7);
+        ASSERT_EQ(open(document(h)), 1) << version;
+        EXPECT_EQ(option_word(1, OPT_LEFT_MARGIN), 5 * scale) << version;
+        EXPECT_EQ(option_word(1, OPT_TOP_SPACE), 7 * scale) << version;
+    }
 }
 
 TEST_F(ReaderTest, DisplayScaleThatMakesNoUsablePageFallsBackToTen)

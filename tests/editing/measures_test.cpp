@@ -68,6 +68,24 @@ protected:
         start_undo_group(0);
         insert_measures(NIL, 0, name);
     }
+    // New's dialog for a piece of two unnamed parts, every alert answered
+    // Continue; the alerts' texts.
+    static std::vector<std::string> new_piece_alerts(const std::function<void(DialogDriver &)> &answer)
+    {
+        voice_count = 2;
+        for (int16_t v = 0; v < 2; ++v)
+            new_unnamed_part(v, 1);
+        Node time = newOrlan(TIMESIG, 0);
+        char name[17] = {};
+        ScriptedAlerts alerts;
+        alerts.answer(2); // Continue
+        run([&] { EXPECT_EQ(insert_measures(time, 1, name), 1); }, answer);
+        destroyOrlan(time);
+        std::vector<std::string> texts;
+        for (const ShownAlert &a : alerts.shown)
+            texts.push_back(a.text);
+        return texts;
+    }
 };
 
 TEST_F(Measures, OneMeasureOfRestsFollowsTheTimeSignature)
@@ -95,6 +113,13 @@ TEST_F(Measures, OneMeasureOfRestsFollowsTheTimeSignature)
     EXPECT_EQ(make_measure_rests(4, 6, rests), 0);
     ASSERT_EQ(alerts.shown.size(), 1u);
     EXPECT_EQ(alerts.shown[0].text, "Insert measures: beat value must be a power of two");
+    // 64 is the shortest beat a measure of rests is made of; 128 is refused.
+    EXPECT_EQ(make_measure_rests(1, 64, rests), 1);
+    EXPECT_EQ(rests[0].lgval, 7);
+    alerts.answer(2);
+    EXPECT_EQ(make_measure_rests(1, 128, rests), 0);
+    ASSERT_EQ(alerts.shown.size(), 2u);
+    EXPECT_EQ(alerts.shown[1].text, "Insert measures: beat value must be a power of two");
 }
 
 TEST_F(Measures, ANewPieceGetsItsMeasuresSystemsAndPagesAndPartName)
@@ -144,22 +169,46 @@ TEST_F(Measures, ANewPieceGetsItsMeasuresSystemsAndPagesAndPartName)
 
 TEST_F(Measures, ABeatValueThatIsNoPowerOfTwoKeepsTheDialogOpen)
 {
-    voice_count = 2;
-    for (int16_t v = 0; v < 2; ++v)
-        new_unnamed_part(v, 1);
-    Node time = newOrlan(TIMESIG, 0);
-    char name[17] = {};
-    ScriptedAlerts alerts;
-    alerts.answer(2); // Continue
-    run([&] { EXPECT_EQ(insert_measures(time, 1, name), 1); },
-        [](DialogDriver &d) {
-            d.type(MEASURES, "1").type(BEATS, "3").type(BEAT_VALUE, "6").click(OK);
-            d.type(BEAT_VALUE, "8").click(OK);
-        });
-    ASSERT_EQ(alerts.shown.size(), 1u);
-    EXPECT_EQ(alerts.shown[0].text, "The beat value must be a power of two (2, 4, 8, 16).");
+    EXPECT_EQ(new_piece_alerts([](DialogDriver &d) {
+                  d.type(MEASURES, "1").type(BEATS, "3").type(BEAT_VALUE, "6").click(OK);
+                  d.type(BEAT_VALUE, "8").click(OK);
+              }),
+              std::vector<std::string>{"The beat value must be a power of two (2, 4, 8, 16)."});
     EXPECT_EQ(shape(piece_start[0]), "r3. b");
-    destroyOrlan(time);
+}
+
+// One past the end of each field's range is refused by the field's name,
+// and the dialog stays open for a good value.
+TEST_F(Measures, ANewPiecesFieldsRefuseTheFirstValuePastTheirRange)
+{
+    const struct {
+        int16_t item;
+        const char *value, *message;
+    } cases[] = {
+        {MEASURES, "0", "Illegal number of measures; please use an integer between 1 and 900."},
+        {MEASURES, "901", "Illegal number of measures; please use an integer between 1 and 900."},
+        {BEATS, "101", "Illegal number of beats per measure; please use an integer between 1 and 100."},
+        {BEAT_VALUE, "128", "Illegal beat value; please use an integer between 1 and 64."},
+        {PER_SYSTEM, "901", "Illegal measures per system; please use an integer between 1 and 900."},
+        {PER_PAGE, "65", "Illegal systems per page; please use an integer between 1 and 64."},
+    };
+    const std::pair<int16_t, const char *> good[] = {
+        {MEASURES, "1"}, {BEATS, "4"}, {BEAT_VALUE, "4"}, {PER_SYSTEM, "1"}, {PER_PAGE, "1"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        PieceBuilder fresh;
+        EXPECT_EQ(new_piece_alerts([&](DialogDriver &d) {
+                      for (const auto &[item, value] : good)
+                          d.type(item, item == c.item ? c.value : value);
+                      d.click(OK);
+                      for (const auto &[item, value] : good)
+                          if (item == c.item)
+                              d.type(item, value);
+                      d.click(OK);
+                  }),
+                  std::vector<std::string>{c.message});
+        EXPECT_EQ(shape(piece_start[0]), "r1 b");
+    }
 }
 
 TEST_F(Measures, InsertGoesBeforeTheNoteOrAtTheEndOfTheSystem)
@@ -241,6 +290,9 @@ TEST_F(Measures, DeleteRemovesWholeMeasuresOrRefusesBeforeAnythingGoes)
         {1, "1", nullptr, {"n1 b n1 b", "n1 b n1 b"}},
         {0, "2", nullptr, {"n1 b", "n1 b"}},
         {1, "5", "There are only 2 measures until the end of the piece.", before},
+        // The last count that fits and the first that does not.
+        {1, "2", nullptr, {"n1 b", "n1 b"}},
+        {1, "3", "There are only 2 measures until the end of the piece.", before},
         {0, "3", "You cannot delete all the measures in the piece!", before},
     };
     for (const Case &c : cases) {
@@ -258,6 +310,39 @@ TEST_F(Measures, DeleteRemovesWholeMeasuresOrRefusesBeforeAnythingGoes)
             menu_undo_redo(1);
             EXPECT_EQ(shapes(), before);
         }
+    }
+}
+
+// Nine measures go at once; from ten on, the user is asked first.
+TEST_F(Measures, DeletingTenMeasuresOrMoreAsksFirst)
+{
+    const struct {
+        const char *count;
+        int16_t answer; // 0: no question; 1 Continue, 2 Cancel
+        int left;
+    } cases[] = {{"9", 0, 3}, {"10", 2, 12}, {"10", 1, 2}};
+    VoiceBuilder &a = piece.voice("A");
+    for (int m = 0; m < 12; ++m)
+        a.note(1).bar();
+    whole_page();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " answered " << c.answer);
+        at(a.notes[0]);
+        ScriptedAlerts alerts;
+        if (c.answer)
+            alerts.answer(c.answer);
+        start_undo_group(0);
+        run(do_delete_measures, [&](DialogDriver &d) { d.type(MEASURES, c.count).click(OK); });
+        std::string shape;
+        for (int m = 0; m < c.left; ++m)
+            shape += m ? " n1 b" : "n1 b";
+        EXPECT_EQ(shapes(), std::vector<std::string>{shape});
+        ASSERT_EQ(alerts.shown.size(), c.answer ? 1u : 0u);
+        if (c.answer) {
+            EXPECT_EQ(alerts.shown[0].text, "Are you sure you want to delete 10 measures?");
+        }
+        if (c.left != 12)
+            menu_undo_redo(1);
     }
 }
 

@@ -107,7 +107,11 @@ TEST_F(PlayedKeys, SpecialAccidentalsAndTuning)
     EXPECT_EQ(spell_played_key(&white, v.notes[1]), (60 * 200 + 2 * cents6 + 20) / 200);
     EXPECT_EQ(white.step, 35);
     EXPECT_EQ(white.acc, NATURAL);
-    EXPECT_EQ(white.pitch, pitch_word(60 * 200 + 2 * cents6 + 20)) << "the natural's tuning once";
+    // By hand: two code-6 accidentals of -50 cents take 100 each off C's
+    // 12000 (in 1/200ths of a semitone), the natural's 10 cents add 20:
+    // 11820, semitone 59 and 20 over.
+    EXPECT_EQ(cents6, -100);
+    EXPECT_EQ(white.pitch, word(59, 20)) << "the natural's tuning once";
     EXPECT_TRUE(reports.reports.empty());
 
     PlayedKey black = played(61, 0, {6});
@@ -124,7 +128,7 @@ TEST_F(PlayedKeys, SpecialAccidentalsAndTuning)
     EXPECT_EQ(flat.pitch, word(61, 50)) << "D flat 25 cents sharp";
     PlayedKey no_note = played(61, FLAT);
     spell_played_key(&no_note, NIL);
-    EXPECT_EQ(no_note.pitch, default_key_pitch(61)) << "no insertion note: the key's default pitch";
+    EXPECT_EQ(no_note.pitch, word(61, 0)) << "no insertion note: the key's default pitch, C sharp, untuned";
     EXPECT_EQ(no_note.step, 0);
 }
 

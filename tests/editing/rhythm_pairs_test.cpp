@@ -79,8 +79,9 @@ TEST_F(RhythmPairs, PairsOnTheBeatPlayLongShort)
         EXPECT_EQ(int(xttn(b)), c.l2) << c.what;
         if (c.changed) {
             EXPECT_EQ(int(xttn(a) + xttn(b)), total) << c.what << ": the span is kept";
-            EXPECT_EQ(xlength(a), set_playback_duration(a, c.l1)) << c.what;
-            EXPECT_EQ(xlength(b), set_playback_duration(b, c.l2)) << c.what;
+            // Unmarked notes play the default 90% of their new times.
+            EXPECT_EQ(xlength(a), c.l1 * 90 / 100) << c.what;
+            EXPECT_EQ(xlength(b), c.l2 * 90 / 100) << c.what;
         }
         EXPECT_EQ(int(xlgval(a)), c.lgval1) << c.what;
         EXPECT_EQ(int(xtupl(a)), c.tupl1) << c.what;

@@ -74,6 +74,13 @@ TEST_F(Spelling, PitchesTakeTheTuningAndTheSpecialAccidentals)
         {"special only: the natural's tuning once", 35, 0, {6, 7}, 60 * 200 - 100 + 100 + 20},
         {"one special", 35, 0, {6}, 60 * 200 - 100 + 20},
         {"a standard code in the list", 35, 0, {SHARP, 6}, 60 * 200 + 200 - 10 - 100},
+        // The ends of both code ranges: 1 and 5 are standard (double flat
+        // and double sharp, untuned), 6..65 special. 64 is p537, -90 cents;
+        // 65 is p538, 0 cents, and is no heading's number.
+        {"the lowest standard code", 35, 0, {1}, 60 * 200 - 400},
+        {"the highest standard code", 35, 0, {5}, 60 * 200 + 400},
+        {"special code 64", 35, 0, {64}, 60 * 200 - 180 + 20},
+        {"the last special code", 35, 0, {65}, 60 * 200 + 20},
     };
     for (const Case &c : cases)
         EXPECT_EQ(compute_pitch(c.step, int16_t(c.codes.size()), c.acc, c.codes.data(), 0, NIL), c.expect)
@@ -81,8 +88,8 @@ TEST_F(Spelling, PitchesTakeTheTuningAndTheSpecialAccidentals)
     EXPECT_TRUE(reports.reports.empty());
 
     // Codes beyond the parameters are skipped, with one report.
-    const uint8_t bad[] = {0, 6, 70, 90};
-    EXPECT_EQ(compute_pitch(35, 4, 0, bad, 0, NIL), 60 * 200 - 100 + 20);
+    const uint8_t bad[] = {0, 6, 66, 70, 90};
+    EXPECT_EQ(compute_pitch(35, 5, 0, bad, 0, NIL), 60 * 200 - 100 + 20);
     ASSERT_EQ(reports.reports.size(), 1u);
     EXPECT_EQ(reports.reports[0].level, 4);
     reports.reports.clear();

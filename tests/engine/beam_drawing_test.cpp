@@ -27,6 +27,8 @@
 #include "model/staff_chains.h"
 #include "model/view_state.h"
 #include "params/font_codes.h"
+#include "params/param_numbers.h"
+#include "params/param_table.h"
 #include "params/symbol_metrics.h"
 #include "support/ge_dump.h"
 #include "support/piece_builder.h"
@@ -521,15 +523,35 @@ TEST_F(BeamDrawingTest, ChordsSqueezedOntoOneXGetAFlatBeamWithoutAReport)
 
 TEST_F(BeamDrawingTest, AGraceGroupHasOneSlashOnItsFirstStem)
 {
-    std::vector<Node> notes = group({{1000, 4875}, {1150, 4925}, {1300, 4975}});
-    for (Node n : notes)
-        set_xgrace(n, 1);
-    draw(notes);
-    std::vector<Line> slash = lines({GP_GRACE_SLASH});
-    ASSERT_EQ(slash.size(), 1u);
-    std::vector<Line> stems = lines({22});
-    ASSERT_EQ(stems.size(), 3u);
-    EXPECT_LT(std::abs(slash[0].x1 - stems[0].x1), 100);
+    // The slash of a beamed group is measured from where the first stem
+    // meets the beam: (x + p658, y + p659) to (x + p660, y + p661), the y
+    // offsets turned over for down stems. The beamed parameters are set
+    // apart from the unbeamed slash's p654..p657, some of which share their
+    // defaults: beamed -31, -61, 73, 21; unbeamed -23, -71, 57, -43.
+    const std::pair<int, int16_t> params[] = {
+        {PARAM_GRACE_BEAM_SLASH_X, -31},       {PARAM_GRACE_BEAM_SLASH_Y, -61},
+        {PARAM_GRACE_BEAM_SLASH_ENDING_X, 73}, {PARAM_GRACE_BEAM_SLASH_ENDING_Y, 21},
+        {PARAM_GRACE_NOTE_SLASH_X, -23},       {PARAM_GRACE_NOTE_SLASH_Y, -71},
+        {PARAM_GRACE_NOTE_SLASH_ENDING_X, 57}, {PARAM_GRACE_NOTE_SLASH_ENDING_Y, -43},
+    };
+    for (int dir : {STEM_UP, STEM_DOWN}) {
+        SCOPED_TRACE(dir);
+        fresh();
+        for (const auto &[param, value] : params)
+            param_array[param].normal.i = value;
+        std::vector<Node> notes = group({{1000, 4875}, {1150, 4925}, {1300, 4975}}, dir);
+        for (Node n : notes)
+            set_xgrace(n, 1);
+        draw(notes);
+        std::vector<Line> slash = lines({GP_GRACE_SLASH});
+        ASSERT_EQ(slash.size(), 1u);
+        std::vector<Line> stems = lines({21, 22});
+        ASSERT_EQ(stems.size(), 3u);
+        const int x = stems[0].x1, y = stems[0].y2, g = dir == STEM_UP ? 1 : -1;
+        EXPECT_EQ((std::vector<int>{slash[0].x1, slash[0].y1, slash[0].x2, slash[0].y2}),
+                  (std::vector<int>{x - 31, y - 61 * g, x + 73, y + 21 * g}));
+    }
+    param_table_init(ParamTableInputs{});
     EXPECT_TRUE(reports.reports.empty());
 }
 

@@ -450,20 +450,45 @@ TEST_F(ChordDrawingTest, TremoloOnAWholeNoteAndOnAQuarter)
 
 TEST_F(ChordDrawingTest, AGraceNoteSlashCrossesItsStem)
 {
-    // Grace eighth, stem up from 4925: top 4925 + 110 + 30 = 5065 at the
-    // cue sizes (no middle-line rule).
-    // Slash from (1058 + p654, 5065 + p655) to (1058 + p656, 5065 + p657),
-    // defaults -20, -70, 54, -40, width p662 = 2. xnoslash draws none.
-    for (bool slash : {true, false}) {
+    // Grace eighth at xhdy 4925 (cue sizes, no middle-line rule). Up: stem
+    // at 1058, top 4925 + 110 + 30 = 5065. Down: stem at 1000, bottom
+    // 4925 - 110 = 4815. The slash runs from (x + p654, y + p655) to
+    // (x + p656, y + p657), its y offsets turned over below a down stem,
+    // width p662. The parameters are set apart from their defaults and from
+    // the beamed slash's p658..p661, which share some of those defaults:
+    // -23, -71, 57, -43, width 3. Up: (1035, 4994) to (1115, 5022). Down:
+    // (977, 4886) to (1057, 4858). The clip reaches 280 beyond each end,
+    // away from the other.
+    // xnoslash draws none.
+    const struct {
+        int dir;
+        bool slash;
+        Dump want;
+    } cases[] = {
+        {2, true, {"line p75 o0:0 ps0/0 x1035 y4994 x2 1115 y2 5022 w3 clip755,4714,1395,5302 dash0/0"}},
+        {1, true, {"line p75 o0:0 ps0/0 x977 y4886 x2 1057 y2 4858 w3 clip697,5166,1337,4578 dash0/0"}},
+        {2, false, {}},
+        {1, false, {}},
+    };
+    const std::pair<int, int16_t> params[] = {
+        {PARAM_GRACE_NOTE_SLASH_X, -23},       {PARAM_GRACE_NOTE_SLASH_Y, -71},
+        {PARAM_GRACE_NOTE_SLASH_ENDING_X, 57}, {PARAM_GRACE_NOTE_SLASH_ENDING_Y, -43},
+        {PARAM_GRACE_NOTE_SLASH_LINE, 3},      {PARAM_GRACE_BEAM_SLASH_X, -31},
+        {PARAM_GRACE_BEAM_SLASH_Y, -61},       {PARAM_GRACE_BEAM_SLASH_ENDING_X, 73},
+        {PARAM_GRACE_BEAM_SLASH_ENDING_Y, 21},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "dir " << c.dir << " slash " << c.slash);
         fresh();
-        Node g = single(4, 4925, 2);
+        for (const auto &[param, value] : params)
+            param_array[param].normal.i = value;
+        Node g = single(4, 4925, c.dir);
         set_xgrace(g, 1);
-        set_xnoslash(g, !slash);
+        set_xnoslash(g, !c.slash);
         printcd(g, g, 0, 0);
-        EXPECT_EQ(of(GP_GRACE_SLASH),
-                  slash ? Dump{"line p75 o0:0 ps0/0 x1038 y4995 x2 1112 y2 5025 w2 clip758,4715,1392,5305 dash0/0"}
-                        : Dump{});
+        EXPECT_EQ(of(GP_GRACE_SLASH), c.want);
     }
+    param_table_init(ParamTableInputs{});
 }
 
 TEST_F(ChordDrawingTest, ParenthesesAroundAHead)
@@ -499,6 +524,43 @@ TEST_F(ChordDrawingTest, GuitarTablatureNumberWithItsEraserLine)
     EXPECT_NE(eraser[0].find(" bic"), std::string::npos);
     EXPECT_TRUE(of(GP_NOTE_HEAD).empty());
     EXPECT_EQ(of(GP_STEM_UP).size(), 1u);
+}
+
+TEST_F(ChordDrawingTest, TablatureNumbersTakeTheAdjustOfTheirDigitsAndStem)
+{
+    // The number's left is the head's x 1000 + its adjust + the font's 11.
+    // Stem up: one digit p559, two digits p557; a down stem none; stemless
+    // (a whole note) p610 and p609. p559 keeps its 18; the others are set
+    // apart from it and from each other: -7, 4, -13. Frets 9 and 10 on
+    // string 1 (open 64) are keys 73 and 74.
+    param_array[PARAM_X_ADJUST_TWO_DIGIT_STEM].normal.i = -7;
+    param_array[PARAM_X_ADJUST_SINGLE_DIGIT_STEMLESS].normal.i = 4;
+    param_array[PARAM_X_ADJUST_TWO_DIGIT_STEMLESS].normal.i = -13;
+    const struct {
+        const char *name;
+        int key, lgval, dir;
+        const char *text;
+    } cases[] = {
+        {"one digit, stem up", 67, 3, 2, "x1029 y4911 f-4 s5 \"3\""},
+        {"the last one digit, stem up", 73, 3, 2, "x1029 y4911 f-4 s5 \"9\""},
+        {"two digits, stem up", 74, 3, 2, "x1004 y4911 f-4 s5 \"10\""},
+        {"one digit, stem down", 67, 3, 1, "x1011 y4911 f-4 s5 \"3\""},
+        {"two digits, stem down", 74, 3, 1, "x1011 y4911 f-4 s5 \"10\""},
+        {"one digit, stemless", 67, 1, 2, "x1015 y4911 f-4 s5 \"3\""},
+        {"two digits, stemless", 74, 1, 2, "x998 y4911 f-4 s5 \"10\""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        staff_data[0].stype = 1;
+        Node n = single(c.lgval, 4900, c.dir);
+        set_xpitch(n, uint32_t(c.key * 256));
+        set_xtabtyp(ntdata_of(n), 1);
+        set_xtabstr(ntdata_of(n), 1);
+        printcd(n, n, 0, 0);
+        EXPECT_EQ(of(GP_FRET_NUMBER), Dump{std::string("text p7 o0:0 ps0 ") + c.text});
+    }
+    param_table_init(ParamTableInputs{});
 }
 
 TEST_F(ChordDrawingTest, PianoRollNoteSpansItsShareOfTheSystem)

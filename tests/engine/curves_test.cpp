@@ -353,13 +353,19 @@ TEST_F(CurveTest, GlissandoKeepsItsShortestLength)
     // middles 5000 -> 5100), clipped p620 = 30 off the heads: from 1088 to
     // 1068, 20 short of nothing. Missing 40 + 20 = 60: the room of 30 on
     // the left and 90 on the right gives 15 and 45, so 1073..1113, exactly
-    // p642 long. Heads far apart keep their clip: 1088..1368.
+    // p642 long. Heads far apart keep their clip: 1088..1368. Only a
+    // shortest length past what the room can give grows the whole line: at
+    // 200 the 220 missing exceed the room of 120, so line and clip move out
+    // 110 each way: line 948..1268, clip 978..1178.
     struct Case {
         int x2, clip1, clip2;
-    } cases[] = {{1100, 1073, 1113}, {1400, 1088, 1368}};
+        int16_t shortest = 40;
+        int line1 = 1058, line2 = 0; // 0: the second stem, x2 + 58
+    } cases[] = {{1100, 1073, 1113}, {1400, 1088, 1368}, {1100, 978, 1178, 200, 948, 1268}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.x2);
         fresh();
+        param_array[PARAM_MIN_H_LENGTH_GLISSANDO].normal.i = c.shortest;
         std::vector<Node> notes = chain({{1000, 4975, 30}, {c.x2, 5075, 34}});
         set_xgliss(notes[0], 1);
         ASSERT_EQ(slurtie_and_marks(), 1);
@@ -370,8 +376,9 @@ TEST_F(CurveTest, GlissandoKeepsItsShortestLength)
                               &y1, &x2, &y2, &w, &cx1, &cy1, &cx2, &cy2),
                   9);
         EXPECT_EQ((std::vector<int>{x1, y1, x2, y2, cx1, cx2}),
-                  (std::vector<int>{1058, 5000, c.x2 + 58, 5100, c.clip1, c.clip2}));
+                  (std::vector<int>{c.line1, 5000, c.line2 ? c.line2 : c.x2 + 58, 5100, c.clip1, c.clip2}));
     }
+    param_table_init(ParamTableInputs{});
 }
 
 TEST_F(CurveTest, BendsOnTablatureAreLabelledInSteps)
@@ -435,6 +442,7 @@ TEST_F(CurveTest, HangingSlursOpenAndCloseAtOneChord)
         const char *name;
         std::function<void(Node)> bits;
         Dump curves;
+        int16_t hang_left = 110, hang_right = 110; // p650, p649
     } cases[] = {
         {"hang right", [](Node t) { set_xhangRslur(t, 1); },
          {"curve p5 o0:0 ps0/0 x1030 y5045 c1 1056,5067 c2 1114,5067 x2 1140 y2 5045 fat1 dash0/0"}},
@@ -445,10 +453,23 @@ TEST_F(CurveTest, HangingSlursOpenAndCloseAtOneChord)
              set_xhangLslur(t, 1);
          },
          {"curve p5 o0:0 ps0/0 x920 y5045 c1 946,5067 c2 1004,5067 x2 1030 y2 5045 fat1 dash0/0"}},
+        // Each hang its own length, set apart: right 140 ends at 1170 with
+        // offsets (140 x 60 / 250, 140 x 50 / 250) = (33, 28); left 125
+        // starts at 905 with (30, 25).
+        {"hang right 140", [](Node t) { set_xhangRslur(t, 1); },
+         {"curve p5 o0:0 ps0/0 x1030 y5045 c1 1063,5073 c2 1137,5073 x2 1170 y2 5045 fat1 dash0/0"}, 125, 140},
+        {"left only, hang left 125",
+         [](Node t) {
+             set_xleftonlyslur(t, 1);
+             set_xhangLslur(t, 1);
+         },
+         {"curve p5 o0:0 ps0/0 x905 y5045 c1 935,5070 c2 1000,5070 x2 1030 y2 5045 fat1 dash0/0"}, 125, 140},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         fresh();
+        param_array[PARAM_LENGTH_SLUR_HANG_LEFT].normal.i = c.hang_left;
+        param_array[PARAM_LENGTH_SLUR_HANG_RIGHT].normal.i = c.hang_right;
         std::vector<Node> notes = chain({{1000, 4975, 30, 1}, {1300, 5275, 36, 1}});
         set_xslur(notes[0], 2);
         tsmod_before(notes[0], c.bits);
@@ -456,6 +477,7 @@ TEST_F(CurveTest, HangingSlursOpenAndCloseAtOneChord)
         EXPECT_EQ(ge_dump_codes({GP_SLUR}), c.curves);
         EXPECT_TRUE(reports.reports.empty());
     }
+    param_table_init(ParamTableInputs{});
 }
 
 TEST_F(CurveTest, AnUndecidedSideClosesNothing)

@@ -196,6 +196,7 @@ TEST_F(FormatPageTest, SecondPageStartsAtItsPageBreak)
     two_staff_piece(piece);
     count_pages();
     set_option_word(current_context, OPT_TOP_SPACE, 905);
+    set_option_word(current_context, OPT_TOP_SPACE_FIRST, 700); // the first page's, not this one's
     set_option_word(current_context, OPT_FIRST_PAGE_NUMBER, 7);
     ASSERT_EQ(format_page(2, 0), 1);
     ASSERT_EQ(seen.size(), 1u);

@@ -66,7 +66,10 @@ TEST_F(MarksTest, MarksStackOutsideTheChord)
         bool oppos;
         std::function<void(Node)> marks;
         Dump dump;
-        int16_t accent = -1; // the accent's character parameter: a wedge by its side, or the horizontal one
+        // The character parameter of the one accent or fermata: an accent's
+        // wedge by its side or the horizontal one, a fermata's by its side.
+        int16_t glyph = -1;
+        int16_t fermata_gap = 30, accent_gap = 30; // p140, p126: one default
     } cases[] = {
         {"staccato and marcato below", 2, up, false,
          [](Node n) {
@@ -77,9 +80,10 @@ TEST_F(MarksTest, MarksStackOutsideTheChord)
         {"staccato above", 1, down, false, [](Node n) { set_xstacc(n, 1); }, {"char p38 o0:0 ps0 x1000 y5070"}},
         {"staccato outside", 2, {5180, 4850, -30000, 30000}, false, [](Node n) { set_xstacc(n, 1); },
          {"char p38 o0:0 ps0 x998 y4810"}},
-        {"fermata above", 2, up, false, [](Node n) { set_xferm(n, 1); }, {"char p36 o0:0 ps0 x998 y5210"}},
+        {"fermata above", 2, up, false, [](Node n) { set_xferm(n, 1); }, {"char p36 o0:0 ps0 x998 y5210"},
+         PARAM_FERMATA_ABOVE_NOTE},
         {"fermata on the stem side", 1, down, true, [](Node n) { set_xferm(n, 1); },
-         {"char p36 o0:0 ps0 x1000 y4720"}},
+         {"char p36 o0:0 ps0 x1000 y4720"}, PARAM_FERMATA_BELOW_NOTE},
         {"accent below", 2, up, false, [](Node n) { set_xaccent(n, 2); }, {"char p37 o0:0 ps0 x998 y4790"}, PARAM_ACCENT_BELOW},
         {"accent on the stem side", 2, up, true, [](Node n) { set_xaccent(n, 1); },
          {"char p37 o0:0 ps0 x998 y5210"}, PARAM_ACCENT_H},
@@ -96,10 +100,18 @@ TEST_F(MarksTest, MarksStackOutsideTheChord)
         {"accent above", 1, down, false, [](Node n) { set_xaccent(n, 2); }, {"char p37 o0:0 ps0 x1000 y5130"}, PARAM_ACCENT_ABOVE},
         {"accent on the stem side, below", 1, down, true, [](Node n) { set_xaccent(n, 1); },
          {"char p37 o0:0 ps0 x1000 y4700"}, PARAM_ACCENT_H},
+        // Each mark its own gap, set apart: a fermata's 37 puts it at 5180 +
+        // 37 = 5217, an accent's 23 at 4900 - 23 - 80 = 4797.
+        {"fermata above, gap 37", 2, up, false, [](Node n) { set_xferm(n, 1); }, {"char p36 o0:0 ps0 x998 y5217"},
+         PARAM_FERMATA_ABOVE_NOTE, 37, 23},
+        {"accent below, gap 23", 2, up, false, [](Node n) { set_xaccent(n, 2); }, {"char p37 o0:0 ps0 x998 y4797"},
+         PARAM_ACCENT_BELOW, 37, 23},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         fresh();
+        param_array[PARAM_SPACE_LEFT_BETWEEN_FERMATA].normal.i = c.fermata_gap;
+        param_array[PARAM_SPACE_LEFT_BETWEEN_ACCENT].normal.i = c.accent_gap;
         Node n = chain({{1000, 4975, 30, c.dir}})[0];
         Node cd = cddatptr(n);
         set_extents(cd, c.e);
@@ -109,11 +121,11 @@ TEST_F(MarksTest, MarksStackOutsideTheChord)
         draw_marks_always(n, 0, 0);
         draw_marks_sometimes(n, 0, 0);
         EXPECT_EQ(placed({GP_STACCATO, GP_ACCENT, GP_FERMATA}), c.dump);
-        if (c.accent >= 0) {
-            const Dump accent = ge_dump_codes({GP_ACCENT});
-            ASSERT_EQ(accent.size(), 1u);
-            const std::string ch = " c" + std::to_string(xval_char(c.accent, n, nullptr).ch) + " ";
-            EXPECT_NE(accent[0].find(ch), std::string::npos) << accent[0] << " lacks" << ch;
+        if (c.glyph >= 0) {
+            const Dump mark = ge_dump_codes({GP_ACCENT, GP_FERMATA});
+            ASSERT_EQ(mark.size(), 1u);
+            const std::string ch = " c" + std::to_string(xval_char(c.glyph, n, nullptr).ch) + " ";
+            EXPECT_NE(mark[0].find(ch), std::string::npos) << mark[0] << " lacks" << ch;
         }
         EXPECT_TRUE(reports.reports.empty());
     }

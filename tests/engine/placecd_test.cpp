@@ -5,6 +5,8 @@
 
 #include "engine/chain_passes.h"
 #include "engine/chain_walk.h"
+#include "engine/column_room.h"
+#include "engine/staff_items.h"
 #include "params/param_numbers.h"
 #include "placement_fixture.h"
 
@@ -99,31 +101,101 @@ TEST_F(Placecd, DoubleHeadsOfOneStemGroup)
     // Two heads on one y in one stem group: drawn once (not displaced) when
     // the parameter for their voices says so; 703 (one voice) defaults to
     // 0, 704 (several voices) to 1. An unmarked group gets the user's stem
-    // offset 672 (up) added.
+    // offset added: 672 for an up stem, 673 for a down one, both 0 by
+    // default and set apart here (7 and 9). The up stem stands `across`
+    // right of the heads, the down stem at their left edge; a displaced
+    // head goes across the stem, right of an up stem and left of a down.
     const int across = P(PARAM_HALF_QUARTER_NOTE_HEAD_WIDTH) - P(PARAM_STEM_LINE_WIDTH);
     struct Case {
         const char *name;
         bool same_voice;
         int p703, p704;
         bool displaced;
+        bool up = true;
     } cases[] = {
         {"two voices, defaults", false, 0, 1, false},
         {"one voice, defaults", true, 0, 1, true},
         {"one voice, suppressed", true, 1, 1, false},
         {"two voices, not suppressed", false, 0, 0, true},
+        {"stem down, two voices, defaults", false, 0, 1, false, false},
+        {"stem down, one voice, defaults", true, 0, 1, true, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         param_array[PARAM_SUPPRESS_DOUBLE_HEADS_VOICE].normal.i = int16_t(c.p703);
         param_array[PARAM_SUPPRESS_DOUBLE_HEADS_MULTIPLE].normal.i = int16_t(c.p704);
         param_array[PARAM_X_OFFSET_ADDED_NORMAL_UP].normal.i = 7;
+        param_array[PARAM_X_OFFSET_ADDED_NORMAL_DOWN].normal.i = 9;
         Node a = note(0, 3, 0), b = note(c.same_voice ? 0 : 1, 3, 0);
-        chord({}, {a, b});
+        if (c.up)
+            chord({}, {a, b});
+        else
+            chord({a, b}, {});
         placecd(a, 1, 0);
         EXPECT_EQ(hdx(a), X);
-        EXPECT_EQ(hdx(b), c.displaced ? X + across : X);
+        EXPECT_EQ(hdx(b), !c.displaced ? X : c.up ? X + across : X - across);
         EXPECT_EQ(xcluster(next(a)), c.displaced ? 1u : 0u);
-        EXPECT_EQ(stemoff(a), c.displaced ? across : across + 7);
+        const int stem = c.up ? across : 0, added = c.up ? 7 : 9;
+        EXPECT_EQ(stemoff(a), c.displaced ? stem : stem + added);
+    }
+}
+
+TEST_F(Placecd, ItemWidthsTakeTheirOwnParameters)
+{
+    // A clef takes its symbol's width (p133, or p570 for a clef change),
+    // the space after it (p132) and the extra space before it (p317); a
+    // time signature its digits' width p215 (twice for a number of two
+    // digits), p214 after and p318 before. Each is set apart from the
+    // others, some of which share a default: p133 151, p570 133, p132 61,
+    // p317 11, p215 83, p214 121, p318 7.
+    const std::pair<int, int16_t> params[] = {
+        {PARAM_WIDTH_CLEF_SYMBOL, 151},       {PARAM_WIDTH_CLEF_CHANGE_SYMBOL, 133},
+        {PARAM_SPACE_LEFT_BETWEEN_CLEF, 61},  {PARAM_EXTRA_SPACE_LEFT_BEFORE_CLEF, 11},
+        {PARAM_SPACE_GIVEN_TIME_SIG, 83},     {PARAM_SPACE_LEFT_BETWEEN_TIME, 121},
+        {PARAM_EXTRA_SPACE_LEFT_BEFORE_TIME, 7},
+    };
+    for (const auto &[param, value] : params)
+        param_array[param].normal.i = value;
+    VoiceBuilder &v = piece.voice("Items", 1);
+    v.clef(TREBLE_CLEF).time(9, 8).note(3).clef(BASS_CLEF).with([](Node c) { set_xsmallclef(c, 1); });
+    v.time(10, 8).note(3).time(9, 16).note(3);
+    std::vector<int> widths;
+    for (Node n = next(v.head()); n; n = next(n))
+        if (kind(n) == CLEF || kind(n) == TIMESIG)
+            widths.push_back(item_width(n, 1));
+    // 151 + 61 + 11, 83 + 121 + 7; 133 + 61 + 11; 2 x 83 + 121 + 7 twice.
+    EXPECT_EQ(widths, (std::vector<int>{223, 211, 205, 294, 294}));
+}
+
+TEST_F(Placecd, AChordFillingItsMeasureWithin50TicksTakesTheRoomOfABar)
+{
+    // A whole note of 4/4 that starts its measure and is followed by the
+    // next measure's first chord takes the least bar width p393 (350) from
+    // its stem x (its head's x for a down stem): 1350. Starting, or followed,
+    // 50 ticks off still counts; 51 does not, and the note keeps its own
+    // width, far less.
+    const struct {
+        int32_t start, next;
+        bool whole;
+    } cases[] = {
+        {0, 65536, true},      {50, 65536, true},      {-50, 65536, true},    {0, 65536 + 50, true},
+        {0, 65536 - 50, true}, {51, 65536, false},     {-51, 65536, false},   {0, 65536 + 51, false},
+        {0, 65536 - 51, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << " " << c.next);
+        const int v = add_voice(1);
+        piece[v].time(4, 4);
+        Node a = note(v, 1, 0), b = note(v, 1, 0);
+        StaffChain(1, 0).chord({a}, STEM_DOWN).chord({b}, STEM_DOWN);
+        set_xmwholec(chord_cd2(a), uint32_t(c.start));
+        set_xmwholec(chord_cd2(b), uint32_t(c.next));
+        placecd(a, 1, 0);
+        if (c.whole) {
+            EXPECT_EQ(findmaxx(a), X + 350);
+        } else {
+            EXPECT_LT(findmaxx(a), X + 200);
+        }
     }
 }
 

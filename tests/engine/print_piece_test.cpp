@@ -255,6 +255,12 @@ TEST_F(PrintPieceTest, ScalingAdviceFitsTheLongerSideToTheLongerSide)
         {78, 103, 104, 79, 100}, // 101 is advised as 100
         {75, 99, 104, 79, 105},  // 105 stays
         {85, 110, 104, 79, 92},
+        // A square page makes the advice the paper's own size: the edges of
+        // the range advised as 100, 99..104, and the first outside it.
+        {100, 100, 98, 98, 98},
+        {100, 100, 99, 99, 100},
+        {100, 100, 104, 104, 100},
+        {100, 100, 105, 105, 105},
     };
     for (const AdviceCase &c : cases) {
         set_option_word(current_context, OPT_PAGE_WIDTH, c.width);

@@ -133,7 +133,9 @@ TEST_F(SpacingPassTest, WholeMeasureRestEarnsTheWidthOfItsMeasure)
     step->run = spacing_with_measure_rest;
     format();
     step->run = spacing;
-    EXPECT_EQ(ideals(), (std::vector<int>{0, width(65536) + 1}));
+    // By hand: a whole measure of 4/4 earns what a whole note does, 120 x
+    // 8^-ln 0.7 = 251.94, cut to 251, and the next column one more.
+    EXPECT_EQ(ideals(), (std::vector<int>{0, 252}));
 }
 
 // Chord times out of step with the durations: voice A's first quarter was
@@ -177,7 +179,8 @@ TEST_F(SpacingPassTest, OneColumnSystemGetsTheRoomOfItsDuration)
     piece.voice().note(1);
     format();
     EXPECT_EQ(ideals(), (std::vector<int>{0}));
-    EXPECT_EQ(ideal_curxloc, width(65536));
+    // A whole note's width by hand: 120 x 8^-ln 0.7 = 251.94.
+    EXPECT_EQ(ideal_curxloc, 251);
 }
 
 TEST_F(SpacingPassTest, ChordsOfOneTimeShareOneXAcrossStavesAndXGrowsWithTime)

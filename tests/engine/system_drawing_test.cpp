@@ -231,8 +231,10 @@ TEST_F(SystemDrawingTest, WholeAndMultiMeasureRestsStandInTheMiddleOfTheirMeasur
     // on the middle line. A multi-measure rest (p30, code 79) is p247 =
     // 150 wide: x 1925; its count stands at cx = 1925 - 10 + 75 = 1990,
     // ny = max(hiy 5000 + p230 (80), 5000 + 100) + p189 (10) = 5110, digit
-    // width w = p605 = 80: one digit at cx - 40; three at cx - 120, cx - 40,
-    // cx + 40. Digits are p31 + d (codes 188 "0", 193 "1", 163 "3").
+    // width w = p605 = 80: one digit at cx - 40; two at cx - 80 and cx;
+    // three at cx - 120, cx - 40, cx + 40. Digits are p31 + d (codes 188
+    // "0", 193 "1", 163 "3", 187 "9"). 9 and 10, 99 and 100 are where the
+    // count takes one more digit.
     staff(0, 5000);
     first_pstaff = last_pstaff = 0;
     staff_data[0].measure_start_x[0] = 1000;
@@ -242,6 +244,13 @@ TEST_F(SystemDrawingTest, WholeAndMultiMeasureRestsStandInTheMiddleOfTheirMeasur
     } cases[] = {
         {0, {chr(46, "0:0", 0, 1950, 4910, -1, 81, 12)}},
         {3, {chr(46, "0:0", 0, 1925, 4910, -1, 79, 12), chr(44, "0:0", 0, 1950, 5110, -1, 163, 12)}},
+        {9, {chr(46, "0:0", 0, 1925, 4910, -1, 79, 12), chr(44, "0:0", 0, 1950, 5110, -1, 187, 12)}},
+        {10,
+         {chr(46, "0:0", 0, 1925, 4910, -1, 79, 12), chr(44, "0:0", 0, 1910, 5110, -1, 193, 12),
+          chr(44, "0:0", 0, 1990, 5110, -1, 188, 12)}},
+        {99,
+         {chr(46, "0:0", 0, 1925, 4910, -1, 79, 12), chr(44, "0:0", 0, 1910, 5110, -1, 187, 12),
+          chr(44, "0:0", 0, 1990, 5110, -1, 187, 12)}},
         {100,
          {chr(46, "0:0", 0, 1925, 4910, -1, 79, 12), chr(44, "0:0", 0, 1870, 5110, -1, 193, 12),
           chr(44, "0:0", 0, 1950, 5110, -1, 188, 12), chr(44, "0:0", 0, 2030, 5110, -1, 188, 12)}},

@@ -84,6 +84,12 @@ TEST_F(SystemItemsTest, TimeSignatureDigitsAndSymbols)
         Dump want; // x relative to L, glyph y relative to ymid, character
     } cases[] = {
         {12, 8, 0, 80, {"p53 280,0 c193", "p53 360,0 c170", "p53 320,-100 c165"}},
+        // A number of two digits takes twice the room (w = 80) and moves the
+        // note on by it; one digit stands in the middle of that room, at 320.
+        // 9 is the last number of one digit, 10 the first of two.
+        {9, 8, 0, 0, {"p53 320,0 c187", "p53 320,-100 c165"}},
+        {10, 8, 0, 80, {"p53 280,0 c193", "p53 360,0 c188", "p53 320,-100 c165"}},
+        {9, 16, 0, 80, {"p53 320,0 c187", "p53 280,-100 c193", "p53 360,-100 c164"}},
         {4, 4, 1, 0, {"p54 280,-70 c173"}}, // the symbols sit 70 below the middle line
         {4, 4, 2, 0, {"p55 280,-70 c208"}},
     };

@@ -122,7 +122,11 @@ TEST_F(SystemsCommand, RestMeasuresMergeIntoOneRecord)
     EXPECT_EQ(r[0].node, v.notes[0]);
     EXPECT_EQ(r[1].width, 350); // a rest measure's width, for the whole run
     EXPECT_EQ(r[3].width, 350);
-    EXPECT_EQ(r[0].width, std::max<int>(350, 2 * std::max<int>(deltax(16384), 60)));
+    // By hand: the table here is built with a note spacing of 0, so the
+    // curve's s is 1, held to 0.99: a quarter earns 120 x 2^-ln 0.01 =
+    // 2920.6, well above the least chord width 60, and two of them 5840,
+    // more than the least measure width p393 (350).
+    EXPECT_EQ(r[0].width, 5840);
     EXPECT_EQ(r[0].was_sys_start, 1);
     EXPECT_EQ(r[0].was_page_start, 1);
     EXPECT_EQ(r[1].was_sys_start, 0);

@@ -43,6 +43,7 @@ TEST_F(DefaultPerformance, PlayedLengthFollowsArticulation)
         const char *what;
         std::function<void(Node)> mark;
         int32_t length;
+        int16_t slur_length = 100; // by default what a tie plays: the notated length
     };
     auto tsmod = [](Node note, void (*set)(Node, uint32_t)) {
         Node t = newOrlan(TSMOD, 0);
@@ -76,9 +77,15 @@ TEST_F(DefaultPerformance, PlayedLengthFollowsArticulation)
          QUARTER * 90 / 100},
         {"no effect on length", [](Node n) { set_xstacc(n, 1), set_perform_word(PERF_NO_LENGTH_EFFECT, 1); },
          QUARTER},
+        // A slur length of its own sets slurred notes apart from tied ones.
+        {"slurred at 85%", [](Node n) { set_xslur(n, 3); }, QUARTER * 85 / 100, 85},
+        {"tied, slur length 85%", [](Node n) { set_xtie(n, 3); }, QUARTER, 85},
+        {"slurred and tied, slur length 85%", [](Node n) { set_xtie(n, 3), set_xslur(n, 3); }, QUARTER, 85},
+        {"marcato before slurred", [](Node n) { set_xmarc(n, 1), set_xslur(n, 3); }, QUARTER * 75 / 100, 85},
     };
     for (const Case &c : cases) {
         set_perform_word(PERF_NO_LENGTH_EFFECT, 0);
+        set_perform_word(PERF_SLUR_LENGTH, c.slur_length);
         PieceBuilder piece;
         VoiceBuilder &v = piece.voice();
         v.time(4, 4).note(3, 35).note(3, 36).bar();

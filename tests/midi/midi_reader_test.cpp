@@ -144,6 +144,9 @@ TEST_F(MidiReader, HostileFilesAreRefusedWithAMessage)
         {"a chunk longer than the file before the track",
          cat({header(6, 0, 1, 96), {'J', 'U', 'N', 'K'}, be(0xFFFFFFF0, 4), track(ONE_NOTE)}),
          "2 Could not find track in your MIDI file!", {}},
+        // Four bytes are the most a number may take: 2^21 here, one 0x80 short of the row below.
+        {"a delta of 4 bytes", cat({header(6, 0, 1, 96), track({0x00, 0x90, 60, 100, 0x81, 0x80, 0x80, 0x00, 0x80, 60, 0})}),
+         "", {"0: 144 60 100", "2097152: 128 60 0"}},
         {"a delta of 5 bytes", cat({header(6, 0, 1, 96), track({0x00, 0x90, 60, 100, 0x81, 0x80, 0x80, 0x80, 0x00, 0x80, 60, 0})}),
          "2 A number in your MIDI file is longer than 4 bytes!", {"0: 144 60 100"}},
         {"a system status byte", cat({header(6, 0, 1, 96), track({0x00, 0x90, 60, 100, 0x10, 0xF2, 0, 0})}),

@@ -124,17 +124,24 @@ TEST_F(PerformanceData, EarlierAndLaterMoveTimeBetweenNeighbouringChords)
         int16_t (*command)(Node);
         int32_t ttn0, ttn1; // the time to next of the two notes afterwards
         const char *message;
+        int16_t step = 25; // percent of a sixteenth
     };
     const Case cases[] = {
         {"later", 1, later_note, 16384 + 1024, 16384 - 1024, nullptr},
         {"earlier", 1, earlier_note, 16384 - 1024, 16384 + 1024, nullptr},
         {"the first note", 0, earlier_note, 16384, 16384,
          "The first note in the piece cannot be changed to start earlier or later."},
+        // 400% of a sixteenth is the whole quarter: the note would start
+        // with its neighbour. 399% (16343 ticks) leaves 41 between them.
         {"later than the next note", 1, later_note, 16384, 16384,
-         "This note cannot be 400% of a sixteenth later because that would make it start after the next note!"},
+         "This note cannot be 400% of a sixteenth later because that would make it start after the next note!",
+         400},
         {"earlier than the previous note", 1, earlier_note, 16384, 16384,
          "This note can't be 400% of a sixteenth earlier because that would make it start before the previous "
-         "note!"},
+         "note!",
+         400},
+        {"later by 399%", 1, later_note, 16384 + 16343, 41, nullptr, 399},
+        {"earlier by 399%", 1, earlier_note, 41, 16384 + 16343, nullptr, 399},
     };
     for (const Case &c : cases) {
         ReportCapture local;
@@ -143,7 +150,7 @@ TEST_F(PerformanceData, EarlierAndLaterMoveTimeBetweenNeighbouringChords)
         v.time(4, 4).note(3).note(3).note(2).bar();
         for (Node n : v.notes)
             set_xttn(n, durashn(n, 1));
-        set_perform_word(PERF_START_STEP, c.message && c.at == 1 ? 400 : 25);
+        set_perform_word(PERF_START_STEP, c.step);
         start_undo_group(0);
         c.command(v.notes[size_t(c.at)]);
         EXPECT_EQ(xttn(v.notes[0]), c.ttn0) << c.what;

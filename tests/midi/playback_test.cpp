@@ -299,6 +299,13 @@ TEST_F(Playback, AnnotationsSendTheirMessages)
          0,
          {"0: b0 07 64", "0: d0 14", "0: 90 3c 3f", "16384: 90 3c 00"}},
         {"channel 17 is ignored", {"channel 17", "program 2"}, 0, {"text channel 17", "0: c0 01", "0: 90 3c 3f", "16384: 90 3c 00"}},
+        // The last legal value of each range and the first outside it.
+        {"channel 16 is the last", {"channel 16", "program 2"}, 0, {"text channel 16", "0: cf 01", "0: 9f 3c 3f", "16384: 9f 3c 00"}},
+        {"channel 0 is ignored", {"channel 0", "program 2"}, 0, {"text channel 0", "0: c0 01", "0: 90 3c 3f", "16384: 90 3c 00"}},
+        {"data bytes of 127 send, 128 does not", {"control 127 127", "pressure 127", "pressure 128"}, 0,
+         {"0: b0 7f 7f", "0: d0 7f", "text pressure 128", "0: 90 3c 3f", "16384: 90 3c 00"}},
+        {"note 127 remaps key 60", {"note 127"}, 0, {"text note 127", "0: 90 7f 3f", "16384: 90 7f 00"}},
+        {"note 128 is ignored", {"note 128"}, 0, {"text note 128", "0: 90 3c 3f", "16384: 90 3c 00"}},
         {"note 64 remaps key 60", {"note 64"}, 0, {"text note 64", "0: 90 40 3f", "16384: 90 40 00"}},
         {"a silent voice's annotations still send", {"program 5"}, PITCH_SILENT, {"0: c0 04"}},
     };

@@ -247,26 +247,47 @@ TEST_F(RecordedStream, HeldNotesAndSilences)
               (std::vector<Entry>{chord({60}, "3"), chord({RNOTE_REST}, "3"), chord({62}, "3")}));
 }
 
-// Beats: foot-switch beats 50 ms apart are one; two at the same moment
-// make no beat of no length; Start Metronome on First Note waits for the
-// first note and puts it on beat 1.
+// Beats: foot-switch beats less than 80 ms apart are one; two at the same
+// moment make no beat of no length; any of the controllers 64..95 pressed
+// down (value 127) is the switch. Start Metronome on First Note waits for
+// the first note and puts it on beat 1.
 TEST_F(RecordedStream, BeatsFromTheFootSwitchAndTheFirstNote)
 {
+    struct Press {
+        uint32_t t;
+        uint8_t controller = 64, value = 127;
+    };
+    const struct {
+        const char *name;
+        std::vector<Press> presses;
+        std::vector<uint32_t> beats;
+    } cases[] = {
+        {"50 ms apart and at the same moment", {{1000}, {1050}, {1050}, {2000}, {2000}}, {1000, 2000}},
+        {"79 ms apart is the same beat, 80 a new one", {{1000}, {1079}, {1080}}, {1000, 1080}},
+        {"controllers 63 and 96 and a value of 126 are no switch",
+         {{1000, 63}, {2000, 95}, {3000, 96}, {4000, 64, 126}},
+         {2000}},
+    };
     record_settings.foot_switch = 1;
-    ASSERT_TRUE(start_recording(true, 0));
-    for (uint32_t t : {1000u, 1050u, 1050u, 2000u, 2000u}) {
-        MIDIPacket &p = G->midiInPacket;
-        p = MIDIPacket{};
-        p.tStamp = t;
-        p.len = 2;
-        p.data[0] = 0xB0;
-        p.data[1] = 64;
-        p.data[2] = 127;
-        process_midi_input(true, true);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(start_recording(true, 0));
+        for (const Press &press : c.presses) {
+            MIDIPacket &p = G->midiInPacket;
+            p = MIDIPacket{};
+            p.tStamp = press.t;
+            p.len = 3;
+            p.data[0] = 0xB0;
+            p.data[1] = press.controller;
+            p.data[2] = press.value;
+            process_midi_input(true, true);
+        }
+        EXPECT_EQ(std::vector<uint32_t>(recording.beat + 1, recording.beat + 1 + recording.count), c.beats);
+        free_recording();
     }
-    EXPECT_EQ(recording.count, 2);
-    EXPECT_EQ(recording.beat[1], 1000u);
-    EXPECT_EQ(recording.beat[2], 2000u);
+    ASSERT_TRUE(start_recording(true, 0));
+    add_metronome_beat(1000, true);
+    add_metronome_beat(2000, true);
     add_metronome_beat(2000, true);
     EXPECT_EQ(recording.count, 2) << "a beat at the time of the last is the same beat";
     free_recording();

@@ -68,6 +68,13 @@ TEST(KeyRules, BoundCtrlLetters)
     std::fill(prefs.command_keys, prefs.command_keys + 26, CtrlLetterBinding{0, 0});
     prefs.command_keys['C' - 'A'] = {3, 4};
     prefs.command_keys['Q' - 'A'] = {2, 0}; // half a binding binds nothing
+    prefs.command_keys['R' - 'A'] = {0, 5};
+    // The first and last letters, and a control binding set apart from the
+    // command one on the same letter.
+    prefs.command_keys[0] = {4, 1};
+    prefs.command_keys['Z' - 'A'] = {4, 2};
+    CtrlLetterBinding saved_control = prefs.control_keys['Z' - 'A'];
+    prefs.control_keys['Z' - 'A'] = {4, 3};
 
     auto key = [](uintptr_t vk) { return ToolboxMsg{nullptr, WM_KEYDOWN, vk, 0, 0, {}}; };
     int32_t id = 0;
@@ -83,6 +90,25 @@ TEST(KeyRules, BoundCtrlLetters)
     ToolboxMsg up = key('C');
     up.message = WM_KEYUP;
     EXPECT_EQ(shortcut_for_key(up, cmdKey, all_enabled, &id), SHORTCUT_NONE);
+    const struct {
+        uintptr_t vk;
+        uint16_t modifiers;
+        ShortcutOutcome outcome;
+        int32_t id;
+    } edges[] = {
+        {'A', cmdKey, SHORTCUT_COMMAND, 4 * 256 + 1},
+        {'Z', cmdKey, SHORTCUT_COMMAND, 4 * 256 + 2},
+        {'Z', cmdKey | optionKey, SHORTCUT_COMMAND, 4 * 256 + 3},
+        {'A' - 1, cmdKey, SHORTCUT_NONE, 0},
+        {'Z' + 1, cmdKey, SHORTCUT_NONE, 0},
+        {'R', cmdKey, SHORTCUT_NONE, 0}, // no menu
+    };
+    for (const auto &e : edges) {
+        id = 0;
+        EXPECT_EQ(shortcut_for_key(key(e.vk), e.modifiers, all_enabled, &id), e.outcome) << e.vk;
+        EXPECT_EQ(id, e.id) << e.vk;
+    }
 
+    prefs.control_keys['Z' - 'A'] = saved_control;
     std::copy(saved, saved + 26, prefs.command_keys);
 }

@@ -216,6 +216,34 @@ TEST_F(PrefsFile, MissingAndMalformedKeys)
     EXPECT_EQ(messages(start()), "") << "missing and malformed keys are not out of range";
 }
 
+// The click's channel and note at the edges of their ranges: the last
+// legal value is kept without a word, the first past it brings back the
+// recorder's click (channel 9, note 19200) and names the key at fault.
+TEST_F(PrefsFile, ClickChannelAndNoteAtTheEdgesOfTheirRanges)
+{
+    const struct {
+        int channel, pitch;
+        const char *corrected; // null: kept
+    } cases[] = {
+        {0, 0, nullptr},         {15, 32767, nullptr},      {15, 256, nullptr},
+        {16, 19200, "metrochan"}, {-1, 19200, "metrochan"}, {3, 255, "metropitch"},
+        {3, 32768, "metropitch"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "channel " << c.channel << " note " << c.pitch);
+        write_file("[Windows]\nversion=7.25\n[Options]\nmetrochan=" + std::to_string(c.channel) +
+                   "\nmetropitch=" + std::to_string(c.pitch) + "\n");
+        const std::string said = messages(start());
+        EXPECT_EQ(prefs.metrochan, c.corrected ? 9 : c.channel);
+        EXPECT_EQ(prefs.metropitch, c.corrected ? 19200 : c.pitch);
+        if (c.corrected) {
+            EXPECT_NE(said.find(std::string("Options ") + c.corrected), std::string::npos) << said;
+        } else {
+            EXPECT_EQ(said, "");
+        }
+    }
+}
+
 TEST_F(PrefsFile, HostileValuesAreCorrectedAndReportedOnce)
 {
     write_file("[Windows]\nversion=7.25\nframe_pos=-30000 -30000 100 100\n[Colors]\nuser[2]=300 0 -5\n"

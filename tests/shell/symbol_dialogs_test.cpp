@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -255,6 +256,38 @@ TEST_F(SymbolDialogs, TimeSignatureNumbersKindsAndRanges)
     del.click(DELETE);
     EXPECT_EQ(tsig_dialog(ts, &all, &here, 1, 0), 1);
     EXPECT_EQ(xbpm(ts), -1);
+}
+
+// Each number of a time signature runs from 1 to 99: the edges are kept,
+// one past them is refused with its message and the dialog stays open.
+TEST_F(SymbolDialogs, TimeSignatureNumbersAtTheEdgesOfTheirRange)
+{
+    const struct {
+        const char *top, *bottom;
+        const char *refused; // the field named, or null
+    } cases[] = {
+        {"99", "99", nullptr}, {"1", "1", nullptr},           {"100", "4", "numerator"},
+        {"0", "4", "numerator"}, {"4", "100", "denominator"}, {"4", "0", "denominator"},
+    };
+    Node ts = make(TIMESIG);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.top << "/" << c.bottom);
+        reports.reports.clear();
+        DialogDriver d;
+        d.type(8, c.top).type(9, c.bottom).click(OK);
+        if (c.refused)
+            d.then([&] {
+                 EXPECT_TRUE(reported(std::string("Illegal ") + c.refused +
+                                      "; please use an integer between 1 and 99."));
+             })
+                .type(8, "3")
+                .type(9, "8")
+                .click(OK);
+        EXPECT_EQ(tsig_dialog(ts, &all, &here, 0, 0), 1);
+        EXPECT_EQ(d.pending(), 0u);
+        EXPECT_EQ(xbpm(ts), c.refused ? 3 : std::atoi(c.top));
+        EXPECT_EQ(xbeat(ts), c.refused ? 8 : std::atoi(c.bottom));
+    }
 }
 
 TEST_F(SymbolDialogs, PlacementRadiosFollowTheVoicesAndTheChoices)
