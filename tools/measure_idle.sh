@@ -33,7 +33,7 @@ VORN_PRINT_STARTUP_TIMES=1 QT_QPA_PLATFORM=xcb \
 pid=$!
 
 threads() {
-    for t in /proc/"$pid"/task/*; do printf '%s,' "$(cat "$t/comm")"; done
+    for t in /proc/"$pid"/task/*; do printf '%s,' "$(cat "$t/comm" 2>/dev/null)"; done
     echo
 }
 # Clock ticks of CPU of the whole process: fields 14 and 15 (the name in
