@@ -1,8 +1,9 @@
 // Blinking of the insertion point at the platform's caret pace.
 //
-// The flash is drawn by inversion into the offscreen page and the page is
-// copied to the window, so two draws always cancel and nothing on the
-// screen itself is inverted.
+// The flash is drawn by inversion into the offscreen page and that part of
+// the page is copied to the window, so two draws always cancel and nothing
+// on the screen itself is inverted. Only the note's neighbourhood goes to
+// the window: a blink twice a second must not copy the whole page.
 #include "editing/selection.h"
 #include "engine/chord_drawing.h"
 #include "engine/engine_services.h"
@@ -107,6 +108,17 @@ bool has_flash_look(Node note, Node data)
     return !((xtabtyp(data) == 1 || xtabtyp(data) == 2) && xtabstr(data) == 0);
 }
 
+// The page pixels a flash may touch: the note's box with a box's width and
+// height on each side, room for a glyph that reaches past its head, a fret
+// number of two digits and the frame of note entry.
+Rect flash_area(Node note)
+{
+    Rect r;
+    OrlanRect(note, &r);
+    const int32_t dh = r.right - r.left + 6, dv = r.bottom - r.top + 6;
+    return {r.left - dh, r.top - dv, r.right + dh, r.bottom + dv};
+}
+
 void draw_fret_number(Node note, Node data)
 {
     char text[8];
@@ -148,5 +160,6 @@ void draw_flash(Node note)
         offscreen_char(xscrhdx(data), xscrhdy(data), note_symbol_param(note, true), colour, note);
         TextMode(srcOr);
     }
-    offscreen_to_window();
+    Rect around = flash_area(note);
+    offscreen_area_to_window(&around);
 }

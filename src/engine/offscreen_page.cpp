@@ -13,6 +13,7 @@
 
 #include <QScrollBar>
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -145,30 +146,53 @@ void offscreen_erase()
     SetPort(saved);
 }
 
-void offscreen_blit(WindowPtr window, GrafPtr source, int16_t mode)
+namespace {
+
+// Copies the page to the window's content (inside the rulers and the scroll
+// bars), at the window's scroll position; only the part of it inside area
+// (page pixels) when one is given.
+void copy_page(WindowPtr window, GrafPtr source, int16_t mode, const Rect *area)
 {
     if (!window || !source || !source->image || (window == MusicWindow && music_window_held()))
         return;
+    Point origin = music_content_origin(window);
+    int32_t vbar, hbar;
+    scroll_bar_sizes(window, &vbar, &hbar);
+    Rect dst{origin.h, origin.v, window->portRect.right - vbar + 1, window->portRect.bottom - hbar + 1};
+    if (area) {
+        dst = {std::max(dst.left, area->left + page_origin.h), std::max(dst.top, area->top + page_origin.v),
+               std::min(dst.right, area->right + page_origin.h), std::min(dst.bottom, area->bottom + page_origin.v)};
+        if (dst.left >= dst.right || dst.top >= dst.bottom)
+            return;
+    }
+    Rect src{dst.left - page_origin.h, dst.top - page_origin.v, dst.right - page_origin.h,
+             dst.bottom - page_origin.v};
     GrafPtr saved;
     GetPort(&saved);
     SetPort(window);
     RGBColor white{255, 255, 255};
     RGBForeColor(&foreground_color);
     RGBBackColor(&white);
-    Point origin = music_content_origin(window);
-    int32_t vbar, hbar;
-    scroll_bar_sizes(window, &vbar, &hbar);
-    Rect dst{origin.h, origin.v, window->portRect.right - vbar + 1, window->portRect.bottom - hbar + 1};
-    Rect src{dst.left - page_origin.h, dst.top - page_origin.v, dst.right - page_origin.h,
-             dst.bottom - page_origin.v};
     CopyBits(&source->portBits, &window->portBits, &src, &dst, mode, nullptr);
     SetPort(saved);
 }
 
+} // namespace
+
+void offscreen_blit(WindowPtr window, GrafPtr source, int16_t mode)
+{
+    copy_page(window, source, mode, nullptr);
+}
+
 void offscreen_to_window()
 {
+    offscreen_area_to_window(nullptr);
+}
+
+void offscreen_area_to_window(const Rect *area)
+{
     draw_guides(1);
-    offscreen_blit(MusicWindow, &offscreen_port, srcCopy);
+    copy_page(MusicWindow, &offscreen_port, srcCopy, area);
     draw_guides(1);
 }
 

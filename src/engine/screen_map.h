@@ -67,6 +67,8 @@ void offscreen_dispose();
 void offscreen_erase();
 void offscreen_blit(WindowPtr window, GrafPtr source, int16_t mode);
 void offscreen_to_window();
+// Only the part of the page inside area (page pixels) reaches the window.
+void offscreen_area_to_window(const Rect *area);
 void offscreen_copy_view(int16_t view);
 void offscreen_rect_to_window(const Rect *r);
 void offscreen_topleft();

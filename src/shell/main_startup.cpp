@@ -21,8 +21,16 @@
 #include "toolbox/globals.h"
 #include "toolbox/windows.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <thread>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 const char *program_version_text = "7.25";
 MidiDriverFlags midi_driver_flags = {};
@@ -54,6 +62,30 @@ void choose_midi_route()
         prefs.midi_route = 1;
     else if (midi_driver_flags.device3)
         prefs.midi_route = 0;
+}
+
+// With VORN_PRINT_STARTUP_TIMES set, what the start cost up to the first
+// drawn page goes to standard output (tools/measure_idle.sh reads it): the
+// CPU time of all threads and the wall time since the process began.
+void print_startup_times()
+{
+    rusage used{};
+    getrusage(RUSAGE_SELF, &used);
+    const double cpu = double(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
+                       double(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
+    // Field 22 of /proc/self/stat, the start in ticks after boot; the name in
+    // field 2 may hold blanks, so counting starts after its last ')'.
+    std::string stat;
+    std::getline(std::ifstream("/proc/self/stat"), stat);
+    std::istringstream fields(stat.substr(std::min(stat.size(), stat.rfind(')') + 1)));
+    std::string field;
+    for (int n = 3; n <= 22 && fields >> field; ++n) {
+    }
+    double up = 0;
+    std::ifstream("/proc/uptime") >> up;
+    const double started = std::strtod(field.c_str(), nullptr) / double(sysconf(_SC_CLK_TCK));
+    std::printf("startup_to_page_s %.3f\nstartup_cpu_s %.3f\n", up - started, cpu);
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -92,6 +124,8 @@ void shell_main()
     // The desktop's tools that take in the file types take longer than the
     // start itself: they run beside the program once the page is shown.
     run_after_first_page([] {
+        if (std::getenv("VORN_PRINT_STARTUP_TIMES"))
+            print_startup_times();
         // Quitting waits for it: the toolkit's statics it uses must outlive it.
         static std::thread registration;
         static const bool waited_at_exit = std::atexit([] {

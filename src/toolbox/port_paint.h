@@ -31,12 +31,16 @@ public:
     QPainter *operator->() { return painter; }
     QPainter &operator*() { return *painter; }
     bool active() const { return painter != nullptr; }
+    // The drawing touched only this rectangle of the port: a window shows
+    // that much again, not its whole image.
+    void changed_only(const QRect &area) { changed = area; }
 
 private:
     GrafPtr port;
     QPainter own;
     QPainter *painter = nullptr;
     bool batched = false;
+    QRect changed; // null: all of the port
 };
 
 // One painter kept open on a port's image for a run of drawings, such as a
@@ -78,5 +82,7 @@ const QColor *plain_ink(const QColor &pen, QPainter::CompositionMode op);
 
 // The port's text settings as the layer's requested font.
 void select_requested_font();
-// Shows a window port's image again after drawing outside an update.
+// Shows a window port's image again after drawing outside an update; with
+// an area, only that rectangle of it.
 void port_changed(GrafPtr port);
+void port_changed(GrafPtr port, const QRect &area);

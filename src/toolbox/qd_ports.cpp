@@ -118,7 +118,10 @@ PortPainter::~PortPainter()
         own.end();
     else if (!batched)
         painter->restore();
-    port_changed(port);
+    if (changed.isNull())
+        port_changed(port);
+    else
+        port_changed(port, changed);
 }
 
 PortBatch::PortBatch(GrafPtr p) : port(p)
@@ -168,6 +171,16 @@ void port_changed(GrafPtr port)
 {
     if (port->hwnd && !port->inUpdate)
         port->hwnd->update();
+}
+
+void port_changed(GrafPtr port, const QRect &area)
+{
+    // A redraw the window still owes paints its whole image, so the whole
+    // of it must reach the screen then.
+    if (port->updatePending)
+        port_changed(port);
+    else if (port->hwnd && !port->inUpdate)
+        port->hwnd->update(area);
 }
 
 void init_port_record(GrafPtr port, QWidget *hwnd, QImage *image, char kind)
@@ -269,8 +282,9 @@ void CopyBits(const PixMap *srcBits, const PixMap *, const Rect *srcRect, const 
     if (!p.active())
         return;
     p->setCompositionMode(op);
-    p->drawImage(QPoint(dstRect->left, dstRect->top), source,
-                 QRect(srcRect->left, srcRect->top, dstRect->right - dstRect->left, dstRect->bottom - dstRect->top));
+    const QRect target(dstRect->left, dstRect->top, dstRect->right - dstRect->left, dstRect->bottom - dstRect->top);
+    p->drawImage(target.topLeft(), source, QRect(QPoint(srcRect->left, srcRect->top), target.size()));
+    p.changed_only(target);
 }
 
 void ClipRect(const Rect *r)

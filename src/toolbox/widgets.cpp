@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
@@ -172,7 +173,7 @@ PortWindow::PortWindow(bool scrollBars, QWidget *parent) : QWidget(parent)
     }
 }
 
-void PortWindow::paintEvent(QPaintEvent *)
+void PortWindow::paintEvent(QPaintEvent *event)
 {
     GrafPtr port = record_of(this);
     if (port && port->hwnd == this && port->updatePending && events_started) {
@@ -180,8 +181,9 @@ void PortWindow::paintEvent(QPaintEvent *)
         dispatch_event(this, WM_PAINT, 0, 0);
     }
     QPainter p(this);
+    // A blink asks for a few pixels: only the asked part is copied.
     if (port && port->hwnd == this && port->image)
-        p.drawImage(0, 0, *port->image);
+        p.drawImage(event->rect(), *port->image, event->rect());
     else
         p.fillRect(rect(), Qt::white);
 }

@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -48,7 +49,9 @@ void fit_port_image(GrafPtr port, QSize size)
     port->portRect = {0, 0, size.width(), size.height()};
 }
 
-GrafPtr create_new_WindowRecord(QWidget *hwnd, int32_t index)
+namespace {
+
+GrafPtr new_record(QWidget *hwnd, int32_t index, bool pixels)
 {
     if (!hwnd) {
         OutputMsg(nullptr, "create_new_WindowRecord():\nA NULL HWND was passed to this function.");
@@ -56,7 +59,10 @@ GrafPtr create_new_WindowRecord(QWidget *hwnd, int32_t index)
     }
     GrafPtr record = new GrafPort{};
     init_port_record(record, hwnd, nullptr, 'X');
-    fit_port_image(record, hwnd->size());
+    if (pixels)
+        fit_port_image(record, hwnd->size());
+    else
+        record->portRect = record->portBits.bounds = {0, 0, std::max(hwnd->width(), 1), std::max(hwnd->height(), 1)};
     record->windowKind = 0;
     record->nextWindow = nullptr;
     record->refCon = index;
@@ -65,9 +71,19 @@ GrafPtr create_new_WindowRecord(QWidget *hwnd, int32_t index)
     return record;
 }
 
+} // namespace
+
+GrafPtr create_new_WindowRecord(QWidget *hwnd, int32_t index)
+{
+    return new_record(hwnd, index, true);
+}
+
 GrafPtr create_frame_record(QWidget *hwnd)
 {
-    frame_record = create_new_WindowRecord(hwnd, 0);
+    // The document area covers the frame, which never shows its port's
+    // pixels: the port has the frame's size and draws nowhere, and the start
+    // does not fill an image of the whole screen for nothing.
+    frame_record = new_record(hwnd, 0, false);
     if (frame_record) {
         frame_record->filler = 'F';
         frame_record->windowKind = userKind;

@@ -25,6 +25,7 @@
 #include "model/undo.h"
 #include "model/view_state.h"
 #include "shell/music_window.h"
+#include "shell/prefs.h"
 #include "shell/shell_services.h"
 #include "shell/views.h"
 #include "support/piece_builder.h"
@@ -34,6 +35,9 @@
 #include "toolbox/events.h"
 #include "toolbox/globals.h"
 #include "toolbox/widgets.h"
+
+// The insertion point's blink: 0 while it is drawn inverted.
+extern int16_t flash_state;
 
 namespace {
 
@@ -263,6 +267,67 @@ TEST_F(MusicWindowClicks, TheRubberBandSelectsNotesAndScrollsNoFasterThanAnEight
     drag_path = {{102, 102}, {102, 102}, {102, 102}, {102, 102}};
     drag_step = 0;
     EXPECT_EQ(click_select(100, 100, fake_ticks - 10, 0, 0), 1);
+}
+
+// A blink copies the note's neighbourhood of the page to the window where
+// the scrolled page shows it, inverted pixels included, and touches nothing
+// else: not the rest of the page, not the rulers a note beside them reaches.
+// Note entry's frame is the blink here: it needs no font.
+TEST_F(MusicWindowClicks, ABlinkCopiesOnlyTheNotesNeighbourhoodWhereThePageShows)
+{
+    PieceBuilder piece;
+    VoiceBuilder &v = piece.voice();
+    v.note(3).page();
+    const int16_t kept_rulers = prefs.rulers;
+    show_rulers(1, 1);
+    int32_t dh = -48, dv = -64;
+    scroll_music_window(&dh, &dv);
+    ASSERT_EQ(dh, -48);
+    ASSERT_EQ(dv, -64);
+    const Rect area = music_rect();
+    ASSERT_GT(area.left, 0) << "no ruler to keep";
+    const QRect content(area.left, area.top, area.right - area.left, area.bottom - area.top);
+    QImage &window = *MusicWindow->image;
+    const QImage &page = *offscreen_port.image;
+    constexpr QRgb marker = 0xFF123456;
+    note_entry_mode = 1;
+
+    for (const Point at : {Point{area.left + 80, area.top + 70}, Point{area.left + 1, area.top + 70}}) {
+        place_at_window(v.notes[0], at.h, at.v);
+        window.fill(marker);
+        start_flashing(v.notes[0]);
+        const QImage unflashed = page.copy();
+        flash_tick();
+        ASSERT_EQ(flash_state, 0) << "the first blink is due at once";
+        Rect head;
+        OrlanRect(v.notes[0], &head);
+        const QRect shown = QRect(head.left + page_origin.h, head.top + page_origin.v, head.right - head.left,
+                                  head.bottom - head.top)
+                                .adjusted(-4, -4, 4, 4)
+                                .intersected(content);
+        int copied = 0, flashed = 0, misplaced = 0, missing = 0;
+        for (int y = 0; y < window.height(); ++y)
+            for (int x = 0; x < window.width(); ++x) {
+                const QRgb now = window.pixel(x, y);
+                const QPoint p(x - page_origin.h, y - page_origin.v);
+                const bool matches = page.rect().contains(p) && now == page.pixel(p);
+                if (now != marker) {
+                    ++copied;
+                    misplaced += !content.contains(x, y) || !matches;
+                }
+                if (shown.contains(x, y)) {
+                    missing += !matches;
+                    flashed += matches && now != unflashed.pixel(p);
+                }
+            }
+        EXPECT_EQ(misplaced, 0) << at.h << ": copied outside the page or from another place of it";
+        EXPECT_EQ(missing, 0) << at.h << ": the note's frame does not show the page";
+        EXPECT_GT(flashed, 0) << at.h << ": the window does not show the blink";
+        EXPECT_LT(copied * 20, content.width() * content.height()) << at.h << ": " << copied << " pixels copied";
+        stop_flashing(v.notes[0]);
+    }
+    note_entry_mode = 0;
+    show_rulers(kept_rulers, 1);
 }
 
 TEST_F(MusicWindowClicks, SelectingANoteOfAnotherVoiceRewritesTheTitle)
