@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "editing/editing_services.h"
@@ -187,9 +188,16 @@ ScriptSteps &ScriptSteps::choose(int16_t menu, int16_t item, std::function<void(
         open_menu(menu);
         return true;
     }, 3);
+    // A click on the bar that came while the program was busy (a window
+    // still being shown, focus moving) may open nothing: a user clicks
+    // the menu again.
+    auto waited = std::make_shared<int>(0);
     return step([=] {
-        if (!choose_item(menu, item))
+        if (!choose_item(menu, item)) {
+            if (++*waited % 20 == 0 && !menu_of(menu)->isVisible())
+                open_menu(menu);
             return false;
+        }
         if (chosen)
             chosen();
         return true;
