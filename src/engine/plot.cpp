@@ -139,6 +139,13 @@ void plot_line_element(Node e, const Rect &plot_rect, int16_t mode)
         return;
     }
     const bool whole = clip_leaves_line_whole(e, clip);
+    if (!whole && mode != PLOT_SCREEN && (glinedash(e) == 0 || glinegap(e) == 0)) {
+        // On paper the stroke is cut to the box as a shape of its own: a
+        // clip set and reset around each beam would break the page's runs
+        // of one ink into a run for every beam.
+        plot_clipped_line(glinex1(e), gliney1(e), glinex2(e), gliney2(e), glinewidth(e), int16_t(glinecolor(e)), clip);
+        return;
+    }
     if (!whole)
         ClipRect(&clip);
     plot_line(glinex1(e), gliney1(e), glinex2(e), gliney2(e), glinewidth(e), int16_t(glinedash(e)),

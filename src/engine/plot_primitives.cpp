@@ -15,6 +15,7 @@
 #include "toolbox/port_paint.h"
 
 #include <QPainterPath>
+#include <QPolygonF>
 #include <QPen>
 
 #include <cmath>
@@ -259,6 +260,81 @@ void plot_thick_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t wid
     }
     draw_segment(QPoint(page_px(x1), page_py(y1)), QPoint(page_px(x2), page_py(y2)),
                  std::max<int32_t>(1, conv(width)));
+}
+
+namespace {
+
+// The part of a convex polygon on the inner side of one edge of a box:
+// the points whose x (axis 0) or y (axis 1) lies on the side of bound that
+// sign points to.
+QPolygonF cut(const QPolygonF &shape, int axis, double bound, double sign)
+{
+    auto beyond = [&](QPointF p) { return sign * ((axis == 0 ? p.x() : p.y()) - bound); };
+    QPolygonF kept;
+    for (qsizetype i = 0; i < shape.size(); ++i) {
+        const QPointF a = shape[i], b = shape[(i + 1) % shape.size()];
+        const double da = beyond(a), db = beyond(b);
+        if (da >= 0)
+            kept << a;
+        if ((da >= 0) != (db >= 0))
+            kept << a + (b - a) * (da / (da - db));
+    }
+    return kept;
+}
+
+// The part of a convex polygon inside a box.
+QPolygonF clip_convex(QPolygonF shape, const QRectF &box)
+{
+    shape = cut(shape, 0, box.left(), 1);
+    shape = cut(shape, 0, box.right(), -1);
+    shape = cut(shape, 1, box.top(), 1);
+    return cut(shape, 1, box.bottom(), -1);
+}
+
+// Fills a shape with the port's pen colour and pen mode.
+void fill_polygon(const QPolygonF &shape)
+{
+    GrafPtr port = G->qd.thePort;
+    const QColor ink = to_qcolor(port->penColor);
+    const QPainter::CompositionMode op = pen_composition(port->pnMode);
+    if (plain_ink(ink, op) && gather_fill(port, shape, ink))
+        return;
+    QPainterPath path;
+    path.addPolygon(shape);
+    path.closeSubpath();
+    draw_path(path, -1, true);
+}
+
+} // namespace
+
+void plot_clipped_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int16_t colour,
+                       const Rect &clip)
+{
+    if (screen_scale != 1) {
+        y1 += screen_scale;
+        y2 += screen_scale;
+    }
+    const bool flat = std::abs(x2 - x1) > std::abs(y2 - y1);
+    if (width >= 15) {
+        (flat ? y1 : x1) += width / 2;
+        (flat ? y2 : x2) += width / 2;
+    }
+    const QPointF from(page_px(x1), page_py(y1)), to(page_px(x2), page_py(y2));
+    if (from == to)
+        return;
+    // The stroke plot_thick_line draws: flat ends, half the pen's width to
+    // either side of the segment.
+    const QPointF along = to - from;
+    const double half = std::max<int32_t>(1, conv(width)) / 2.0, length = std::hypot(along.x(), along.y());
+    const QPointF across(-along.y() * half / length, along.x() * half / length);
+    const QPolygonF shape = clip_convex(QPolygonF{from + across, to + across, to - across, from - across},
+                                        QRectF(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top));
+    if (shape.size() < 3)
+        return;
+    const bool coloured = set_element_color(colour);
+    fill_polygon(shape);
+    if (coloured)
+        restore_foreground_color();
 }
 
 double plot_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int16_t dash, int16_t gap,

@@ -12,6 +12,7 @@
 #include <QGlyphRun>
 #include <QPainterPath>
 #include <QPen>
+#include <QPolygonF>
 #include <QRawFont>
 
 #include <algorithm>
@@ -36,7 +37,8 @@ struct GatheredInk {
     Rect clip{};
     std::vector<Glyphs> glyphs;   // one a face
     std::vector<Strokes> strokes; // one a pen
-    bool empty() const { return glyphs.empty() && strokes.empty(); }
+    QPainterPath fills;           // filled by winding: shapes overlapping stay filled
+    bool empty() const { return glyphs.empty() && strokes.empty() && fills.isEmpty(); }
 } gathered;
 
 bool same_clip(const GatheredInk &g, GrafPtr port)
@@ -103,6 +105,18 @@ bool gather_stroke(GrafPtr port, QPointF from, QPointF to, const QPen &pen)
     return true;
 }
 
+bool gather_fill(GrafPtr port, const QPolygonF &shape, const QColor &ink)
+{
+    GatheredInk *g = gathering(port, ink);
+    if (!g)
+        return false;
+    if (g->fills.isEmpty())
+        g->fills.setFillRule(Qt::WindingFill);
+    g->fills.addPolygon(shape);
+    g->fills.closeSubpath();
+    return true;
+}
+
 bool gathered_ink_is(GrafPtr port, const QColor &ink)
 {
     return !gathered.empty() && gathered.port == port && gathered.ink == ink;
@@ -134,6 +148,12 @@ void draw_gathered_ink()
             for (const GatheredInk::Strokes &s : g.strokes) {
                 p->setPen(s.pen);
                 p->drawPath(s.path);
+            }
+            if (!g.fills.isEmpty()) {
+                p->setPen(Qt::NoPen);
+                p->setBrush(g.ink);
+                p->drawPath(g.fills);
+                p->setBrush(Qt::NoBrush);
             }
             p->setPen(g.ink);
             for (const GatheredInk::Glyphs &face : g.glyphs) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 class QGlyphRun;
+class QPolygonF;
 
 QPainter::CompositionMode pen_composition(int16_t penMode);
 // The operation of a source transfer mode (CopyBits, text); false for an unknown mode.
@@ -67,10 +68,14 @@ private:
 bool port_in_batch(GrafPtr port);
 
 // Ink gathered in a run of drawings on the print port (gathered_ink.cpp):
-// the glyph runs of a text placed at `at`, or a straight stroke, wait to be
-// drawn with others in the same ink; false when they are to be drawn now.
+// the glyph runs of a text placed at `at`, a straight stroke or a filled
+// shape wait to be drawn with others in the same ink; false when they are
+// to be drawn now.
 bool gather_glyphs(GrafPtr port, const std::vector<QGlyphRun> &runs, QPointF at, const QColor &ink);
 bool gather_stroke(GrafPtr port, QPointF from, QPointF to, const QPen &pen);
+// Shapes gathered are filled together by winding: they must all turn the
+// same way (as strokes cut to a box do), or an overlap would stay empty.
+bool gather_fill(GrafPtr port, const QPolygonF &shape, const QColor &ink);
 // Draws what waits; drawing anything else on the port, and the end of the
 // run, do it first.
 void draw_gathered_ink();

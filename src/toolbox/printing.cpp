@@ -8,6 +8,7 @@
 #include "toolbox/events.h"
 #include "toolbox/files.h"
 #include "toolbox/globals.h"
+#include "toolbox/pdf_compression.h"
 #include "toolbox/startup.h"
 #include "toolbox/utility.h"
 
@@ -167,6 +168,7 @@ void end_job()
         const bool failed = j.error;
         if (failed)
             j.printer->abort();
+        FastPdfCompression fast; // the last page and the fonts are written now
         j.painter.end();
         j.open = false;
         const QString file = j.printer->outputFileName();
@@ -451,8 +453,11 @@ void PrOpenPage(TPPrPort port, Rect *)
         j.error = true;
         return;
     }
-    if (j.pages > 0 && !j.printer->newPage())
-        j.error = true;
+    if (j.pages > 0) {
+        FastPdfCompression fast; // the page before is written now
+        if (!j.printer->newPage())
+            j.error = true;
+    }
     ++j.pages;
     abort_procedure();
 }

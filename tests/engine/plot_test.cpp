@@ -183,6 +183,38 @@ TEST_F(PlotTest, GatheredPrintedStrokesStayUnderWhatCoversThem)
     EXPECT_TRUE(paper.ink(145, 792 - 201));
 }
 
+// On paper a clipped solid line is its stroke cut to the clip box. Two
+// beams of 100 units, their coordinates the lower edge, cut to x 2000..4000
+// (columns 200..400 at ten units a dot): beam A rises from y 3000 at x 1000
+// to 3400 at 5000, beam B is drawn backwards 40 units higher, so at column
+// 300 (x 3000) A covers y 3200..3300 and B 3240..3340, rows 792 - y / 10:
+// 458..472 together, overlapping in 462..468. Gathered into one shape or
+// drawn alone, the overlap stays inked and nothing passes the box's sides.
+TEST_F(PlotTest, ClippedLinesOnPaperAreCutToTheirBox)
+{
+    GEline(0, 1000, 3000, 0, 0, 5000, 3400, 0, 0, 100, 0, 0, 2000, 1000, 4000, 6000, 0, 0, NIL);
+    GEline(0, 5000, 3440, 0, 0, 1000, 3040, 0, 0, 100, 0, 0, 2000, 1000, 4000, 6000, 0, 0, NIL);
+    for (const bool gathered : {true, false}) {
+        SCOPED_TRACE(gathered ? "gathered on the print port" : "drawn alone");
+        PaperPort paper(624); // as wide as the page: not shifted to centre it
+        GrafPtr const kept = print_port;
+        if (gathered)
+            print_port = &paper.port;
+        paper.plot({0, 0, page_pixels.width, page_pixels.height});
+        print_port = kept;
+        for (int row = 459; row <= 471; ++row)
+            EXPECT_TRUE(paper.ink(300, row)) << row;
+        EXPECT_FALSE(paper.ink(300, 456));
+        EXPECT_FALSE(paper.ink(300, 474));
+        // x 2010: A's lower edge at 3100.5, B's upper at 3241.5 (rows 482, 468).
+        EXPECT_TRUE(paper.ink(201, 475));
+        EXPECT_FALSE(paper.ink(198, 475));
+        // x 3990: A's lower edge at 3299, B's upper at 3439 (rows 462, 448).
+        EXPECT_TRUE(paper.ink(398, 455));
+        EXPECT_FALSE(paper.ink(402, 455));
+    }
+}
+
 TEST_F(PlotTest, LinesStayInsideTheirClipBoxAndThePlotRect)
 {
     // A line whose clip box lies left of the plot rectangle: its visibility

@@ -1,14 +1,22 @@
-// The print record's defaults and validation, and the job dialog's way
-// from the record into the printer and back.
+// The print record's defaults and validation, the job dialog's way from
+// the record into the printer and back, and how a job's file is compressed.
 #include "toolbox/printing.h"
+#include "toolbox/pdf_compression.h"
+#include "toolbox/quickdra.h"
 
+#include <QFile>
 #include <QPageLayout>
 #include <QPrinter>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
+#include <vector>
+
+#include <zlib.h>
 
 #include "toolbox/globals.h"
 
@@ -227,3 +235,97 @@ TEST_F(JobDialog, OpenDisablesTheFrameAndThePaletteAndCloseGivesThemBack)
 }
 
 } // namespace
+
+namespace {
+
+// The second byte of a zlib stream's header names its level: 0x01 the
+// fastest, 0x5E levels 2 to 5, 0x9C the default (6), 0xDA levels 7 to 9.
+int zlib_level_byte(int level)
+{
+    z_stream z{};
+    if (deflateInit(&z, level) != Z_OK)
+        return -1;
+    unsigned char in[64] = {'a'}, out[128];
+    z.next_in = in;
+    z.avail_in = sizeof in;
+    z.next_out = out;
+    z.avail_out = sizeof out;
+    deflate(&z, Z_FINISH);
+    deflateEnd(&z);
+    return out[1];
+}
+
+} // namespace
+
+TEST(PrintCompression, OnlyTheJobsDefaultLevelBecomesTheFastest)
+{
+    struct Case {
+        bool in_job;
+        int level, header;
+    } const cases[] = {
+        {false, Z_DEFAULT_COMPRESSION, 0x9C},
+        {true, Z_DEFAULT_COMPRESSION, 0x01},
+        {true, 9, 0xDA}, // a level asked for by name stays
+        {false, 1, 0x01},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.in_job << " " << c.level);
+        std::optional<FastPdfCompression> job;
+        if (c.in_job)
+            job.emplace();
+        EXPECT_EQ(zlib_level_byte(c.level), c.header);
+    }
+    // The scope ends with the job: the level is the default again.
+    EXPECT_EQ(zlib_level_byte(Z_DEFAULT_COMPRESSION), 0x9C);
+}
+
+// A job of two pages with text written to a PDF file: every compressed
+// stream in it (both pages and the embedded font) is at the fastest level
+// and inflates whole.
+TEST(PrintCompression, APdfJobsStreamsAreAtTheFastestLevelAndInflate)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("job.pdf");
+    TPrint record{};
+    TPPrint pointer = &record;
+    PrintDefault(&pointer);
+    PrOpen();
+    ASSERT_TRUE(PrDefaultJob(&pointer, path.toUtf8().constData()));
+    TPPrPort port = PrOpenDoc(&pointer, nullptr, nullptr);
+    ASSERT_NE(port, nullptr);
+    for (int page = 0; page < 2; ++page) {
+        PrOpenPage(port, nullptr);
+        SetPort(&port->gPort);
+        MoveTo(20, 40);
+        LineTo(300, 400);
+        MoveTo(20, 100);
+        DrawString("Andante con moto");
+        PrClosePage(port);
+    }
+    PrCloseDoc(port);
+    ASSERT_EQ(PrError(), 0);
+    PrClose();
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray pdf = file.readAll();
+    int streams = 0;
+    for (qsizetype at = pdf.indexOf("/FlateDecode"); at >= 0; at = pdf.indexOf("/FlateDecode", at + 1)) {
+        const qsizetype begins = pdf.indexOf("stream\n", at) + 7;
+        ASSERT_GT(begins, at);
+        const auto *bytes = reinterpret_cast<const unsigned char *>(pdf.constData() + begins);
+        EXPECT_EQ(bytes[0], 0x78);
+        EXPECT_EQ(bytes[1], 0x01) << "stream " << streams;
+        z_stream z{};
+        ASSERT_EQ(inflateInit(&z), Z_OK);
+        std::vector<unsigned char> out(1 << 20);
+        z.next_in = const_cast<unsigned char *>(bytes);
+        z.avail_in = uInt(pdf.size() - begins);
+        z.next_out = out.data();
+        z.avail_out = uInt(out.size());
+        EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END) << "stream " << streams;
+        inflateEnd(&z);
+        ++streams;
+    }
+    EXPECT_GE(streams, 3);
+}
