@@ -292,8 +292,8 @@ void run_session(const char *piece)
     QTemporaryDir work;
     QString errors;
     qputenv("VORN_TEST_ANNOTATION_PIECE", piece);
-    const int code = run_child_under_xvfb("annotation_session_child", "VORN_TEST_ANNOTATION_SESSION", work.path(),
-                                          240000, &errors);
+    const int code =
+        run_child_under_xvfb("annotation_session_child", "VORN_TEST_ANNOTATION_SESSION", work.path(), &errors);
     keep_child_files(work.path(), QString("annotation_session_%1_").arg(piece), {"dynamic.png", "stalled.png", "results"});
     ASSERT_EQ(code, 0) << errors.toStdString();
     auto results = read_child_results(work.filePath("results"));

@@ -109,7 +109,7 @@ TEST(LinePaletteScript, ANewUserDrawsAHairpin)
 {
     QTemporaryDir work;
     QString errors;
-    ASSERT_EQ(run_child_under_xvfb("line_palette_child", "VORN_TEST_LINE_PALETTE", work.path(), 90000, &errors), 0)
+    ASSERT_EQ(run_child_under_xvfb("line_palette_child", "VORN_TEST_LINE_PALETTE", work.path(), &errors), 0)
         << errors.toStdString();
     keep_child_files(work.path(), "line_palette_", {"screen.png", "hairpins", "results"});
     auto results = read_child_results(work.filePath("results"));

@@ -97,7 +97,7 @@ TEST(ChordDragScript, ANewUserDragsAChordSideways)
 {
     QTemporaryDir work;
     QString errors;
-    ASSERT_EQ(run_child_under_xvfb("chord_drag_child", "VORN_TEST_CHORD_DRAG", work.path(), 90000, &errors), 0)
+    ASSERT_EQ(run_child_under_xvfb("chord_drag_child", "VORN_TEST_CHORD_DRAG", work.path(), &errors), 0)
         << errors.toStdString();
     keep_child_files(work.path(), "chord_drag_", {"before.png", "after.png", "heads_before", "heads_after", "results"});
     auto results = read_child_results(work.filePath("results"));

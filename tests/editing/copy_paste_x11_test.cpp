@@ -171,7 +171,7 @@ TEST(CopyPasteScript, ANewUserCopiesTwoMeasuresAndPastesThem)
 {
     QTemporaryDir work;
     QString errors;
-    const int code = run_child_under_xvfb("copy_paste_child", "VORN_TEST_COPY_PASTE", work.path(), 120000, &errors);
+    const int code = run_child_under_xvfb("copy_paste_child", "VORN_TEST_COPY_PASTE", work.path(), &errors);
     keep_child_files(work.path(), "copy_paste_",
                      {"selected.png", "new_piece.png", "pasted.png", "stalled.png", "results"});
     ASSERT_EQ(code, 0) << errors.toStdString();

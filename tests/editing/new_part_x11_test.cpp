@@ -86,7 +86,7 @@ TEST(NewPartScript, TheNewPartsStaffIsShown)
 {
     QTemporaryDir work;
     QString errors;
-    ASSERT_EQ(run_child_under_xvfb("new_part_child", "VORN_TEST_NEW_PART", work.path(), 90000, &errors), 0)
+    ASSERT_EQ(run_child_under_xvfb("new_part_child", "VORN_TEST_NEW_PART", work.path(), &errors), 0)
         << errors.toStdString();
     keep_child_files(work.path(), "", {"new_part_before.png", "new_part_after.png"});
     QImage before(work.filePath("new_part_before.png")), after(work.filePath("new_part_after.png"));

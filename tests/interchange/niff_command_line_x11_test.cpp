@@ -75,8 +75,7 @@ TEST(NiffCommandLine, APieceNamedOnTheCommandLineIsImportedAndShown)
 {
     QTemporaryDir work;
     QString errors;
-    ASSERT_EQ(run_child_under_xvfb("niff_command_line_child", "VORN_TEST_NIFF_COMMAND_LINE", work.path(), 60000,
-                                   &errors),
+    ASSERT_EQ(run_child_under_xvfb("niff_command_line_child", "VORN_TEST_NIFF_COMMAND_LINE", work.path(), &errors),
               0)
         << errors.toStdString();
     keep_child_files(work.path(), "", {"niff_command_line.png"});

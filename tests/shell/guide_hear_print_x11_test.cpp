@@ -95,7 +95,7 @@ TEST(Guide, HearTellsWhyNothingIsHeardAndPrintWritesAPdf)
 {
     QTemporaryDir work;
     QString errors;
-    ASSERT_EQ(run_child_under_xvfb("guide_hear_print_child", "VORN_TEST_GUIDE", work.path(), 240000, &errors), 0)
+    ASSERT_EQ(run_child_under_xvfb("guide_hear_print_child", "VORN_TEST_GUIDE", work.path(), &errors), 0)
         << errors.toStdString();
     auto results = read_child_results(work.filePath("results"));
     // The default output plays through the built-in synthesizer, whose

@@ -189,7 +189,7 @@ TEST(LongCommands, EachReturnsWithoutReportsAndTheProgramGoesIdle)
 {
     QTemporaryDir work;
     QString errors;
-    ASSERT_EQ(run_child_under_xvfb("long_commands_child", "VORN_TEST_LONG_COMMANDS", work.path(), 240000, &errors), 0)
+    ASSERT_EQ(run_child_under_xvfb("long_commands_child", "VORN_TEST_LONG_COMMANDS", work.path(), &errors), 0)
         << errors.toStdString();
     keep_child_files(work.path(), "", {"long_commands.png"});
     auto results = read_child_results(work.filePath("results"));

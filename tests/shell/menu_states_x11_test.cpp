@@ -92,7 +92,7 @@ TEST(MenuStatesScript, TheOpenMenusShowWhatTheSelectionAllows)
 {
     QTemporaryDir work;
     QString errors;
-    ASSERT_EQ(run_child_under_xvfb("menu_states_child", "VORN_TEST_MENU_STATES", work.path(), 90000, &errors), 0)
+    ASSERT_EQ(run_child_under_xvfb("menu_states_child", "VORN_TEST_MENU_STATES", work.path(), &errors), 0)
         << errors.toStdString();
 
     keep_child_files(work.path(), "menus_", {"range_edit.png", "point_note.png"});

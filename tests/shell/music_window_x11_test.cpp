@@ -132,7 +132,7 @@ TEST(MusicWindowScript, ClickShiftClickAndScrollBars)
 {
     QTemporaryDir work;
     QString errors;
-    ASSERT_EQ(run_child_under_xvfb("music_window_child", "VORN_TEST_MUSIC_SCRIPT", work.path(), 90000, &errors), 0) << errors.toStdString();
+    ASSERT_EQ(run_child_under_xvfb("music_window_child", "VORN_TEST_MUSIC_SCRIPT", work.path(), &errors), 0) << errors.toStdString();
 
     keep_child_files(work.path(), "music_window_", {"before.png", "clicked.png", "range.png", "scrolled.png"});
     keep_child_file(work.filePath("results"), "music_window_results.txt");

@@ -80,7 +80,7 @@ TEST(NewPieceScript, FileNewAsksForMeasuresAndShowsTheirRests)
 {
     QTemporaryDir work;
     QString errors;
-    ASSERT_EQ(run_child_under_xvfb("new_piece_child", "VORN_TEST_NEW_PIECE", work.path(), 90000, &errors), 0)
+    ASSERT_EQ(run_child_under_xvfb("new_piece_child", "VORN_TEST_NEW_PIECE", work.path(), &errors), 0)
         << errors.toStdString();
     keep_child_files(work.path(), "", {"new_piece.png"});
     ASSERT_FALSE(QImage(work.filePath("new_piece.png")).isNull()) << errors.toStdString();

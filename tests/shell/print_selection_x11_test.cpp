@@ -114,7 +114,7 @@ TEST(PrintSelection, MarkedRectangleBecomesAnEpsFromTheMenus)
 {
     QTemporaryDir work;
     QString errors;
-    ASSERT_EQ(run_child_under_xvfb("print_selection_child", "VORN_TEST_PRINT_SELECTION", work.path(), 240000, &errors),
+    ASSERT_EQ(run_child_under_xvfb("print_selection_child", "VORN_TEST_PRINT_SELECTION", work.path(), &errors),
               0)
         << errors.toStdString();
     keep_child_files(work.path(), "print_selection_", {"selection.eps"});

@@ -114,7 +114,7 @@ TEST(QuitInsideFormat, QuitVornNoSaveEndsTheProgramAtOnce)
     QTemporaryDir work;
     QString errors;
     const int status =
-        run_child_under_xvfb("quit_inside_format_child", "VORN_TEST_QUIT_INSIDE_FORMAT", work.path(), 120000, &errors);
+        run_child_under_xvfb("quit_inside_format_child", "VORN_TEST_QUIT_INSIDE_FORMAT", work.path(), &errors);
     QFile f(work.filePath("marks"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << errors.toStdString();
     const QString marks = QString::fromUtf8(f.readAll());

@@ -81,7 +81,7 @@ TEST(RulersScript, RulersAndGuidesOnTheScreen)
 {
     QTemporaryDir work;
     QString errors;
-    ASSERT_EQ(run_child_under_xvfb("rulers_child", "VORN_TEST_RULERS_SCRIPT", work.path(), 90000, &errors), 0)
+    ASSERT_EQ(run_child_under_xvfb("rulers_child", "VORN_TEST_RULERS_SCRIPT", work.path(), &errors), 0)
         << errors.toStdString();
     keep_child_file(work.filePath("rulers.png"), "rulers_x11.png");
     QImage shot(work.filePath("rulers.png"));

@@ -202,7 +202,7 @@ TEST(ScreenPage, WindowShowsThePlottedPage)
 {
     QTemporaryDir work;
     QString errors;
-    ASSERT_EQ(run_child_under_xvfb("screen_page_child", "VORN_TEST_SCREEN_PAGE", work.path(), 90000, &errors), 0)
+    ASSERT_EQ(run_child_under_xvfb("screen_page_child", "VORN_TEST_SCREEN_PAGE", work.path(), &errors), 0)
         << errors.toStdString();
     keep_shots(work.path(), {"opened", "selected", "enlarged"});
     auto results = read_child_results(work.filePath("results"));
@@ -260,7 +260,7 @@ TEST(ScreenPage, PrintingKeepsTheWindowAndItsPage)
 {
     QTemporaryDir work;
     QString errors;
-    ASSERT_EQ(run_child_under_xvfb("screen_page_print_child", "VORN_TEST_SCREEN_PAGE", work.path(), 90000, &errors), 0)
+    ASSERT_EQ(run_child_under_xvfb("screen_page_print_child", "VORN_TEST_SCREEN_PAGE", work.path(), &errors), 0)
         << errors.toStdString();
     keep_shots(work.path(), {"before", "dialog", "printed"});
     auto results = read_child_results(work.filePath("results"));

@@ -130,7 +130,7 @@ TEST(ShownPiece, FirstPageShowsItsStaffLinesInTheDocumentWindow)
     QTemporaryDir work;
     QString shot_path = work.filePath("shown_piece.png");
     QString errors;
-    ASSERT_EQ(run_child_under_xvfb("shown_piece_child", "VORN_TEST_SHOWN_PIECE", shot_path, 60000, &errors), 0) << errors.toStdString();
+    ASSERT_EQ(run_child_under_xvfb("shown_piece_child", "VORN_TEST_SHOWN_PIECE", shot_path, &errors), 0) << errors.toStdString();
 
     QImage shot(shot_path);
     ASSERT_FALSE(shot.isNull()) << errors.toStdString();

@@ -105,7 +105,7 @@ TEST(StemMenuScript, SelectedNotesGetTheirStemsDown)
 {
     QTemporaryDir work;
     QString errors;
-    ASSERT_EQ(run_child_under_xvfb("stem_down_child", "VORN_TEST_STEM_SCRIPT", work.path(), 90000, &errors), 0)
+    ASSERT_EQ(run_child_under_xvfb("stem_down_child", "VORN_TEST_STEM_SCRIPT", work.path(), &errors), 0)
         << errors.toStdString();
 
     keep_child_files(work.path(), "stem_down_", {"before.png", "selected.png", "after.png"});

@@ -177,7 +177,7 @@ TEST(StyleBoldScript, ANewUserMakesATypedTextBold)
 {
     QTemporaryDir work;
     QString errors;
-    const int code = run_child_under_xvfb("style_bold_child", "VORN_TEST_STYLE_BOLD", work.path(), 90000, &errors);
+    const int code = run_child_under_xvfb("style_bold_child", "VORN_TEST_STYLE_BOLD", work.path(), &errors);
     keep_child_files(work.path(), "style_bold_", {"plain.png", "bold.png", "stalled.png", "results"});
     ASSERT_EQ(code, 0) << errors.toStdString();
     auto results = read_child_results(work.filePath("results"));

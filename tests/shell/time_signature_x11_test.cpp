@@ -97,7 +97,7 @@ TEST(TimeSignatureX11, ANewUserPutsThreeFourBeforeTheFirstNoteAndSeesIt)
 {
     QTemporaryDir work;
     QString errors;
-    ASSERT_EQ(run_child_under_xvfb("time_signature_child", "VORN_TEST_TIME_SIGNATURE", work.path(), 90000, &errors), 0)
+    ASSERT_EQ(run_child_under_xvfb("time_signature_child", "VORN_TEST_TIME_SIGNATURE", work.path(), &errors), 0)
         << errors.toStdString();
     keep_child_files(work.path(), "", {"time_signature.png"});
     ASSERT_FALSE(QImage(work.filePath("time_signature.png")).isNull());

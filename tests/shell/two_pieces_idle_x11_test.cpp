@@ -99,7 +99,7 @@ TEST(TwoPieces, MaximisedTheLoopRests)
 {
     QTemporaryDir work;
     QString errors;
-    ASSERT_EQ(run_child_under_xvfb("two_pieces_idle_child", "VORN_TEST_TWO_PIECES", work.path(), 180000, &errors), 0)
+    ASSERT_EQ(run_child_under_xvfb("two_pieces_idle_child", "VORN_TEST_TWO_PIECES", work.path(), &errors), 0)
         << errors.toStdString();
     keep_child_files(work.path(), "", {"two_pieces.png"});
     auto results = read_child_results(work.filePath("results"));

@@ -72,8 +72,7 @@ void run_example_program()
     std::_Exit(6);
 }
 
-int run_child_under_xvfb(const char *child, const char *script_var, const QString &value, int timeout_ms,
-                         QString *errors)
+int run_child_under_xvfb(const char *child, const char *script_var, const QString &value, QString *errors)
 {
     const QString xvfb = QStandardPaths::findExecutable("xvfb-run");
     if (xvfb.isEmpty()) {
@@ -92,10 +91,10 @@ int run_child_under_xvfb(const char *child, const char *script_var, const QStrin
     env.insert("VORN_TEST_MAY_EXIT", "1");
     process.setProcessEnvironment(env);
     process.start(xvfb, {"-a", "-s", "-screen 0 1280x1024x24", QCoreApplication::applicationFilePath()});
-    // The child's script ends it when it stalls; this deadline only stops a
-    // child that hangs, and a busy machine may stretch a run several times
-    // over what the caller expects.
-    const int deadline = std::max(timeout_ms, 10 * 60 * 1000);
+    // The child's script ends it when a step stalls; this deadline only
+    // stops a child that hangs, long enough for a busy machine to stretch
+    // a run several times over.
+    const int deadline = 10 * 60 * 1000;
     if (!process.waitForStarted(60000) || !process.waitForFinished(deadline)) {
         process.kill();
         process.waitForFinished(5000);

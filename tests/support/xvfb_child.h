@@ -38,8 +38,7 @@ void run_example_program();
 // screen with fresh settings, script_var set to value. The child's exit
 // code (-1 when it crashed or xvfb-run is missing), its error output in
 // *errors.
-int run_child_under_xvfb(const char *child, const char *script_var, const QString &value, int timeout_ms,
-                         QString *errors);
+int run_child_under_xvfb(const char *child, const char *script_var, const QString &value, QString *errors);
 
 // In the parent: the "key value" lines a child script wrote to path.
 std::map<std::string, QString> read_child_results(const QString &path);
