@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -192,13 +193,23 @@ bool Desktop::run_tool(const QStringList &command)
     const pid_t pid = start(command, "tool.log");
     if (pid <= 0)
         return false;
+    // A tool with --sync waits for the server to show what it did, which a
+    // busy machine may delay by many seconds: the deadline only catches a
+    // tool that hangs. Why it failed goes to the test's output.
     int status = 0;
-    for (int i = 0; i < 500; ++i) {
-        if (::waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    for (int i = 0; i < 3000; ++i) {
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            if (!ok)
+                std::fprintf(stderr, "%s failed (status %d): %s\n", qPrintable(command.join(' ')), status,
+                             qPrintable(log_text("tool.log")));
+            return ok;
+        }
         QThread::msleep(20);
     }
     end_group(pid);
+    std::fprintf(stderr, "%s did not end within 60 s: %s\n", qPrintable(command.join(' ')),
+                 qPrintable(log_text("tool.log")));
     return false;
 }
 
