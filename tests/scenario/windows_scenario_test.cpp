@@ -287,12 +287,21 @@ TEST_F(Scenario, PianoWindowKeepsItsLookWhenThePageIsEnlarged)
     const QImage before = settled_content(*desktop, piano, "scenario_piano_normal", 0);
     const QRect place = desktop->outer_rect(piano);
     layout(true);
-    const QImage after = settled_content(*desktop, piano, "scenario_piano_enlarged", 0);
-    EXPECT_EQ(desktop->outer_rect(piano), place);
     // The keys with the rest, the mark buttons and the accidentals; the
     // buttons in between (note values, Add, tuplet) are drawn empty or not
-    // as the selection allows, which a format may change.
-    for (const QRect &area : {QRect(0, 0, 503, 26), QRect(0, 31, 137, 29), QRect(356, 31, 101, 29)})
+    // as the selection allows, which a format may change. Until the format
+    // after Enlarge has ended and the insertion point blinks again, the mark
+    // buttons show the note's own marks (its slur): on a busy machine that
+    // may last a while, so the look is awaited before it is compared.
+    const QRect areas[] = {QRect(0, 0, 503, 26), QRect(0, 31, 137, 29), QRect(356, 31, 101, 29)};
+    QImage after;
+    desktop->wait_until([&] {
+        after = settled_content(*desktop, piano, "scenario_piano_enlarged", 0);
+        return std::all_of(std::begin(areas), std::end(areas),
+                           [&](const QRect &area) { return differing_pixels(before, after, area) == 0; });
+    }, 60000);
+    EXPECT_EQ(desktop->outer_rect(piano), place);
+    for (const QRect &area : areas)
         EXPECT_EQ(differing_pixels(before, after, area), 0) << "the piano window's symbols changed size";
 }
 

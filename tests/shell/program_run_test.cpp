@@ -70,13 +70,18 @@ TEST(StartupChild, RunsUntilItEnds)
         GTEST_SKIP() << "run by ProgramRun only";
     prepare_child_program("vorn-startup-test-");
     // Ends the run once the loop has made a few passes (start-up under a
-    // real X server takes a while); a loop that never runs is a failure.
+    // real X server takes a while) and, for a plain exit, once the file
+    // types the start registers after the first page are written; a loop
+    // that never gets there is a failure.
     auto *watch = new QTimer;
     auto *waited = new int(0);
-    QObject::connect(watch, &QTimer::timeout, [watch, waited, ending] {
-        if (event_loop_passes < 3 || !G->hwndFrame) {
-            if (++*waited > 100) {
-                std::fprintf(stderr, "the event loop is not running\n");
+    const QString entry = qEnvironmentVariable("XDG_DATA_HOME") + "/applications/vorn.desktop";
+    QObject::connect(watch, &QTimer::timeout, [watch, waited, ending, entry] {
+        const bool registered = ending != "exit" || QFile::exists(entry);
+        if (event_loop_passes < 3 || !G->hwndFrame || !registered) {
+            if (++*waited > 1200) {
+                std::fprintf(stderr, registered ? "the event loop is not running\n"
+                                                : "the file types were not registered\n");
                 std::_Exit(5);
             }
             return;
