@@ -239,6 +239,21 @@ void plot_string(int16_t x, int16_t y, int16_t xshift, int16_t yshift, int16_t f
         restore_foreground_color();
 }
 
+namespace {
+
+// A wide line's given coordinates are its edge, not its middle: moved
+// across the line by half its width.
+void to_middle(int32_t &x1, int32_t &y1, int32_t &x2, int32_t &y2, int32_t width)
+{
+    if (width < 15)
+        return;
+    const bool flat = std::abs(x2 - x1) > std::abs(y2 - y1);
+    (flat ? y1 : x1) += width / 2;
+    (flat ? y2 : x2) += width / 2;
+}
+
+} // namespace
+
 void plot_thick_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width)
 {
     const bool flat = std::abs(x2 - x1) > std::abs(y2 - y1);
@@ -253,11 +268,7 @@ void plot_thick_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t wid
         }
         return;
     }
-    if (width >= 15) {
-        // The given coordinates are the line's edge, not its middle.
-        (flat ? y1 : x1) += width / 2;
-        (flat ? y2 : x2) += width / 2;
-    }
+    to_middle(x1, y1, x2, y2, width);
     draw_segment(QPoint(page_px(x1), page_py(y1)), QPoint(page_px(x2), page_py(y2)),
                  std::max<int32_t>(1, conv(width)));
 }
@@ -310,15 +321,7 @@ void fill_polygon(const QPolygonF &shape)
 void plot_clipped_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int16_t colour,
                        const Rect &clip)
 {
-    if (screen_scale != 1) {
-        y1 += screen_scale;
-        y2 += screen_scale;
-    }
-    const bool flat = std::abs(x2 - x1) > std::abs(y2 - y1);
-    if (width >= 15) {
-        (flat ? y1 : x1) += width / 2;
-        (flat ? y2 : x2) += width / 2;
-    }
+    to_middle(x1, y1, x2, y2, width);
     const QPointF from(page_px(x1), page_py(y1)), to(page_px(x2), page_py(y2));
     if (from == to)
         return;

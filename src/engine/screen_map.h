@@ -90,8 +90,8 @@ void plot_string(int16_t x, int16_t y, int16_t xshift, int16_t yshift, int16_t f
 double plot_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int16_t dash, int16_t gap,
                  double phase, int16_t colour);
 void plot_thick_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width);
-// A solid line's stroke cut to clip (device pixels) and filled as a shape,
-// where no clip is set for it.
+// On paper (a plot at scale 1): a solid line's stroke cut to clip and
+// filled as a shape, where no clip is set for it.
 void plot_clipped_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, int16_t colour,
                        const Rect &clip);
 void quickdraw_curve(int32_t x1, int32_t y1, int32_t c1x, int32_t c1y, int32_t c2x, int32_t c2y, int32_t x2,

@@ -1,7 +1,7 @@
 // Qt's PDF writer deflates every page's drawing and every embedded font at
 // zlib's default level, and it offers no setting for the level. At that
 // level compression took about 40 % of a printed page's time; the fastest
-// level costs a quarter of it, and a dense page's file grows by about a
+// level costs a third of that, and a dense page's file grows by about a
 // tenth. The writer begins its streams with deflateInit_, so the program
 // answers that call itself: the executable's definition comes before
 // libz's for every library that asks for it. Only the print job's own
