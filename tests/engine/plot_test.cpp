@@ -107,6 +107,14 @@ struct PaperPort {
         SetPort(saved);
         painter.end();
     }
+    // Plots as the print job's port, where ink in one colour is gathered.
+    void plot_as_print_port(Rect r)
+    {
+        GrafPtr const kept = print_port;
+        print_port = &port;
+        plot(r);
+        print_port = kept;
+    }
     bool ink(int x, int y) const { return (paper.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF; }
 };
 
@@ -174,10 +182,7 @@ TEST_F(PlotTest, GatheredPrintedStrokesStayUnderWhatCoversThem)
     line(1000, 2000, 2000, 2000, 20, 0, 0, BICMODE); // ... partly erased ...
     line(1400, 2000, 1600, 2000, 20);                // ... then drawn over again
     PaperPort paper(612);
-    GrafPtr const kept = print_port;
-    print_port = &paper.port;
-    paper.plot({0, 0, page_pixels.width, page_pixels.height});
-    print_port = kept;
+    paper.plot_as_print_port({0, 0, page_pixels.width, page_pixels.height});
     EXPECT_FALSE(paper.ink(120, 792 - 201));
     EXPECT_TRUE(paper.ink(120, 792 - 204));
     EXPECT_TRUE(paper.ink(145, 792 - 201));
@@ -197,11 +202,8 @@ TEST_F(PlotTest, ClippedLinesOnPaperAreCutToTheirBox)
     for (const bool gathered : {true, false}) {
         SCOPED_TRACE(gathered ? "gathered on the print port" : "drawn alone");
         PaperPort paper(624); // as wide as the page: not shifted to centre it
-        GrafPtr const kept = print_port;
-        if (gathered)
-            print_port = &paper.port;
-        paper.plot({0, 0, page_pixels.width, page_pixels.height});
-        print_port = kept;
+        const Rect page{0, 0, page_pixels.width, page_pixels.height};
+        gathered ? paper.plot_as_print_port(page) : paper.plot(page);
         for (int row = 459; row <= 471; ++row)
             EXPECT_TRUE(paper.ink(300, row)) << row;
         EXPECT_FALSE(paper.ink(300, 456));
