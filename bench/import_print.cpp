@@ -34,6 +34,7 @@
 #include "toolbox/files.h"
 #include "toolbox/fonts.h"
 #include "toolbox/globals.h"
+#include "toolbox/heap_pages.h"
 #include "toolbox/memory.h"
 #include "toolbox/startup.h"
 #include "toolbox/windows.h"
@@ -261,6 +262,7 @@ bool start_program()
     static char name[] = "vorn-bench";
     static char *argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    keep_pictures_in_a_huge_page_heap();
     static QApplication *app = new QApplication(argc, argv);
     (void)app;
     const std::string instance = "vorn-bench-" + std::to_string(QCoreApplication::applicationPid());

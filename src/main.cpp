@@ -5,6 +5,7 @@
 
 #include "model/report_watch.h"
 #include "shell/startup.h"
+#include "toolbox/heap_pages.h"
 
 namespace {
 // Scenario runs drive the program as a user does and cannot see an alert's
@@ -26,6 +27,7 @@ int main(int argc, char **argv)
         return status;
     if (std::getenv("VORN_EXIT_ON_INTERNAL_REPORT"))
         report_error_watch = exit_on_internal_report;
+    keep_pictures_in_a_huge_page_heap();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Vorn");
     QApplication::setQuitOnLastWindowClosed(false);
