@@ -92,18 +92,23 @@ void draw_path(const QPainterPath &path, int32_t pen_width, bool fill)
 // width, centred with the odd pixel after the line. Only where that is
 // exactly what the stroke covers: one pixel or an even number wide (an odd
 // width puts the edges on pixel centres, where the stroker may take a row
-// more), with no mapping, and well inside the page.
-bool segment_box(const QPainter &p, QPoint from, QPoint to, int32_t width, QRect *box)
+// more), with no mapping, and well inside a device of that size.
+bool segment_box(QSize device, QPoint from, QPoint to, int32_t width, QRect *box)
 {
-    if ((from.x() != to.x() && from.y() != to.y()) || (width != 1 && width % 2 != 0) ||
-        !p.worldTransform().isIdentity() || p.testRenderHint(QPainter::Antialiasing) || !p.device())
+    if ((from.x() != to.x() && from.y() != to.y()) || (width != 1 && width % 2 != 0))
         return false;
     if (from.x() == to.x())
         *box = QRect(from.x() - width / 2, std::min(from.y(), to.y()), width, std::abs(to.y() - from.y()));
     else
         *box = QRect(std::min(from.x(), to.x()), from.y() - width / 2, std::abs(to.x() - from.x()), width);
-    const QRect page(0, 0, p.device()->width(), p.device()->height());
+    const QRect page(QPoint(0, 0), device);
     return page.adjusted(1, 1, -1, -1).contains(box->adjusted(-1, -1, 1, 1));
+}
+
+bool segment_box(const QPainter &p, QPoint from, QPoint to, int32_t width, QRect *box)
+{
+    return p.worldTransform().isIdentity() && !p.testRenderHint(QPainter::Antialiasing) && p.device() &&
+           segment_box(QSize(p.device()->width(), p.device()->height()), from, to, width, box);
 }
 
 // Strokes one straight segment with the port's pen colour and pen mode.
@@ -117,10 +122,13 @@ void draw_segment(QPoint from, QPoint to, int32_t pen_width)
         const QPainter::CompositionMode op = pen_composition(port->pnMode);
         if (plain_ink(ink, op) && gather_stroke(port, from, to, stroke_pen(ink, pen_width)))
             return;
+        QRect box;
+        if (port->image && segment_box(port->image->size(), from, to, pen_width, &box) &&
+            fill_pixels(port, box, ink, op))
+            return;
         PortPainter p(port, plain_ink(ink, op));
         if (!p.active())
             return;
-        QRect box;
         if (segment_box(*p, from, to, pen_width, &box)) {
             p->setCompositionMode(op);
             p->fillRect(box, ink);

@@ -67,6 +67,22 @@ private:
 // Whether a run of drawings is open on the port.
 bool port_in_batch(GrafPtr port);
 
+// The image of a port whose drawing in a run may go straight to its 32-bit
+// pixels, with the part of it the port's clip leaves (`clip`); null where
+// the drawing must go through the painter (the printer, a mapped or shared
+// image, another pixel format). A page on screen is mostly level and upright
+// lines and note heads: for them the painter's setting up costs more than
+// the pixels.
+QImage *direct_pixels(GrafPtr port, QRect *clip);
+// The box filled with ink under op, as a painter's fillRect draws it, for
+// opaque ink laid over (plain_ink) and for RasterOp_SourceAndDestination;
+// false where the painter must draw it.
+bool fill_pixels(GrafPtr port, const QRect &box, const QColor &ink, QPainter::CompositionMode op);
+// The part of an image of 32-bit pixels ANDed into the port with its corner
+// at `at`, as a painter's drawImage under RasterOp_SourceAndDestination draws
+// it (white leaves the port as it is); false where the painter must draw it.
+bool and_pixels(GrafPtr port, QPoint at, const QImage &source, const QRect &part);
+
 // Ink gathered in a run of drawings on the print port (gathered_ink.cpp):
 // the glyph runs of a text placed at `at`, a straight stroke or a filled
 // shape wait to be drawn with others in the same ink; false when they are

@@ -150,6 +150,24 @@ bool port_in_batch(GrafPtr port)
     return port && batch.port == port && port->painter == batch.painter;
 }
 
+QImage *direct_pixels(GrafPtr port, QRect *clip)
+{
+    // The screen's run paints the port's own image without mapping; the
+    // image must not be shared, or a write would reach its other holders.
+    if (!port_in_batch(port) || port == print_port || !port->image || !batch.painter->transform().isIdentity() ||
+        batch.painter->testRenderHint(QPainter::Antialiasing))
+        return nullptr;
+    QImage *image = port->image;
+    const QImage::Format format = image->format();
+    if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) || !image->isDetached())
+        return nullptr;
+    *clip = image->rect();
+    if (port->clipOn)
+        *clip &= QRect(port->clip.left, port->clip.top, port->clip.right - port->clip.left,
+                       port->clip.bottom - port->clip.top);
+    return image;
+}
+
 PortBatch::~PortBatch()
 {
     if (batch.port != port)

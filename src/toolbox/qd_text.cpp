@@ -193,6 +193,11 @@ void DrawString(MacString s)
             p->drawImage(corner, cell.image);
         }
     } else if (!cell.ink.isEmpty()) {
+        if (text_op == QPainter::RasterOp_SourceAndDestination &&
+            and_pixels(port, corner + cell.ink.topLeft(), cell.image, cell.ink)) {
+            port->pnLoc.h += cell.width;
+            return;
+        }
         PortPainter p(port);
         if (p.active()) {
             p->setCompositionMode(text_op);

@@ -1,6 +1,8 @@
 // Level and upright lines are filled rather than stroked where that covers
-// the same pixels. Each case is plotted and compared with the stroke of its
-// outline drawn directly, in the same clip and mode, on the same picture.
+// the same pixels; in a run of drawings on screen the fill goes straight to
+// the page's pixels in the modes that lay ink over it or AND it in. Each case
+// is plotted and compared with the stroke of its outline drawn directly, in
+// the same clip and mode, on the same picture.
 #include "plot_fixture.h"
 
 #include "engine/engine_services.h"
@@ -42,7 +44,7 @@ TEST_F(PlotTest, LevelAndUprightLinesCoverWhatTheirStrokeCovers)
     const Rect clip{120, 470, 170, 520}; // pixels: it cuts both clipped lines
     for (const SegmentCase &c : segment_cases) {
         SCOPED_TRACE(c.what);
-        for (int16_t mode : {patOr, patXor}) {
+        for (int16_t mode : {patCopy, patOr, patXor}) {
             // Some picture under the line, for the inverting mode to show.
             page().fill(Qt::white);
             {
