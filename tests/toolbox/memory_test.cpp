@@ -90,13 +90,18 @@ TEST_F(MemoryTest, SearchWrapsAroundFromTheCurrentIndex)
     std::vector<Handle> handles;
     for (int i = memory_blocks_in_use(); i < PTRARRAYSIZE; ++i)
         handles.push_back(NewHandle(4));
-    // The index stands on the last slot taken; the first one taken lies
-    // behind it, so finding it again needs the search to wrap around.
-    Handle first = *std::min_element(handles.begin(), handles.end());
-    ASSERT_LT(first, handles.back()) << "the fill ended on the lowest free slot";
-    DisposeHandle(first);
+    // Where the fill ended depends on where earlier allocations left the
+    // index: put it on the highest slot (the only one free is taken), so
+    // that the lowest one lies behind it and finding that again needs the
+    // search to wrap around.
+    Handle highest = *std::max_element(handles.begin(), handles.end());
+    Handle lowest = *std::min_element(handles.begin(), handles.end());
+    ASSERT_LT(lowest, highest);
+    DisposeHandle(highest);
+    EXPECT_EQ(NewHandle(4), highest);
+    DisposeHandle(lowest);
     Handle next = NewHandle(4);
-    EXPECT_EQ(next, first) << "the freed slot behind the index is reused";
+    EXPECT_EQ(next, lowest) << "the freed slot behind the index is reused";
     EXPECT_TRUE(messages.empty());
     for (Handle h : handles)
         DisposeHandle(h);
