@@ -9,6 +9,7 @@
 #include "toolbox/files.h"
 #include "toolbox/globals.h"
 #include "toolbox/pdf_compression.h"
+#include "toolbox/pdf_font_lookup.h"
 #include "toolbox/startup.h"
 #include "toolbox/utility.h"
 
@@ -169,6 +170,7 @@ void end_job()
         if (failed)
             j.printer->abort();
         FastPdfCompression fast; // the last page and the fonts are written now
+        FastFontLookup lookup;
         j.painter.end();
         j.open = false;
         const QString file = j.printer->outputFileName();
