@@ -73,7 +73,7 @@ void disable_windows()
                     G->hwndPalette && G->hwndPalette->isEnabled()};
     }
     if (disabled.frame)
-        disabled.frame->setEnabled(false);
+        set_enabled_apart_from_menus(disabled.frame, false);
     if (disabled.palette)
         disabled.palette->setEnabled(false);
 }
@@ -84,7 +84,7 @@ void restore_windows()
     if (!disabled.active)
         return;
     if (disabled.frame)
-        disabled.frame->setEnabled(disabled.frame_was);
+        set_enabled_apart_from_menus(disabled.frame, disabled.frame_was);
     if (disabled.palette)
         disabled.palette->setEnabled(disabled.palette_was);
 }

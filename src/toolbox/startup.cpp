@@ -16,6 +16,7 @@
 #include <QIcon>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
 #include <QTextEdit>
@@ -150,6 +151,34 @@ void frame_command(int id, intptr_t lParam)
     }
 }
 
+namespace {
+
+// Disabling the frame for a modal dialog disables every widget in it, and
+// each menu then disables its title, on which the menu bar lays out all its
+// titles again: with the program's thirty menus that cost more than opening
+// the dialog. The bar shows every title disabled while it is itself
+// disabled, whatever the titles say, so the menus do not hear of the
+// frame's change (nor of its end), and their titles stay as they were.
+class MenusApart : public QObject {
+public:
+    explicit MenusApart(QWidget *window)
+    {
+        for (QMenu *menu : window->findChildren<QMenu *>())
+            menu->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::EnabledChange; }
+};
+
+}  // namespace
+
+void set_enabled_apart_from_menus(QWidget *window, bool enabled)
+{
+    MenusApart apart(window);
+    window->setEnabled(enabled);
+}
+
 void frame_modal_begin()
 {
     if (!frame)
@@ -157,14 +186,14 @@ void frame_modal_begin()
     if (modal_state.hasMenuItem)
         frame->centralWidget()->setEnabled(false);
     else
-        frame->setEnabled(false);
+        set_enabled_apart_from_menus(frame, false);
 }
 
 void frame_modal_end()
 {
     if (!frame)
         return;
-    frame->setEnabled(true);
+    set_enabled_apart_from_menus(frame, true);
     frame->centralWidget()->setEnabled(true);
 }
 

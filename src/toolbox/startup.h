@@ -47,6 +47,9 @@ void frame_command(int id, intptr_t lParam = 0);
 // menu bar usable and disables only the document area; any other dialog
 // disables the whole frame, menus included.
 void frame_modal_begin();
+// Enables or disables a window as setEnabled does, but the menus in it keep
+// their titles' state (see startup.cpp).
+void set_enabled_apart_from_menus(QWidget *window, bool enabled);
 void frame_modal_end();
 // A dialog, alert, message box, file dialog or tool window belongs to the
 // frame: the window manager keeps it above the frame and hides it with the

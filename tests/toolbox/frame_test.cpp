@@ -1,6 +1,7 @@
 #include "toolbox_session.h"
 
 #include "toolbox/event_input.h"
+#include "toolbox/menus.h"
 #include "toolbox/widgets.h"
 
 #include <QApplication>
@@ -76,12 +77,22 @@ TEST_F(FrameTest, ModalDialogsDisableTheFrameOrOnlyItsDocumentArea)
     frame_modal_end();
     EXPECT_TRUE(frame->centralWidget()->isEnabled());
 
+    // A menu the program disabled as a whole keeps its title disabled after
+    // the dialog, and an enabled one stays enabled.
+    menus_reset();
+    MenuHandle on = NewMenu(40, "On"), off = NewMenu(41, "Off");
+    __InsertMenu(on, 0);
+    __InsertMenu(off, 0);
+    DisableItem(off, 0);
     modal_state.hasMenuItem = false;
     frame_modal_begin();
     EXPECT_FALSE(frame->menuBar()->isEnabled()) << "no menu command arrives without it";
     frame_modal_end();
     EXPECT_TRUE(frame->isEnabled());
     EXPECT_TRUE(frame->menuBar()->isEnabled());
+    EXPECT_TRUE((*on)->hMenu->menuAction()->isEnabled());
+    EXPECT_FALSE((*off)->hMenu->menuAction()->isEnabled()) << "the dialog's end enabled a disabled menu";
+    menus_reset();
 }
 
 TEST_F(FrameTest, FrameHandsActivationBackToTheModalDialog)
