@@ -19,6 +19,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -51,6 +52,15 @@ private:
     QByteArray old_;
 };
 
+sockaddr_un address_of(const QString &path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    QByteArray name = QFile::encodeName(path);
+    std::memcpy(address.sun_path, name.constData(), std::min(size_t(name.size()), sizeof address.sun_path - 1));
+    return address;
+}
+
 // The program's own instance runs; a test talks to it the way a later start
 // does, but in pieces of its choosing.
 class SingleInstance : public ToolboxSession {
@@ -63,13 +73,10 @@ protected:
     }
     int connect_here()
     {
-        QByteArray path = QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) +
-                                            "/vorn-test-" + QString::number(getpid()) + ".socket");
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        sockaddr_un address = address_of(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) +
+                                          "/vorn-test-" + QString::number(getpid()) + ".socket");
         int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0) << path.constData();
+        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0) << address.sun_path;
         open_.push_back(fd);
         return fd;
     }
@@ -189,10 +196,7 @@ namespace {
 // Leaves a socket file nobody listens on, as a program that crashed does.
 void leave_stale_socket(const QString &path)
 {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    QByteArray name = QFile::encodeName(path);
-    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    sockaddr_un address = address_of(path);
     int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
     ::close(fd);
