@@ -11,25 +11,19 @@
 bool fill_pixels(GrafPtr port, const QRect &box, const QColor &ink, QPainter::CompositionMode op)
 {
     const bool plain = plain_ink(ink, op) != nullptr, and_ink = op == QPainter::RasterOp_SourceAndDestination;
-    if (!plain && !and_ink)
+    DirectPixels to;
+    if ((!plain && !and_ink) || !direct_pixels(port, &to))
         return false;
-    QRect clip;
-    QImage *image = direct_pixels(port, &clip);
-    if (!image)
-        return false;
-    const QRect area = box & clip;
-    if (area.isEmpty())
-        return true;
+    const int left = std::max(box.left(), to.clip_left), right = std::min(box.right() + 1, to.clip_right);
+    const int top = std::max(box.top(), to.clip_top), bottom = std::min(box.bottom() + 1, to.clip_bottom);
     const uint32_t pixel = ink.rgba() | 0xFF000000u;
-    const qsizetype stride = image->bytesPerLine();
-    uchar *row = image->bits() + area.top() * stride;
-    for (int y = area.top(); y <= area.bottom(); ++y, row += stride) {
-        uint32_t *to = reinterpret_cast<uint32_t *>(row) + area.left();
+    for (int y = top; y < bottom; ++y) {
+        uint32_t *row = to.row(y);
         if (plain)
-            std::fill_n(to, area.width(), pixel);
+            std::fill(row + left, row + std::max(left, right), pixel);
         else
-            for (int x = 0; x < area.width(); ++x)
-                to[x] &= pixel;
+            for (int x = left; x < right; ++x)
+                row[x] &= pixel;
     }
     port_changed(port);
     return true;
@@ -37,23 +31,17 @@ bool fill_pixels(GrafPtr port, const QRect &box, const QColor &ink, QPainter::Co
 
 bool and_pixels(GrafPtr port, QPoint at, const QImage &source, const QRect &part)
 {
-    if (source.format() != QImage::Format_RGB32 || !source.rect().contains(part))
+    DirectPixels to;
+    if (source.format() != QImage::Format_RGB32 || !source.rect().contains(part) || !direct_pixels(port, &to))
         return false;
-    QRect clip;
-    QImage *image = direct_pixels(port, &clip);
-    if (!image)
-        return false;
-    const QRect area = QRect(at, part.size()) & clip;
-    if (area.isEmpty())
-        return true;
-    const QPoint from = part.topLeft() - at;
-    const qsizetype stride = image->bytesPerLine();
-    uchar *row = image->bits() + area.top() * stride;
-    for (int y = area.top(); y <= area.bottom(); ++y, row += stride) {
-        uint32_t *to = reinterpret_cast<uint32_t *>(row) + area.left();
-        const uint32_t *in = reinterpret_cast<const uint32_t *>(source.constScanLine(y + from.y())) + area.left() + from.x();
-        for (int x = 0; x < area.width(); ++x)
-            to[x] = (to[x] & in[x]) | 0xFF000000u;
+    const int left = std::max(at.x(), to.clip_left), right = std::min(at.x() + part.width(), to.clip_right);
+    const int top = std::max(at.y(), to.clip_top), bottom = std::min(at.y() + part.height(), to.clip_bottom);
+    const int dx = part.left() - at.x(), dy = part.top() - at.y();
+    for (int y = top; y < bottom; ++y) {
+        uint32_t *row = to.row(y);
+        const auto *in = reinterpret_cast<const uint32_t *>(source.constScanLine(y + dy)) + dx;
+        for (int x = left; x < right; ++x)
+            row[x] = (row[x] & in[x]) | 0xFF000000u;
     }
     port_changed(port);
     return true;

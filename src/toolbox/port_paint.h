@@ -67,13 +67,20 @@ private:
 // Whether a run of drawings is open on the port.
 bool port_in_batch(GrafPtr port);
 
-// The image of a port whose drawing in a run may go straight to its 32-bit
-// pixels, with the part of it the port's clip leaves (`clip`); null where
-// the drawing must go through the painter (the printer, a mapped or shared
-// image, another pixel format). A page on screen is mostly level and upright
-// lines and note heads: for them the painter's setting up costs more than
-// the pixels.
-QImage *direct_pixels(GrafPtr port, QRect *clip);
+// The pixels of a port whose drawing in a run may go straight to them, and
+// the part of them the port's clip leaves ([left, right) x [top, bottom)).
+// A page on screen is mostly level and upright lines and note heads: for
+// them the painter's setting up costs more than the pixels.
+struct DirectPixels {
+    uchar *bits;
+    qsizetype stride;
+    int width, height;
+    int clip_left, clip_top, clip_right, clip_bottom;
+    uint32_t *row(int y) const { return reinterpret_cast<uint32_t *>(bits + y * stride); }
+};
+// False where the drawing must go through the painter: outside a run, on
+// the printer, on a mapped image or one of another pixel format.
+bool direct_pixels(GrafPtr port, DirectPixels *out);
 // The box filled with ink under op, as a painter's fillRect draws it, for
 // opaque ink laid over (plain_ink) and for RasterOp_SourceAndDestination;
 // false where the painter must draw it.

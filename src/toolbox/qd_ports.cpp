@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstring>
 
 GrafPtr print_port = nullptr;
@@ -55,7 +56,23 @@ struct Batch {
     QPainter *painter = nullptr;
     bool clipped = false;
     Rect clip{};
+    // The pixels of a screen run's image, where drawings may go straight to
+    // them (see direct_pixels): found once when the run begins.
+    DirectPixels pixels{};
 } batch;
+
+// The screen run's image as 32-bit pixels, or none: its painter paints the
+// port's own image without mapping (the painter began on it, so it is not
+// shared, and its pixels stay where they are while the painter is open).
+DirectPixels pixels_of_run(GrafPtr port, QPainter &painter)
+{
+    QImage *image = port->image;
+    const QImage::Format format = image->format();
+    if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) || !image->isDetached() ||
+        !painter.transform().isIdentity() || painter.testRenderHint(QPainter::Antialiasing))
+        return {};
+    return {image->bits(), image->bytesPerLine(), image->width(), image->height(), 0, 0, 0, 0};
+}
 
 void set_port_clip(QPainter &painter, GrafPtr port)
 {
@@ -135,14 +152,14 @@ PortBatch::PortBatch(GrafPtr p) : port(p)
         adopted = port->painter;
         adopted->save();
         set_port_hints(*adopted);
-        batch = {port, adopted, false, {}};
+        batch = {port, adopted, false, {}, {}};
         return;
     }
     if (port->painter || !port->image || port->image->isNull() || !painter.begin(port->image))
         return;
     set_port_hints(painter);
     port->painter = &painter;
-    batch = {port, &painter, false, {}};
+    batch = {port, &painter, false, {}, pixels_of_run(port, painter)};
 }
 
 bool port_in_batch(GrafPtr port)
@@ -150,22 +167,23 @@ bool port_in_batch(GrafPtr port)
     return port && batch.port == port && port->painter == batch.painter;
 }
 
-QImage *direct_pixels(GrafPtr port, QRect *clip)
+bool direct_pixels(GrafPtr port, DirectPixels *out)
 {
-    // The screen's run paints the port's own image without mapping; the
-    // image must not be shared, or a write would reach its other holders.
-    if (!port_in_batch(port) || port == print_port || !port->image || !batch.painter->transform().isIdentity() ||
-        batch.painter->testRenderHint(QPainter::Antialiasing))
-        return nullptr;
-    QImage *image = port->image;
-    const QImage::Format format = image->format();
-    if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) || !image->isDetached())
-        return nullptr;
-    *clip = image->rect();
-    if (port->clipOn)
-        *clip &= QRect(port->clip.left, port->clip.top, port->clip.right - port->clip.left,
-                       port->clip.bottom - port->clip.top);
-    return image;
+    if (!port || port != batch.port || port->painter != batch.painter || !batch.pixels.bits)
+        return false;
+    *out = batch.pixels;
+    // The part the port's clip leaves, as [left, right) x [top, bottom).
+    out->clip_left = 0;
+    out->clip_top = 0;
+    out->clip_right = out->width;
+    out->clip_bottom = out->height;
+    if (port->clipOn) {
+        out->clip_left = std::max<int>(out->clip_left, port->clip.left);
+        out->clip_top = std::max<int>(out->clip_top, port->clip.top);
+        out->clip_right = std::min<int>(out->clip_right, port->clip.right);
+        out->clip_bottom = std::min<int>(out->clip_bottom, port->clip.bottom);
+    }
+    return true;
 }
 
 PortBatch::~PortBatch()
