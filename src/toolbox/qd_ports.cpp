@@ -59,6 +59,7 @@ struct Batch {
     // The pixels of a screen run's image, where drawings may go straight to
     // them (see direct_pixels): found once when the run begins.
     DirectPixels pixels{};
+    const QImage *pixels_of = nullptr;
 } batch;
 
 // The screen run's image as 32-bit pixels, or none: its painter paints the
@@ -152,14 +153,14 @@ PortBatch::PortBatch(GrafPtr p) : port(p)
         adopted = port->painter;
         adopted->save();
         set_port_hints(*adopted);
-        batch = {port, adopted, false, {}, {}};
+        batch = {port, adopted, false, {}, {}, nullptr};
         return;
     }
     if (port->painter || !port->image || port->image->isNull() || !painter.begin(port->image))
         return;
     set_port_hints(painter);
     port->painter = &painter;
-    batch = {port, &painter, false, {}, pixels_of_run(port, painter)};
+    batch = {port, &painter, false, {}, pixels_of_run(port, painter), port->image};
 }
 
 bool port_in_batch(GrafPtr port)
@@ -169,7 +170,8 @@ bool port_in_batch(GrafPtr port)
 
 bool direct_pixels(GrafPtr port, DirectPixels *out)
 {
-    if (!port || port != batch.port || port->painter != batch.painter || !batch.pixels.bits)
+    if (!port || port != batch.port || port->painter != batch.painter || !batch.pixels.bits ||
+        port->image != batch.pixels_of)
         return false;
     *out = batch.pixels;
     // The part the port's clip leaves, as [left, right) x [top, bottom).
