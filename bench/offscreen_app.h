@@ -1,6 +1,8 @@
 #pragma once
 // The application object the toolbox benchmarks draw and edit under, on the
 // offscreen platform so that no screen is needed.
+#include "toolbox/heap_pages.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QString>
@@ -11,6 +13,10 @@ inline QApplication &offscreen_app()
     static char name[] = "bench";
     static char *argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The heap as the program keeps it, so that pages are drawn into the
+    // same kind of memory as there.
+    static const bool heap = keep_pictures_in_a_huge_page_heap();
+    (void)heap;
     // Never destroyed: destroyed among the static objects at exit, it
     // crashed removing the application fonts after Qt's own statics had gone.
     static QApplication *instance = new QApplication(argc, argv);
