@@ -34,7 +34,6 @@
 #include "toolbox/files.h"
 #include "toolbox/fonts.h"
 #include "toolbox/globals.h"
-#include "toolbox/heap_pages.h"
 #include "toolbox/memory.h"
 #include "toolbox/startup.h"
 #include "toolbox/windows.h"
@@ -261,10 +260,7 @@ bool start_program()
     static int argc = 1;
     static char name[] = "vorn-bench";
     static char *argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    keep_pictures_in_a_huge_page_heap();
-    static QApplication *app = new QApplication(argc, argv);
-    (void)app;
+    offscreen_app(); // the program's heap, then its toolkit
     const std::string instance = "vorn-bench-" + std::to_string(QCoreApplication::applicationPid());
     single_instance_set_name(instance.c_str());
     if (LibInit(ignore_events, argc, argv) != G)

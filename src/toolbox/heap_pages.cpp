@@ -27,14 +27,9 @@ constexpr int KEPT_FREE = 128 << 20;
 // What the heap grows by beyond a request, and so what the huge pages cover.
 constexpr int HEAP_STEP = 64 << 20;
 
-#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator keeps its own heap (GCC names the build so).
+#ifdef __SANITIZE_ADDRESS__
 constexpr bool SANITIZED = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool SANITIZED = true;
-#else
-constexpr bool SANITIZED = false;
-#endif
 #else
 constexpr bool SANITIZED = false;
 #endif

@@ -59,12 +59,6 @@ using CharIndex = FT_UInt (*)(FT_Face, FT_ULong);
 using SetCharmap = FT_Error (*)(FT_Face, FT_CharMap);
 using DoneFace = FT_Error (*)(FT_Face);
 
-CharIndex library_char_index()
-{
-    static const CharIndex function = library<CharIndex>("FT_Get_Char_Index");
-    return function;
-}
-
 // The table of the face's map, found or read.
 [[gnu::noinline]] const FT_UInt *find_table(FT_Face face)
 {
@@ -73,8 +67,7 @@ CharIndex library_char_index()
             lookups.last = &t;
             return t.glyphs.get();
         }
-    MapTable made{face, face->charmap, std::make_unique<FT_UInt[]>(BASIC_PLANE)};
-    std::fill_n(made.glyphs.get(), BASIC_PLANE, 0u);
+    MapTable made{face, face->charmap, std::make_unique<FT_UInt[]>(BASIC_PLANE)}; // all 0: no glyph
     lookups.reading = true;
     FT_UInt glyph = 0;
     for (FT_ULong code = FT_Get_First_Char(face, &glyph); glyph != 0 && code < BASIC_PLANE;
@@ -107,8 +100,9 @@ FastFontLookup::~FastFontLookup()
 
 extern "C" FT_UInt FT_Get_Char_Index(FT_Face face, FT_ULong charcode)
 {
+    static const CharIndex index = library<CharIndex>("FT_Get_Char_Index");
     if (depth == 0 || lookups.reading || !face || !face->charmap || charcode >= BASIC_PLANE)
-        return library_char_index()(face, charcode);
+        return index(face, charcode);
     return table_of(face)[charcode];
 }
 
