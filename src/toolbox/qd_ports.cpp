@@ -3,6 +3,7 @@
 #include "toolbox/memory.h"
 #include "toolbox/port_paint.h"
 #include "toolbox/utility.h"
+#include "toolbox/widgets.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -208,7 +209,7 @@ PortBatch::~PortBatch()
 void port_changed(GrafPtr port)
 {
     if (port->hwnd && !port->inUpdate)
-        port->hwnd->update();
+        update_window_image(port->hwnd);
 }
 
 void port_changed(GrafPtr port, const QRect &area)
@@ -218,7 +219,7 @@ void port_changed(GrafPtr port, const QRect &area)
     if (port->updatePending)
         port_changed(port);
     else if (port->hwnd && !port->inUpdate)
-        port->hwnd->update(area);
+        update_window_image(port->hwnd, &area);
 }
 
 void init_port_record(GrafPtr port, QWidget *hwnd, QImage *image, char kind)

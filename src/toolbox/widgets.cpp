@@ -18,8 +18,12 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
 
 
 
@@ -132,14 +136,83 @@ void FrameWindow::resizeEvent(QResizeEvent *event)
     update_screen_bounds();
 }
 
+namespace {
+
+// A document window's scroll bar, which keeps the pictures of the looks it
+// was drawn in. Every modal dialog disables and enables the frame, and each
+// change of the active window redraws the bars; drawing a tall bar's
+// gradients afresh each time costs more than copying the page beside it.
+class PageScrollBar : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    // Everything the style reads of the bar to draw it at rest.
+    struct Look {
+        QSize size;
+        qreal ratio = 0;
+        int state = 0, minimum = 0, maximum = 0, position = 0, value = 0, page = 0, step = 0;
+        int orientation = 0, direction = 0;
+        bool upsideDown = false;
+        qint64 palette = 0;
+        const QStyle *style = nullptr;
+        bool operator==(const Look &) const = default;
+    };
+    struct Picture {
+        Look look;
+        QImage image;
+    };
+    static constexpr size_t kept_pictures = 4;  // enabled or not, active window or not
+    std::vector<Picture> pictures;  // the latest first
+};
+
+void PageScrollBar::paintEvent(QPaintEvent *event)
+{
+    // Pressed, dragged or under the pointer, a part of the bar is lit
+    // as only the bar itself knows: it draws itself.
+    if (isSliderDown() || QWidget::mouseGrabber() == this || testAttribute(Qt::WA_UnderMouse)) {
+        QScrollBar::paintEvent(event);
+        return;
+    }
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    option.subControls = QStyle::SC_All;
+    option.activeSubControls = QStyle::SC_None;
+    const Look look{size(), devicePixelRatioF(), int(option.state), option.minimum, option.maximum,
+                    option.sliderPosition, option.sliderValue, option.pageStep, option.singleStep,
+                    int(option.orientation), int(option.direction), option.upsideDown,
+                    option.palette.cacheKey(), style()};
+    auto found = std::find_if(pictures.begin(), pictures.end(), [&](const Picture &p) { return p.look == look; });
+    if (found == pictures.end()) {
+        QImage image(size() * look.ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(look.ratio);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
+        painter.end();
+        if (pictures.size() == kept_pictures)
+            pictures.pop_back();
+        found = pictures.insert(pictures.begin(), Picture{look, std::move(image)});
+    } else if (found != pictures.begin()) {
+        std::rotate(pictures.begin(), found, found + 1);
+        found = pictures.begin();
+    }
+    QPainter(this).drawImage(QPoint(0, 0), found->image);
+}
+
+} // namespace
+
 PortWindow::PortWindow(bool scrollBars, QWidget *parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     if (!scrollBars)
         return;
-    horizontal = new QScrollBar(Qt::Horizontal, this);
-    vertical = new QScrollBar(Qt::Vertical, this);
+    horizontal = new PageScrollBar(Qt::Horizontal, this);
+    vertical = new PageScrollBar(Qt::Vertical, this);
     // The application's own steps, so that the bar and the page move alike.
     for (QScrollBar *bar : {horizontal, vertical}) {
         bar->setSingleStep(16);
@@ -186,6 +259,20 @@ void PortWindow::paintEvent(QPaintEvent *event)
         p.drawImage(event->rect(), *port->image, event->rect());
     else
         p.fillRect(rect(), Qt::white);
+}
+
+void update_window_image(QWidget *window, const QRect *area)
+{
+    QRect shown = window->rect();
+    if (const auto *port_window = dynamic_cast<const PortWindow *>(window)) {
+        if (const QScrollBar *bar = port_window->vScroll(); bar && bar->isVisible())
+            shown.setRight(bar->x() - 1);
+        if (const QScrollBar *bar = port_window->hScroll(); bar && bar->isVisible())
+            shown.setBottom(bar->y() - 1);
+    }
+    // One rectangle, not a region: a paint clipped to a region leaves the
+    // toolkit's fast image copy for a far slower one.
+    window->update(area ? (*area & shown) : shown);
 }
 
 void PortWindow::resizeEvent(QResizeEvent *event)

@@ -77,6 +77,10 @@ FrameWindow *frame_window();
 // A document window's insets: the frame Qt draws around it now, which a
 // window maximized in the document area does not have.
 void take_document_insets(GrafPtr record, const QMdiSubWindow *sub);
+// Asks for a repaint of what a window shows of its port's image (the whole
+// of it without an area). Scroll bars over the image are left out: they
+// change only when scrolled, and each repaint of one costs more than a page.
+void update_window_image(QWidget *window, const QRect *area = nullptr);
 // Sizes a window port's image to its window, keeping what was drawn.
 void fit_port_image(GrafPtr port, QSize size);
 // While set, moves and resizes come from the layer itself, not the user.

@@ -349,7 +349,7 @@ void EndUpdate(WindowPtr window)
             return;
     }
     window->inUpdate = 0;
-    window->hwnd->update();
+    update_window_image(window->hwnd);
     if (!update_save.active)
         return;
     update_save.active = false;

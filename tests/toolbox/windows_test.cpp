@@ -13,6 +13,9 @@
 #include <QPointer>
 #include <QProcess>
 #include <QScreen>
+#include <QScrollBar>
+
+#include <algorithm>
 
 #include <cstdlib>
 #include <cstring>
@@ -218,6 +221,53 @@ TEST_F(WindowsTest, UpdateEventsAndTheUpdateBracket)
     EXPECT_EQ(w->brushPat, gray) << "the brush drawn with stays";
     EXPECT_TRUE(messages.empty());
     SetPort(before);
+}
+
+// A document window's scroll bars show what a plain bar in their place
+// shows, however often they are redrawn, after every change of look.
+TEST_F(WindowsTest, ScrollBarsRedrawnFromTheirPicturesLookAsDrawnAfresh)
+{
+    QWidget holder; // one window, so both bars share its active state
+    auto *page = new PortWindow(true, &holder);
+    auto *plain = new QScrollBar(Qt::Vertical, &holder);
+    page->setGeometry(0, 0, 300, 400);
+    holder.resize(340, 400);
+    holder.show();
+    QScrollBar *bar = page->vScroll();
+    plain->setGeometry(320, 0, bar->width(), bar->height());
+    plain->setSingleStep(bar->singleStep());
+    plain->setPageStep(bar->pageStep());
+
+    const auto same_picture = [&](const char *step) {
+        const QImage a = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage b = plain->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(a.size(), b.size()) << step;
+        int worst = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                  std::abs(qBlue(p) - qBlue(q))});
+            }
+        EXPECT_LE(worst, 2) << step;
+    };
+    struct Step {
+        const char *what;
+        int maximum, value;
+        bool enabled;
+    };
+    // The disabled look and the first one come back after a change between.
+    const Step steps[] = {{"at rest", 14, 0, true},   {"disabled", 14, 0, false}, {"enabled again", 14, 0, true},
+                          {"scrolled", 14, 9, true},  {"longer", 300, 9, true},    {"disabled", 300, 9, false},
+                          {"first look", 14, 0, true}};
+    for (const Step &s : steps) {
+        for (QScrollBar *b : {bar, plain}) {
+            b->setRange(0, s.maximum);
+            b->setValue(s.value);
+            b->setEnabled(s.enabled);
+        }
+        same_picture(s.what);
+    }
 }
 
 // The second start of the program: run as a separate process that hands its
