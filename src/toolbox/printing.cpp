@@ -13,6 +13,7 @@
 #include "toolbox/startup.h"
 #include "toolbox/utility.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPageLayout>
@@ -33,9 +34,33 @@ namespace {
 constexpr int16_t MAX_PAGE = 9999;
 constexpr double RECORD_UNITS_PER_INCH = 120.0;
 
+// Where a job's pages go: a printer, or the PDF file a print dialog chose,
+// through QPrinter; or, for a job without a dialog where no print service
+// runs, a PDF file through the PDF writer alone. QPrinter loads the print
+// service's client and a score of libraries with it before its first page.
+struct Destination {
+    std::unique_ptr<QPrinter> printer;
+    std::unique_ptr<QPdfWriter> writer;
+    QString writer_file;
+
+    explicit operator bool() const { return printer || writer; }
+    QPagedPaintDevice *device() const
+    {
+        return printer ? static_cast<QPagedPaintDevice *>(printer.get()) : writer.get();
+    }
+    QString file() const { return printer ? printer->outputFileName() : writer_file; }
+    bool same_as(const Destination &other) const
+    {
+        const bool pdf = !printer || printer->outputFormat() == QPrinter::PdfFormat;
+        const bool other_pdf = !other.printer || other.printer->outputFormat() == QPrinter::PdfFormat;
+        return pdf == other_pdf && file() == other.file() &&
+               (pdf || printer->printerName() == other.printer->printerName());
+    }
+};
+
 struct Job {
-    std::unique_ptr<QPrinter> printer; // the chosen destination
-    QPainter painter;                  // on the printer while the job is open
+    Destination to;   // the chosen destination
+    QPainter painter; // on it while the job is open
     bool open = false;
     int pages = 0; // pages begun in the open job
     bool held = false;
@@ -132,7 +157,7 @@ void make_port()
 
 // The record's orientation and paper (1/120 inch, portrait) into the
 // printer's page layout.
-void apply_page_setup(QPrinter &printer, const TPrint &r)
+void apply_page_setup(QPagedPaintDevice &printer, const TPrint &r)
 {
     printer.setPageOrientation(portrait(r) ? QPageLayout::Portrait : QPageLayout::Landscape);
     if (r.prStl.iPageH > 0 && r.prStl.iPageV > 0)
@@ -154,12 +179,6 @@ void take_page_setup(const QPrinter &printer, TPrint &r)
     }
 }
 
-bool same_destination(const QPrinter &a, const QPrinter &b)
-{
-    return a.outputFormat() == b.outputFormat() && a.printerName() == b.printerName() &&
-           a.outputFileName() == b.outputFileName();
-}
-
 void end_job()
 {
     Job &j = job();
@@ -167,13 +186,13 @@ void end_job()
         // A job that failed or was stopped leaves no partial file behind; a
         // printer's spooler receives the pages begun (Qt cannot withdraw them).
         const bool failed = j.error;
-        if (failed)
-            j.printer->abort();
+        if (failed && j.to.printer)
+            j.to.printer->abort();
         FastPdfCompression fast; // the last page and the fonts are written now
         FastFontLookup lookup;
         j.painter.end();
         j.open = false;
-        const QString file = j.printer->outputFileName();
+        const QString file = j.to.file();
         if (failed && !file.isEmpty())
             QFile::remove(file);
     }
@@ -182,20 +201,34 @@ void end_job()
 }
 
 // A new destination: the open job on another one is finished first.
-void adopt_printer(std::unique_ptr<QPrinter> printer)
+void adopt_destination(Destination to)
 {
     Job &j = job();
     // The open job goes on; its copy count is fixed once it has begun.
-    if (j.printer && j.open && same_destination(*j.printer, *printer))
+    if (j.to && j.open && j.to.same_as(to))
         return;
     end_job();
-    j.printer = std::move(printer);
+    j.to = std::move(to);
+}
+
+// Whether a print service could take a job: the print client asks the
+// server CUPS_SERVER or a client.conf names, or else the local scheduler
+// at its socket. Without any of them no printer is installed.
+bool print_service_runs()
+{
+    if (qEnvironmentVariableIsSet("CUPS_SERVER"))
+        return true;
+    for (const QString &path : {QDir::homePath() + "/.cups/client.conf", QStringLiteral("/etc/cups/client.conf"),
+                                QStringLiteral("/run/cups/cups.sock"), QStringLiteral("/var/run/cups/cups.sock")})
+        if (QFileInfo::exists(path))
+            return true;
+    return false;
 }
 
 bool printing_selection_to_file()
 {
     const Job &j = job();
-    return j.selection && j.printer && !j.printer->outputFileName().isEmpty();
+    return j.selection && j.to && !j.to.file().isEmpty();
 }
 
 // The EPS file's name from the Save dialog; false when cancelled.
@@ -265,11 +298,14 @@ std::unique_ptr<QPrinter> printer_for(const TPrint &r)
 {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     const Job &j = job();
-    if (j.printer) {
-        printer->setOutputFormat(j.printer->outputFormat());
-        if (j.printer->outputFormat() == QPrinter::NativeFormat)
-            printer->setPrinterName(j.printer->printerName());
-        printer->setOutputFileName(j.printer->outputFileName());
+    if (j.to.printer) {
+        printer->setOutputFormat(j.to.printer->outputFormat());
+        if (j.to.printer->outputFormat() == QPrinter::NativeFormat)
+            printer->setPrinterName(j.to.printer->printerName());
+        printer->setOutputFileName(j.to.printer->outputFileName());
+    } else if (j.to.writer) {
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(j.to.writer_file);
     } else if (QPrinterInfo::defaultPrinter().isNull()) {
         printer->setOutputFormat(QPrinter::PdfFormat);
     }
@@ -304,7 +340,7 @@ Boolean run_dialog(THPrint h, bool setup)
         r.prJob.iLstPage = range ? int16_t(std::min(printer->toPage(), int(MAX_PAGE))) : MAX_PAGE;
         r.prJob.iCopies = int16_t(printer->copyCount());
         j.selection = request.offer_selection && request.selection;
-        adopt_printer(std::move(printer));
+        adopt_destination({std::move(printer), nullptr, {}});
         make_port();
         SetPort(&j.port.gPort);
         return j.selection ? Boolean(0xFF) : Boolean(1);
@@ -389,19 +425,28 @@ Boolean PrStlDialog(THPrint h)
 
 Boolean PrDefaultJob(THPrint h, const char *pdf_path)
 {
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull()) {
+    Destination to;
+    if (!print_service_runs()) {
         if (!pdf_path || !*pdf_path)
             return 0;
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(QString::fromLocal8Bit(pdf_path));
+        // The writer's resolution and page layout are the PDF printer's.
+        to.writer_file = QString::fromLocal8Bit(pdf_path);
+        to.writer = std::make_unique<QPdfWriter>(to.writer_file);
     } else {
-        printer->setPrinterName(info.printerName());
+        to.printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+        if (info.isNull()) {
+            if (!pdf_path || !*pdf_path)
+                return 0;
+            to.printer->setOutputFormat(QPrinter::PdfFormat);
+            to.printer->setOutputFileName(QString::fromLocal8Bit(pdf_path));
+        } else {
+            to.printer->setPrinterName(info.printerName());
+        }
     }
-    apply_page_setup(*printer, **h);
+    apply_page_setup(*to.device(), **h);
     job().selection = false;
-    adopt_printer(std::move(printer));
+    adopt_destination(std::move(to));
     make_port();
     SetPort(&job().port.gPort);
     return 1;
@@ -413,7 +458,7 @@ TPPrPort PrOpenDoc(THPrint h, TPPrPort, void *)
     make_port();
     j.port.printFile[0] = 0;
     j.port.previewSource = nullptr;
-    if (!j.printer) {
+    if (!j.to) {
         j.error = true;
         return &j.port;
     }
@@ -427,10 +472,13 @@ TPPrPort PrOpenDoc(THPrint h, TPPrPort, void *)
     }
     // Each document (notation context) takes its own page layout from its
     // next page on; the PDF output allows that while the job is open.
-    apply_page_setup(*j.printer, **h);
+    apply_page_setup(*j.to.device(), **h);
     if (!j.open) {
-        j.printer->setDocName(QStringLiteral("Vorn"));
-        if (!j.painter.begin(j.printer.get())) {
+        if (j.to.printer)
+            j.to.printer->setDocName(QStringLiteral("Vorn"));
+        else
+            j.to.writer->setTitle(QStringLiteral("Vorn"));
+        if (!j.painter.begin(j.to.device())) {
             j.error = true;
             return &j.port;
         }
@@ -457,7 +505,7 @@ void PrOpenPage(TPPrPort port, Rect *)
     }
     if (j.pages > 0) {
         FastPdfCompression fast; // the page before is written now
-        if (!j.printer->newPage())
+        if (!j.to.device()->newPage())
             j.error = true;
     }
     ++j.pages;

@@ -75,7 +75,8 @@ static_assert(offsetof(TPrint, prStl.bPort) == 30 && offsetof(TPrint, prJob.bJob
 
 // --- the printing manager ---
 // Printing runs on a QPrinter (a printer where one is installed, a PDF file
-// always). A selection printed to a file becomes an EPS file instead.
+// always), or on the PDF writer alone for a job without a dialog where no
+// print service runs. A selection printed to a file becomes an EPS file instead.
 class QImage;
 
 enum : int16_t { iPrAbort = 128 };

@@ -329,3 +329,104 @@ TEST(PrintCompression, APdfJobsStreamsAreAtTheFastestLevelAndInflate)
     }
     EXPECT_GE(streams, 3);
 }
+
+namespace {
+
+// Two pages of lines and text drawn into an opened job.
+void draw_two_pages(TPPrint *handle)
+{
+    TPPrPort port = PrOpenDoc(handle, nullptr, nullptr);
+    ASSERT_NE(port, nullptr);
+    for (int page = 0; page < 2; ++page) {
+        PrOpenPage(port, nullptr);
+        SetPort(&port->gPort);
+        MoveTo(20, int16_t(40 + page * 10));
+        LineTo(300, 400);
+        MoveTo(20, 100);
+        DrawString("Andante con moto");
+        PrClosePage(port);
+    }
+    PrCloseDoc(port);
+}
+
+// Each page's media box and its contents, inflated, in the order of the pages.
+std::vector<QByteArray> pdf_pages(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray pdf = file.readAll();
+    std::vector<QByteArray> pages;
+    for (qsizetype at = pdf.indexOf("/Type /Page\n"); at >= 0; at = pdf.indexOf("/Type /Page\n", at + 1)) {
+        const qsizetype ends = pdf.indexOf(">>", at);
+        const QByteArray page = pdf.mid(at, ends - at);
+        const qsizetype box = page.indexOf("/MediaBox");
+        const int contents = page.mid(page.indexOf("/Contents") + 9).trimmed().split(' ').value(0).toInt();
+        const qsizetype object = pdf.indexOf("\n" + QByteArray::number(contents) + " 0 obj");
+        const qsizetype begins = pdf.indexOf("stream\n", object) + 7;
+        QByteArray inflated(1 << 20, 0);
+        uLongf size = uLongf(inflated.size());
+        if (object < 0 || begins < 7 ||
+            uncompress(reinterpret_cast<Bytef *>(inflated.data()), &size,
+                       reinterpret_cast<const Bytef *>(pdf.constData() + begins), uLong(pdf.size() - begins)) != Z_OK)
+            return {};
+        inflated.truncate(qsizetype(size));
+        pages.push_back(page.mid(box, page.indexOf(']', box) - box) + "\n" + inflated);
+    }
+    return pages;
+}
+
+QString dialog_pdf_path, dialog_started_from;
+
+bool choosing_a_pdf_file(PrintDialogRequest &request)
+{
+    if (request.printer->outputFormat() == QPrinter::PdfFormat)
+        dialog_started_from = request.printer->outputFileName();
+    request.printer->setOutputFormat(QPrinter::PdfFormat);
+    request.printer->setOutputFileName(dialog_pdf_path);
+    return true;
+}
+
+} // namespace
+
+// Without a print service a job without a dialog writes its PDF file
+// without the printer's machinery: the pages are the ones a print dialog's
+// PDF printer writes, and the next dialog starts from that file.
+TEST(PrintDestination, ADefaultJobsPdfIsTheDialogsPdfPrintersOwn)
+{
+    QTemporaryDir folder;
+    const QString by_default = folder.filePath("default.pdf");
+    dialog_pdf_path = folder.filePath("dialog.pdf");
+    TPrint record{};
+    TPPrint handle = &record;
+    PrintDefault(&handle);
+    record.prStl.wDev = int16_t(record.prStl.wDev & ~2); // landscape
+    record.prStl.iPageH = 1000;
+    record.prStl.iPageV = 1400;
+    GrafPort port{};
+    G->qd.thePort = &port;
+    const PrintDialogRunner saved = print_dialog_runner;
+
+    PrOpen();
+    ASSERT_TRUE(PrDefaultJob(&handle, by_default.toUtf8().constData()));
+    draw_two_pages(&handle);
+    ASSERT_EQ(PrError(), 0);
+    PrClose();
+
+    print_dialog_runner = choosing_a_pdf_file;
+    dialog_started_from.clear();
+    PrOpen();
+    ASSERT_EQ(PrJobDialog(&handle), Boolean(1));
+    EXPECT_EQ(dialog_started_from, by_default);
+    draw_two_pages(&handle);
+    ASSERT_EQ(PrError(), 0);
+    PrClose();
+    print_dialog_runner = saved;
+    G->qd.thePort = nullptr;
+
+    const std::vector<QByteArray> a = pdf_pages(by_default), b = pdf_pages(dialog_pdf_path);
+    ASSERT_EQ(a.size(), 2u);
+    // The record's paper, 1000 by 1400 in 1/120 inch, turned to landscape.
+    EXPECT_TRUE(a[0].startsWith("/MediaBox [0 0 840.000000 600.000000\n")) << a[0].left(40).constData();
+    EXPECT_EQ(a, b);
+}
