@@ -281,8 +281,7 @@ void DialogWindow::paintEvent(QPaintEvent *event)
         port->updatePending = 0;
         dispatch_event(this, WM_PAINT, 0, 0);
     }
-    QPainter p(this);
-    p.drawImage(0, 0, *port->image);
+    paint_image_parts(this, *event, *port->image);
 }
 
 void DialogWindow::showEvent(QShowEvent *event)

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -30,6 +31,13 @@ struct GatheredInk {
     struct Strokes {
         QPen pen;
         QPainterPath path;
+        // The last level stroke gathered on each line (by its y): where its
+        // two points are in the path and how far it reaches.
+        struct Level {
+            int at;
+            qreal left, right;
+        };
+        std::unordered_map<qreal, Level> levels;
     };
     GrafPtr port = nullptr;
     QColor ink;
@@ -99,9 +107,29 @@ bool gather_stroke(GrafPtr port, QPointF from, QPointF to, const QPen &pen)
     if (!g)
         return false;
     auto &strokes = entry(g->strokes, [&](const GatheredInk::Strokes &e) { return e.pen == pen; },
-                          GatheredInk::Strokes{pen, {}});
-    strokes.path.moveTo(from);
-    strokes.path.lineTo(to);
+                          GatheredInk::Strokes{pen, {}, {}});
+    if (from.y() != to.y() || pen.style() != Qt::SolidLine) {
+        strokes.path.moveTo(from);
+        strokes.path.lineTo(to);
+        return true;
+    }
+    // A level stroke that begins on the last one of its line, or touches
+    // its end, lengthens it: with a solid pen one stroke covers what the two
+    // cover, whatever its caps. Ledger lines of notes side by side overlap
+    // so, and the page has that many fewer points to write.
+    const qreal y = from.y(), left = std::min(from.x(), to.x()), right = std::max(from.x(), to.x());
+    const auto [found, fresh] = strokes.levels.try_emplace(y, GatheredInk::Strokes::Level{0, left, right});
+    GatheredInk::Strokes::Level &level = found->second;
+    if (!fresh && level.left <= left && left <= level.right) {
+        if (right > level.right) {
+            level.right = right;
+            strokes.path.setElementPositionAt(level.at + 1, right, y);
+        }
+        return true;
+    }
+    level = {int(strokes.path.elementCount()), left, right};
+    strokes.path.moveTo(left, y);
+    strokes.path.lineTo(right, y);
     return true;
 }
 

@@ -253,12 +253,20 @@ void PortWindow::paintEvent(QPaintEvent *event)
         port->updatePending = 0;
         dispatch_event(this, WM_PAINT, 0, 0);
     }
-    QPainter p(this);
     // A blink asks for a few pixels: only the asked part is copied.
     if (port && port->hwnd == this && port->image)
-        p.drawImage(event->rect(), *port->image, event->rect());
+        paint_image_parts(this, *event, *port->image);
     else
-        p.fillRect(rect(), Qt::white);
+        QPainter(this).fillRect(rect(), Qt::white);
+}
+
+void paint_image_parts(QWidget *window, const QPaintEvent &event, const QImage &image)
+{
+    QPainter p(window);
+    for (const QRect &part : event.region()) {
+        p.setClipRect(part);
+        p.drawImage(part.topLeft(), image, part);
+    }
 }
 
 void update_window_image(QWidget *window, const QRect *area)

@@ -10,6 +10,7 @@ class QAction;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QPaintEvent;
 class QScrollBar;
 class QTextEdit;
 
@@ -81,6 +82,11 @@ void take_document_insets(GrafPtr record, const QMdiSubWindow *sub);
 // of it without an area). Scroll bars over the image are left out: they
 // change only when scrolled, and each repaint of one costs more than a page.
 void update_window_image(QWidget *window, const QRect *area = nullptr);
+// Copies what a paint event asks for of a window's image, one rectangle of
+// its region at a time. Under a clip of many rectangles (a dialog's paint
+// leaves out the opaque controls on it) the toolkit blends row by row and
+// hands the rows to its thread pool; under one rectangle it copies.
+void paint_image_parts(QWidget *window, const QPaintEvent &event, const QImage &image);
 // Sizes a window port's image to its window, keeping what was drawn.
 void fit_port_image(GrafPtr port, QSize size);
 // While set, moves and resizes come from the layer itself, not the user.

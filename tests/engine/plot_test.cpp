@@ -188,6 +188,32 @@ TEST_F(PlotTest, GatheredPrintedStrokesStayUnderWhatCoversThem)
     EXPECT_TRUE(paper.ink(145, 792 - 201));
 }
 
+// Printed level strokes on one line (ledger lines of neighbouring notes)
+// that overlap or touch go out as one: the paper shows what each drawn alone
+// shows. Lines at y 2000 in units of ten to a dot: 1000..2000 overlapped by
+// 1800..2800, touched by 2800..3600, holding 1200..1500; 4000..4500 apart;
+// 5200 back to 4400, beginning before 4000..4500's end and ending after it.
+TEST_F(PlotTest, OverlappingLevelStrokesOnPaperCoverWhatEachCovers)
+{
+    const int16_t strokes[][2] = {{1000, 2000}, {1800, 2800}, {2800, 3600}, {1200, 1500}, {4000, 4500}, {5200, 4400}};
+    for (const auto &s : strokes)
+        line(s[0], 2000, s[1], 2000, 20);
+    line(1000, 2500, 2000, 2500, 20); // another line, between the two drawn on the first
+    line(1500, 2500, 2500, 2500, 20);
+    const Rect page{0, 0, page_pixels.width, page_pixels.height};
+    PaperPort alone(624), gathered(624);
+    alone.plot(page);
+    gathered.plot_as_print_port(page);
+    EXPECT_EQ(gathered.paper, alone.paper);
+    const int row = 792 - 200 - 1;
+    EXPECT_TRUE(gathered.ink(101, row));
+    EXPECT_TRUE(gathered.ink(359, row));
+    EXPECT_FALSE(gathered.ink(380, row)) << "the gap between 3600 and 4000";
+    EXPECT_TRUE(gathered.ink(519, row));
+    EXPECT_FALSE(gathered.ink(525, row));
+    EXPECT_TRUE(gathered.ink(249, 792 - 250 - 1));
+}
+
 // On paper a clipped solid line is its stroke cut to the clip box. Two
 // beams of 100 units, their coordinates the lower edge, cut to x 2000..4000
 // (columns 200..400 at ten units a dot): beam A rises from y 3000 at x 1000
