@@ -27,6 +27,9 @@ constexpr int KEPT_FREE = 128 << 20;
 // What the heap grows by beyond a request, and so what the huge pages cover.
 constexpr int HEAP_STEP = 64 << 20;
 
+// Held for good, and volatile: a block never read is otherwise never asked for.
+void *volatile below_huge_pages = nullptr;
+
 // The sanitizer's allocator keeps its own heap (GCC names the build so).
 #ifdef __SANITIZE_ADDRESS__
 constexpr bool SANITIZED = true;
@@ -52,7 +55,14 @@ bool keep_pictures_in_a_huge_page_heap()
     const auto after = uintptr_t(sbrk(0));
     std::free(grow);
     const uintptr_t begin = (before + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1), end = after & ~(HUGE_PAGE - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+    if (end > begin && madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE) == 0) {
+        // The heap's free top up to the first huge page would still be
+        // touched 4 KB at a time (up to 2 MB, wherever the system placed the
+        // heap): a block held for good takes it, untouched and so never
+        // given memory, and the blocks asked for next come from huge pages.
+        const uintptr_t top = after - mallinfo2().keepcost;
+        if (begin > top + 64 * 1024)
+            below_huge_pages = std::malloc(begin - top - 64);
+    }
     return true;
 }
