@@ -48,19 +48,25 @@ bool keep_pictures_in_a_huge_page_heap()
         return false;
     // Grow the heap by its step now, so that the advice covers the memory
     // the pictures will take; where huge pages are off the advice is refused
-    // and the heap works as before.
-    const auto before = uintptr_t(sbrk(0));
+    // and the heap works as before. The block asked for reaches just past
+    // the heap's free top: its end, where the allocator writes the next
+    // block's header, stays below the huge pages. A 2 MB range touched once
+    // in 4 KB pages keeps them for good.
+    const size_t top_size = mallinfo2().keepcost;
+    const auto before = uintptr_t(sbrk(0)), top = before - top_size;
+    const size_t reach = top_size + 4096;
     // Volatile: a block freed unused is otherwise never asked for.
-    void *volatile grow = std::malloc(MB);
+    void *volatile grow = std::malloc(reach);
     const auto after = uintptr_t(sbrk(0));
     std::free(grow);
-    const uintptr_t begin = (before + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1), end = after & ~(HUGE_PAGE - 1);
+    const uintptr_t touched = top + reach + 64;
+    const uintptr_t begin = (touched + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1), end = after & ~(HUGE_PAGE - 1);
     if (end > begin && madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE) == 0) {
-        // The heap's free top up to the first huge page would still be
-        // touched 4 KB at a time (up to 2 MB, wherever the system placed the
-        // heap): a block held for good takes it, untouched and so never
-        // given memory, and the blocks asked for next come from huge pages.
-        const uintptr_t top = after - mallinfo2().keepcost;
+        // The free top below the first huge page would still be handed out
+        // first and touched 4 KB at a time (up to 2 MB, wherever the system
+        // placed the heap): a block held for good takes it, untouched and so
+        // never given memory, and the blocks asked for next come from huge
+        // pages.
         if (begin > top + 64 * 1024)
             below_huge_pages = std::malloc(begin - top - 64);
     }
