@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 
@@ -167,7 +168,35 @@ private:
     };
     static constexpr size_t kept_pictures = 4;  // enabled or not, active window or not
     std::vector<Picture> pictures;  // the latest first
+
+    QImage draw(const QStyleOptionSlider &option, qreal ratio) const;
 };
+
+QImage PageScrollBar::draw(const QStyleOptionSlider &option, qreal ratio) const
+{
+    QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    // A tall bar is drawn a band at a time, each into a picture of its own
+    // with the bar moved up over it: the toolkit splits a fill of 96 rows or
+    // more among the threads of its pool, and on a busy or single core each
+    // hand-over costs more than drawing the rows. Moved by whole pixels the
+    // bar's pixels are the ones drawn at once.
+    const int band = ratio == std::floor(ratio) ? 64 : height();
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (int top = 0; top < height(); top += band) {
+        QImage part(QSize(width(), std::min(band, height() - top)) * ratio, QImage::Format_ARGB32_Premultiplied);
+        part.setDevicePixelRatio(ratio);
+        part.fill(Qt::transparent);
+        QPainter on_part(&part);
+        on_part.translate(0, -top);
+        style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &on_part, this);
+        on_part.end();
+        painter.drawImage(QPoint(0, top), part);
+    }
+    return image;
+}
 
 void PageScrollBar::paintEvent(QPaintEvent *event)
 {
@@ -187,15 +216,9 @@ void PageScrollBar::paintEvent(QPaintEvent *event)
                     option.palette.cacheKey(), style()};
     auto found = std::find_if(pictures.begin(), pictures.end(), [&](const Picture &p) { return p.look == look; });
     if (found == pictures.end()) {
-        QImage image(size() * look.ratio, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(look.ratio);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
-        painter.end();
-        if (pictures.size() == kept_pictures)
+        found = pictures.insert(pictures.begin(), Picture{look, draw(option, look.ratio)});
+        if (pictures.size() > kept_pictures)
             pictures.pop_back();
-        found = pictures.insert(pictures.begin(), Picture{look, std::move(image)});
     } else if (found != pictures.begin()) {
         std::rotate(pictures.begin(), found, found + 1);
         found = pictures.begin();
