@@ -179,10 +179,11 @@ QImage PageScrollBar::draw(const QStyleOptionSlider &option, qreal ratio) const
     image.fill(Qt::transparent);
     QPainter painter(&image);
     // A tall bar is drawn a band at a time, each into a picture of its own
-    // with the bar moved up over it: the toolkit splits a fill of 96 rows or
-    // more among the threads of its pool, and on a busy or single core each
-    // hand-over costs more than drawing the rows. Moved by whole pixels the
-    // bar's pixels are the ones drawn at once.
+    // with the bar moved up over it: the toolkit splits a fill of 96 runs of
+    // pixels or more (a row holds one or a few) among the threads of its
+    // pool, and on a busy or single core each hand-over costs more than
+    // drawing the runs. Moved by whole pixels the bar's pixels are the ones
+    // drawn at once.
     const int band = ratio == std::floor(ratio) ? 64 : height();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     for (int top = 0; top < height(); top += band) {
