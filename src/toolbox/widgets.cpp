@@ -174,9 +174,9 @@ private:
 
 QImage PageScrollBar::draw(const QStyleOptionSlider &option, qreal ratio) const
 {
+    // Every pixel is a band's: the bands are copied in, not laid over.
     QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
     QPainter painter(&image);
     // A tall bar is drawn a band at a time, each into a picture of its own
     // with the bar moved up over it: the toolkit splits a fill of 96 runs of

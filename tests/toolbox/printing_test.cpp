@@ -279,6 +279,27 @@ TEST(PrintCompression, OnlyTheJobsDefaultLevelBecomesTheFastest)
     EXPECT_EQ(zlib_level_byte(Z_DEFAULT_COMPRESSION), 0x9C);
 }
 
+namespace {
+
+// Two pages of lines and text drawn into an opened job.
+void draw_two_pages(TPPrint *handle)
+{
+    TPPrPort port = PrOpenDoc(handle, nullptr, nullptr);
+    ASSERT_NE(port, nullptr);
+    for (int page = 0; page < 2; ++page) {
+        PrOpenPage(port, nullptr);
+        SetPort(&port->gPort);
+        MoveTo(20, int16_t(40 + page * 10));
+        LineTo(300, 400);
+        MoveTo(20, 100);
+        DrawString("Andante con moto");
+        PrClosePage(port);
+    }
+    PrCloseDoc(port);
+}
+
+} // namespace
+
 // A job of two pages with text written to a PDF file: every compressed
 // stream in it (both pages and the embedded font) is at the fastest level
 // and inflates whole.
@@ -291,18 +312,7 @@ TEST(PrintCompression, APdfJobsStreamsAreAtTheFastestLevelAndInflate)
     PrintDefault(&pointer);
     PrOpen();
     ASSERT_TRUE(PrDefaultJob(&pointer, path.toUtf8().constData()));
-    TPPrPort port = PrOpenDoc(&pointer, nullptr, nullptr);
-    ASSERT_NE(port, nullptr);
-    for (int page = 0; page < 2; ++page) {
-        PrOpenPage(port, nullptr);
-        SetPort(&port->gPort);
-        MoveTo(20, 40);
-        LineTo(300, 400);
-        MoveTo(20, 100);
-        DrawString("Andante con moto");
-        PrClosePage(port);
-    }
-    PrCloseDoc(port);
+    draw_two_pages(&pointer);
     ASSERT_EQ(PrError(), 0);
     PrClose();
 
@@ -331,23 +341,6 @@ TEST(PrintCompression, APdfJobsStreamsAreAtTheFastestLevelAndInflate)
 }
 
 namespace {
-
-// Two pages of lines and text drawn into an opened job.
-void draw_two_pages(TPPrint *handle)
-{
-    TPPrPort port = PrOpenDoc(handle, nullptr, nullptr);
-    ASSERT_NE(port, nullptr);
-    for (int page = 0; page < 2; ++page) {
-        PrOpenPage(port, nullptr);
-        SetPort(&port->gPort);
-        MoveTo(20, int16_t(40 + page * 10));
-        LineTo(300, 400);
-        MoveTo(20, 100);
-        DrawString("Andante con moto");
-        PrClosePage(port);
-    }
-    PrCloseDoc(port);
-}
 
 // Each page's media box and its contents, inflated, in the order of the pages.
 std::vector<QByteArray> pdf_pages(const QString &path)
