@@ -3,13 +3,19 @@
 // as a PNG for a person to look at.
 #include "plot_fixture.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/format_page.h"
+#include "engine/ge_list.h"
 #include "engine/page_queries.h"
 #include "model/fields.h"
+#include "params/param_lookup.h"
+#include "params/param_numbers.h"
 #include "support/collisions.h"
 #include "support/ge_dump.h"
 #include "support/head_positions.h"
@@ -69,6 +75,28 @@ void climbing_left_hand(PieceBuilder &piece)
     end_page(piece, 2);
 }
 
+// The climbing left hand on the last of five piano systems that fill the
+// page: its staves have little room left at the page's foot.
+void climbing_left_hand_on_a_full_page(PieceBuilder &piece)
+{
+    VoiceBuilder &upper = piece.voice("Piano", 0);
+    VoiceBuilder &lower = piece.voice("Piano", 1);
+    upper.clef(TREBLE_CLEF).time(4, 4);
+    lower.clef(BASS_CLEF).time(4, 4);
+    for (int s = 0; s < 4; ++s) {
+        upper.note(1, 37 + s).bar().note(1, 38 + s).bar().system().clef(TREBLE_CLEF);
+        lower.note(1, 28 - s).bar().note(1, 27 - s).bar().system().clef(BASS_CLEF);
+    }
+    upper.note(1, 37).with(tied).bar().note(1, 37).bar();
+    for (int i = 0; i < 16; ++i) {
+        lower.note(4, 32 + 2 * i);
+        if (i == 7)
+            lower.bar();
+    }
+    lower.bar();
+    end_page(piece, 2);
+}
+
 struct Piece {
     const char *name;
     std::function<void(PieceBuilder &)> build;
@@ -92,7 +120,39 @@ TEST_P(EngravingPieceTest, NothingCollides)
 
 INSTANTIATE_TEST_SUITE_P(Pieces, EngravingPieceTest,
                          testing::Values(Piece{"tied_dotted_notes", tied_dotted_notes},
-                                         Piece{"climbing_left_hand", climbing_left_hand}),
+                                         Piece{"climbing_left_hand", climbing_left_hand},
+                                         Piece{"climbing_left_hand_on_a_full_page",
+                                               climbing_left_hand_on_a_full_page}),
                          [](const testing::TestParamInfo<Piece> &info) { return std::string(info.param.name); });
+
+// Each tie that starts at a dotted note starts right of the note's last
+// dot by at least the gap a tie keeps from a head.
+TEST_F(FormattedPageTest, ATieFromADottedNoteStartsPastItsDots)
+{
+    PieceBuilder piece;
+    tied_dotted_notes(piece);
+    count_pages();
+    ASSERT_EQ(format_page(1, 0), 1);
+    std::map<std::string, int> last_dot; // by owner
+    for (const std::string &l : ge_dump_codes({GP_DOT})) {
+        char owner[32] = {};
+        int x = 0;
+        ASSERT_EQ(std::sscanf(l.c_str(), "char p%*d o%31s ps%*d x%d", owner, &x), 2) << l;
+        last_dot[owner] = std::max(last_dot.count(owner) ? last_dot[owner] : x, x);
+    }
+    const int gap = xval_int(PARAM_SPACE_LEFT_BETWEEN_TIE_END_NOTE, piece[0].notes[0], nullptr);
+    int ties = 0;
+    for (const std::string &l : ge_dump_codes({GP_TIE})) {
+        char owner[32] = {};
+        int x = 0;
+        ASSERT_EQ(std::sscanf(l.c_str(), "curve p%*d o%31s ps%*d/%*d x%d", owner, &x), 2) << l;
+        if (!last_dot.count(owner))
+            continue;
+        ++ties;
+        EXPECT_GE(x - last_dot[owner], gap) << l;
+    }
+    EXPECT_EQ(ties, 12);
+    EXPECT_TRUE(reports.reports.empty()) << reports.reports.front().message;
+}
 
 } // namespace
