@@ -3,7 +3,8 @@
 // a piano, a high note on a bass staff) would run into the staff next to
 // it. Once heads and stem directions are known, each staff that its
 // neighbour above reaches into moves down, with every staff after it on
-// the page, as far as the page's foot allows.
+// the page, as far as the page's foot allows; past that, the staves above
+// it in its system move up into what the system above leaves free.
 #include <algorithm>
 #include <array>
 
@@ -107,6 +108,20 @@ int32_t room_wanted(int16_t k, int32_t reach_above)
     return std::max<int32_t>(0, (need - have + 9) / 10 * 10);
 }
 
+// How far this system's first staff, whose music reaches reach_above over
+// its middle line, may move up and still keep a staff space clear of the
+// system above; 0 on the page's first system (its header stands above).
+int32_t room_over_system(int32_t reach_above)
+{
+    const int16_t k = first_pstaff;
+    if (k == 0 || staff_data[k - 1].ymid <= staff_data[k].ymid)
+        return 0;
+    const int32_t clear = std::max(staff_data[k - 1].yspace, staff_data[k].yspace);
+    const int32_t spare = staff_data[k - 1].ymid - staff_data[k].ymid - staff_reach_below[size_t(k - 1)] -
+                          reach_above - clear;
+    return std::max<int32_t>(0, spare / 10 * 10);
+}
+
 } // namespace
 
 std::array<int32_t, MAX_STAVES> staff_reach_below{};
@@ -130,20 +145,13 @@ int16_t make_staff_room()
         const int32_t dy = staff_room_needed(k, r.above);
         if (dy)
             move_staves_down(k, dy);
-        // A page whose foot holds no more: the staves of the system above
-        // this one (the other staff of a piano, say) move up instead, into
-        // what the system above leaves free, so that the music of one
+        // A page whose foot holds no more: the staves above this one in
+        // its system (the other staff of a piano, say) move up instead,
+        // into what the system above leaves free, so that the music of one
         // staff stays off the lines of the next.
-        if (wanted > dy && k > first_pstaff) {
-            const int32_t spare = room_wanted(first_pstaff, first_reach.above) == 0 && first_pstaff > 0
-                                      ? (staff_data[first_pstaff - 1].ymid - staff_data[first_pstaff].ymid -
-                                         staff_reach_below[size_t(first_pstaff - 1)] - first_reach.above -
-                                         std::max(staff_data[first_pstaff - 1].yspace, staff_data[first_pstaff].yspace)) /
-                                            10 * 10
-                                      : 0;
-            if (const int32_t up = std::min(wanted - dy, spare); up > 0)
+        if (wanted > dy && k > first_pstaff)
+            if (const int32_t up = std::min(wanted - dy, room_over_system(first_reach.above)); up > 0)
                 move_staves_up(first_pstaff, int16_t(k - 1), up);
-        }
         staff_reach_below[size_t(k)] = r.below;
     }
     return 1;
