@@ -3,7 +3,8 @@
 // a piano, a high note on a bass staff) would run into the staff next to
 // it. Once heads and stem directions are known, each staff that its
 // neighbour above reaches into moves down, with every staff after it on
-// the page, as far as the page's foot allows.
+// the page, as far as the page's foot allows; past that, the staves above
+// it in its system move up into what the system above leaves free.
 #include <algorithm>
 #include <array>
 
@@ -82,32 +83,75 @@ void move_staves_down(int16_t k, int32_t dy)
     }
 }
 
+// Moves the staves first..last of this system up by dy, with their heads.
+void move_staves_up(int16_t first, int16_t last, int32_t dy)
+{
+    for (int16_t s = first; s <= last; ++s) {
+        staff_data[s].ymid = int16_t(staff_data[s].ymid + dy);
+        for (int layer = 0; layer < CHAIN_LAYERS; ++layer)
+            for (Node n = chain_first(s, layer); n; n = chain_next(n))
+                if (!xrest(n))
+                    set_xhdy(ntdata_of(n), int16_t(xhdy(ntdata_of(n)) + dy));
+    }
+}
+
+// How far staff k must move down to keep a staff space clear of the ink of
+// the staff above it, on the page's 10-unit grid; 0 for staves laid on one
+// another (no distance asked for) and for the page's first staff.
+int32_t room_wanted(int16_t k, int32_t reach_above)
+{
+    if (k == 0 || staff_data[k - 1].ymid <= staff_data[k].ymid)
+        return 0;
+    int32_t clear = std::max(staff_data[k - 1].yspace, staff_data[k].yspace);
+    int32_t need = staff_reach_below[size_t(k - 1)] + reach_above + clear;
+    int32_t have = staff_data[k - 1].ymid - staff_data[k].ymid;
+    return std::max<int32_t>(0, (need - have + 9) / 10 * 10);
+}
+
+// How far this system's first staff, whose music reaches reach_above over
+// its middle line, may move up and still keep a staff space clear of the
+// system above; 0 on the page's first system (its header stands above).
+int32_t room_over_system(int32_t reach_above)
+{
+    const int16_t k = first_pstaff;
+    if (k == 0 || staff_data[k - 1].ymid <= staff_data[k].ymid)
+        return 0;
+    const int32_t clear = std::max(staff_data[k - 1].yspace, staff_data[k].yspace);
+    const int32_t spare = staff_data[k - 1].ymid - staff_data[k].ymid - staff_reach_below[size_t(k - 1)] -
+                          reach_above - clear;
+    return std::max<int32_t>(0, spare / 10 * 10);
+}
+
 } // namespace
 
 std::array<int32_t, MAX_STAVES> staff_reach_below{};
 
 int32_t staff_room_needed(int16_t k, int32_t reach_above)
 {
-    // Staves laid on one another (no distance asked for) stay so.
-    if (k == 0 || staff_data[k - 1].ymid <= staff_data[k].ymid)
-        return 0;
-    // A clear staff space between the ink of the two staves.
-    int32_t clear = std::max(staff_data[k - 1].yspace, staff_data[k].yspace);
-    int32_t need = staff_reach_below[size_t(k - 1)] + reach_above + clear;
-    int32_t have = staff_data[k - 1].ymid - staff_data[k].ymid;
-    // Page positions keep to the page's 10-unit grid.
-    int32_t dy = (need - have + 9) / 10 * 10;
-    return std::max<int32_t>(0, std::min<int32_t>(dy, staff_data[pstaves - 1].ymid - lowest_staff_y()));
+    return std::min<int32_t>(room_wanted(k, reach_above),
+                             std::max<int32_t>(0, staff_data[pstaves - 1].ymid - lowest_staff_y()));
 }
 
 int16_t make_staff_room()
 {
+    Reach first_reach;
     for (int16_t k = first_pstaff; k <= last_pstaff; ++k) {
         if (format_poll())
             return 0;
         Reach r = staff_reach(k);
-        if (int32_t dy = staff_room_needed(k, r.above))
+        if (k == first_pstaff)
+            first_reach = r;
+        const int32_t wanted = room_wanted(k, r.above);
+        const int32_t dy = staff_room_needed(k, r.above);
+        if (dy)
             move_staves_down(k, dy);
+        // A page whose foot holds no more: the staves above this one in
+        // its system (the other staff of a piano, say) move up instead,
+        // into what the system above leaves free, so that the music of one
+        // staff stays off the lines of the next.
+        if (wanted > dy && k > first_pstaff)
+            if (const int32_t up = std::min(wanted - dy, room_over_system(first_reach.above)); up > 0)
+                move_staves_up(first_pstaff, int16_t(k - 1), up);
         staff_reach_below[size_t(k)] = r.below;
     }
     return 1;

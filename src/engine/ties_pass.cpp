@@ -18,6 +18,7 @@
 #include "model/fields.h"
 #include "model/layout_records.h"
 #include "params/param_lookup.h"
+#include "params/note_symbols.h"
 #include "params/param_numbers.h"
 #include "params/staff_geometry.h"
 #include "params/symbol_metrics.h"
@@ -31,6 +32,8 @@ int16_t P(int16_t param, Node n) { return xval_int(param, n, nullptr); }
 // A tie meets its end note when their times differ by at most this.
 constexpr int32_t TIE_TIME_SLACK = 50;
 constexpr int TIE_STACK_MOST = TIE_BUFFER_SIZE - 1;
+// A piano-roll head is drawn without its dots.
+constexpr unsigned PIANO_ROLL_HEAD = 7;
 
 bool tab_note(Node n)
 {
@@ -227,6 +230,14 @@ void tie_note(Node n, int16_t s, int layer, Node tsmod)
         } else {
             r.x2 = int16_t(xhdx(d) + hdw(n, true) + gap);
             r.x1 = xcluster(d) ? int16_t(stem_x(n) + hdw(n, true) + gap) : r.x2;
+            // The dots stand right of the head at the tie's height: the tie
+            // keeps the same gap from the last dot as from a head.
+            if (const int dots = shown_dots(n); dots && xnotehead(n) != PIANO_ROLL_HEAD) {
+                const int16_t after = int16_t(
+                    dotx(n) + P(dots == 1 ? PARAM_SPACE_GIVEN_WIDTH_DOT : PARAM_SPACE_GIVEN_WIDTH_DOUBLE, n) + gap);
+                r.x1 = std::max(r.x1, after);
+                r.x2 = std::max(r.x2, after);
+            }
         }
         r.y = tie_y(n, side, s);
         if (cd) {

@@ -50,6 +50,18 @@ int16_t head_x(Node note)
     return d ? xhdx(d) : 0;
 }
 
+// The import places a mark from its note's head, the vertical offset read
+// as measured down from this far under the head; a mark written from
+// anywhere else (the staff's top line) comes back that much off its place,
+// onto the next staff when it stands under its own.
+constexpr int32_t MARK_REFERENCE_BELOW_HEAD = 100;
+
+int32_t mark_reference_y(Node note)
+{
+    Node d = ntdata_of(note);
+    return (d ? xhdy(d) : niff_out.staff_top) - MARK_REFERENCE_BELOW_HEAD;
+}
+
 // Font, placement and visibility of a mark made from the annotation.
 void mark_tags(Node head, Node note, bool hidden)
 {
@@ -58,7 +70,7 @@ void mark_tags(Node head, Node note, bool hidden)
     Node pdata = next(head);
     if (pdata && raw_kind(pdata) == PDATA && xx1(pdata) != -1000)
         niff_need(NIFFIOtagAbsPlacement(niff_units(xx1(pdata) - head_x(note)),
-                                        niff_units(niff_out.staff_top - xy1(pdata))),
+                                        niff_units(mark_reference_y(note) - xy1(pdata))),
                   "NIFFIOtagAbsPlacement");
     if (hidden)
         niff_need(NIFFIOtagInvisible(), "NIFFIOtagInvisible");

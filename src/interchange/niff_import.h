@@ -99,6 +99,8 @@ struct NiffImport {
     int32_t strings_size = 0;
 
     int32_t part_offset[NIFF_PART_IDS];
+    int32_t part_staves[NIFF_PART_IDS] = {}; // staves the part is written on; 0 unknown
+    int32_t staff_part[MAX_VOICES] = {};     // part id of the voice's staff in this system; -1 none yet
     int32_t font_count = 0;
     NiffFontRow fonts[NIFF_FONTS_MAX];
     int32_t current_font = -1;

@@ -14,6 +14,7 @@
 #include "model/part_names.h"
 #include "model/pool.h"
 #include "model/report_error.h"
+#include "model/searches.h"
 #include "model/view_state.h"
 #include "model/voice_edits.h"
 #include "toolbox/files.h"
@@ -114,9 +115,10 @@ RIFFIOSuccess niff_info(NIFFIOChunkContext *, niffNiffInfo *p)
 
 RIFFIOSuccess part_end(NIFFIOChunkContext *, niffPart *p)
 {
-    if (p->partID >= 0 && p->partID < NIFF_PART_IDS)
+    if (p->partID >= 0 && p->partID < NIFF_PART_IDS) {
         S.part_offset[p->partID] = p->name;
-    else
+        S.part_staves[p->partID] = p->numberOfStaves;
+    } else
         niff_trace(-1, " partID=%d ignored", int(p->partID));
     return RIFFIO_OK;
 }
@@ -318,6 +320,7 @@ RIFFIOSuccess staff_start(NIFFIOChunkContext *)
     }
     S.has_staff[v] = true;
     S.system_staff[v] = true;
+    S.staff_part[v] = -1;
     S.bar = 1;
     S.mixed_directions = false;
     S.extra_rests = 0;
@@ -410,9 +413,38 @@ RIFFIOSuccess staff_lines(NIFFIOTagContext *, BYTE *lines)
     return RIFFIO_OK;
 }
 
+// The staves of a part written on several stand joined by a brace, from
+// its first staff down to its last, as a piano's two staves do: each staff
+// of the part but the last carries the brace of its system, and the
+// voice's first PRINT keeps the part's staff count and its place in it.
+void join_part_staves(int16_t v, int32_t id)
+{
+    if (S.staff_part[v] >= 0 || id < 0 || id >= NIFF_PART_IDS)
+        return;
+    S.staff_part[v] = id;
+    const int32_t staves = S.part_staves[id];
+    if (staves < 2)
+        return;
+    int32_t index = 0;
+    for (int16_t u = 0; u < v; ++u)
+        index += S.system_staff[u] && S.staff_part[u] == id ? 1 : 0;
+    const bool brace = index + 1 < staves;
+    Node start = system_start_of(S.last[v]);
+    if (!start)
+        return;
+    if (Node print = findnext_until(PRINT, piece_start[v], 0, 0); print && xstartpiece(start)) {
+        set_xpartstaff(print, uint32_t(std::min(index, staves - 1)));
+        set_xpartstaves(print, uint32_t(staves));
+        set_xfirst_brace(print, brace ? 1 : 0);
+    }
+    if (!xstartpiece(start))
+        set_xbrace(start, brace ? 1 : 0);
+}
+
 RIFFIOSuccess part_id(NIFFIOTagContext *, SHORT *id)
 {
     S.part_id = *id;
+    join_part_staves(niff_voice(), *id);
     if (*id >= 0 && *id < NIFF_PART_NAMES && imported_part_names[*id][0]) {
         const int16_t v = niff_voice();
         Node vinfo = next(piece_start[v]);

@@ -162,8 +162,10 @@ int16_t add_voice(int16_t from, const char *name, int16_t voice_on_part, int16_t
         report_error(4, "add_voice: there is no voice %hd to copy.", from);
         return 0;
     }
-    if (insertion_point)
-        stop_flashing(insertion_point);
+    // The note that blinks is stopped, whichever it is: a caller that
+    // moved the insertion point itself leaves the blink on the note before.
+    if (flashing_node)
+        stop_flashing(flashing_node);
     insertion_point = NIL;
     save_cursor();
     set_cursor(WATCH_CURSOR);

@@ -54,8 +54,10 @@ int16_t delete_voice(int16_t voice, int16_t *had_staff)
         return 0;
     }
     forget_undo(1);
-    if (insertion_point)
-        stop_flashing(insertion_point);
+    // The note that blinks is stopped, whichever it is: a caller that
+    // moved the insertion point itself leaves the blink on the note before.
+    if (flashing_node)
+        stop_flashing(flashing_node);
     insertion_point = NIL;
     end_group_select(1);
     set_selected_voice(NO_VOICE);

@@ -17,6 +17,8 @@
 #include "documents/header.h"
 #include "files.nif/niffio.h"
 #include "documents/piece_lifecycle.h"
+#include "engine/format_page.h"
+#include "engine/ge_list.h"
 #include "engine/page_queries.h"
 #include "interchange/interchange_services.h"
 #include "model/dialog_items.h"
@@ -31,8 +33,10 @@
 #include "shell/menu_bar.h"
 #include "shell/menu_dispatch.h"
 #include "shell/menu_items.h"
+#include "shell/shell_services.h"
 #include "shell/views.h"
 #include "support/dialog_driver.h"
+#include "support/ge_dump.h"
 #include "support/piece_builder.h"
 #include "support/pool_fixture.h"
 #include "support/test_frame.h"
@@ -748,4 +752,88 @@ TEST_F(NiffExportTest, SmallPieceRoundTripsAsItWas)
     EXPECT_EQ(marks(), before);
     EXPECT_EQ(option_word(current_context, OPT_PAGE_WIDTH), 83);
     EXPECT_EQ(option_word(current_context, OPT_PAGE_HEIGHT), 117);
+}
+
+namespace {
+
+// Each text of the open piece with its voice, the page staff it is drawn
+// on and where it stands from its note's head, as the page is formatted.
+std::vector<std::string> drawn_texts()
+{
+    count_pages();
+    current_page = 1;
+    EXPECT_EQ(reformat_page(1, 0), 1);
+    std::vector<std::string> out;
+    for (int v = 0; v < voice_count; ++v)
+        for (Node n = piece_start[v]; n; n = next(n)) {
+            if (kind(n) != TPARAM || xadjacent(n))
+                continue;
+            Node pdata = next(n), note = n;
+            while (note && kind(note) != NOTE)
+                note = next(note);
+            if (!pdata || kind(pdata) != PDATA || !note || !ntdata_of(note))
+                continue;
+            std::string text;
+            for (Node t = next(pdata); t && kind(t) == TEXT; t = next(t))
+                for (int i = 0; i < xtext_count && xtext(t, i); ++i)
+                    text += char(xtext(t, i));
+            out.push_back("v" + std::to_string(v) + " ps" + std::to_string(xy1pstaff(pdata)) + " '" + text + "' dx" +
+                          std::to_string(xx1(pdata) - xhdx(ntdata_of(note))) + " dy" +
+                          std::to_string(xy1(pdata) - xhdy(ntdata_of(note))));
+        }
+    return out;
+}
+
+} // namespace
+
+// A grand staff made as File > New makes it, with a text and a dynamic
+// above and below each staff: after Export NIFF and Import NIFF every text
+// stands on its own staff where it stood, and the staves keep their brace.
+TEST_F(NiffExportTest, GrandStaffKeepsItsBraceAndItsTextsInPlace)
+{
+    VoiceBuilder &upper = piece.voice("Piano", 0);
+    VoiceBuilder &lower = piece.voice("Piano", 1);
+    for (int v = 0; v < 2; ++v) {
+        Node print = findnext(PRINT, piece[v].head());
+        set_xpartstaff(print, uint32_t(v));
+        set_xpartstaves(print, 2);
+        set_xfirst_brace(print, v == 0 ? 1 : 0);
+    }
+    const ParamChar mf = xval_char(41 + 5, NIL, nullptr);
+    const char glyph[2] = {char(mf.ch), 0};
+    auto placed = [&](VoiceBuilder &v, const char *s, int font, int size, int y) {
+        text(v, s, font, size);
+        set_xtexty(findprev_until(TPARAM, v.end(), 0, 0), int16_t(y));
+    };
+    upper.clef(TREBLE_CLEF);
+    set_key(upper, 2, {10, 7});
+    upper.time(4, 4);
+    lower.clef(BASS_CLEF);
+    set_key(lower, 2, {10, 7});
+    lower.time(4, 4);
+    placed(upper, "dolce", -5, 12, -300);
+    placed(upper, glyph, mf.font, mf.size, -250);
+    placed(upper, "cantabile", -5, 12, 250);
+    upper.note(3, 37).note(3, 38).note(3, 39).note(3, 40).bar();
+    placed(lower, "legato", -5, 12, -300);
+    placed(lower, glyph, mf.font, mf.size, 250);
+    lower.note(1, 25).bar();
+    upper.note(1, 41).bar();
+    lower.note(1, 23).bar();
+    for (int v = 0; v < 2; ++v)
+        set_xendpage(piece[v].end(), 1);
+    const std::vector<std::string> before = drawn_texts();
+    ASSERT_EQ(before.size(), 5u);
+    export_piece();
+    for (const Report &r : reports.reports)
+        ADD_FAILURE() << r.level << ": " << r.message;
+
+    const std::vector<std::string> dumps = import_again();
+    ASSERT_EQ(dumps.size(), 2u);
+    EXPECT_EQ(drawn_texts(), before);
+    EXPECT_EQ(xfirst_brace(findnext(PRINT, piece_start[0])), 1u);
+    EXPECT_EQ(xfirst_brace(findnext(PRINT, piece_start[1])), 0u);
+    EXPECT_FALSE(ge_dump_codes({GP_BRACE_TOP}).empty()) << "the brace is drawn";
+    for (const Report &r : reports.reports)
+        ADD_FAILURE() << r.level << ": " << r.message;
 }

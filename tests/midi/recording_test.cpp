@@ -380,3 +380,49 @@ TEST_F(RecordedStream, EnteredNotesUndoInOneStepWithTheirPedalMarks)
     menu_undo_redo(1);
     EXPECT_EQ(image(w.head()), before);
 }
+
+// Rests of an import that run to the end of the measure, a row per beat
+// they start on, in 4/4 and 2/2 counted in quarters (and in eighths from
+// the half beat). The transcription's table decides them: a run of whole
+// beats that exactly fills the beats left is one rest, dotted for three
+// (from beat 2, a dotted half; from beat 3 1/2 in eighths, a dotted
+// quarter), so those stand as the table gives them.
+TEST_F(RecordedStream, RestsToTheEndOfTheMeasureByTheBeatTheyStartOn)
+{
+    struct Row {
+        int bpm, beat, metronome;
+        int32_t interval;
+        int start;          // in the beat unit, from 0
+        const char *rest;   // the rest entered
+    };
+    const Row rows[] = {
+        {4, 4, 4, 1000, 0, "1"}, {4, 4, 4, 1000, 1, "2."}, {4, 4, 4, 1000, 2, "2"}, {4, 4, 4, 1000, 3, "3"},
+        {2, 2, 4, 1000, 0, "1"}, {2, 2, 4, 1000, 1, "2."}, {2, 2, 4, 1000, 2, "2"}, {2, 2, 4, 1000, 3, "3"},
+        {4, 4, 5, 500, 5, "3."}, {2, 2, 5, 500, 5, "3."}, {4, 4, 5, 500, 6, "3"},
+    };
+    for (const Row &r : rows) {
+        const std::string what = std::to_string(r.bpm) + "/" + std::to_string(r.beat) + " from unit " +
+                                 std::to_string(r.start) + " of metronome " + std::to_string(r.metronome);
+        default_record_settings(&record_settings);
+        record_settings.metronome = r.metronome;
+        metronome_setting_values(r.metronome, &record_settings.beat_unit, &record_settings.dotted);
+        record_settings.smallest_division = int16_t(record_settings.beat_unit + 1);
+        // A measure of notes of the beat unit; the rests start at one.
+        PieceBuilder other;
+        VoiceBuilder &w = other.voice();
+        w.time(r.bpm, r.beat);
+        const int units = r.metronome == 5 ? 8 : 4;
+        for (int i = 0; i < units; ++i)
+            w.note(record_settings.beat_unit, 35);
+        w.bar();
+        insertion_point = w.notes[size_t(r.start)];
+        entries.clear();
+        const uint32_t end = uint32_t((units - r.start) * r.interval);
+        EXPECT_EQ(transcribe({on(end, 60), off(end + uint32_t(r.interval) - 10, 60)}, r.interval),
+                  (std::vector<Entry>{chord({RNOTE_REST}, r.rest),
+                                      chord({60}, std::to_string(record_settings.beat_unit).c_str())}))
+            << what;
+        free_recording();
+    }
+    insertion_point = v->notes[0];
+}
