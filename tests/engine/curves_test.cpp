@@ -186,8 +186,15 @@ TEST_F(CurveTest, ATieEndsAtANoteWithinFiftyTicksOfItsEndTime)
     };
     // A page 3000 units wide, so that the system's edge stands well right
     // of the second head.
-    const auto kept_pixels = page_pixels;
-    const auto kept_scale = screen_scale;
+    struct Page {
+        decltype(page_pixels) pixels = page_pixels;
+        decltype(screen_scale) scale = screen_scale;
+        ~Page()
+        {
+            page_pixels = pixels;
+            screen_scale = scale;
+        }
+    } kept;
     screen_scale = 10;
     page_pixels.width = 300;
     for (const Case &c : cases) {
@@ -212,8 +219,6 @@ TEST_F(CurveTest, ATieEndsAtANoteWithinFiftyTicksOfItsEndTime)
             EXPECT_EQ(ties[0], "curve p4 o0:0 ps0/0 x1075 y5035 c1 1175,5185 c2 2845,5185 x2 2945 y2 5035 fat1 dash0/0");
         }
     }
-    page_pixels = kept_pixels;
-    screen_scale = kept_scale;
 }
 
 TEST_F(CurveTest, TiesInAChord)
