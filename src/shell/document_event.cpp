@@ -36,9 +36,7 @@ int16_t handle_document_event(int16_t, int16_t, OSType event_class)
         if (current_view_index >= 0 && !deactivate_view())
             return 0;
         std::strcpy(niff_file_spec.name, word);
-        std::strcpy(document_spec.name, UNTITLED_NAME);
-        document_spec.vRefNum = int32_t(TickCount());
-        document_spec.parID = 0;
+        name_untitled_piece();
         if (!open_view(2))
             activate_view(most_recent_view());
     }

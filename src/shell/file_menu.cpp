@@ -48,9 +48,7 @@ void new_piece()
 {
     if (!ask_to_close_current())
         return;
-    std::strcpy(document_spec.name, UNTITLED_NAME);
-    document_spec.vRefNum = int32_t(TickCount());
-    document_spec.parID = 0;
+    name_untitled_piece();
     if (!open_view(1))
         activate_view(most_recent_view());
 }
@@ -72,9 +70,7 @@ void import_niff_file()
         activate_view(most_recent_view());
         return;
     }
-    std::strcpy(document_spec.name, UNTITLED_NAME);
-    document_spec.vRefNum = int32_t(TickCount());
-    document_spec.parID = 0;
+    name_untitled_piece();
     if (!open_view(2))
         activate_view(most_recent_view());
 }

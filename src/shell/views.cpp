@@ -18,6 +18,7 @@
 #include "toolbox/events.h"
 #include "toolbox/windows.h"
 
+#include <cstring>
 #include <new>
 
 namespace {
@@ -50,6 +51,17 @@ void check_pool_when_no_view()
 }
 
 } // namespace
+
+void name_untitled_piece()
+{
+    std::strcpy(document_spec.name, UNTITLED_NAME);
+    document_spec.parID = 0;
+    // Pieces are told apart by name and this number: a second new piece
+    // taken for the first would open as another window on it.
+    document_spec.vRefNum = int32_t(TickCount());
+    while (find_view_of_same_file())
+        ++document_spec.vRefNum;
+}
 
 int16_t open_view(int16_t kind)
 {

@@ -12,6 +12,9 @@
 // (1) or a new piece filled by NIFF import (2). Refused while a view is
 // current (its globals would be overwritten unsaved). 1 on success.
 int16_t open_view(int16_t kind);
+// Names document_spec as a new untitled piece, told apart from every piece
+// open in a window even when two are made within one clock tick.
+void name_untitled_piece();
 // Closes the current view; with ask, asks to save first. 0 when cancelled.
 int16_t close_view(int16_t ask);
 // Makes view n current; n = -1 only clears the piece's file name.

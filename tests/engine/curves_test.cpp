@@ -167,6 +167,60 @@ TEST_F(CurveTest, TiesOfThePass)
     param_table_init(ParamTableInputs{});
 }
 
+TEST_F(CurveTest, ATieEndsAtANoteWithinFiftyTicksOfItsEndTime)
+{
+    // The tied quarter starts at 0, so its tie waits for a note at 16384;
+    // times of tuplets and of rounded durations land a few ticks off it,
+    // and a note within 50 either side still ends the tie (the plain tie of
+    // TiesOfThePass, 1075..1285). Earlier than 16334 the note comes before
+    // the tie's end: the tie runs on to the system's edge. Later than 16434
+    // the tie's end went by without its note: it is dropped, drawn nowhere.
+    const std::string plain =
+        "curve p4 o0:0 ps0/0 x1075 y5035 c1 1125,5077 c2 1235,5077 x2 1285 y2 5035 fat1 dash0/0";
+    struct Case {
+        int32_t time; // of the second chord
+        const char *drawn; // "plain", "edge" or "none"
+    } cases[] = {
+        {16384 - 51, "edge"}, {16384 - 50, "plain"}, {16384 - 49, "plain"}, {16384 - 3, "plain"},
+        {16384 + 3, "plain"}, {16384 + 49, "plain"},  {16384 + 50, "plain"}, {16384 + 51, "none"},
+    };
+    // A page 3000 units wide, so that the system's edge stands well right
+    // of the second head.
+    struct Page {
+        decltype(page_pixels) pixels = page_pixels;
+        decltype(screen_scale) scale = screen_scale;
+        ~Page()
+        {
+            page_pixels = pixels;
+            screen_scale = scale;
+        }
+    } kept;
+    screen_scale = 10;
+    page_pixels.width = 300;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.time);
+        fresh();
+        std::vector<Node> notes = chain({{1000, 5000, 30}, {1300, 5000, 30}});
+        set_xtie(notes[0], 2);
+        set_xswholec(next(cddatptr(notes[1])), uint32_t(c.time));
+        staff_data[0].spcnext[0] = c.time;
+        ASSERT_EQ(slurtie_and_marks(), 1);
+        const Dump ties = ge_dump_codes({GP_TIE});
+        if (std::string(c.drawn) == "none") {
+            EXPECT_EQ(ties, Dump{});
+            continue;
+        }
+        ASSERT_EQ(ties.size(), 1u);
+        if (std::string(c.drawn) == "plain") {
+            EXPECT_EQ(ties[0], plain);
+        } else {
+            // To the staff's right end on this page, 2785, and p193 (160)
+            // past it: 1870 long, past p379, offsets (100, 150).
+            EXPECT_EQ(ties[0], "curve p4 o0:0 ps0/0 x1075 y5035 c1 1175,5185 c2 2845,5185 x2 2945 y2 5035 fat1 dash0/0");
+        }
+    }
+}
+
 TEST_F(CurveTest, TiesInAChord)
 {
     // Two two-note chords (stems up), every note tied: the ties into the

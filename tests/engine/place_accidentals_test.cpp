@@ -89,6 +89,27 @@ TEST_F(PlaceAccidentals, TwoAccidentalsShareAColumnOrNot)
     EXPECT_TRUE(reports.reports.empty());
 }
 
+TEST_F(PlaceAccidentals, ALaterColumnClearsTheFurthestOfItsNeighbours)
+{
+    // A natural at step 6, a flat at step 2, a sharp at step 0. The natural
+    // and the sharp stand 150 apart, exactly sep: they share column 0,
+    // which clears the wider of them. The flat is within sep of both and
+    // fits beside neither (under a natural 100 < full 110; over a sharp):
+    // column 1. Under the natural alone it would tuck (100 >= part 80),
+    // 123 + 10 left of column 0; the sharp 50 below lets no shape tuck, so
+    // it clears its own width and 123. Of the two candidates the column
+    // takes the one further left.
+    const int gap = P(PARAM_X_SPACE_LEFT_BETWEEN), room = P(PARAM_SPACE_LEFT_BETWEEN_ACC);
+    Node low = note(0, 3, 0, SHARP), mid = note(0, 3, 2, FLAT), top = note(0, 3, 6, NATURAL);
+    chord({}, {low, mid, top});
+    place_accidentals(low, top, 1, 0, false, false, 0);
+    const int col0 = X - std::max(width(SHARP), width(NATURAL)) - room;
+    EXPECT_EQ(accx(top), (X - col0) / 5);
+    EXPECT_EQ(accx(low), (X - col0) / 5);
+    EXPECT_EQ(accx(mid), (X - (col0 - gap - width(FLAT))) / 5);
+    EXPECT_TRUE(reports.reports.empty());
+}
+
 TEST_F(PlaceAccidentals, TuckUnderANaturalWhereFullIsBelowPart)
 {
     // Only when the full distance is below the partial one can a natural

@@ -109,6 +109,14 @@ TEST_F(SpacingPassTest, OddDeltaIsTheFastestNotesShareAndWholeBarRestsTakeTheirM
         at[c.time] = c.ideal;
     EXPECT_EQ(at[8192], 121);
     EXPECT_EQ(at[10923], 121 + int(120 * (2731 / 8192.0)) + 1);
+// The eighth at 8192 still sounds at the triplet's 10923: the column
+    // there keeps, in proportion, the room an eighth needs before its next
+    // chord, p260 60 and a head 60: 120 x 2731 / 8192 = 40 past the
+    // eighth's packed x, not 120 x 8192 / 2731.
+    std::map<int32_t, int> origin;
+    for (const Chord &c : chords())
+        origin.emplace(c.time, c.origin);
+    EXPECT_EQ(origin[10923] - origin[8192], 40);
 }
 
 Node measure_rest_note;
@@ -561,12 +569,27 @@ TEST_F(JustifyTest, RodIntoATupletStartsOneSpringEarlierWhileTheChordBeforeSound
     // stem up a sixth above the third, which asks for 500 units. When the
     // third is in a tuplet and the second still sounds at it, its rod also
     // spans the gap in front of the second.
-    for (int tupl : {3, 1}) {
+    // The second starts at measure time 16384 and sounds a quarter, to
+    // 32768; the third's measure time decides. Times of tuplets land a
+    // few ticks off: the second still sounds while it ends more than 50
+    // past the third's time (32717: 51 past; 32718: exactly 50, no longer).
+    // A third within 50 of its measure's start follows a bar line: no rod
+    // reaches back over it (50: no; 51: yes).
+    struct Case {
+        int tupl;
+        int32_t third; // the third chord's time in its measure
+        bool early;
+    } cases[] = {
+        {3, 8192, true},  {1, 8192, false}, {3, 32717, true}, {3, 32718, false},
+        {3, 32719, false}, {3, 50, false},   {3, 51, true},    {3, -51, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.tupl << " " << c.third);
         piece = PieceBuilder();
         clear_layout_records();
         VoiceBuilder &v = piece.voice();
         v.note(3, 30).note(3, 40).note(3, 30).note(3, 30).layout();
-        set_xtupl(v.notes[2], uint32_t(tupl));
+        set_xtupl(v.notes[2], uint32_t(c.tupl));
         StaffChain chain(0, 0);
         for (int i = 0; i < 4; ++i)
             chain.chord({v.notes[size_t(i)]}, STEM_UP);
@@ -574,7 +597,7 @@ TEST_F(JustifyTest, RodIntoATupletStartsOneSpringEarlierWhileTheChordBeforeSound
             Node cd2 = chord_cd2(v.notes[size_t(i)]);
             set_chord_ideal_x(cd2, 100 * i);
             set_xswholec(cd2, uint32_t(16384 * i));
-            set_xmwholec(cd2, uint32_t(i == 2 ? 8192 : 16384 * i));
+            set_xmwholec(cd2, uint32_t(i == 2 ? c.third : 16384 * i));
         }
         set_xmindist(chord_cd2(v.notes[2]), 500);
         first_pstaff = last_pstaff = 0;
@@ -586,8 +609,8 @@ TEST_F(JustifyTest, RodIntoATupletStartsOneSpringEarlierWhileTheChordBeforeSound
         bool early = false;
         for (Node r = rod_list; r; r = next(r))
             early = early || (xrodleft(r) == 0 && xrodright(r) == 1 && xrodlength(r) == 500);
-        EXPECT_EQ(early, tupl == 3);
-        EXPECT_EQ(xminforce(find_spring(1)), tupl == 3 ? 0.0f : 500.0f * xspringk(find_spring(1)));
+        EXPECT_EQ(early, c.early);
+        EXPECT_EQ(xminforce(find_spring(1)), c.early ? 0.0f : 500.0f * xspringk(find_spring(1)));
         free_springs_and_rods();
     }
 }

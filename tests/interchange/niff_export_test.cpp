@@ -837,3 +837,250 @@ TEST_F(NiffExportTest, GrandStaffKeepsItsBraceAndItsTextsInPlace)
     for (const Report &r : reports.reports)
         ADD_FAILURE() << r.level << ": " << r.message;
 }
+
+namespace {
+
+// The fields of voice v that a NIFF round trip keeps, one token per node:
+// clef, key, time, bar, system end; a note's value, step, dots, shown
+// accidental (#code), beam flags ([c continues, s continues the second
+// beam, e ends, f ends the second beam]), tie (~) and tuplet (/n:m); a
+// rest's value and dots; an annotation above (A^) or below (Av) the staff
+// and its text.
+std::string kept_fields(int v)
+{
+    std::string out;
+    auto add = [&out](const std::string &token) { out += (out.empty() ? "" : " ") + token; };
+    for (Node n = piece_start[v]; n; n = next(n)) {
+        switch (raw_kind(n)) {
+        case ENDSYST: add("|"); break;
+        case CLEF: add("C" + std::to_string(xclef(n))); break;
+        case KEYSIG: add("K" + std::to_string(xkey(n)) + "/" + std::to_string(xkeycnt(n))); break;
+        case TIMESIG: add("T" + std::to_string(xbpm(n)) + "/" + std::to_string(xbeat(n))); break;
+        case BAR: add("B"); break;
+        case TPARAM:
+            if (!xadjacent(n))
+                add(xtexty(n) < 0 ? "A^" : "Av");
+            break;
+        case TEXT: add("'" + std::string(reinterpret_cast<const char *>(xtext_bytes(n))) + "'"); break;
+        case NOTE: {
+            std::string t = (xrest(n) ? "r" : "n") + std::to_string(xlgval(n));
+            if (!xrest(n))
+                t += ":" + std::to_string(xmod7(n));
+            t += std::string(xdots(n), '.');
+            if (!xrest(n) && xaccplot(n) && xacc(n))
+                t += "#" + std::to_string(xacc(n));
+            std::string beams = std::string(xcbeam(n) ? "c" : "") + (xcsbeam(n) ? "s" : "") + (xebeam(n) ? "e" : "") +
+                                (xesbeam(n) ? "f" : "");
+            if (!beams.empty())
+                t += "[" + beams + "]";
+            if (xtie(n))
+                t += "~";
+            if (xtupl(n) > 1)
+                t += "/" + std::to_string(xtupl(n)) + ":" + std::to_string(xintimeof(n));
+            add(t);
+            break;
+        }
+        default: break;
+        }
+    }
+    return out;
+}
+
+void shown(Node n, int code)
+{
+    set_xacc(n, uint32_t(code));
+    set_xaccplot(n, 1);
+}
+
+// A beam group of `count` notes of value lgval, stepping up from step.
+void beamed(VoiceBuilder &v, int lgval, int count, int step)
+{
+    for (int i = 0; i < count; ++i) {
+        v.note(lgval, step + i % 4);
+        if (i + 1 < count)
+            v.with([](Node n) { set_xcbeam(n, 1); });
+    }
+}
+
+// A text annotation at the given height (negative: above the staff).
+void text_at(VoiceBuilder &v, const char *s, int y)
+{
+    text(v, s, -5, 12);
+    for (Node n = v.last(); n; n = back(n))
+        if (raw_kind(n) == TPARAM) {
+            set_xtexty(n, int16_t(y));
+            break;
+        }
+}
+
+} // namespace
+
+// Every kind of record the export writes and the import reads, one row
+// each, compared field by field after export and import. The expected
+// fields follow from the file's terms: a beam part per beam on each side
+// where the group goes on (an eighth 1, a 16th 2, a 32nd 3, a 64th 4), of
+// which the piece keeps the first two as its two beam flags and the rest
+// in the value; a run of n rest-only measures is one multi-measure rest
+// with the numeral n, read back as n measures of their own; a whole-
+// measure rest in a meter no one value fills comes back a rest a beat.
+TEST_F(NiffExportTest, EveryRecordKindComesBackFieldByField)
+{
+    struct Row {
+        const char *name;
+        std::function<void(VoiceBuilder &)> build;
+        std::string fields; // after export and import
+        std::string rests = {}; // the file's rest shapes, :numeral, where it matters
+    };
+    const Row rows[] = {
+        {"each accidental",
+         [](VoiceBuilder &v) {
+             v.time(4, 4);
+             for (int code = 1; code <= 4; ++code)
+                 v.note(3, 34 + code).with([code](Node n) { shown(n, code); });
+             v.bar().note(1, 39).with([](Node n) { shown(n, 5); }).bar();
+         },
+         "| C0 K0/0 T4/4 n3:35#1 n3:36#2 n3:37#3 n3:38#4 B n1:39#5 B |"},
+        {"beams of one to four levels",
+         [](VoiceBuilder &v) {
+             v.time(4, 4);
+             beamed(v, 4, 2, 35);
+             beamed(v, 5, 4, 35);
+             beamed(v, 6, 8, 35);
+             beamed(v, 7, 16, 35);
+             v.bar();
+         },
+         // An eighth pair, then 16ths, 32nds and 64ths: the first note
+         // continues the beam (and the second beam from 16ths on), the
+         // last ends them.
+         "| C0 K0/0 T4/4 n4:35[c] n4:36[e] n5:35[cs] n5:36[cs] n5:37[cs] n5:38[ef] n6:35[cs] n6:36[cs] n6:37[cs] "
+         "n6:38[cs] n6:35[cs] n6:36[cs] n6:37[cs] n6:38[ef] n7:35[cs] n7:36[cs] n7:37[cs] n7:38[cs] n7:35[cs] "
+         "n7:36[cs] n7:37[cs] n7:38[cs] n7:35[cs] n7:36[cs] n7:37[cs] n7:38[cs] n7:35[cs] n7:36[cs] n7:37[cs] "
+         "n7:38[ef] B |"},
+        {"rest runs of one, two and five measures",
+         [](VoiceBuilder &v) {
+             v.time(4, 4).rest(1).bar().note(1, 35).bar();
+             v.rest(1).bar().rest(1).bar().note(1, 36).bar();
+             for (int m = 0; m < 5; ++m)
+                 v.rest(1).bar();
+             v.note(1, 37).bar();
+         },
+         // In the file: a whole rest, then multi-measure rests of 2 and 5.
+         "| C0 K0/0 T4/4 r1 B n1:35 B r1 B r1 B n1:36 B r1 B r1 B r1 B r1 B r1 B n1:37 B |", "2 12:2 12:5"},
+        {"whole-measure rests in 5/4 and 7/8",
+         [](VoiceBuilder &v) {
+             v.time(5, 4).rest(1).whole_measure().bar().note(2, 35).dots(1).note(2, 36).bar();
+             v.time(7, 8).rest(1).whole_measure().bar().note(2, 35).dots(2).bar();
+         },
+         // No one value fills 5/4 or 7/8: five quarter rests, seven eighths.
+         "| C0 K0/0 T5/4 r3 r3 r3 r3 r3 B n2:35. n2:36 B T7/8 r4 r4 r4 r4 r4 r4 r4 B n2:35.. B |"},
+        {"ties within and across a bar",
+         [](VoiceBuilder &v) {
+             auto tie = [](Node n) { set_xtie(n, 3); };
+             v.time(4, 4).note(2, 35).with(tie).note(4, 35).note(4, 36).with(tie).note(3, 36).with(tie).bar();
+             v.note(1, 36).bar();
+         },
+         // The two eighths of one beat come back beamed, as drawn.
+         "| C0 K0/0 T4/4 n2:35~ n4:35[c] n4:36[e]~ n3:36~ B n1:36 B |"},
+        {"tuplets of three and five",
+         [](VoiceBuilder &v) {
+             v.time(2, 4);
+             for (int i = 0; i < 3; ++i)
+                 v.note(4, 35 + i).tuplet(3, 8);
+             for (int i = 0; i < 5; ++i)
+                 v.note(5, 35 + i).tuplet(5, 16);
+             v.bar();
+         },
+         "| C0 K0/0 T2/4 n4:35[c]/3:8 n4:36[c]/3:8 n4:37[e]/3:8 n5:35[cs]/5:16 n5:36[cs]/5:16 n5:37[cs]/5:16 "
+         "n5:38[cs]/5:16 n5:39[ef]/5:16 B |"},
+        {"texts above and below",
+         [](VoiceBuilder &v) {
+             v.time(2, 4);
+             text_at(v, "above", -300);
+             v.note(3, 35);
+             text_at(v, "below", 400);
+             v.note(3, 36).bar();
+         },
+         "| C0 K0/0 T2/4 A^ 'above' n3:35 Av 'below' n3:36 B |"},
+        {"clef, key and time changed mid-system",
+         [](VoiceBuilder &v) {
+             v.time(2, 4).note(2, 35).bar();
+             v.clef(BASS_CLEF).note(2, 28).bar();
+             set_key(v, 3, {10, 7, 11});
+             v.note(2, 29).bar();
+             v.time(3, 8).note(3, 30).dots(1).bar();
+         },
+         "| C0 K0/0 T2/4 n2:35 B C1 n2:28 B K3/3 n2:29 B T3/8 n3:30. B |"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        close_all_views_unsaved();
+        ASSERT_EQ(open_new_piece_window(), 1);
+        for (int v = 0; v < voice_count; ++v)
+            removevc_list(piece_start[v], NIL);
+        piece = PieceBuilder();
+        VoiceBuilder &v = piece.voice("Flute");
+        v.clef(TREBLE_CLEF).key({});
+        row.build(v);
+        reports.reports.clear();
+        NiffStructure s(export_piece());
+        EXPECT_EQ(s.faults, std::vector<std::string>{});
+        for (const Report &r : reports.reports)
+            ADD_FAILURE() << r.level << ": " << r.message;
+        if (!row.rests.empty()) {
+            std::string rests;
+            for (const Chunk &c : s.chunks)
+                if (c.id == "rest") {
+                    rests += (rests.empty() ? "" : " ") + std::to_string(c.data.at(0));
+                    if (const int numeral = short_tag(c, nifftagRestNumeral); numeral >= 0)
+                        rests += ":" + std::to_string(numeral);
+                }
+            EXPECT_EQ(rests, row.rests);
+        }
+        import_again();
+        ASSERT_EQ(voice_count, 1);
+        EXPECT_EQ(kept_fields(0), row.fields);
+    }
+}
+
+// The last page, its last system and the last voice hold annotations as
+// every other does: each text is written in the list of the page it
+// stands on, its string in the table, and comes back at its note.
+TEST_F(NiffExportTest, TextsOnTheLastPageAndInTheLastVoiceAreWritten)
+{
+    VoiceBuilder &flute = piece.voice("Flute", 0);
+    VoiceBuilder &oboe = piece.voice("Oboe", 1);
+    for (VoiceBuilder *v : {&flute, &oboe})
+        v->clef(TREBLE_CLEF).key({}).time(4, 4);
+    text(flute, "one", -5, 12);
+    flute.note(1, 35).bar().system();
+    text(oboe, "two", -5, 12);
+    oboe.note(1, 36).bar().system();
+    flute.note(1, 37).bar().page();
+    oboe.note(1, 38).bar().page();
+    text(flute, "three", -5, 12);
+    flute.note(1, 39).bar();
+    oboe.note(2, 40);
+    text(oboe, "four", -5, 12);
+    oboe.note(2, 41).bar();
+    text(oboe, "five", -5, 12);
+    oboe.note(1, 42).bar();
+    flute.note(1, 39).bar();
+    NiffStructure s(export_piece());
+    for (const Report &r : reports.reports)
+        ADD_FAILURE() << r.level << ": " << r.message;
+    EXPECT_EQ(s.faults, std::vector<std::string>{});
+    ASSERT_EQ(s.count("LIST:page"), 2);
+    std::vector<std::string> texts;
+    int page = 0;
+    for (const Chunk &c : s.chunks) {
+        page += c.id == "LIST:page";
+        if (c.id == "text")
+            texts.push_back(std::to_string(page) + ":" + s.string_at(be32(c.data, 0)));
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"1:one", "1:two", "2:three", "2:four", "2:five"}));
+    const std::vector<std::string> dumps = import_again();
+    EXPECT_EQ(dumps, (std::vector<std::string>{
+                         "| VFlute P0 C0 K0/0 T4/4 A 'one' n1:35 B | C0 K0/0 n1:37 B | C0 K0/0 A 'three' n1:39 B n1:39 B |",
+                         "| VOboe P1 C0 K0/0 T4/4 A 'two' n1:36 B | C0 K0/0 n1:38 B | C0 K0/0 n2:40 A 'four' n2:41 B A "
+                         "'five' n1:42 B |"}));
+}

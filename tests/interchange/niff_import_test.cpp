@@ -321,3 +321,51 @@ TEST_F(NiffImportTest, VoicesWithoutNotesAreRemoved)
 }
 
 } // namespace
+
+namespace {
+
+// Texts without a placement stack downward from 150 above the staff, a
+// text's size (12 points: 120) each: -150 + 120 = -30, then 90. Each new
+// time slice starts the stack afresh, also the first of the next system
+// after texts stacked at the last note of a system, and the last note of
+// the last system.
+TEST_F(NiffImportTest, TextsStackAtTheirNoteAndStartAfreshInTheNextSystem)
+{
+    NiffLayout layout;
+    layout.strings = {"a", "b", "c", "d", "e"};
+    auto bytes = write_niff(layout, [] {
+        auto text = [](size_t i) { NIFFIOchunkText(niff_string_offset(i)); };
+        NIFFIOStartPage();
+        for (SHORT system = 0; system < 2; ++system) {
+            NIFFIOStartSystem();
+            NIFFIOStartStaff();
+            niff_measure(system, 1);
+            niff_event(0, 4);
+            niff_note(4, noteshapeHalf, {1, 2});
+            if (system == 1)
+                text(2);
+            niff_event(2, 4);
+            niff_note(4, noteshapeHalf, {1, 2});
+            if (system == 0) {
+                text(0);
+                text(1);
+            } else {
+                text(3);
+                text(4);
+            }
+            niff_measure(SHORT(system + 1), 1);
+            NIFFIOEndStaff();
+            NIFFIOEndSystem();
+        }
+        NIFFIOEndPage();
+    });
+    ASSERT_EQ(import(bytes), 1);
+    std::vector<std::string> placed;
+    for (Node n = piece_start[0]; n; n = next(n))
+        if (raw_kind(n) == TPARAM && !xadjacent(n))
+            placed.push_back(std::string(reinterpret_cast<const char *>(xtext_bytes(next(next(n))))) + " " +
+                             std::to_string(xtexty(n)));
+    EXPECT_EQ(placed, (std::vector<std::string>{"a -30", "b 90", "c -30", "d -30", "e 90"}));
+}
+
+} // namespace

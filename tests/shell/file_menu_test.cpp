@@ -27,6 +27,7 @@
 #include "support/reader_fixture.h"
 #include "support/round_trip.h"
 #include "support/test_frame.h"
+#include "toolbox/events.h"
 #include "toolbox/files.h"
 #include "toolbox/menus.h"
 #include "toolbox/scrap.h"
@@ -66,6 +67,7 @@ protected:
     void TearDown() override
     {
         sf_dialog_runner = saved_runner_;
+        tick_count_source = nullptr;
         close_all_views_unsaved();
         ReaderTest::TearDown();
     }
@@ -204,10 +206,15 @@ TEST_F(FileMenuTest, OpenTakesTheFileFromTheDialogAndCancelLeavesTheWindows)
 
 TEST_F(FileMenuTest, ExitAsksForEveryChangedPieceAndStopsAtACancel)
 {
+    // Both pieces are made within one clock tick, as a fast machine makes
+    // them: the second is still a piece of its own, not a second window on
+    // the first.
+    tick_count_source = [] { return uint32_t(5000); };
     new_piece();
     answers = {NO};
     new_piece();
     ASSERT_EQ(count_views(), 2);
+    EXPECT_EQ(find_view_of_same_file(), nullptr);
     questions.clear();
     // The front piece: No closes it unsaved; the other: Cancel stops.
     answers = {NO, CANCEL};
