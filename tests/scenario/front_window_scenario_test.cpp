@@ -168,9 +168,10 @@ Window dialog_of(const Desktop &desktop)
 TEST_F(FrontWindow, TheFrontPieceKeepsTheKeysAfterADialog)
 {
     ASSERT_NO_FATAL_FAILURE(start_on_example());
-    ASSERT_NO_FATAL_FAILURE(maximise_front_window());
     ASSERT_NO_FATAL_FAILURE(new_piece());
-    // As a user brings it to the front, should it not be there.
+    // The new piece maximised: the frame's title names the piece in front.
+    // Should the example be in front, the user brings the new piece forward.
+    ASSERT_NO_FATAL_FAILURE(maximise_front_window());
     for (int attempt = 0; attempt < 3 && !frame_title().contains("New Piece"); ++attempt) {
         ASSERT_TRUE(desktop->keys("ctrl+F6"));
         desktop->wait_until([&] { return frame_title().contains("New Piece"); }, 15000);
