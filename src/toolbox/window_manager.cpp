@@ -285,6 +285,8 @@ Point GrowWindow(WindowPtr window, Point, const Rect *sizeRect)
         // The window system finishes this resize first; the limit follows.
         QWidget *outer = outer_of(window);
         QTimer::singleShot(0, outer, [outer, limitedW, limitedH] {
+            if (outer->isMaximized())
+                return;
             ProgramGeometry programmed;
             outer->resize(limitedW, limitedH);
         });
