@@ -195,6 +195,7 @@ void frame_modal_end()
         return;
     set_enabled_apart_from_menus(frame, true);
     frame->centralWidget()->setEnabled(true);
+    frame->giveKeysBack();
 }
 
 void own_by_frame(QWidget *window)

@@ -118,6 +118,36 @@ void FrameWindow::listWindows()
     }
 }
 
+// Disabling the frame for a modal dialog or an alert takes the keys from
+// the document window that has them, and enabling it again does not give
+// them back. Activated with no widget holding the keys, the toolkit would
+// hand them to the first document window it finds, the oldest, which then
+// comes to the front: a dialog closed would bring another piece forward and
+// the next typed note would go into it. The window in front gets them back.
+void FrameWindow::giveKeysBack()
+{
+    if (!isEnabled() || !centralWidget()->isEnabled() || focusWidget())
+        return;
+    QList<QMdiSubWindow *> stack = area->subWindowList(QMdiArea::StackingOrder);
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
+        QMdiSubWindow *sub = *it;
+        if (sub->isVisible() && !sub->isMinimized() && sub->widget() && record_for(sub->widget())) {
+            sub->widget()->setFocus(Qt::ActiveWindowFocusReason);
+            return;
+        }
+    }
+}
+
+void FrameWindow::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    // Enabled again, or activated: the activation comes before the toolkit
+    // chooses the widget that gets the keys.
+    if ((event->type() == QEvent::EnabledChange && isEnabled()) ||
+        (event->type() == QEvent::ActivationChange && isActiveWindow()))
+        giveKeysBack();
+}
+
 void FrameWindow::closeEvent(QCloseEvent *event)
 {
     // Closing the frame is the application's Quit command.

@@ -24,8 +24,12 @@ public:
     void addAboutItem();
     // The document windows the Window menu lists, in the order it lists them.
     QList<QMdiSubWindow *> listedWindows() const;
+    // Gives the keys to the document window in front when nothing in the
+    // frame has them.
+    void giveKeysBack();
 
 protected:
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

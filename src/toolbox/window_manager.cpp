@@ -276,12 +276,17 @@ Point GrowWindow(WindowPtr window, Point, const Rect *sizeRect)
         return {0, 0};
     int frameW = window->portOffset.right - window->portOffset.left;
     int frameH = window->portOffset.bottom - window->portOffset.top;
-    int limitedW = std::min(outerW, sizeRect->right + frameW);
-    int limitedH = std::min(outerH, sizeRect->bottom + frameH);
+    // A maximised window fills the document area, however small its page:
+    // the limits are for the user's own resizes.
+    const bool maximised = outer_of(window)->isMaximized();
+    int limitedW = maximised ? outerW : std::min(outerW, sizeRect->right + frameW);
+    int limitedH = maximised ? outerH : std::min(outerH, sizeRect->bottom + frameH);
     if (limitedW != outerW || limitedH != outerH) {
         // The window system finishes this resize first; the limit follows.
         QWidget *outer = outer_of(window);
         QTimer::singleShot(0, outer, [outer, limitedW, limitedH] {
+            if (outer->isMaximized())
+                return;
             ProgramGeometry programmed;
             outer->resize(limitedW, limitedH);
         });

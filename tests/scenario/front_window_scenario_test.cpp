@@ -1,0 +1,334 @@
+// Two pieces in the frame, driven as a user drives them: the piece in front
+// keeps the keys across a dialog, a new or imported piece opens in front of
+// the one it joins, and the maximise button of a document window gives its
+// view the whole document area at once.
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "desktop.h"
+
+namespace {
+
+QString source_file(const char *path) { return qEnvironmentVariable("VORN_SOURCE_DIR") + "/" + path; }
+
+// Pixels of a within an area that differ from those of b.
+int differing_pixels(const QImage &a, const QImage &b, const QRect &area)
+{
+    const QRect r = area.intersected(a.rect()).intersected(b.rect());
+    int count = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            count += a.pixel(x, y) != b.pixel(x, y);
+    return count;
+}
+
+// The first staff of a picture: five rows dark over a quarter of its width
+// at one spacing. Its top and bottom line, or an empty pair.
+std::pair<int, int> first_staff(const QImage &image)
+{
+    std::vector<int> rows;
+    for (int y = 0; y < image.height(); ++y) {
+        int dark = 0;
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 128;
+        if (dark > image.width() / 4)
+            rows.push_back(y);
+    }
+    for (size_t i = 0; i + 4 < rows.size(); ++i) {
+        const int gap = rows[i + 1] - rows[i];
+        bool even = gap >= 4 && gap <= 24;
+        for (size_t j = 1; even && j < 4; ++j)
+            even = std::abs(rows[i + j + 1] - rows[i + j] - gap) <= 1;
+        if (even)
+            return {rows[i], rows[i + 4]};
+    }
+    return {0, 0};
+}
+
+class FrontWindow : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        if (desktop) {
+            EXPECT_FALSE(desktop->internal_report_seen()) << errors();
+        }
+        desktop.reset();
+    }
+    std::string errors() const { return desktop->errors().toStdString(); }
+    QString frame_title() const { return desktop->title(desktop->frame()); }
+
+    // The example open, the start-up alert answered: the frame has the keys.
+    void start_on_example()
+    {
+        desktop = std::make_unique<Desktop>(QStringList{source_file("examples/example.vrn")});
+        ASSERT_TRUE(desktop->ok()) << errors();
+        ASSERT_TRUE(desktop->wait_until([&] { return desktop->window_titled("Vorn") != 0; })) << errors();
+        ASSERT_TRUE(desktop->keys("Return"));
+        ASSERT_TRUE(desktop->wait_until([&] { return desktop->active() == desktop->frame(); })) << errors();
+    }
+
+    // A double click on the document window's title bar (just below the
+    // menu bar) maximises it; the frame's title then names it. On a busy
+    // machine the two clicks may come too far apart: a user tries again.
+    void maximise_front_window()
+    {
+        auto maximised = [&] { return frame_title().contains("["); };
+        for (int attempt = 0; attempt < 3 && !maximised(); ++attempt) {
+            ASSERT_TRUE(desktop->click(desktop->frame(), 300, 31, 2));
+            desktop->wait_until(maximised, 15000);
+        }
+        ASSERT_TRUE(maximised()) << "the document window was not maximised\n" << errors();
+    }
+
+    // A menu opened while the program is still busy may miss the item's
+    // key: a user then tries again. The window the keys open, by its title.
+    Window open_with_keys(const QString &keys, const QString &title)
+    {
+        Window window = 0;
+        for (int attempt = 0; attempt < 3 && !window; ++attempt) {
+            if (!desktop->keys(keys))
+                return 0;
+            desktop->wait_until([&] { return (window = desktop->window_titled(title)) != 0; }, 30000);
+        }
+        return window;
+    }
+
+    // File > New... or Import NIFF...: the question to close the window in
+    // front is answered No (the middle of its three buttons).
+    void keep_current_window(const QString &menu_keys)
+    {
+        const Window question = open_with_keys("Escape " + menu_keys, "Vorn");
+        ASSERT_TRUE(question) << "no question to close the current window\n" << errors();
+        ASSERT_TRUE(desktop->wait_until([&] { return desktop->active() == question; }, 30000));
+        ASSERT_TRUE(desktop->click(question, 228, 132));
+        ASSERT_TRUE(desktop->wait_until([&] { return !desktop->viewable(question); })) << errors();
+    }
+
+    // File > New..., keeping the example open; the new piece's dialog is
+    // answered with its defaults.
+    void new_piece()
+    {
+        ASSERT_NO_FATAL_FAILURE(keep_current_window("alt+f n"));
+        Window dialog = 0;
+        ASSERT_TRUE(desktop->wait_until([&] { return (dialog = desktop->window_titled("New Piece")) != 0; }))
+            << errors();
+        ASSERT_TRUE(desktop->wait_until([&] { return desktop->active() == dialog; }, 30000));
+        ASSERT_TRUE(desktop->keys("Return"));
+        ASSERT_TRUE(desktop->wait_until([&] { return !desktop->viewable(dialog); })) << errors();
+    }
+
+    // A click on the first staff of the piece in front selects its nearest
+    // note or rest.
+    void click_first_staff()
+    {
+        const Window frame = desktop->frame();
+        std::pair<int, int> staff;
+        ASSERT_TRUE(desktop->wait_until([&] {
+            staff = first_staff(desktop->screenshot(frame, "scenario_front_staff", false));
+            return staff.second > 0;
+        })) << "no staff in the frame";
+        ASSERT_TRUE(desktop->click(frame, 300, (staff.first + staff.second) / 2));
+    }
+
+    std::unique_ptr<Desktop> desktop;
+};
+
+// Each way of opening a modal window from the piece in front; after it is
+// gone with Escape the piece in front still has the keys.
+struct DialogCase {
+    const char *what;
+    const char *open_keys;
+    bool text_mode;  // opened from the annotation palette's Helpers menu
+};
+const DialogCase dialog_cases[] = {
+    {"Key Signature", "ctrl+k", false},
+    {"Time Signature", "alt+m t", false},
+    {"Clef", "alt+m c", false},
+    {"Hear", "alt+h h", false},
+};
+
+// The window a dialog opened in: the topmost window other than the frame
+// and the palette.
+Window dialog_of(const Desktop &desktop)
+{
+    const std::vector<Window> stack = desktop.stacking();
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+        if (*it != desktop.frame() && !desktop.title(*it).contains("Piano") &&
+            !desktop.title(*it).contains("Annotation") && desktop.viewable(*it))
+            return *it;
+    return 0;
+}
+
+TEST_F(FrontWindow, TheFrontPieceKeepsTheKeysAfterADialog)
+{
+    ASSERT_NO_FATAL_FAILURE(start_on_example());
+    ASSERT_NO_FATAL_FAILURE(new_piece());
+    // The new piece maximised: the frame's title names the piece in front.
+    // Should the example be in front, the user brings the new piece forward.
+    ASSERT_NO_FATAL_FAILURE(maximise_front_window());
+    for (int attempt = 0; attempt < 3 && !frame_title().contains("New Piece"); ++attempt) {
+        ASSERT_TRUE(desktop->keys("ctrl+F6"));
+        desktop->wait_until([&] { return frame_title().contains("New Piece"); }, 15000);
+    }
+    ASSERT_TRUE(frame_title().contains("New Piece")) << frame_title().toStdString();
+    const Window frame = desktop->frame();
+    Window piano = 0;
+    ASSERT_TRUE(desktop->wait_until([&] { return (piano = desktop->window_titled("Piano")) != 0; })) << errors();
+
+    for (const DialogCase &c : dialog_cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(click_first_staff());
+        const QString before_title = frame_title();
+        if (c.text_mode) {
+            ASSERT_TRUE(desktop->click(piano, 8, 23));  // T: the annotation palette
+            ASSERT_TRUE(desktop->wait_until([&] { return desktop->title(piano).contains("Annotation"); }))
+                << errors();
+            ASSERT_TRUE(desktop->click(piano, 130, 11));  // Helpers
+        }
+        Window dialog = 0;
+        for (int attempt = 0; attempt < 3 && !dialog; ++attempt) {
+            ASSERT_TRUE(desktop->keys(c.open_keys));
+            desktop->wait_until([&] { return (dialog = dialog_of(*desktop)) != 0; }, 30000);
+        }
+        ASSERT_TRUE(dialog) << c.what << " did not open\n" << errors();
+        ASSERT_TRUE(desktop->wait_until([&] { return desktop->active() == dialog; }, 30000));
+        ASSERT_TRUE(desktop->keys("Escape"));
+        ASSERT_TRUE(desktop->wait_until([&] { return !desktop->viewable(dialog); })) << errors();
+        EXPECT_TRUE(desktop->wait_until([&] { return desktop->active() == frame; }, 30000));
+        EXPECT_FALSE(desktop->wait_until([&] { return frame_title() != before_title; }, 5000))
+            << "another piece came to the front: " << frame_title().toStdString();
+        if (c.text_mode) {
+            // Back to notes, where the text mode's end left no note selected.
+            ASSERT_TRUE(desktop->click(piano, 8, 8));  // M
+            ASSERT_TRUE(desktop->wait_until([&] { return desktop->title(piano).contains("Piano"); })) << errors();
+            ASSERT_NO_FATAL_FAILURE(click_first_staff());
+        }
+
+        // The note typed goes into the piece in front, which stays in front.
+        const QImage before = desktop->screenshot(frame, "scenario_front_before", false);
+        ASSERT_TRUE(desktop->keys("a"));
+        EXPECT_TRUE(desktop->wait_until(
+            [&] {
+                const QImage now = desktop->screenshot(frame, "scenario_front_after", false);
+                return differing_pixels(now, before, now.rect()) > 0;
+            },
+            30000))
+            << "the note typed did not show";
+        EXPECT_EQ(frame_title(), before_title) << "another piece came to the front";
+    }
+}
+
+// A new piece, made or imported, opens in front of the piece that was in
+// front, which stays open behind it: the next window (Ctrl+F6) is that one.
+struct NewPieceCase {
+    const char *what;
+    const char *menu_keys;
+    bool from_file;  // a file chosen, then the import's options taken as they are
+};
+const NewPieceCase new_piece_cases[] = {
+    {"New", "alt+f n", false},
+    {"Import NIFF", "alt+f i", true},
+};
+
+TEST_F(FrontWindow, ANewPieceOpensInFrontOfTheCurrentOne)
+{
+    for (const NewPieceCase &c : new_piece_cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(start_on_example());
+        ASSERT_NO_FATAL_FAILURE(maximise_front_window());
+        if (!c.from_file) {
+            ASSERT_NO_FATAL_FAILURE(new_piece());
+        } else {
+            const QString file = desktop->home() + "/imported.nif";
+            ASSERT_TRUE(QFile::copy(source_file("fuzz/corpus/niff_import_fuzz/exported-example.nif"), file));
+            ASSERT_NO_FATAL_FAILURE(keep_current_window(c.menu_keys));
+            Window chooser = 0;
+            ASSERT_TRUE(desktop->wait_until([&] { return (chooser = dialog_of(*desktop)) != 0; })) << errors();
+            ASSERT_TRUE(desktop->wait_until([&] { return desktop->active() == chooser; }, 30000));
+            ASSERT_TRUE(desktop->type(file));
+            // Return until the piece is in: the first may only close the
+            // name's completion list; the import's options are taken.
+            auto in = [&] { return frame_title().contains("New Piece, ") && !dialog_of(*desktop); };
+            for (int step = 0; step < 6 && !in(); ++step) {
+                const Window dialog = dialog_of(*desktop);
+                if (dialog) {
+                    desktop->wait_until([&] { return desktop->active() == dialog; }, 15000);
+                    ASSERT_TRUE(desktop->keys("Return"));
+                }
+                desktop->wait_until([&] { return in() || (dialog_of(*desktop) && dialog_of(*desktop) != dialog); },
+                                    15000);
+            }
+        }
+        EXPECT_TRUE(desktop->wait_until([&] { return frame_title().contains("New Piece, "); }, 30000))
+            << "the new piece is not in front: " << frame_title().toStdString();
+        // Settled: a later activation must not bring the example forward.
+        EXPECT_FALSE(desktop->wait_until([&] { return frame_title().contains("example"); }, 5000))
+            << "the example came in front of the new piece";
+        ASSERT_TRUE(desktop->keys("ctrl+F6"));
+        EXPECT_TRUE(desktop->wait_until([&] { return frame_title().contains("example.vrn"); }, 30000))
+            << "the example is not open behind the new piece: " << frame_title().toStdString();
+        EXPECT_FALSE(desktop->internal_report_seen()) << errors();
+        desktop.reset();
+    }
+}
+
+// The share of pure white pixels along a line of a picture.
+double white_share(const QImage &image, QPoint from, QPoint step, int count)
+{
+    int white = 0, seen = 0;
+    for (QPoint p = from; seen < count && image.rect().contains(p); p += step, ++seen)
+        white += (image.pixel(p) & 0xFFFFFF) == 0xFFFFFF;
+    return seen ? double(white) / seen : 1.0;
+}
+
+// The maximise button of a document window: its view takes the whole
+// document area at once, scroll bars at the frame's right and bottom edges.
+TEST_F(FrontWindow, TheMaximiseButtonEnlargesTheView)
+{
+    ASSERT_NO_FATAL_FAILURE(start_on_example());
+    const Window frame = desktop->frame();
+    // The document window's title bar runs along the row just below the
+    // menu bar, from the left edge to its buttons; right of it lies the
+    // document area's ground. Its buttons: minimise, maximise, close.
+    constexpr int title_row = 31;
+    QImage shown;
+    int title_end = 0;
+    ASSERT_TRUE(desktop->wait_until([&] {
+        shown = desktop->screenshot(frame, "scenario_maximise_before", false);
+        const QRgb ground = shown.pixel(shown.width() - 10, shown.height() / 2);
+        title_end = 0;
+        for (int x = 0; x < shown.width() - 10; ++x)
+            if (shown.pixel(x, title_row) != ground)
+                title_end = x;
+        return title_end > 100 && title_end < shown.width() - 100;
+    })) << "no document window with the ground right of it";
+    ASSERT_TRUE(desktop->click(frame, title_end - 34, title_row));
+    ASSERT_TRUE(desktop->wait_until([&] { return frame_title().contains("["); }, 30000))
+        << "the document window was not maximised\n"
+        << errors();
+    // The white corner box where the scroll bars meet, at the bottom right
+    // of the frame, and the bars along its edges.
+    constexpr int menu_bar = 40;
+    int bar = 0;
+    QImage now;
+    EXPECT_TRUE(desktop->wait_until(
+        [&] {
+            now = desktop->screenshot(frame, "scenario_maximise_after", false);
+            const int w = now.width(), h = now.height();
+            bar = 0;
+            while (bar < h / 2 && (now.pixel(w - 3, h - 1 - bar) & 0xFFFFFF) == 0xFFFFFF)
+                ++bar;
+            return bar > 6 && white_share(now, {w - bar / 2, menu_bar}, {0, 1}, h - menu_bar - bar) < 0.2 &&
+                   white_share(now, {w / 2, h - bar / 2}, {1, 0}, w / 2 - bar) < 0.2;
+        },
+        30000))
+        << "the view does not reach the frame's edges";
+}
+
+} // namespace
