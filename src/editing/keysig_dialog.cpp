@@ -78,7 +78,8 @@ void draw_preview(DialogPtr d)
     GetPort(&saved);
     PreviewStaff s = preview_staff(d, PREVIEW);
     SetPort(d);
-    preview_char(PARAM_TREBLE_CLEF_START_STAFF, int16_t(s.box.left + 6), s.line(3));
+    // Placed from the middle line, as the Clef dialog places its clefs.
+    preview_char(PARAM_TREBLE_CLEF_START_STAFF, int16_t(s.box.left + 6), s.middle());
     int16_t h = int16_t(s.box.left + 6 + 3 * s.space);
     const int gap = std::max(1, s.space / 2);
     for (int i = 0; shown_key && i < key_entry_count(shown_key); ++i) {

@@ -121,6 +121,7 @@ struct Run {
     int16_t orientation = 0, scale = 0;
     Boolean dialog = 0;
     int16_t first = 1, last = 1;
+    bool wrote_selection = false;
 };
 
 // Steps c to j for one context; false when printing ends.
@@ -225,6 +226,7 @@ bool print_context(Run &run, int16_t c)
     if (progress)
         DisposeDialog(progress);
     const bool failed = PrError() != 0;
+    run.wrote_selection = run.wrote_selection || (selection && !failed && !PrCancelled());
     if (!PrCancelled())
         report_oserr(PrError());
     PrClose();
@@ -369,5 +371,9 @@ void print_chosen_contexts(int16_t which, const uint8_t *chosen, int16_t skip)
         format_page(current_page, 0);
     }
     hold_music_window(false);
+    // The rectangle was marked for its picture: once that is written the
+    // window goes back to notes, as a click in the music would take it.
+    if (run.wrote_selection)
+        empty_marked_rect();
     refresh_window();
 }

@@ -195,7 +195,9 @@ int16_t systems_dialog(MeasureRecord *records, int count, int32_t total, int16_t
     if (current_context == 1) {
         enable_item(d, SD_COPY_SYSTEMS, false);
         enable_item(d, SD_COPY_ALL, false);
-        invert_item(d, SD_COPY_PER_PAGE_LABEL, 0, INVERT_ITEM);
+        // Its label goes grey with the two choices (inverted it would
+        // read as a black bar).
+        invert_item(d, SD_COPY_PER_PAGE_LABEL, 0, DIM_ITEM);
     }
     SelIText(d, SD_DENSITY, 0, 32767);
     DrawDialog(d);

@@ -28,7 +28,7 @@ using K = ItemKind;
 constexpr DialogItemTemplate niff_items[] = {
     {3, K::static_text, {14, 10, 560, 20}, "Choose NIFF Import options:", item_plain},
     {MAP_IDS_BOX, K::check_box, {14, 38, 560, 40},
-     "Map voice ID tags to Vorn voices.  (Useful for some pieces that have several rhythmically independent "
+     "Map voice ID tags to Vorn voices.\n(Useful for some pieces that have several rhythmically independent "
      "voices on a staff.)",
      item_plain},
     {RESIZE_BOX, K::check_box, {14, 82, 560, 22}, "Resize using standard staff sizes.  (Recommended.)", item_plain},

@@ -35,11 +35,11 @@ constexpr DialogItemTemplate clef_items[] = {
     {WHERE_CURRENT_STAFF, K::radio_button, {220, 220, 180, 22}, "Current Staff Only", item_plain},
     {WHERE_ALL_STAVES, K::radio_button, {220, 244, 180, 22}, "All Staves", item_plain},
     {WHERE_DELETE, K::push_button, {14, 280, 80, 26}, "Delete", item_plain},
-    {WHERE_CANCEL, K::push_button, {318, 280, 80, 26}, "Cancel", item_plain},
-    {WHERE_OK, K::push_button, {408, 280, 80, 26}, "OK", item_plain},
+    {WHERE_CANCEL, K::push_button, {338, 280, 80, 26}, "Cancel", item_plain},
+    {WHERE_OK, K::push_button, {428, 280, 80, 26}, "OK", item_plain},
 };
 #undef CLEF_BUTTON
-constexpr DialogTemplate clef_dialogs[] = {{CLEF_DIALOG, "Clef", 510, 320, WHERE_OK, WHERE_CANCEL, clef_items}};
+constexpr DialogTemplate clef_dialogs[] = {{CLEF_DIALOG, "Clef", 530, 320, WHERE_OK, WHERE_CANCEL, clef_items}};
 
 char symbol_voice[48] = "";
 

@@ -183,11 +183,19 @@ struct EnabledStates {
     bool frame, central, palette;
 };
 
+// A widget's own enabled state, not the one it takes from a disabled
+// parent: an alert during printing meets the document area disabled with
+// the frame, and restoring that as its own would leave it dead after the
+// frame comes back.
+bool enabled_itself(const QWidget *w)
+{
+    return w && !w->testAttribute(Qt::WA_ForceDisabled);
+}
+
 EnabledStates enabled_states()
 {
     QWidget *central = frame_window() ? frame_window()->centralWidget() : nullptr;
-    return {G->hwndFrame && G->hwndFrame->isEnabled(), central && central->isEnabled(),
-            G->hwndPalette && G->hwndPalette->isEnabled()};
+    return {enabled_itself(G->hwndFrame), enabled_itself(central), enabled_itself(G->hwndPalette)};
 }
 
 void restore_enabled(const EnabledStates &s)

@@ -3,6 +3,9 @@
 // it was, the bar list with its errors, and a piece of 24 measures broken
 // four to a system and three systems to a page, which formats into two
 // pages (page 2 is kept as an artifact).
+#include <QImage>
+#include <QWidget>
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -21,6 +24,7 @@
 #include "params/param_table.h"
 #include "plot_fixture.h"
 #include "support/dialog_driver.h"
+#include "toolbox/dialog_window.h"
 #include "support/piece_builder.h"
 #include "support/test_frame.h"
 #include "toolbox/dialogs.h"
@@ -320,6 +324,16 @@ TEST_F(SystemsCommand, ABreakWhereTheStaffCountChangesStays)
         // The copy modes need a score to copy from.
         EXPECT_FALSE(DialogDriver::item(14)->isEnabled());
         EXPECT_FALSE(DialogDriver::item(17)->isEnabled());
+        // Their "Systems per Page" label goes grey with them, legible.
+        QWidget *label = DialogDriver::item(16);
+        EXPECT_FALSE(label->isEnabled());
+        const QImage shown = DialogDriver::front()->grab().toImage();
+        int dark = 0;
+        const QRect r = label->geometry().intersected(shown.rect());
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                dark += qGray(shown.pixel(x, y)) < 64;
+        EXPECT_LT(dark, r.width() * r.height() / 4) << "the label is painted over";
     });
     driver.click(FIXED).type(MEASURES, "4").type(FIXED_PER_PAGE, "3").click(OK);
     ASSERT_EQ(systems(piece_start[0], 0), 1);

@@ -1,6 +1,7 @@
 // The Record dialog under the offscreen platform: its item rules, the note
 // pictures of the beat, the boxes that cannot be switched on, and the
 // metronome's click reaching the output.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -90,6 +91,17 @@ TEST_F(RecordDialog, FirstOpeningGivesTheDefaults)
     QString dir = qEnvironmentVariable("VORN_TEST_OUTPUT", QDir::tempPath());
     QDir().mkpath(dir);
     EXPECT_TRUE(recimp_dialog()->image->save(dir + "/record-dialog.png"));
+}
+
+// Both forms of the dialog show every text whole, the import's long check
+// box labels too.
+TEST_F(RecordDialog, EveryTextFitsItsBox)
+{
+    EXPECT_THAT(DialogDriver::clipped_texts(), ::testing::IsEmpty()) << "Record";
+    close_recimp_dialog();
+    open_recimp_dialog(true);
+    ASSERT_NE(recimp_dialog(), nullptr);
+    EXPECT_THAT(DialogDriver::clipped_texts(), ::testing::IsEmpty()) << "Import MIDI";
 }
 
 // The beat pictures: a quarter beat shows the triplet pictures; the dotted

@@ -3,6 +3,8 @@
 // example piece, File > Print from the menu bar, the dialog's Selection
 // choice clicked and the output file typed, then the EPS file named and the
 // preview question answered, all with real input on a desktop of its own.
+// Then the window goes on: the rectangle is gone, a click selects a note, a
+// typed note is entered and the File menu is whole again.
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
@@ -62,6 +64,28 @@ QRect inverted_box(const QImage &before, const QImage &after, int top, int botto
             if (qGray(before.pixel(x, y)) > 240 && qGray(after.pixel(x, y)) < 16)
                 box |= QRect(x, y, 1, 1);
     return box;
+}
+
+// Pixels of the area white in one picture and black in the other.
+int turned_dark(const QImage &before, const QImage &after, const QRect &area)
+{
+    const QRect r = area.intersected(before.rect()).intersected(after.rect());
+    int count = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            count += qGray(before.pixel(x, y)) > 240 && qGray(after.pixel(x, y)) < 16;
+    return count;
+}
+
+// Pixels that differ between two pictures of one window within an area.
+int differing_pixels(const QImage &a, const QImage &b, const QRect &area)
+{
+    const QRect r = area.intersected(a.rect()).intersected(b.rect());
+    int count = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            count += a.pixel(x, y) != b.pixel(x, y);
+    return count;
 }
 
 // Presses Return until the dialog is gone: the first Return may only close
@@ -160,6 +184,54 @@ TEST(PrintSelectionScenario, RealDialogOffersSelectionAndWritesTheEps)
     const QImage shown = render_eps(eps, "scenario_print_selection.png", &gs_errors);
     ASSERT_FALSE(shown.isNull()) << gs_errors.toStdString();
     EXPECT_GT(dark_pixels(shown, shown.rect()), 50);
+
+    // The picture written, the rectangle is done with: the page no longer
+    // shows it inverted.
+    ASSERT_TRUE(desktop.wait_until([&] {
+        return turned_dark(before, desktop.screenshot(frame, "scenario_print_selection_after"), marked) <
+               marked.width() * marked.height() / 10;
+    }, 30000)) << "the marked rectangle stays after the EPS";
+
+    // A click on a note makes it the insertion point, which blinks: two
+    // pictures of the window, one in each state of the blink.
+    const QPoint note(left + (right - left) / 10, (staff.first + staff.second) / 2);
+    ASSERT_TRUE(desktop.click(frame, note.x() - offset.x(), note.y() - offset.y())) << errors();
+    const QRect around(note - QPoint(60, 60), QSize(120, 120));
+    const QImage blink = desktop.screenshot(frame, "scenario_print_selection_clicked");
+    QImage other_blink;
+    ASSERT_TRUE(desktop.wait_until([&] {
+        other_blink = desktop.screenshot(frame, "scenario_print_selection_clicked");
+        return differing_pixels(blink, other_blink, around) > 20;
+    }, 20000)) << "a click on a note after the EPS selected nothing\n" << errors();
+
+    // A half note D5 typed there replaces it and the note after it, which
+    // no blink of the old picture explains.
+    const QRect measure(left, staff.first - 100, (right - left) / 2, staff.second - staff.first + 200);
+    auto entered = [&] {
+        const QImage now = desktop.screenshot(frame, "scenario_print_selection_typed");
+        return differing_pixels(blink, now, measure) > 150 && differing_pixels(other_blink, now, measure) > 150;
+    };
+    ASSERT_TRUE(desktop.keys("2 l"));
+    // Without sound output the first note played says once that nothing
+    // can be heard; answered, the note is typed again.
+    Window no_sound = 0;
+    desktop.wait_until([&] { return entered() || (no_sound = desktop.window_titled("Vorn")) != 0; }, 30000);
+    if (no_sound && !entered()) {
+        ASSERT_TRUE(desktop.keys("Return"));
+        desktop.wait_until([&] { return !desktop.viewable(no_sound); }, 15000);
+        ASSERT_TRUE(desktop.keys("l"));
+    }
+    ASSERT_TRUE(desktop.wait_until(entered, 30000)) << "a note typed after the EPS was not entered\n" << errors();
+
+    // The File menu is whole again: Save As... opens its dialog.
+    Window save_as = 0;
+    ASSERT_TRUE(desktop.keys("alt+f a"));
+    EXPECT_TRUE(desktop.wait_until([&] { return (save_as = desktop.window_titled("Save")) != 0; }, 20000))
+        << "File > Save As... stays greyed after the EPS\n" << errors();
+    if (save_as) {
+        ASSERT_TRUE(desktop.keys("Escape"));
+        desktop.wait_until([&] { return !desktop.viewable(save_as); }, 15000);
+    }
     EXPECT_FALSE(desktop.internal_report_seen()) << errors();
 }
 

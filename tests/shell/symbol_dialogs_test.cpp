@@ -1,6 +1,7 @@
 // The symbol dialogs and the Options and Layout dialogs driven by item
 // number: what each stores in its record, what it refuses, and the
 // placement radios they share. Previews are kept as PNG files.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -115,6 +116,10 @@ TEST_F(SymbolDialogs, ClefChoosesByPictureAndDeleteAsksForRemoval)
              EXPECT_TRUE(is_on(9)); // the treble clef of a new record
              EXPECT_TRUE(is_on(THIS_STAFF));
              keep_picture("clef_dialog");
+             EXPECT_THAT(DialogDriver::clipped_texts(), ::testing::IsEmpty());
+             // The last column's pictures lie beside their buttons.
+             QWidget *last = DialogDriver::item(20);
+             EXPECT_LE(last->geometry().right() + 60, DialogDriver::front()->width());
          })
             .click(12).click(8).click(22).click(OK); // the fourth picture is clef code 4
         EXPECT_EQ(clef_dialog(clef, &all, &here, &remainder, 0, 0), 1);

@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -96,6 +97,33 @@ std::string DialogDriver::text(int16_t number)
 {
     QWidget *w = item(number);
     return w ? qstring_to_code_page(item_qtext(w)).toStdString() : std::string();
+}
+
+std::vector<std::string> DialogDriver::clipped_texts()
+{
+    std::vector<std::string> clipped;
+    DialogWindow *window = front();
+    if (!window)
+        return clipped;
+    for (QWidget *w : window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!w->isVisibleTo(window))
+            continue;
+        QString text;
+        bool fits = window->rect().contains(w->geometry());
+        if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+            text = button->text();
+            fits = fits && button->sizeHint().width() <= button->width() &&
+                   button->sizeHint().height() <= button->height() + 4;
+        } else if (auto *label = qobject_cast<QLabel *>(w)) {
+            text = label->text();
+            fits = fits && (label->wordWrap() ? label->heightForWidth(label->width()) <= label->height()
+                                              : label->sizeHint().width() <= label->width());
+        }
+        if (!fits)
+            clipped.push_back(qstring_to_code_page(text.isEmpty() ? w->metaObject()->className() : text)
+                                  .toStdString());
+    }
+    return clipped;
 }
 
 void DialogDriver::idle()

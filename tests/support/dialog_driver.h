@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QWidget;
 class DialogWindow;
@@ -32,6 +33,9 @@ public:
     static QWidget *item(int16_t number);
     // The item's text as shown (code page bytes).
     static std::string text(int16_t number);
+    // The texts of the front dialog's items that their boxes cut off, and
+    // the items that reach past the dialog's edge.
+    static std::vector<std::string> clipped_texts();
 
 private:
     static void idle();
