@@ -1,5 +1,7 @@
 // The print record's defaults and validation, the job dialog's way from
-// the record into the printer and back, and how a job's file is compressed.
+// the record into the printer and back, how a job's file is compressed, and
+// a job printed where the program could not keep its heap its own way.
+#include "toolbox/heap_pages.h"
 #include "toolbox/printing.h"
 #include "toolbox/quickdra.h"
 
@@ -11,10 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include "toolbox/globals.h"
@@ -255,6 +260,48 @@ void draw_two_pages(TPPrint *handle)
 }
 
 } // namespace
+
+// The heap's huge pages rest on the allocator's internals. Where they
+// cannot be had, here because something else is mapped just above the
+// heap's end so that it cannot grow there, the program goes on as the
+// allocator gives: picture-sized blocks work and a job prints. In a child
+// process, whose heap the test may spoil.
+TEST(HugePageHeap, WhereTheHeapCannotGrowTheProgramStillPrints)
+{
+    EXPECT_EXIT(
+        {
+            const size_t page = size_t(sysconf(_SC_PAGESIZE));
+            const auto top = (uintptr_t(sbrk(0)) + page - 1) & ~uintptr_t(page - 1);
+            if (mmap(reinterpret_cast<void *>(top), 1 << 20, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE,
+                     -1, 0) == MAP_FAILED)
+                _exit(3);
+            keep_pictures_in_a_huge_page_heap();
+            for (int i = 0; i < 4; ++i) {
+                const size_t size = size_t(8 + i) << 20;
+                auto *block = static_cast<unsigned char *>(std::malloc(size));
+                if (!block)
+                    _exit(4);
+                std::memset(block, i + 1, size);
+                if (block[size - 1] != i + 1)
+                    _exit(5);
+                std::free(block);
+            }
+            QTemporaryDir folder;
+            const QString path = folder.filePath("job.pdf");
+            TPrint record{};
+            TPPrint pointer = &record;
+            PrintDefault(&pointer);
+            PrOpen();
+            if (!PrDefaultJob(&pointer, path.toUtf8().constData()))
+                _exit(6);
+            draw_two_pages(&pointer);
+            const bool printed = PrError() == 0;
+            PrClose();
+            QFile file(path);
+            _exit(printed && file.open(QIODevice::ReadOnly) && file.readAll().count("/Type /Page\n") == 2 ? 0 : 7);
+        },
+        testing::ExitedWithCode(0), "");
+}
 
 // A job of two pages with text written to a PDF file: every compressed
 // stream in it (both pages and the embedded font) inflates whole.
