@@ -1,8 +1,11 @@
 // The user's whole job, through the calls the menus make: the program's
-// start, New Piece (a grand staff) and a new part of two staves, Import
-// MIDI of each track of a generated four-track file into its staff, and
-// Print of every page to a PDF file, which engraves each page as it goes.
-// BM_ImportPrint reports each phase for an 8-page and a 100-page piece.
+// start as vorn makes it, New Piece (a grand staff) and a new part of two
+// staves, Import MIDI of each track of a generated file of four tracks of
+// music into its staff, the track typed into the dialog's track field, a
+// count of each staff's notes against its track, and Print of every page to
+// a PDF file, which engraves each page as it goes. BM_ImportPrint reports
+// each phase for an 8-page and a 100-page piece; BM_PrintLongPiece the
+// print per page of pieces of 10, 100 and 1,000 pages.
 // Run as `bench_import_print --whole-job in.mid out.pdf pages` it does the
 // job once on a given file and ends, so that the whole process can be timed
 // beside another program (tools/time_whole_job.py); `--write-midi out.mid
@@ -19,6 +22,7 @@
 #include "model/kinds.h"
 #include "model/pool.h"
 #include "model/report_error.h"
+#include "model/searches.h"
 #include "model/view_state.h"
 #include "params/font_codes.h"
 #include "params/param_table.h"
@@ -49,6 +53,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <deque>
 #include <functional>
 #include <cstdio>
@@ -70,6 +75,15 @@ using Clock = std::chrono::steady_clock;
 double ms_since(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The processor time of the process: on a busy machine the wall time of a
+// pinned run also holds what others ran on its core.
+double processor_ms()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 // --- the generated file ---
@@ -94,8 +108,10 @@ void put_number(std::vector<uint8_t> &out, uint32_t value)
         out.push_back(uint8_t(bytes[n] | (n ? 0x80 : 0)));
 }
 
-// Per track, what a measure plays: sixteenth runs up and down high and low,
-// chords of three in eighths and of two in quarters between them.
+// Per track, what a measure plays: sixteenth runs up and down high, chords
+// of three in eighths and of two in quarters, and low sixteenths then
+// eighths. Each track has its own number of notes to a measure (16, 24, 8,
+// 12), so that a staff given another's track does not count right.
 void add_measure(std::vector<NoteEvent> &events, int track, int measure)
 {
     const int start = measure * 4 * DIVISION;
@@ -121,24 +137,34 @@ void add_measure(std::vector<NoteEvent> &events, int track, int measure)
                 note(i * DIVISION, DIVISION, 48 + (measure + i) % 7 + k);
         break;
     default:
-        for (int i = 0; i < 16; ++i)
+        for (int i = 0; i < 8; ++i)
             note(i * sixteenth, sixteenth, 36 + run[(i + 2 * measure) % 16]);
+        for (int i = 0; i < 4; ++i)
+            note(2 * DIVISION + i * eighth, eighth, 36 + run[(i + measure) % 16]);
         break;
     }
 }
 
-// A format-1 file of four tracks of the given number of measures of 4/4;
-// the first track also holds the tempo and the meter.
+// Notes a track of the file plays in so many measures.
+int track_notes(int track, int measures)
+{
+    static const int per_measure[TRACKS] = {16, 24, 8, 12};
+    return per_measure[track] * measures;
+}
+
+// A format-1 file of the given number of measures of 4/4: the tempo track
+// (tempo and meter, which the Import MIDI dialog does not offer) and four
+// tracks of music, numbered 1 to 4 as the dialog's track field takes them.
 std::vector<uint8_t> job_midi_file(int measures)
 {
-    std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, TRACKS, DIVISION >> 8, DIVISION & 0xFF};
-    for (int t = 0; t < TRACKS; ++t) {
+    std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, TRACKS + 1, DIVISION >> 8, DIVISION & 0xFF};
+    for (int t = -1; t < TRACKS; ++t) {
         std::vector<NoteEvent> events;
-        for (int m = 0; m < measures; ++m)
+        for (int m = 0; t >= 0 && m < measures; ++m)
             add_measure(events, t, m);
         std::sort(events.begin(), events.end());
         std::vector<uint8_t> track;
-        if (t == 0)
+        if (t < 0)
             track.insert(track.end(), {0x00, 0xFF, 0x51, 3, 0x07, 0xA1, 0x20, 0x00, 0xFF, 0x58, 4, 4, 2, 24, 8});
         int now = 0;
         for (const NoteEvent &e : events) {
@@ -177,7 +203,8 @@ bool answer_file_dialog(const SFDialogRequest &, char *path, size_t size)
 // the dialog in front is the one it is for (true), once a modal loop
 // waits; with none left, a dialog or alert is given its first button (OK)
 // and Import MIDI's settings are accepted as offered. A dialog that keeps
-// refusing its answer is cancelled, so that the job fails rather than hangs.
+// refusing its answer, or a step that never finds its dialog, ends in
+// Cancel, so that the job fails rather than hangs.
 std::deque<std::function<bool()>> dialog_steps;
 int answers_given = 0;
 constexpr int MOST_ANSWERS = 200;
@@ -194,13 +221,26 @@ template <typename Widget> Widget *front_item(int16_t number)
     return front ? qobject_cast<Widget *>(front->item(number)) : nullptr;
 }
 
+void cancel_front()
+{
+    if (recimp_dialog())
+        accept_recimp_settings(0, true, true);
+    else
+        hit(2);
+}
+
 void answer_dialogs()
 {
     if (!dialog_steps.empty()) {
-        if (dialog_steps.front()())
+        if (dialog_steps.front()()) {
             dialog_steps.pop_front();
+            answers_given = 0;
+        } else if (++answers_given > MOST_ANSWERS) {
+            dialog_steps.clear();
+            cancel_front();
+        }
     } else if (++answers_given > MOST_ANSWERS) {
-        hit(2);
+        cancel_front();
     } else if (recimp_dialog()) {
         accept_recimp_settings(0, false, true);
     } else {
@@ -240,47 +280,122 @@ bool add_two_staff_part()
     return named && voice_count == TRACKS;
 }
 
+// Import MIDI's dialog in front: its track field typed in, then Return.
+bool choose_import_track(int track)
+{
+    enum : int16_t { TRACK_FIELD = 25 };
+    DialogWindow *window = recimp_dialog() ? dialog_window_of(recimp_dialog()) : nullptr;
+    QLineEdit *field = window ? qobject_cast<QLineEdit *>(window->item(TRACK_FIELD)) : nullptr;
+    if (!field)
+        return false;
+    field->setText(QString::number(track));
+    return accept_recimp_settings(0, false, true);
+}
+
+// The notes of a voice as they were played, a chord's each: a played note
+// split across a beat or bar line is tied on into its last piece, which
+// alone counts.
+int struck_notes(int voice)
+{
+    int count = 0;
+    for (Node n = piece_start[voice]; n; n = next(n))
+        if (kind(n) == NOTE && !xrest(n) && !xtie(n))
+            ++count;
+    return count;
+}
+
 int note_report(int16_t level, const char *message)
 {
-    if (level > 2)
+    if (level >= 2) // an alert the user would see, or worse
         std::fprintf(stderr, "report %d: %s\n", level, message);
     highest_report = std::max<int>(highest_report, level);
     return 1;
 }
 
-int16_t ignore_events(LibGlobals *, int16_t) { return 0; }
-
-// What the program's start does before its event loop, but for the MIDI
-// ports and the piano window, which the job does not use.
+// The program's start as vorn makes it, up to its event loop: the frame,
+// the settings file (a fresh one, named on the command line as a user may),
+// MIDI, the piano window and the start-up alerts, which are answered.
 bool start_program()
 {
     static bool started = false;
     if (started)
         return true;
-    static int argc = 1;
-    static char name[] = "vorn-bench";
-    static char *argv[] = {name, nullptr};
     offscreen_app(); // the program's heap, then its toolkit
-    const std::string instance = "vorn-bench-" + std::to_string(QCoreApplication::applicationPid());
-    single_instance_set_name(instance.c_str());
-    if (LibInit(ignore_events, argc, argv) != G)
-        return false;
-    Rect place{0, 0, 1000, 800};
-    if (LibShow(&place, nullptr) != 0)
-        return false;
+    QApplication::setApplicationName("Vorn");
+    QApplication::setQuitOnLastWindowClosed(false);
+    const std::string pid = std::to_string(QCoreApplication::applicationPid());
+    static std::string name = "vorn", settings = (std::filesystem::temp_directory_path() / ("vorn-bench-" + pid + ".ini")).string();
+    static char *argv[] = {name.data(), settings.data(), nullptr};
+    std::filesystem::remove(settings);
+    single_instance_set_name(("vorn-bench-" + pid).c_str());
     // The program's folder here is the build's: the fonts are the source tree's.
-    const std::string fonts = (source_folder() + "/fonts").toStdString();
-    const char *const folders[] = {fonts.c_str()};
+    static const std::string fonts = (source_folder() + "/fonts").toStdString();
+    static const char *const folders[] = {fonts.c_str()};
     set_font_folders(folders, 1);
-    init_program_state();
-    build_menus();
-    Print_init();
     report_error_sink = note_report;
     modal_idle_hook = answer_dialogs;
     sf_dialog_runner = answer_file_dialog;
+    if (start_frame(2, argv) >= 0)
+        return false;
+    start_shell();
+    report_error_sink = note_report;
+    modal_idle_hook = answer_dialogs;
+    sf_dialog_runner = answer_file_dialog;
+    std::filesystem::remove(settings);
     started = true;
     return true;
 }
+
+// What the New Piece form asks for: a grand staff of that many measures
+// of 4/4, so many to a system and to a page.
+void new_piece_request(int measures)
+{
+    measure_request.count = int16_t(measures);
+    measure_request.beats = 4;
+    measure_request.beat_value = 4;
+    measure_request.per_system = MEASURES_PER_SYSTEM;
+    measure_request.per_page = SYSTEMS_PER_PAGE;
+    measure_request.grand_staff = 1;
+}
+
+bool open_untitled_piece()
+{
+    std::snprintf(document_spec.name, sizeof document_spec.name, "%s", UNTITLED_NAME);
+    document_spec.vRefNum = int32_t(TickCount());
+    document_spec.parID = 0;
+    return open_view(1) && voice_count == 2;
+}
+
+// A piece longer than New Piece makes (900 measures at most) gets the rest
+// from Insert Measures at its last note, on new systems and pages, as many
+// times as it takes.
+bool open_long_piece(int measures)
+{
+    constexpr int MOST = 900;
+    new_piece_request(std::min(measures, MOST));
+    if (!open_untitled_piece())
+        return false;
+    for (int left = measures - MOST; left > 0; left -= MOST) {
+        insertion_point = NIL;
+        for (Node n = piece_start[0]; n; n = next(n))
+            if (kind(n) == NOTE)
+                insertion_point = n;
+        measure_request.count = int16_t(std::min(left, MOST));
+        measure_request.before_note = 0;
+        measure_request.on_current_system = 0;
+        measure_request.all_staves = 1;
+        char part_name[17] = {};
+        if (!insertion_point || !insert_measures(findprev_until(TIMESIG, insertion_point, 0, 0), 0, part_name))
+            return false;
+    }
+    return true;
+}
+
+struct InFolder {
+    std::filesystem::path kept = std::filesystem::current_path();
+    explicit InFolder(const std::filesystem::path &folder) { std::filesystem::current_path(folder); }
+    ~InFolder() { std::filesystem::current_path(kept); }
+};
 
 struct Phases {
     double new_piece = 0, import = 0, print = 0;
@@ -292,24 +407,12 @@ const char *run_job(const std::string &midi, const std::string &pdf, int measure
 {
     Clock::time_point t = Clock::now();
     answers_given = 0;
-    measure_request.count = int16_t(measures);
-    measure_request.beats = 4;
-    measure_request.beat_value = 4;
-    measure_request.per_system = MEASURES_PER_SYSTEM;
-    measure_request.per_page = SYSTEMS_PER_PAGE;
-    measure_request.grand_staff = 1;
+    new_piece_request(measures);
     // An untitled piece prints, without a printer, to "New Piece.pdf" in
     // the working folder: the job runs in the PDF's folder.
     const std::filesystem::path wanted = std::filesystem::absolute(pdf);
-    struct InFolder {
-        std::filesystem::path kept = std::filesystem::current_path();
-        explicit InFolder(const std::filesystem::path &folder) { std::filesystem::current_path(folder); }
-        ~InFolder() { std::filesystem::current_path(kept); }
-    } in_folder(wanted.parent_path());
-    std::snprintf(document_spec.name, sizeof document_spec.name, "%s", UNTITLED_NAME);
-    document_spec.vRefNum = int32_t(TickCount());
-    document_spec.parID = 0;
-    if (!open_view(1) || voice_count != 2)
+    InFolder in_folder(wanted.parent_path());
+    if (!open_untitled_piece())
         return "New Piece";
     if (!add_two_staff_part())
         return "New Part";
@@ -318,16 +421,23 @@ const char *run_job(const std::string &midi, const std::string &pdf, int measure
     t = Clock::now();
     chosen_file = midi;
     for (int track = 0; track < TRACKS; ++track) {
-        default_record_settings(&record_settings);
-        record_settings.track = int16_t(track);
-        record_settings.division_offset = 2; // sixteenths
-        record_settings.smallest_division = int16_t(record_settings.beat_unit + 2);
         insertion_point = first_note(track);
-        if (!insertion_point || !import_midi_file())
+        // The dialog offers the file's last track: the user types the one
+        // for this staff and presses Return.
+        dialog_steps = {[track] { return choose_import_track(track + 1); }};
+        const bool imported = insertion_point && import_midi_file() && dialog_steps.empty();
+        dialog_steps.clear();
+        if (!imported)
             return "Import MIDI";
         mark_piece_changed(true);
     }
     phases->import += ms_since(t);
+    for (int track = 0; track < TRACKS; ++track)
+        if (struck_notes(track) != track_notes(track, measures)) {
+            std::fprintf(stderr, "staff %d holds %d notes, its track %d\n", track + 1, struck_notes(track),
+                         track_notes(track, measures));
+            return "Import MIDI of each track into its own staff";
+        }
 
     t = Clock::now();
     print_piece(-1);
@@ -374,6 +484,49 @@ void BM_ImportPrint(benchmark::State &state)
     std::filesystem::remove(pdf);
 }
 BENCHMARK(BM_ImportPrint)->Arg(8)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Print of a New Piece's whole-measure rests on a grand staff, which
+// formats every page as it goes: the time per page should not grow with
+// the piece (each rest asks for its measure's length).
+void BM_PrintLongPiece(benchmark::State &state)
+{
+    const int pages = int(state.range(0));
+    if (!start_program()) {
+        state.SkipWithError("the program could not start");
+        return;
+    }
+    InFolder in_folder(std::filesystem::temp_directory_path());
+    // The first print of the process also loads what every print uses.
+    static const bool warmed = open_long_piece(MEASURES_PER_PAGE) && (print_piece(-1), OrlanDirty = 0, close_view(0), true);
+    (void)warmed;
+    double print_ms = 0, print_processor_ms = 0;
+    int64_t jobs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!open_long_piece(pages * MEASURES_PER_PAGE)) {
+            state.SkipWithError("New Piece failed");
+            break;
+        }
+        state.ResumeTiming();
+        const Clock::time_point t = Clock::now();
+        const double p = processor_ms();
+        print_piece(-1);
+        print_ms += ms_since(t);
+        print_processor_ms += processor_ms() - p;
+        state.PauseTiming();
+        state.counters["pages"] = page_count;
+        OrlanDirty = 0;
+        close_view(0);
+        std::filesystem::remove(std::string(UNTITLED_NAME) + ".pdf");
+        state.ResumeTiming();
+        ++jobs;
+    }
+    state.counters["print_ms_per_page"] = print_ms / double(jobs ? jobs : 1) / pages;
+    state.counters["print_processor_ms_per_page"] = print_processor_ms / double(jobs ? jobs : 1) / pages;
+    if (highest_report > 2)
+        state.SkipWithError("an internal error was reported");
+}
+BENCHMARK(BM_PrintLongPiece)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The whole job once, on a file --write-midi made of that many pages, from
 // the process's start.

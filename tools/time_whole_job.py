@@ -3,12 +3,14 @@
 Vorn through `bench_import_print --whole-job` (start, New Piece, Import MIDI
 of four tracks, Print), and another program given as a command line, on the
 same generated MIDI file, both pinned to one core and both on the offscreen
-platform. Prints each run, the medians and their ratio.
+platform. Prints each run with the pages of its PDF, the medians and their
+ratio.
 
     tools/time_whole_job.py build/release 'other -o {pdf} {mid}' [--pages 8] [--runs 5] [--cpu 3]
 """
 import argparse
 import os
+import re
 import shlex
 import statistics
 import subprocess
@@ -28,6 +30,12 @@ def timed(command, env):
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit(f"{command[0]} failed ({os.waitstatus_to_exitcode(status)}):\n{err}")
     return elapsed * 1000.0, (usage.ru_utime + usage.ru_stime) * 1000.0, (err.strip().splitlines() or [""])[-1]
+
+
+def pdf_pages(path):
+    """Pages of a PDF file as its page objects count them."""
+    with open(path, "rb") as f:
+        return len(re.findall(rb"/Type\s*/Page(?![a-zA-Z])", f.read()))
 
 
 def main():
@@ -51,14 +59,14 @@ def main():
             pdf = os.path.join(folder, f"vorn{run}.pdf")
             wall, cpu, phases = timed(pin + [bench, "--whole-job", mid, pdf, str(args.pages)], env)
             ours.append((wall, cpu))
-            print(f"vorn  {wall:8.1f} ms wall {cpu:8.1f} ms processor  ({phases})")
+            print(f"vorn  {wall:8.1f} ms wall {cpu:8.1f} ms processor  {pdf_pages(pdf):4d} pages  ({phases})")
             pdf = os.path.join(folder, f"other{run}.pdf")
             command = [word.replace("{mid}", mid).replace("{pdf}", pdf) for word in shlex.split(args.other)]
             wall, cpu, _ = timed(pin + command, env)
             theirs.append((wall, cpu))
-            print(f"other {wall:8.1f} ms wall {cpu:8.1f} ms processor")
             if not os.path.exists(pdf):
                 sys.exit("the other program wrote no PDF file")
+            print(f"other {wall:8.1f} ms wall {cpu:8.1f} ms processor  {pdf_pages(pdf):4d} pages")
     for what, index in (("wall", 0), ("processor", 1)):
         a = statistics.median(r[index] for r in ours)
         b = statistics.median(r[index] for r in theirs)

@@ -19,6 +19,7 @@
 #include "model/interrupt.h"
 #include "model/layout_records.h"
 #include "model/report_error.h"
+#include "model/searches.h"
 #include "model/view_state.h"
 #include "params/font_codes.h"
 #include "params/param_table.h"
@@ -63,6 +64,9 @@ static int16_t start_voice_systems()
             return 0;
         vd.sys_start = page_start[v];
         vd.sys_end = xendpiece(vd.sys_start) ? vd.sys_start : next_endsyst(vd.sys_start);
+        // The walk that found the page's start saw the time signature in force.
+        vd.timesig_start = vd.sys_start;
+        vd.timesig_before = page_start_records(v).timesig;
     }
     return 1;
 }
@@ -77,6 +81,13 @@ static int16_t advance_voice_systems()
         if (format_poll())
             return 0;
         VDATA &vd = voice_data[v];
+        // The time signature in force goes on with the voice: the last one
+        // of the system just formatted, else the one kept for it.
+        if (vd.timesig_start == vd.sys_start && vd.sys_end && vd.sys_end != vd.sys_start) {
+            if (Node ts = findprev_until(TIMESIG, vd.sys_end, ENDSYST, 0))
+                vd.timesig_before = ts;
+            vd.timesig_start = vd.sys_end;
+        }
         vd.sys_start = vd.sys_end;
         if (vd.sys_start && !xendpage(vd.sys_start) && !xendpiece(vd.sys_start))
             vd.sys_end = next_endsyst(vd.sys_start);
@@ -112,9 +123,24 @@ uint64_t formats_done = 0;
 static uint64_t reentry_reported_round = 0;
 
 namespace {
+// What a format keeps of the voices holds only while it runs: an edit
+// after it may change what is in force.
+void forget_kept_timesigs()
+{
+    for (VDATA &vd : voice_data)
+        vd.timesig_start = vd.timesig_before = NIL;
+}
 struct RunningFormat {
-    RunningFormat() { format_running = true; }
-    ~RunningFormat() { format_running = false; }
+    RunningFormat()
+    {
+        format_running = true;
+        forget_kept_timesigs();
+    }
+    ~RunningFormat()
+    {
+        format_running = false;
+        forget_kept_timesigs();
+    }
     PassGuard guard;
 };
 } // namespace

@@ -63,6 +63,12 @@ struct VDATA {
     Node clef;            // CLEF, TIMESIG and KEYSIG in force at the system start
     Node timesig;
     Node keysig;
+    // While a format runs: the TIMESIG a walk back through the voice's own
+    // list from timesig_start would find (NIL: none), kept as the systems
+    // are formatted so that a whole-measure rest walks back no further than
+    // its own system. timesig_start is NIL when nothing is kept.
+    Node timesig_start;
+    Node timesig_before;
 };
 
 // The staff records are the view's (staff_data, pstaves and oldpage in

@@ -119,7 +119,7 @@ void init_program_state()
     param_table_init(inputs);
 }
 
-void shell_main()
+void start_shell()
 {
     // The desktop's tools that take in the file types take longer than the
     // start itself: they run beside the program once the page is shown.
@@ -149,5 +149,10 @@ void shell_main()
     create_piano_window();
     check_system_version();
     report_corrected_prefs();
+}
+
+void shell_main()
+{
+    start_shell();
     event_loop();
 }

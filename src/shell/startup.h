@@ -13,10 +13,15 @@
 // 254 when the frame cannot be made; otherwise the process ends inside
 // quit_application.
 int WinMain(int argc, char **argv);
+// WinMain up to the shell: the exit status when the program ends there,
+// else -1.
+int start_frame(int argc, char **argv);
 
-// Initialises every subsystem in order and runs the event loop; the program
-// ends inside quit_application.
+// Initialises every subsystem in order (start_shell) and runs the event
+// loop; the program ends inside quit_application.
 [[noreturn]] void shell_main();
+// Every subsystem initialised, up to the event loop.
+void start_shell();
 // Its first steps, on which the rest relies: the toolbox, the scales, the
 // node pool, the views, the preferences, the fonts and the parameter table.
 void init_program_state();

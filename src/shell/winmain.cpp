@@ -33,12 +33,14 @@ std::vector<char *> absolute_arguments(int argc, char **argv, std::string &stora
 
 } // namespace
 
-int WinMain(int argc, char **argv)
+int start_frame(int argc, char **argv)
 {
     if (int status = usage_exit_status(argc, argv); status >= 0)
         return status;
-    std::string first;
-    std::vector<char *> args = absolute_arguments(argc, argv, first);
+    // Kept: the toolbox layer holds on to the arguments.
+    static std::string first;
+    static std::vector<char *> args;
+    args = absolute_arguments(argc, argv, first);
     argv = args.data();
     LibInit(do_event, argc, argv);
     G->nCmdShow = 1;
@@ -59,5 +61,12 @@ int WinMain(int argc, char **argv)
         G->nCmdShow = SHOW_MAXIMIZED;
     if (LibShow(&frame, nullptr) == -1)
         return 254;
+    return -1;
+}
+
+int WinMain(int argc, char **argv)
+{
+    if (int status = start_frame(argc, argv); status >= 0)
+        return status;
     shell_main();
 }

@@ -14,6 +14,7 @@
 #include "engine/ge_list.h"
 #include "engine/page_queries.h"
 #include "model/changed_flags.h"
+#include "model/durations.h"
 #include "model/fields.h"
 #include "model/interrupt.h"
 #include "model/layout_records.h"
@@ -435,6 +436,60 @@ TEST_F(FormatPageTest, SymbolsInForceCarryOverToTheNextSystem)
     EXPECT_EQ(voice_data[0].clef, bass);
     EXPECT_EQ(voice_data[1].keysig, key);
     EXPECT_FALSE(voice_data[1].clef);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<int32_t> rest_lengths;
+
+// Stands in for the passes: makes each rest of the system a whole-measure
+// rest and notes what it lasts.
+int16_t rest_lengths_pass()
+{
+    for (int v = 0; v < voice_count; ++v)
+        for (Node n = next(voice_data[v].sys_start); n && n != voice_data[v].sys_end; n = next(n))
+            if (kind(n) == NOTE && xrest(n)) {
+                if (Node d = ntdata_of(n))
+                    set_xrestchar(d, 1);
+                rest_lengths.push_back(durashn(n, 0));
+            }
+    return 1;
+}
+
+// A whole-measure rest lasts the measure of the time signature in force,
+// which the format keeps from system to system and page to page rather
+// than walking back for it: a change in the middle of a system, one of
+// another notation context, and a voice with a meter of its own.
+TEST_F(FormatPageTest, WholeMeasureRestsLastTheMeasureInForce)
+{
+    const int32_t four = 65536, three = 49152, two = 32768, six_eight = 49152;
+    VoiceBuilder &a = piece.voice("A", 0);
+    a.time(4, 4).rest(1).system();
+    const int other_context = current_context == 1 ? 2 : 1;
+    a.rest(1).time(2, 4).context(other_context).bar().rest(1);
+    a.time(3, 4).rest(1).system();
+    a.rest(1).page();
+    a.rest(1).system().rest(1);
+    VoiceBuilder &b = piece.voice("B", 1);
+    b.time(6, 8).rest(1).system();
+    b.rest(1).system();
+    b.time(2, 4).rest(1).page();
+    b.rest(1).system().rest(1);
+    count_pages();
+    ASSERT_EQ(page_count, 2);
+    format_pass_chain[1].run = rest_lengths_pass;
+    // Page 1, then page 2 from where the walk for page 1 left off.
+    const std::vector<int32_t> page_two = {three, two, three, two};
+    const std::vector<int32_t> page_one = {four, six_eight, four, four, three, six_eight, three, two};
+    for (int page : {1, 2}) {
+        rest_lengths.clear();
+        ASSERT_EQ(format_page(int16_t(page), 0), 1);
+        EXPECT_EQ(rest_lengths, page == 1 ? page_one : page_two) << "page " << page;
+    }
+    for (const Report &r : reports.reports)
+        ADD_FAILURE() << r.message;
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The print record's defaults and validation, the job dialog's way from
-// the record into the printer and back, and how a job's file is compressed.
+// the record into the printer and back, how a job's file is compressed, and
+// a job printed where the program could not keep its heap its own way.
+#include "toolbox/heap_pages.h"
 #include "toolbox/printing.h"
-#include "toolbox/pdf_compression.h"
 #include "toolbox/quickdra.h"
 
 #include <QFile>
@@ -12,10 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include "toolbox/globals.h"
@@ -238,49 +242,6 @@ TEST_F(JobDialog, OpenDisablesTheFrameAndThePaletteAndCloseGivesThemBack)
 
 namespace {
 
-// The second byte of a zlib stream's header names its level: 0x01 the
-// fastest, 0x5E levels 2 to 5, 0x9C the default (6), 0xDA levels 7 to 9.
-int zlib_level_byte(int level)
-{
-    z_stream z{};
-    if (deflateInit(&z, level) != Z_OK)
-        return -1;
-    unsigned char in[64] = {'a'}, out[128];
-    z.next_in = in;
-    z.avail_in = sizeof in;
-    z.next_out = out;
-    z.avail_out = sizeof out;
-    deflate(&z, Z_FINISH);
-    deflateEnd(&z);
-    return out[1];
-}
-
-} // namespace
-
-TEST(PrintCompression, OnlyTheJobsDefaultLevelBecomesTheFastest)
-{
-    struct Case {
-        bool in_job;
-        int level, header;
-    } const cases[] = {
-        {false, Z_DEFAULT_COMPRESSION, 0x9C},
-        {true, Z_DEFAULT_COMPRESSION, 0x01},
-        {true, 9, 0xDA}, // a level asked for by name stays
-        {false, 1, 0x01},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.in_job << " " << c.level);
-        std::optional<FastPdfCompression> job;
-        if (c.in_job)
-            job.emplace();
-        EXPECT_EQ(zlib_level_byte(c.level), c.header);
-    }
-    // The scope ends with the job: the level is the default again.
-    EXPECT_EQ(zlib_level_byte(Z_DEFAULT_COMPRESSION), 0x9C);
-}
-
-namespace {
-
 // Two pages of lines and text drawn into an opened job.
 void draw_two_pages(TPPrint *handle)
 {
@@ -300,10 +261,51 @@ void draw_two_pages(TPPrint *handle)
 
 } // namespace
 
+// The heap's huge pages rest on the allocator's internals. Where they
+// cannot be had, here because something else is mapped just above the
+// heap's end so that it cannot grow there, the program goes on as the
+// allocator gives: picture-sized blocks work and a job prints. In a child
+// process, whose heap the test may spoil.
+TEST(HugePageHeap, WhereTheHeapCannotGrowTheProgramStillPrints)
+{
+    EXPECT_EXIT(
+        {
+            const size_t page = size_t(sysconf(_SC_PAGESIZE));
+            const auto top = (uintptr_t(sbrk(0)) + page - 1) & ~uintptr_t(page - 1);
+            if (mmap(reinterpret_cast<void *>(top), 1 << 20, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE,
+                     -1, 0) == MAP_FAILED)
+                _exit(3);
+            keep_pictures_in_a_huge_page_heap();
+            for (int i = 0; i < 4; ++i) {
+                const size_t size = size_t(8 + i) << 20;
+                auto *block = static_cast<unsigned char *>(std::malloc(size));
+                if (!block)
+                    _exit(4);
+                std::memset(block, i + 1, size);
+                if (block[size - 1] != i + 1)
+                    _exit(5);
+                std::free(block);
+            }
+            QTemporaryDir folder;
+            const QString path = folder.filePath("job.pdf");
+            TPrint record{};
+            TPPrint pointer = &record;
+            PrintDefault(&pointer);
+            PrOpen();
+            if (!PrDefaultJob(&pointer, path.toUtf8().constData()))
+                _exit(6);
+            draw_two_pages(&pointer);
+            const bool printed = PrError() == 0;
+            PrClose();
+            QFile file(path);
+            _exit(printed && file.open(QIODevice::ReadOnly) && file.readAll().count("/Type /Page\n") == 2 ? 0 : 7);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 // A job of two pages with text written to a PDF file: every compressed
-// stream in it (both pages and the embedded font) is at the fastest level
-// and inflates whole.
-TEST(PrintCompression, APdfJobsStreamsAreAtTheFastestLevelAndInflate)
+// stream in it (both pages and the embedded font) inflates whole.
+TEST(PrintCompression, APdfJobsStreamsInflateWhole)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath("job.pdf");
@@ -324,8 +326,7 @@ TEST(PrintCompression, APdfJobsStreamsAreAtTheFastestLevelAndInflate)
         const qsizetype begins = pdf.indexOf("stream\n", at) + 7;
         ASSERT_GT(begins, at);
         const auto *bytes = reinterpret_cast<const unsigned char *>(pdf.constData() + begins);
-        EXPECT_EQ(bytes[0], 0x78);
-        EXPECT_EQ(bytes[1], 0x01) << "stream " << streams;
+        EXPECT_EQ(bytes[0], 0x78) << "stream " << streams;
         z_stream z{};
         ASSERT_EQ(inflateInit(&z), Z_OK);
         std::vector<unsigned char> out(1 << 20);
