@@ -72,6 +72,13 @@ void note_key_event(const QKeyEvent *e)
 
 void forget_held_keys() { held.clear(); }
 
+void forget_all_keys()
+{
+    held.clear();
+    let_go.clear();
+    down.clear();
+}
+
 bool key_repeats(const QKeyEvent *e)
 {
     if (e->isAutoRepeat())

@@ -14,6 +14,9 @@ class QWidget;
 void note_key_event(const QKeyEvent *e);
 // Another program has the keyboard: what is held now is released there.
 void forget_held_keys();
+// A new start with a keyboard untouched: nothing held, nothing down for the
+// application (tests run one session after another in one program).
+void forget_all_keys();
 // A key press that repeats a key held down since an earlier press.
 bool key_repeats(const QKeyEvent *e);
 // The application was given the key's key-down in a port window, or its

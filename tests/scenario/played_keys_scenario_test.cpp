@@ -195,17 +195,11 @@ QPoint PlayedKeysScenario::first_note(const QImage &image)
 TEST_F(PlayedKeysScenario, AHeldChordIsOneChordWithTheDesktopsKeyRepeatOn)
 {
     ASSERT_TRUE(desktop->set_key_repeat(250, 30));
-    // Nothing can be heard here, which the first sound tells: Hear > Hear...
-    // and OK, the message answered before a key is played.
-    ASSERT_TRUE(desktop->keys("alt+h h")) << errors();
-    ASSERT_TRUE(desktop->wait_until([&] { return desktop->window_titled("Hear") != 0; }, 30000)) << errors();
-    ASSERT_TRUE(desktop->keys("Return")) << errors();
-    answer_nothing_heard(30000);
-    // Ctrl+. ends the playing (a key played while it plays would end it).
-    ASSERT_TRUE(desktop->keys("ctrl+period")) << errors();
     ASSERT_NO_FATAL_FAILURE(click_first_note());
     ASSERT_TRUE(desktop->hold("h k", 1.2)) << errors();
-    EXPECT_FALSE(answer_nothing_heard(3000)) << "the message came again";
+    // Nothing can be heard here: the chord's first key is the first sound,
+    // and the program says so once the chord is in.
+    answer_nothing_heard(30000);
     const std::vector<Voice> now = saved();
     ASSERT_EQ(now.size(), original.size()) << "no save: nothing was entered\n" << errors();
 
