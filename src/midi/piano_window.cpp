@@ -237,8 +237,9 @@ int16_t piano_key_down(EventRecord *event)
     const PianoKeyPoint &p = prefs.piano_keys[c];
     if (p.h == 0 && p.v == 0)
         return 0;
-    // A held key repeats while it stays down; the chord has it already.
-    if (c == piano.held_char)
+    // A held key repeats while it stays down: it held its key or pressed
+    // its button when it went down, and a chord has the key already.
+    if (event->what == autoKey || c == piano.held_char)
         return 1;
     int16_t x = int16_t(p.h), y = int16_t(p.v), key;
     if (piano_key_at_point(x, y, &key)) {

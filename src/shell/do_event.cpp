@@ -161,7 +161,8 @@ int16_t do_event(LibGlobals *g, int16_t)
     wake_event_loop();
     EventRecord *event = &g->event;
     // A bound Ctrl+letter is a menu command before it is a key.
-    if (event->what == keyDown && g->msg.message == WM_KEYDOWN && user_shortcut_key(g->msg, event->modifiers))
+    if ((event->what == keyDown || event->what == autoKey) && g->msg.message == WM_KEYDOWN &&
+        user_shortcut_key(g->msg, event->modifiers))
         return 0;
     if (recording_running) {
         record_dialog_filter(event);
@@ -177,7 +178,7 @@ int16_t do_event(LibGlobals *g, int16_t)
         remember_mouse_up(event->when, event);
         break;
     case keyDown:
-    case 5: // auto key
+    case autoKey:
         handle_key_down(event);
         break;
     case keyUp:

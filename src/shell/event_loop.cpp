@@ -125,6 +125,7 @@ void start_event_loop()
                 pass_timer->start(0);
         });
         set_pass_waker(wake_event_loop);
+        set_work_pending_probe([] { return PARTIALLY_FORMATTED != 0; });
     }
     pass_timer->start(0);
 }

@@ -77,7 +77,7 @@ bool msg_to_event(const ToolboxMsg &msg, EventRecord *event)
         event->message = record();
         return true;
     case WM_KEYDOWN:
-        event->what = keyDown;
+        event->what = msg.lParam & key_was_down ? autoKey : keyDown;
         event->message = msg.wParam;
         return true;
     case WM_KEYUP:
@@ -115,7 +115,7 @@ void deliver(const ToolboxMsg &msg, const EventRecord &event, const KeyTyped &ke
 {
     G->msg = msg;
     G->event = event;
-    if (event.what == keyDown) {
+    if (event.what == keyDown || event.what == autoKey) {
         te_key_typed = key.typed;
         te_window_key_text = key.text;
     }
@@ -148,7 +148,7 @@ void hand_out_waiting_events()
     for (WaitingEvent &w : waiting) {
         if (!w.hwnd)
             continue;
-        if (w.event.what != keyDown && w.event.what != keyUp) {
+        if (w.event.what != keyDown && w.event.what != autoKey && w.event.what != keyUp) {
             // The window's record as it is now; a window disposed meanwhile
             // gets nothing.
             GrafPtr record = record_for(w.hwnd);

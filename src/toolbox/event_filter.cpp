@@ -3,6 +3,7 @@
 // (moving, resizing and closing document windows, typing in text windows,
 // the program becoming active or not).
 #include "toolbox/event_input.h"
+#include "toolbox/held_keys.h"
 #include "toolbox/pass_guard.h"
 #include "toolbox/startup.h"
 #include "toolbox/textedit_keys.h"
@@ -189,6 +190,24 @@ bool InputFilter::eventFilter(QObject *obj, QEvent *ev)
 {
     QEvent::Type type = ev->type();
     switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        note_key_event(static_cast<QKeyEvent *>(ev));
+        break;
+    case QEvent::ApplicationStateChange:
+        if (static_cast<QApplicationStateChangeEvent *>(ev)->applicationState() != Qt::ApplicationActive)
+            forget_held_keys();
+        break;
+    case QEvent::WindowActivate:
+        // The keyboard is back from an alert or dialog: a key let go while
+        // it was there is let go for the application too, after the
+        // activation has been handled.
+        if (obj == G->hwndFrame)
+            QTimer::singleShot(0, G->hwndFrame, [] { release_missed_keys(); });
+        break;
+    default: break;
+    }
+    switch (type) {
     case QEvent::MouseMove:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
@@ -301,12 +320,19 @@ bool pointer_may_have_moved(uint32_t *seen)
     return moved;
 }
 
+bool input_at_rest()
+{
+    // A click holds its key of the piano window inside its handler.
+    return !keys_down_for_application() && handler_depth == 0 && !modal_state.modal && !poll_running;
+}
+
 void install_event_filter()
 {
     if (input_filter || !QCoreApplication::instance())
         return;
     input_filter = new InputFilter;
     QCoreApplication::instance()->installEventFilter(input_filter);
+    ask_for_detectable_key_repeat();
 }
 
 // Key and mouse input of a window that shows a port.
@@ -317,9 +343,16 @@ void port_window_key(QWidget *window, QKeyEvent *e, bool down)
     int vk = virtual_key(e->key(), e->modifiers() & Qt::KeypadModifier);
     if (!vk)
         return;
+    // A held key's repeat is the same key again: an autoKey event.
+    const bool repeat = down && key_repeats(e);
+    if (!down)
+        key_went_up(e);
+    release_missed_keys(down && !repeat ? e : nullptr);
+    if (down && !repeat)
+        key_went_down_in(window, e, uintptr_t(vk));
     InputScope scope(QCursor::pos(), modifiers_of(e->modifiers(), Qt::NoButton),
                      {0, down ? e->text() : QString()});
-    dispatch_event(window, down ? WM_KEYDOWN : WM_KEYUP, uintptr_t(vk), 0);
+    dispatch_event(window, down ? WM_KEYDOWN : WM_KEYUP, uintptr_t(vk), repeat ? key_was_down : 0);
 }
 
 void port_window_mouse(QWidget *window, QMouseEvent *e, bool down)

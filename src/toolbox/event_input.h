@@ -23,6 +23,13 @@ extern uint32_t events_produced;
 // Set while EventAvail lets the window system's queue run: input is held
 // back and the application's events wait for the next GetNextEvent.
 extern bool poll_running;
+// How many event handlers are running.
+extern int handler_depth;
+
+// No key the application saw go down is still down for it, no handler runs
+// (a click on a piano key holds the key inside its handler) and no modal
+// dialog: a message opening now takes no input the user is giving.
+bool input_at_rest();
 
 uint16_t modifiers_of(Qt::KeyboardModifiers keys, Qt::MouseButtons buttons);
 

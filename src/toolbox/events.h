@@ -25,6 +25,9 @@ enum : uint32_t {
     WM_ACTIVATEAPP,
     WM_MOUSEMOVE,
 };
+// In a WM_KEYDOWN's lParam: the key was down already, the message is a
+// repeat of a held key (an autoKey event).
+constexpr intptr_t key_was_down = intptr_t(1) << 30;
 
 // The current message (G.msg): its window, code, two parameters, time in
 // ticks and position in screen coordinates.
@@ -51,6 +54,7 @@ enum : int16_t {
     mouseUp = 2,
     keyDown = 3,
     keyUp = 4,
+    autoKey = 5,      // a held key's repeat
     updateEvt = 6,
     activateEvt = 8,
     appActivateEvt = 23,

@@ -1,5 +1,6 @@
 // MIDI Manager over the layer's devices: sign-in, packets out, the input
 // queue behind the frame's one-message slot, and the wake-up timer.
+#include "toolbox/event_input.h"
 #include "toolbox/globals.h"
 #include "toolbox/midi.h"
 #include "toolbox/midi_devices.h"
@@ -11,6 +12,7 @@
 #include <QMetaObject>
 #include <QString>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -67,12 +69,25 @@ void report_on_interface_thread(const QString &text)
 // interface thread's queue either way, so no alert opens inside a send.
 std::atomic<bool> unheard_told{false};
 
+// A played key sounds when it goes down and is entered when it comes up:
+// an alert opened in between would take its release, and the note with it.
+// The message waits until what the user holds is let go and the program has
+// done what that asked (the note entered and its page formatted).
+void tell_once_input_rests()
+{
+    if (!input_at_rest() || pass_guard_depth() > 0 || work_pending()) {
+        QTimer::singleShot(50, QCoreApplication::instance(), tell_once_input_rests);
+        return;
+    }
+    OutputMsg(nullptr, "%s", nothing_heard_text);
+}
+
 void tell_nothing_is_heard()
 {
     QCoreApplication *app = QCoreApplication::instance();
     if (!app || unheard_told.exchange(true))
         return;
-    QMetaObject::invokeMethod(app, [] { OutputMsg(nullptr, "%s", nothing_heard_text); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(app, tell_once_input_rests, Qt::QueuedConnection);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@ uint64_t rounds = 0;
 bool refused = false;
 void (*resumer)() = nullptr;
 void (*waker)() = nullptr;
+bool (*work_probe)() = nullptr;
 
 RouteEvents route = RouteEvents::by_guard;
 
@@ -39,6 +40,8 @@ int pass_guard_depth() { return depth; }
 uint64_t pass_guard_round() { return rounds; }
 void set_pass_resumer(void (*resume)()) { resumer = resume; }
 void set_pass_waker(void (*wake)()) { waker = wake; }
+void set_work_pending_probe(bool (*pending)()) { work_probe = pending; }
+bool work_pending() { return work_probe && work_probe(); }
 
 void wake_passes()
 {

@@ -44,6 +44,10 @@ void set_pass_resumer(void (*resume)());
 // next pass) calls wake_passes(), which calls the function given here.
 void set_pass_waker(void (*wake)());
 void wake_passes();
+// Work the event loop still has to do for what the user asked (a page left
+// to format); a message that can wait waits for it. Without a probe, none.
+void set_work_pending_probe(bool (*pending)());
+bool work_pending();
 
 // Where the events that dispatch_event makes go while Qt's queue runs.
 enum class RouteEvents : uint8_t {

@@ -111,3 +111,27 @@ TEST_F(PianoWindowTest, PianoWindowKeys)
     prefs.piano_keys[uint8_t('q')] = {0, 0};
     prefs.piano_keys[uint8_t('a')] = {0, 0};
 }
+
+// Two keys held for a chord while the one pressed last repeats: a repeat
+// (an autoKey event) is the same key again and adds nothing, also once the
+// chord is in; the chord is entered once, when that key is let go.
+TEST_F(PianoWindowTest, RepeatsOfHeldKeysEnterNothing)
+{
+    prefs.piano_keys[uint8_t('h')] = {275, 17};  // A4
+    prefs.piano_keys[uint8_t('k')] = {292, 20};  // C5
+    for (EventRecord e : {key_event(keyDown, 'h'), key_event(keyDown, 'k'), key_event(autoKey, 'k'),
+                          key_event(autoKey, 'k'), key_event(autoKey, 'h')})
+        EXPECT_EQ(piano_key_down(&e), 1);
+    EXPECT_EQ(piano.held_count, 2);
+    EventRecord up = key_event(keyUp, 'k');
+    piano_key_up(&up);
+    EventRecord late = key_event(autoKey, 'h');
+    EXPECT_EQ(piano_key_down(&late), 1);
+    EXPECT_EQ(piano.held_count, 0) << "a repeat after the chord was entered";
+    up = key_event(keyUp, 'h');
+    piano_key_up(&up);
+    ASSERT_EQ(entered.size(), 1u);
+    EXPECT_EQ(entered[0], (std::vector<int16_t>{69, 72}));
+    prefs.piano_keys[uint8_t('h')] = {0, 0};
+    prefs.piano_keys[uint8_t('k')] = {0, 0};
+}

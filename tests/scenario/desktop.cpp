@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 // Last: Xlib's macros (Status, Bool, None) would break the toolkit's headers.
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -362,6 +363,30 @@ bool Desktop::keys(const QString &keys)
 bool Desktop::type(const QString &text)
 {
     return run_tool({"xdotool", "type", "--delay", "40", text});
+}
+
+bool Desktop::hold(const QString &keys, double seconds)
+{
+    QStringList command{"xdotool"};
+    const QStringList each = keys.split(' ');
+    for (const QString &k : each)
+        command << "keydown" << k;
+    command << "sleep" << QString::number(seconds);
+    for (const QString &k : each)
+        command << "keyup" << k;
+    return run_tool(command);
+}
+
+bool Desktop::set_key_repeat(int delay_ms, int per_second)
+{
+    XKeyboardControl control{};
+    control.auto_repeat_mode = AutoRepeatModeOn;
+    XChangeKeyboardControl(display_, KBAutoRepeatMode, &control);
+    const bool set = XkbSetAutoRepeatRate(display_, XkbUseCoreKbd, unsigned(delay_ms), unsigned(1000 / per_second));
+    XSync(display_, False);
+    XKeyboardState state{};
+    XGetKeyboardControl(display_, &state);
+    return set && state.global_auto_repeat == AutoRepeatModeOn;
 }
 
 bool Desktop::drag(Window w, QPoint from, QPoint to, const QString &held)

@@ -74,6 +74,12 @@ public:
     bool keys(const QString &keys);
     // Text typed into the field that has the keys.
     bool type(const QString &text);
+    // Keys pressed one after another and held together for a while, then
+    // let go in the same order ("h k"): a chord played by hand.
+    bool hold(const QString &keys, double seconds);
+    // The server's key repeat: a held key repeats after delay_ms, per_second
+    // times a second, as a desktop's keyboard settings make it.
+    bool set_key_repeat(int delay_ms, int per_second);
     // A drag with the first button from one point of the window to
     // another, with the modifier keys held ("ctrl+alt+shift").
     bool drag(Window w, QPoint from, QPoint to, const QString &held);

@@ -137,6 +137,49 @@ TEST_F(EventsTest, KeysCarryVirtualKeyCodes)
     EXPECT_TRUE(take().empty());
 }
 
+// A held key is one key. The server sends its repeats as presses alone
+// (or the toolkit marks them): each is an autoKey event. A key let go while
+// another window had the keyboard (an alert) is let go for the application
+// when the frame is active again, or at the next key.
+TEST_F(EventsTest, AHeldKeyIsOneKey)
+{
+    WindowPtr w = open_window("held");
+    QWidget alert;
+    auto send = [](QWidget *to, QEvent::Type type, int k, quint64 time, bool marked = false) {
+        const quint32 scan = k == Qt::Key_K ? 45 : 44;
+        QKeyEvent e(type, k, Qt::NoModifier, scan, 0, 0, QString(QChar(k).toLower()), marked);
+        e.setTimestamp(time);
+        QCoreApplication::sendEvent(to, &e);
+    };
+    auto kinds = [&] {
+        std::vector<std::pair<int16_t, uintptr_t>> out;
+        for (const ReceivedEvent &r : take())
+            out.emplace_back(r.event.what, r.event.message);
+        return out;
+    };
+    using Seen = std::vector<std::pair<int16_t, uintptr_t>>;
+    send(w->hwnd, QEvent::KeyPress, Qt::Key_K, 100);
+    send(w->hwnd, QEvent::KeyPress, Qt::Key_K, 760);
+    send(w->hwnd, QEvent::KeyRelease, Qt::Key_K, 800, true);
+    send(w->hwnd, QEvent::KeyPress, Qt::Key_K, 800, true);
+    send(w->hwnd, QEvent::KeyRelease, Qt::Key_K, 900);
+    send(w->hwnd, QEvent::KeyPress, Qt::Key_K, 1000);
+    EXPECT_EQ(kinds(), (Seen{{keyDown, 'K'}, {autoKey, 'K'}, {autoKey, 'K'}, {keyUp, 'K'}, {keyDown, 'K'}}));
+
+    send(&alert, QEvent::KeyRelease, Qt::Key_K, 1100);
+    EXPECT_TRUE(kinds().empty());
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(G->hwndFrame, &activate);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(kinds(), (Seen{{keyUp, 'K'}}));
+
+    send(w->hwnd, QEvent::KeyPress, Qt::Key_K, 1200);
+    send(&alert, QEvent::KeyRelease, Qt::Key_K, 1300);
+    send(w->hwnd, QEvent::KeyPress, Qt::Key_J, 1400);
+    send(w->hwnd, QEvent::KeyRelease, Qt::Key_J, 1500);
+    EXPECT_EQ(kinds(), (Seen{{keyDown, 'K'}, {keyUp, 'K'}, {keyDown, 'J'}, {keyUp, 'J'}}));
+}
+
 TEST_F(EventsTest, ModifierBits)
 {
     struct Case {

@@ -10,6 +10,8 @@
 #include "toolbox/timer.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWidget>
 #include <QThread>
 
 #include <atomic>
@@ -210,6 +212,27 @@ TEST_F(MidiTest, NotesNobodyHearsAreExplainedOnceFromTheInterfaceThread)
     EXPECT_EQ(MIDIWritePacket(0, &note), noErr);
     pump_for(50ms);
     EXPECT_EQ(messages.size(), 1u);
+    forget_nothing_heard_told();
+}
+
+// A played key sounds when it goes down and is entered when it comes up:
+// the message waits until the key is let go, so that it takes no key-up.
+TEST_F(MidiTest, NothingHeardWaitsUntilTheKeyIsLetGo)
+{
+    forget_nothing_heard_told();
+    sign_in();
+    devices.shortAnswer = MidiSend::unheard;
+    WindowPtr w = open_window("played");
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_G, Qt::NoModifier, "g");
+    QCoreApplication::sendEvent(w->hwnd, &down);
+    MIDIPacket note = packet({0x90, 67, 100});
+    EXPECT_EQ(MIDIWritePacket(0, &note), noErr);
+    pump_for(200ms);
+    EXPECT_TRUE(messages.empty()) << "the message opened while the key was down";
+    QKeyEvent up(QEvent::KeyRelease, Qt::Key_G, Qt::NoModifier, "g");
+    QCoreApplication::sendEvent(w->hwnd, &up);
+    pump_for(200ms);
+    EXPECT_EQ(messages, std::vector<std::string>{nothing_heard_text});
     forget_nothing_heard_told();
 }
 

@@ -1,6 +1,7 @@
 #include "toolbox_session.h"
 
 #include "toolbox/event_input.h"
+#include "toolbox/held_keys.h"
 
 #include <QCoreApplication>
 #include <QMdiArea>
@@ -46,6 +47,7 @@ void ToolboxSession::TearDown()
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     modal_state = {};
+    forget_all_keys();  // keys a test pressed and never let go
     on_event = nullptr;
     ToolboxMessages::TearDown();
 }
