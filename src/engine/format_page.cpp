@@ -113,8 +113,16 @@ static uint64_t reentry_reported_round = 0;
 
 namespace {
 struct RunningFormat {
-    RunningFormat() { format_running = true; }
-    ~RunningFormat() { format_running = false; }
+    RunningFormat()
+    {
+        format_running = true;
+        ration_queue_looks(true);
+    }
+    ~RunningFormat()
+    {
+        ration_queue_looks(false);
+        format_running = false;
+    }
     PassGuard guard;
 };
 } // namespace
