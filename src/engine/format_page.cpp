@@ -135,9 +135,11 @@ struct RunningFormat {
     {
         format_running = true;
         forget_kept_timesigs();
+        ration_queue_looks(true);
     }
     ~RunningFormat()
     {
+        ration_queue_looks(false);
         format_running = false;
         forget_kept_timesigs();
     }

@@ -7,7 +7,27 @@
 #include "shell/shell_services.h"
 #include "toolbox/globals.h"
 
+#include <chrono>
+
 int16_t interrupt_off = 0;
+
+namespace {
+using Clock = std::chrono::steady_clock;
+// Asking the window system's queue runs the toolkit's event loop once,
+// which costs more than the formatting between two of a format's polls
+// (thousands a page). While polls are rationed the queue is asked on the
+// first poll and then at most once an interval: input waiting still
+// interrupts within it, far below what a typist notices.
+constexpr Clock::duration look_interval = std::chrono::milliseconds(4);
+bool rationed = false;
+Clock::time_point next_look;
+} // namespace
+
+void ration_queue_looks(bool on)
+{
+    rationed = on;
+    next_look = Clock::time_point{};
+}
 
 int16_t check_interrupt()
 {
@@ -24,6 +44,12 @@ int16_t check_interrupt()
     // the piece under the operation that polls. The event loop enters them.
     if (MODE == MUSIC_MODE && !group_selected && G->midiInPacket.len != 0)
         return 1;
+    if (rationed) {
+        const Clock::time_point now = Clock::now();
+        if (now < next_look)
+            return 0;
+        next_look = now + look_interval;
+    }
     // The toolbox holds the waiting input back until the event loop asks
     // for events again, once the interrupted operation has returned.
     EventRecord waiting;

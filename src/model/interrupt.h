@@ -10,6 +10,10 @@ extern int16_t interrupt_off; // while set, check_interrupt never reports an int
 // is waiting; the waiting input is not taken, the event loop handles it once
 // the interrupted operation has returned.
 int16_t check_interrupt();
+// While on (a page is being formatted), the first poll asks the window
+// system's queue and later ones only once every few milliseconds; idle work
+// and played MIDI input are seen at every poll.
+void ration_queue_looks(bool on);
 void disable_interrupt();
 void enable_interrupt();
 int16_t interrupt_disabled();

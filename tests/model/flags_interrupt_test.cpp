@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <chrono>
 #include <vector>
 
 #include "editing/editing_services.h"
@@ -118,6 +119,55 @@ TEST_F(InterruptTest, PlayedMidiInputInterruptsNoteEntryWithoutBeingTaken)
     group_selected = 0;
     MODE = TEXT_MODE;
     EXPECT_EQ(check_interrupt(), 0);
+}
+
+// Counts the runs of the toolkit's loop: it posts itself an event again
+// each time one is delivered.
+class LoopRuns : public QObject {
+public:
+    int runs = 0;
+    bool event(QEvent *e) override
+    {
+        if (e->type() != QEvent::User)
+            return QObject::event(e);
+        ++runs;
+        QCoreApplication::postEvent(this, new QEvent(QEvent::User));
+        return true;
+    }
+};
+
+// A format polls thousands of times a page: while polls are rationed the
+// queue is looked at on the first poll and then once every few
+// milliseconds, and input that comes meanwhile still interrupts.
+TEST_F(InterruptTest, RationedPollsLookAtTheQueueSeldomYetSeeWaitingInput)
+{
+    LoopRuns loop;
+    QCoreApplication::postEvent(&loop, new QEvent(QEvent::User));
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(check_interrupt(), 0);
+    EXPECT_GE(loop.runs, 50); // unrationed, every poll looks
+
+    post_key(&log);
+    ration_queue_looks(true);
+    EXPECT_EQ(check_interrupt(), 1); // the first poll looks
+    release_deferred_input();
+    QCoreApplication::processEvents();
+
+    ration_queue_looks(true);
+    const int before = loop.runs;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 2000; ++i)
+        EXPECT_EQ(check_interrupt(), 0);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LE(loop.runs - before, int(ms / 4) + 2) << ms << " ms";
+
+    post_key(&log);
+    int16_t seen = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (!seen && std::chrono::steady_clock::now() < deadline)
+        seen = check_interrupt();
+    EXPECT_EQ(seen, 1);
+    ration_queue_looks(false);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include <chrono>
 #include <ostream>
 #include <vector>
 
@@ -88,7 +89,13 @@ int16_t pass_while_the_user_acts()
     QCoreApplication::postEvent(first, new QCloseEvent);
     QCoreApplication::postEvent(second_window->hwnd, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier));
     in_pass = format_state();
-    return format_poll() ? 0 : 1;
+    // A format looks for input once every few milliseconds: it gives way
+    // at the first poll that looks.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    int16_t interrupted = 0;
+    while (!interrupted && std::chrono::steady_clock::now() < deadline)
+        interrupted = format_poll();
+    return interrupted ? 0 : 1;
 }
 
 class InterruptedFormatTest : public ReaderTest {
