@@ -119,7 +119,8 @@ def run_one(program, display, home, kind, path, seconds):
         os.makedirs(os.path.join(home, sub), mode=0o700)
     open(env["ALSA_CONFIG_PATH"], "w").close()
     args = [program, os.path.join(TOP, "examples", "example.vrn") if kind == "midi" else path]
-    log = open(os.path.join(home, "program.log"), "w+")
+    # Messages may hold bytes of a damaged file that are no UTF-8.
+    log = open(os.path.join(home, "program.log"), "w+", errors="replace")
     p = subprocess.Popen(args, env=env, stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
     start = time.time()
     midi_steps = ["alt+f", "m", None, "Return"] if kind == "midi" else []
@@ -205,7 +206,7 @@ def main():
                 status, output = run_one(options.program, display, home, kind, path, options.seconds)
                 faults, messages = judge(kind, path, status, output)
                 results.append((kind, path, faults, messages))
-                with open(path + ".log", "w") as f:
+                with open(path + ".log", "w", errors="replace") as f:
                     f.write(output)
         finally:
             display.close()
