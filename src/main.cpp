@@ -9,11 +9,17 @@
 
 namespace {
 // Scenario runs drive the program as a user does and cannot see an alert's
-// level: an internal or fatal report ends the run at once, printed.
+// level: an internal or fatal report ends the run at once, printed. The
+// user's messages are printed too, so that a run can check what they say.
 void exit_on_internal_report(int16_t level, const char *message)
 {
-    if (level == 0 || level == 2)
+    if (level == 0)
         return;
+    if (level == 2) {
+        std::fprintf(stderr, "vorn: message: %s\n", message);
+        std::fflush(stderr);
+        return;
+    }
     std::fprintf(stderr, "vorn: internal report, level %d: %s\n", level, message);
     std::fflush(stderr);
     std::_Exit(70);

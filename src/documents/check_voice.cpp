@@ -178,9 +178,31 @@ bool clamp_index_fields(Node n, int16_t v)
     };
     switch (raw_kind(n)) {
     case NOTE:
-        clamp(xlgval(n) > 9, [&] { set_xlgval(n, 9); });
+        // Duration codes run from 0 (double whole) to 8 (128th); the heads,
+        // rests and flags are looked up by them.
+        clamp(xlgval(n) > 8, [&] { set_xlgval(n, 8); });
+        clamp(xnotehead(n) > 9, [&] { set_xnotehead(n, 0); });
         clamp(xtupl(n) == 0, [&] { set_xtupl(n, 1); });
         break;
+    case CLEF: clamp(xclef(n) > 11, [&] { set_xclef(n, 0); }); break;
+    // An annotation that replaces a note's element names it by its purpose
+    // and its ordinal from 1; without an ordinal it replaces nothing and
+    // stays a plain annotation.
+    // Drawing modes are normal, in white, and cleared, which only an
+    // annotation replacing an element can be.
+    case TPARAM:
+        clamp(xeocvar(n) != 0 && xeocord(n) == 0, [&] { set_xeocvar(n, 0); });
+        clamp(xdrawmode(n) > 2 || (xdrawmode(n) == 2 && xeocvar(n) == 0), [&] { set_xdrawmode(n, 0); });
+        clamp(xjustified(n) > 2, [&] { set_xjustified(n, 0); });
+        break;
+    case LINE:
+        clamp(xline_eocvar(n) != 0 && xline_ord(n) == 0, [&] { set_xline_eocvar(n, 0); });
+        clamp(xline_drawmode(n) > 2 || (xline_drawmode(n) == 2 && xline_eocvar(n) == 0),
+              [&] { set_xline_drawmode(n, 0); });
+        break;
+    // A voice's part is found in every context: one hidden in some of them
+    // leaves the voice without a part there.
+    case VINFO: clamp(raw_context(n) != 0, [&] { set_xcontext(n, 0); }); break;
     case SPACC:
         clamp(xnumspacc(n) > 15, [&] { set_xnumspacc(n, 15); });
         for (int i = 0; i < xspacc_count; ++i)
@@ -258,6 +280,24 @@ void check_voice_after_read(int16_t v)
         }
     }
     bool clamped = false;
+    // A text annotation is its head and its text, in one context: a head
+    // without its text goes, one whose text is in another context follows it.
+    for (Node n = head; n;) {
+        Node after = next(n);
+        if (raw_kind(n) == TPARAM && !(after && raw_kind(after) == TEXT)) {
+            removevc(n);
+            clamped = true;
+        } else if (raw_kind(n) == TPARAM && raw_context(after) != raw_context(n)) {
+            set_xcontext(n, raw_context(after));
+            clamped = true;
+        }
+        // Only a text can be continued in another style.
+        if (raw_kind(n) == TPARAM && xadjacent(n) && !(back(n) && raw_kind(back(n)) == TEXT)) {
+            set_xadjacent(n, 0);
+            clamped = true;
+        }
+        n = after;
+    }
     for (Node n = head; n; n = next(n))
         clamped = clamp_index_fields(n, v) || clamped;
     if (clamped)

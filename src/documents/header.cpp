@@ -326,7 +326,16 @@ int16_t do_io(void *block, int16_t size, int16_t direction, int32_t file, const 
     if (direction == FILE_TO_MEMORY) {
         if (header_byte_count >= header_length)
             return 1;
-        if (!report_oserr(FSRead(file, &count, bytes)))
+        const OSErr err = FSRead(file, &count, bytes);
+        if (err == eofErr) {
+            // A header cut short is the file's fault, not the program's: the
+            // code alone would not say so.
+            take_file_failure_words(err);
+            report_error(2, "Error in program.  OsErr = %hd  (The file ends early: it is damaged, or not a Vorn piece: %s)",
+                         err, document_spec.name);
+            return 0;
+        }
+        if (!report_oserr(err))
             return 0;
         reorder_bytes_for_Windows(bytes, layout, size, FILE_TO_MEMORY);
     } else if (direction == MEMORY_TO_FILE) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "engine/chain_walk.h"
@@ -38,6 +39,14 @@ void clear_slur_buffer()
 }
 
 namespace {
+
+// A control point of a curve between points far apart (a damaged file can
+// place notes at the ends of the page's range) can fall outside a page
+// coordinate: it is pinned to the range, never converted out of it.
+int16_t page_coordinate(double v)
+{
+    return int16_t(std::clamp(std::trunc(v), double(INT16_MIN), double(INT16_MAX)));
+}
 
 int16_t P(int16_t param, Node n) { return xval_int(param, n, nullptr); }
 
@@ -116,10 +125,10 @@ void slur_control_points(int16_t x1, int16_t y1, int16_t x2, int16_t y2, Node no
         h /= 2;
         a = std::min(2 * a, L / 2 - 10);
     }
-    *c1x = int16_t(std::trunc(x1 + a * c.cos - h * c.sin));
-    *c1y = int16_t(std::trunc(y1 + a * c.sin + h * c.cos));
-    *c2x = int16_t(std::trunc(x2 - a * c.cos - h * c.sin));
-    *c2y = int16_t(std::trunc(y2 - a * c.sin + h * c.cos));
+    *c1x = page_coordinate(x1 + a * c.cos - h * c.sin);
+    *c1y = page_coordinate(y1 + a * c.sin + h * c.cos);
+    *c2x = page_coordinate(x2 - a * c.cos - h * c.sin);
+    *c2y = page_coordinate(y2 - a * c.sin + h * c.cos);
 }
 
 void bend_apex(int16_t x1, int16_t y1, int16_t x2, int16_t y2, Node note, int side, int16_t *x, int16_t *y)
@@ -128,8 +137,8 @@ void bend_apex(int16_t x1, int16_t y1, int16_t x2, int16_t y2, Node note, int si
     int32_t h = P(PARAM_HEIGHT_TIE_PITCH_BEND, note);
     if (side == 1)
         h = -h;
-    *x = int16_t(std::trunc(x1 + (c.length / 2.0) * c.cos - h * c.sin));
-    *y = int16_t(std::trunc(y1 + (c.length / 2.0) * c.sin + h * c.cos));
+    *x = page_coordinate(x1 + (c.length / 2.0) * c.cos - h * c.sin);
+    *y = page_coordinate(y1 + (c.length / 2.0) * c.sin + h * c.cos);
 }
 
 void drawtie(int16_t x1, int16_t y, int16_t x2, Node n, Node cd, int16_t bend, int16_t dashed, int side, int16_t s)

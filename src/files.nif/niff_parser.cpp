@@ -360,6 +360,11 @@ RIFFIOSuccess NIFFIOParseForm(NIFFIOPParser parser, NIFFIOChunkContext *ctx)
         if (!RIFFIOChunkIsList(&child)) {
             RIFFIOError(module, "Form sub-chunk not a list");
             result = RIFFIO_FAIL;
+            // A chunk that is not even named is no chunk: what follows is
+            // not a form's items (a file of zeros would be walked eight
+            // bytes at a time).
+            if (!RIFFIOFOURCCIsValid(child.fccId))
+                break;
         } else if (!RIFFIOFOURCCIsValid(child.fccType)) {
             RIFFIOError(module, "Found invalid list type FOURCC, type <%s>", Code(child.fccType).text);
             result = RIFFIO_FAIL;

@@ -20,6 +20,11 @@ namespace {
 
 // An import reads the file in many small steps, each a round trip to the
 // system; the whole file read once and served from memory is far faster.
+// Only a file of a size a score has is held so: a larger one is read from
+// the disk in steps, so that what the import holds is bounded by what it
+// uses, not by what the file is.
+constexpr int32_t LARGEST_FILE_HELD = 16 << 20;
+
 struct ReadCopy {
     bool active = false;
     std::vector<uint8_t> bytes;
@@ -45,7 +50,7 @@ bool niff_read_whole_file()
     niff_forget_whole_file();
     int32_t size = 0, position = 0;
     if (niff_file_ref < 0 || GetEOF(niff_file_ref, &size) != noErr || GetFPos(niff_file_ref, &position) != noErr ||
-        SetFPos(niff_file_ref, fsFromStart, 0) != noErr || size < 0)
+        size < 0 || size > LARGEST_FILE_HELD || SetFPos(niff_file_ref, fsFromStart, 0) != noErr)
         return false;
     try {
         copy.bytes.resize(size_t(size));

@@ -12,6 +12,11 @@ struct MidiFileHeader {
 };
 // The header of the file being imported.
 MidiFileHeader midi_file_header();
+// The tracks the Import MIDI dialog offers: from 1 in a format-1 file (its
+// first track is the tempo map), else from 0, up to the last track, but no
+// higher than a track number the settings can hold.
+int16_t lowest_import_track(const MidiFileHeader &h);
+int16_t highest_import_track(const MidiFileHeader &h);
 
 // Reading starts on an open file (a toolbox reference) at offset 0 with the
 // whole file as budget; closing forgets it. Both may be called again.

@@ -324,7 +324,7 @@ void open_recimp_dialog(bool import)
         // dialog keeps the division two values shorter.
         s.division_offset = 2;
         s.smallest_division = int16_t(s.beat_unit + 2);
-        s.track = int16_t(std::max(0, midi_file_header().tracks - 1));
+        s.track = highest_import_track(midi_file_header());
     }
     metronome_setting_values(s.metronome, &s.beat_unit, &s.dotted);
     all_notes_off(NOTES_OFF_NOW);
@@ -436,7 +436,7 @@ bool accept_recimp_settings(uint32_t time, bool cancel, bool import)
     if (!cancel && import && dialog) {
         const MidiFileHeader h = midi_file_header();
         const int32_t track = get_long_item(dialog, TRACK, "track (out of range for your MIDI file)",
-                                            h.format == 1 ? 1 : 0, std::max(0, h.tracks - 1));
+                                            lowest_import_track(h), highest_import_track(h));
         if (track == NO_VALUE)
             return false;
         const int32_t first = get_long_item(dialog, FIRST_CHANNEL, "first MIDI channel", 1, 16);

@@ -200,6 +200,13 @@ bool read_midi_header()
     return true;
 }
 
+int16_t lowest_import_track(const MidiFileHeader &h) { return h.format == 1 ? 1 : 0; }
+
+int16_t highest_import_track(const MidiFileHeader &h)
+{
+    return int16_t(std::clamp(int32_t(h.tracks) - 1, 0, int32_t(INT16_MAX)));
+}
+
 uint32_t find_midi_track(int16_t n)
 {
     Reader &r = reader;

@@ -73,6 +73,7 @@ struct FileFailure {
     OSErr code = noErr;
     int error = 0;
     std::string path;
+    std::string words; // where the system has no words for it
 };
 FileFailure last_failure;
 
@@ -90,7 +91,13 @@ std::string path_of(int32_t refNum)
 
 OSErr failed(OSErr code, int error, const std::string &path)
 {
-    last_failure = {code, error, path};
+    last_failure = {code, error, path, {}};
+    return code;
+}
+
+OSErr failed_because(OSErr code, const char *words, const std::string &path)
+{
+    last_failure = {code, 0, path, words};
     return code;
 }
 
@@ -106,9 +113,9 @@ std::string take_file_failure_words(OSErr code)
 {
     FileFailure failure = last_failure;
     last_failure = {};
-    if (code == noErr || failure.code != code || failure.error == 0)
+    if (code == noErr || failure.code != code || (failure.error == 0 && failure.words.empty()))
         return {};
-    std::string words = std::strerror(failure.error);
+    std::string words = failure.error ? std::strerror(failure.error) : failure.words;
     return failure.path.empty() ? words : words + ": " + failure.path;
 }
 
@@ -138,9 +145,18 @@ OSErr FSpOpenDF(const FSSpec *file_spec, int8_t permission, int32_t *refNum)
     int flags = permission == fsRdPerm ? O_RDONLY : permission == fsWrPerm ? O_WRONLY : O_RDWR;
     if (opens_for_writing(flags) && file_faults.open_for_writing)
         return failed(ioErr, EACCES, file_spec->name);
-    int fd = ::open(file_spec->name, flags | O_CLOEXEC);
+    // Not blocking: a pipe with no writer would hold the open until one came.
+    int fd = ::open(file_spec->name, flags | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return failed(ioErr, errno, file_spec->name);
+    // A folder or a pipe opens, but reading it as a file fails in ways that
+    // tell a user nothing.
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return failed_because(ioErr, "Not a file (a folder, a pipe or a device)", file_spec->name);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     forget_failure();
     *refNum = fd;
     return noErr;
@@ -168,7 +184,7 @@ OSErr FSRead(int32_t refNum, int32_t *count, void *buffer)
             // The end of the file came first: callers that can rescue a
             // truncated file need to know that, and how much they got.
             *count = done;
-            return eofErr;
+            return failed_because(eofErr, "The file ends early", path_of(refNum));
         }
         done += int32_t(n);
     }

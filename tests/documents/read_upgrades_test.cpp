@@ -98,11 +98,12 @@ TEST_F(ReaderTest, UpgradesOfOldNotesLinesAndTexts)
     doc.voice("P", {
                        FileRecord(LINE).u16(2, 10).u16(4, -20).u16(12, 3),
                        FileRecord(TPARAM).u16(2, 7).u16(4, 9).bits(12, {{1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}, {2, 0}}),
+                       FileRecord(TEXT).text(2, "a", 22),
                        FileRecord(SMOVE).u16(2, -4),
                        note(0, 2, 3, 1), // value in the string bits; a triplet written as 3 with a dot
                    });
     ASSERT_EQ(open(doc), 1);
-    Node line = nth(0, 2), tparam = nth(0, 3), smove = nth(0, 4), n = nth(0, 5);
+    Node line = nth(0, 2), tparam = nth(0, 3), smove = nth(0, 5), n = nth(0, 6);
     EXPECT_EQ(xstartx(line), 100);
     EXPECT_EQ(xstarty(line), -200);
     EXPECT_EQ(xc1x(line), 30);

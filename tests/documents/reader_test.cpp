@@ -2,12 +2,18 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "documents/header.h"
 #include "documents/reader.h"
 #include "model/dynamics.h"
 #include "model/fields.h"
+#include "model/pool.h"
 #include "model/view_state.h"
+#include "support/first_page.h"
 #include "support/reader_fixture.h"
 
 namespace {
@@ -41,6 +47,39 @@ Node nth(int v, int i)
     while (i-- > 0 && n)
         n = next(n);
     return n;
+}
+
+// At each edge of each range of a field that later code indexes tables
+// with or follows as a link: the last legal value stays without a warning,
+// the first illegal one is repaired with it.
+struct Edge {
+    const char *field;
+    FileRecord (*record)(int value);
+    int (*read)(Node n);
+    int legal, illegal, repaired;
+};
+
+const std::vector<Edge> &index_field_edges()
+{
+    static const std::vector<Edge> edges = {
+        {"layer", [](int x) { return FileRecord(PRINT).u16(12, 50).u8(16, x); }, [](Node n) { return int(xlayer(n)); }, 7, 8, 0},
+        {"staff size high", [](int x) { return FileRecord(PRINT).u16(12, x); }, [](Node n) { return int(xstaffsize(n)); }, 255, 256, 50},
+        {"staff size low", [](int x) { return FileRecord(PRINT).u16(12, x); }, [](Node n) { return int(xstaffsize(n)); }, 1, 0, 50},
+        {"note value", [](int x) { return quarter(0, 60 * 256).bits(3, {{1, 0}, {1, 0}, {4, x}, {1, 0}, {1, 0}}); },
+         [](Node n) { return int(xlgval(n)); }, 8, 9, 8},
+        {"notehead", [](int x) { return quarter(0, 60 * 256).bits(9, {{4, x}, {2, 2}, {2, 0}}); },
+         [](Node n) { return int(xnotehead(n)); }, 8, 10, 0}, // 9 as a first note asks for a font
+        {"tuplet", [](int x) { return quarter(0, 60 * 256).u8(8, x); }, [](Node n) { return int(xtupl(n)); }, 1, 0, 1},
+        {"clef", [](int x) { return FileRecord(CLEF).u8(2, x).u16(6, -120).u16(8, 35); }, [](Node n) { return int(xclef(n)); }, 11, 12, 0},
+        {"accidental count", [](int x) { return FileRecord(SPACC).u8(2, x); }, [](Node n) { return int(xnumspacc(n)); }, 15, 16, 15},
+        {"accidental", [](int x) { return FileRecord(SPACC).u8(2, 1).u8(3, x); }, [](Node n) { return int(xspacc(n, 0)); }, 65, 66, 0},
+        {"MIDI bytes", [](int x) { return FileRecord(MIDI).u8(19, x); }, [](Node n) { return int(xmidibytes(n)); }, 12, 13, 12},
+        {"key count", [](int x) { return FileRecord(KEYSIG).u8(2, uint8_t(x)); }, [](Node n) { return int(xkeycnt(n)); }, 0, -1, 0},
+        {"system voice", [](int x) { return FileRecord(ENDSYST).u8(20, x); }, [](Node n) { return int(xsys_voice(n)); }, 63, 64, 0},
+        {"beats", [](int x) { return FileRecord(TIMESIG).u16(2, x).u16(4, 4); }, [](Node n) { return int(xbpm(n)); }, 1, 0, 4},
+        {"beat value", [](int x) { return FileRecord(TIMESIG).u16(2, 4).u16(4, x); }, [](Node n) { return int(xbeat(n)); }, 64, 128, 4},
+    };
+    return edges;
 }
 
 TEST_F(ReaderTest, SmallestDocumentGetsAnUnnamedPart)
@@ -229,34 +268,12 @@ TEST_F(ReaderTest, FieldsUsedAsIndicesAreBroughtIntoRange)
     EXPECT_EQ(xnumspacc(spacc), 15u);
     EXPECT_EQ(xspacc(spacc, 0), 0u);
     EXPECT_EQ(xspacc(spacc, 1), 65u);
-    EXPECT_EQ(xlgval(note), 9u);
+    EXPECT_EQ(xlgval(note), 8u);
     EXPECT_EQ(xtupl(note), 1u);
     EXPECT_EQ(xmidibytes(midi), 12u);
     EXPECT_EQ(xsys_voice(sys), 0u);
 
-    // At each edge of each range: the last legal value stays without a
-    // warning, the first illegal one is repaired with it.
-    struct Edge {
-        const char *field;
-        FileRecord (*record)(int value);
-        int (*read)(Node n);
-        int legal, illegal, repaired;
-    } edges[] = {
-        {"layer", [](int x) { return FileRecord(PRINT).u16(12, 50).u8(16, x); }, [](Node n) { return int(xlayer(n)); }, 7, 8, 0},
-        {"staff size high", [](int x) { return FileRecord(PRINT).u16(12, x); }, [](Node n) { return int(xstaffsize(n)); }, 255, 256, 50},
-        {"staff size low", [](int x) { return FileRecord(PRINT).u16(12, x); }, [](Node n) { return int(xstaffsize(n)); }, 1, 0, 50},
-        {"note value", [](int x) { return quarter(0, 60 * 256).bits(3, {{1, 0}, {1, 0}, {4, x}, {1, 0}, {1, 0}}); },
-         [](Node n) { return int(xlgval(n)); }, 9, 10, 9},
-        {"tuplet", [](int x) { return quarter(0, 60 * 256).u8(8, x); }, [](Node n) { return int(xtupl(n)); }, 1, 0, 1},
-        {"accidental count", [](int x) { return FileRecord(SPACC).u8(2, x); }, [](Node n) { return int(xnumspacc(n)); }, 15, 16, 15},
-        {"accidental", [](int x) { return FileRecord(SPACC).u8(2, 1).u8(3, x); }, [](Node n) { return int(xspacc(n, 0)); }, 65, 66, 0},
-        {"MIDI bytes", [](int x) { return FileRecord(MIDI).u8(19, x); }, [](Node n) { return int(xmidibytes(n)); }, 12, 13, 12},
-        {"key count", [](int x) { return FileRecord(KEYSIG).u8(2, uint8_t(x)); }, [](Node n) { return int(xkeycnt(n)); }, 0, -1, 0},
-        {"system voice", [](int x) { return FileRecord(ENDSYST).u8(20, x); }, [](Node n) { return int(xsys_voice(n)); }, 63, 64, 0},
-        {"beats", [](int x) { return FileRecord(TIMESIG).u16(2, x).u16(4, 4); }, [](Node n) { return int(xbpm(n)); }, 1, 0, 4},
-        {"beat value", [](int x) { return FileRecord(TIMESIG).u16(2, 4).u16(4, x); }, [](Node n) { return int(xbeat(n)); }, 64, 128, 4},
-    };
-    for (const Edge &e : edges)
+    for (const Edge &e : index_field_edges())
         for (bool legal : {true, false}) {
             reports.reports.clear();
             DocumentBytes one;
@@ -363,4 +380,113 @@ TEST_F(ReaderTest, RecomputedPlaybackComesFromTheNotation)
             }
         }
     }
+}
+
+namespace {
+
+// A document with one voice whose staff, clef, key and time are those of a
+// new piece, two notes, the records under test, two more notes and a bar.
+DocumentBytes one_staff_with(std::initializer_list<FileRecord> inside, FileRecord info = part_info("P"))
+{
+    header_defaults();
+    FileHeader header;
+    for (int offset = 0; offset < 68; offset += 2)
+        if (offset < OPT_REAL_14 || offset >= OPT_REAL_14 + 4)
+            header.option(0, offset, option_word(1, offset));
+    header.option_real(0, OPT_REAL_14, option_real(1, OPT_REAL_14));
+    DocumentBytes doc(header);
+    doc.add(voice_start()).add(info);
+    for (const FileRecord &r : {FileRecord(PRINT).u16(2, 0).u8(10, 5).u16(12, 50),
+                                FileRecord(CLEF).u8(2, 0).u16(6, -120).u16(8, 35), FileRecord(KEYSIG),
+                                FileRecord(TIMESIG).u16(2, 4).u16(4, 4).u16(6, 500), quarter(0, 60 * 256),
+                                quarter(1, 62 * 256)})
+        doc.add(r);
+    for (const FileRecord &r : inside)
+        doc.add(r);
+    doc.add(quarter(2, 64 * 256)).add(quarter(3, 65 * 256));
+    doc.add(FileRecord(BAR).u8(3, 1).bits(7, {{1, 1}, {1, 0}, {1, 0}, {1, 0}, {4, 0}}).u16(16, 1));
+    return doc.add(voice_end());
+}
+
+void give_back_piece()
+{
+    for (Node &n : piece_start) {
+        if (n)
+            destroy_Orlan_list(n);
+        n = NIL;
+    }
+    voice_count = 0;
+}
+
+} // namespace
+
+// Whatever a damaged file holds in a field that the formatter, the drawing
+// or the selection takes as a table index or a link, the reader repairs it
+// or refuses the file, and the first page then formats and draws with
+// messages only: an internal-error alert is for the program's own faults.
+TEST_F(ReaderTest, DamagedFieldsAreRepairedBeforeTheFirstPage)
+{
+    struct Row {
+        std::string what;
+        DocumentBytes doc;
+    };
+    std::vector<Row> rows;
+    for (const Edge &e : index_field_edges())
+        rows.push_back({e.field, one_staff_with({e.record(e.illegal)})});
+    rows.push_back({"clef 129", one_staff_with({FileRecord(CLEF).u8(2, 129).u16(6, -120).u16(8, 35)})});
+    rows.push_back({"part seen in another context only", one_staff_with({}, part_info("P").u8(1, 5))});
+    rows.push_back({"part after the notes", one_staff_with({part_info("Late")}, FileRecord(NA))});
+    rows.push_back({"voice start inside the voice", one_staff_with({voice_start()})});
+    rows.push_back({"graphic element inside the voice", one_staff_with({FileRecord(GE_CHAR)})});
+    for (const Row &row : rows)
+        for (bool repair : {false, true}) {
+            SCOPED_TRACE(row.what + (repair ? " (repair)" : ""));
+            reports.reports.clear();
+            if (open(row.doc, repair)) {
+                EXPECT_EQ(format_and_draw_first_page(), 1);
+                free_first_page();
+            } else {
+                EXPECT_FALSE(reports.reports.empty()) << "refused without a message";
+            }
+            for (const Report &r : reports.reports)
+                EXPECT_EQ(r.level, 2) << r.message;
+            give_back_piece();
+        }
+}
+
+// A file error says what is wrong with the file, as a full disk does: a
+// file cut inside its header, or empty, ends early; a folder or a pipe by a
+// document's name is not a file.
+TEST_F(ReaderTest, FileErrorsNameTheirCause)
+{
+    const std::vector<uint8_t> header = header_file_bytes(FileHeader());
+    for (size_t cut : {size_t(0), size_t(1), size_t(2), size_t(7), header.size() / 2, header.size() - 1}) {
+        SCOPED_TRACE(cut);
+        reports.reports.clear();
+        DocumentBytes doc;
+        doc.bytes().assign(header.begin(), header.begin() + long(cut));
+        EXPECT_EQ(open(doc), 0);
+        ASSERT_EQ(reports.reports.size(), 1u);
+        EXPECT_EQ(reports.reports[0].level, 2);
+        EXPECT_NE(reports.reports[0].message.find(
+                      "Error in program.  OsErr = -39  (The file ends early: it is damaged, or not a Vorn piece: "),
+                  std::string::npos)
+            << reports.reports[0].message;
+    }
+
+    const std::string folder = testing::TempDir() + "folder-" + std::to_string(getpid()) + ".vrn";
+    const std::string pipe = testing::TempDir() + "pipe-" + std::to_string(getpid()) + ".vrn";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    for (const std::string &path : {folder, pipe}) {
+        SCOPED_TRACE(path);
+        reports.reports.clear();
+        std::strncpy(document_spec.name, path.c_str(), sizeof document_spec.name - 1);
+        EXPECT_EQ(readvorn(nullptr), 0);
+        ASSERT_EQ(reports.reports.size(), 1u);
+        EXPECT_EQ(reports.reports[0].message,
+                  "Error in program.  OsErr = -36  (Not a file (a folder, a pipe or a device): " + path + ")");
+    }
+    ::rmdir(folder.c_str());
+    ::unlink(pipe.c_str());
 }

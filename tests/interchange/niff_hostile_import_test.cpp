@@ -11,6 +11,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "documents/header.h"
 #include "documents/piece_lifecycle.h"
 #include "files.nif/niffio_writer.h"
@@ -251,6 +254,46 @@ TEST_F(NiffHostileTest, AFileCutAtEveryByteIsRefusedOrKeptWithAMessage)
         for (const Report &r : reports.reports)
             told = told || r.level == 2;
         EXPECT_TRUE(told) << "cut at " << size << " of " << whole.size() << " (import " << result << ")";
+    }
+}
+
+// A file whose form claims 1 GB: as a small file that says so, and as a
+// sparse file of that size that holds nothing. Each is refused with a
+// message, and what the import holds stays bounded by what it uses, not by
+// what the file or its header claims.
+TEST_F(NiffHostileTest, AClaimedGigabyteIsNeverHeldInMemory)
+{
+    constexpr uint32_t gigabyte = 1u << 30;
+    for (bool sparse : {false, true}) {
+        SCOPED_TRACE(sparse ? "sparse file of 1 GB" : "small file claiming 1 GB");
+        std::vector<uint8_t> bytes = {'R', 'I', 'F', 'X', 0x40, 0, 0, 0, 'N', 'I', 'F', 'F'};
+        write_niff_file(bytes);
+        if (sparse) {
+            ASSERT_EQ(::truncate(niff_file_spec.name, off_t(gigabyte) + 8), 0);
+        }
+        reports.reports.clear();
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        read_header(NO_FILE);
+        niff_read_hit_end = false;
+        ASSERT_EQ(FSpOpenDF(&niff_file_spec, fsRdPerm, &niff_file_ref), noErr);
+        EXPECT_EQ(read_niff_file(), 0);
+        FSClose(niff_file_ref);
+        niff_file_ref = -1;
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "kilobytes more at the peak";
+        ASSERT_FALSE(reports.reports.empty());
+        EXPECT_EQ(reports.reports.back().level, 2);
+        EXPECT_NE(reports.reports.back().message.find("This NIFF file is damaged"), std::string::npos)
+            << reports.reports.back().message;
+        for (Node &n : piece_start) {
+            if (n)
+                destroy_Orlan_list(n);
+            n = NIL;
+        }
+        voice_count = 0;
+        std::remove(niff_file_spec.name);
     }
 }
 

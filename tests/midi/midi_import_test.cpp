@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -72,7 +73,11 @@ protected:
     // (then OK); what the dialog offered is kept.
     int16_t import(const char *name, const std::function<void(DialogDriver &)> &steps = {})
     {
-        chosen_file = midi_data_file(name);
+        return import_path(midi_data_file(name), steps);
+    }
+    int16_t import_path(const std::string &path, const std::function<void(DialogDriver &)> &steps = {})
+    {
+        chosen_file = path;
         DialogDriver driver;
         driver.then([this] {
             offered_track = DialogDriver::text(TRACK);
@@ -133,6 +138,58 @@ TEST_F(MidiImport, FormatOneFileTracksChannelsAndKeys)
         EXPECT_EQ(offered_track, "2");
         EXPECT_EQ(offered_metronome, 3);
         EXPECT_EQ(entries, c.expected);
+    }
+}
+
+namespace {
+
+// A file of `tracks` tracks, every one there: each empty but the one at
+// `with_note`, which holds a quarter note. One track makes a format-0 file.
+std::string file_of_tracks(int tracks, int with_note)
+{
+    auto word = [](std::string &s, uint32_t v, int n) {
+        for (int i = n - 1; i >= 0; --i)
+            s += char((v >> (8 * i)) & 0xFF);
+    };
+    std::string bytes = "MThd";
+    word(bytes, 6, 4);
+    word(bytes, tracks == 1 ? 0 : 1, 2);
+    word(bytes, uint32_t(tracks), 2);
+    word(bytes, 480, 2);
+    const std::string empty("\x00\xFF\x2F\x00", 4);
+    const std::string note("\x00\x90\x3C\x40\x83\x60\x80\x3C\x40\x00\xFF\x2F\x00", 13);
+    for (int t = 0; t < tracks; ++t) {
+        const std::string &events = t == with_note ? note : empty;
+        bytes += "MTrk";
+        word(bytes, uint32_t(events.size()), 4);
+        bytes += events;
+    }
+    const std::string path = testing::TempDir() + "tracks-" + std::to_string(tracks) + ".mid";
+    std::FILE *f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    return path;
+}
+
+} // namespace
+
+// The track the dialog offers is one it takes: the last one, or the last one
+// a track number can name when a file declares more.
+TEST_F(MidiImport, TheOfferedTrackIsOneTheDialogTakes)
+{
+    const struct {
+        int tracks;
+        const char *offered;
+    } cases[] = {{1, "0"}, {2, "1"}, {32767, "32766"}, {57601, "32767"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tracks);
+        entries.clear();
+        record_settings = RecordSettings{};
+        const std::string path = file_of_tracks(c.tracks, std::atoi(c.offered));
+        EXPECT_NE(import_path(path), 0);
+        EXPECT_EQ(offered_track, c.offered);
+        EXPECT_FALSE(entries.empty()) << "the offered track's note";
+        std::remove(path.c_str());
     }
 }
 
