@@ -18,7 +18,6 @@ using Clock = std::chrono::steady_clock;
 // (thousands a page). While polls are rationed the queue is asked on the
 // first poll and then at most once an interval: input waiting still
 // interrupts within it, far below what a typist notices.
-constexpr Clock::duration look_interval = std::chrono::milliseconds(4);
 bool rationed = false;
 Clock::time_point next_look;
 } // namespace
@@ -48,7 +47,7 @@ int16_t check_interrupt()
         const Clock::time_point now = Clock::now();
         if (now < next_look)
             return 0;
-        next_look = now + look_interval;
+        next_look = now + queue_look_interval;
     }
     // The toolbox holds the waiting input back until the event loop asks
     // for events again, once the interrupted operation has returned.

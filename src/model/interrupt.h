@@ -2,6 +2,7 @@
 // The user-interrupt poll of long operations (formatting, playback
 // preparation). Between polls the operation owns the program; the poll
 // keeps idle work going and tells whether the user asked for attention.
+#include <chrono>
 #include <cstdint>
 
 extern int16_t interrupt_off; // while set, check_interrupt never reports an interrupt
@@ -14,6 +15,8 @@ int16_t check_interrupt();
 // system's queue and later ones only once every few milliseconds; idle work
 // and played MIDI input are seen at every poll.
 void ration_queue_looks(bool on);
+// How long a rationed poll may go without asking the queue.
+constexpr std::chrono::milliseconds queue_look_interval{4};
 void disable_interrupt();
 void enable_interrupt();
 int16_t interrupt_disabled();

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 
+#include <thread>
 #include <vector>
 
 #include "documents/header.h"
@@ -62,9 +63,13 @@ int16_t recording_pass()
            staff_data[first_pstaff].ymid, first_pstaff, 0, 5, 0, 0, 0, 0, 0, 0, 0,
            GP_STAFF_LINES, NIL);
     seen.push_back(s);
-    if (int(seen.size()) == interrupt_at_system && key_target)
+    if (int(seen.size()) == interrupt_at_system && key_target) {
         QCoreApplication::postEvent(key_target,
                                     new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier));
+        // A format asks the queue at most once an interval: past it, the
+        // next poll sees the key.
+        std::this_thread::sleep_for(queue_look_interval + std::chrono::milliseconds(1));
+    }
     return 1;
 }
 

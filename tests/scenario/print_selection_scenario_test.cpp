@@ -212,16 +212,14 @@ TEST(PrintSelectionScenario, RealDialogOffersSelectionAndWritesTheEps)
         return differing_pixels(blink, now, measure) > 150 && differing_pixels(other_blink, now, measure) > 150;
     };
     ASSERT_TRUE(desktop.keys("2 l"));
-    // Without sound output the first note played says once that nothing
-    // can be heard; answered, the note is typed again.
+    ASSERT_TRUE(desktop.wait_until(entered, 30000)) << "a note typed after the EPS was not entered\n" << errors();
+    // Without sound output the first note played says once, when it is in,
+    // that nothing can be heard.
     Window no_sound = 0;
-    desktop.wait_until([&] { return entered() || (no_sound = desktop.window_titled("Vorn")) != 0; }, 30000);
-    if (no_sound && !entered()) {
+    if (desktop.wait_until([&] { return (no_sound = desktop.window_titled("Vorn")) != 0; }, 5000)) {
         ASSERT_TRUE(desktop.keys("Return"));
         desktop.wait_until([&] { return !desktop.viewable(no_sound); }, 15000);
-        ASSERT_TRUE(desktop.keys("l"));
     }
-    ASSERT_TRUE(desktop.wait_until(entered, 30000)) << "a note typed after the EPS was not entered\n" << errors();
 
     // The File menu is whole again: Save As... opens its dialog.
     Window save_as = 0;
