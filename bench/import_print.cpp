@@ -45,6 +45,7 @@
 #include <benchmark/benchmark.h>
 
 #include "offscreen_app.h"
+#include "support/user_job.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -65,17 +66,12 @@
 
 namespace {
 
-constexpr int TRACKS = 4, DIVISION = 480;
+using namespace user_job;
+
+constexpr int TRACKS = 4;
 // The New Piece form takes at most 900 measures: 100 pages of 9.
 constexpr int MEASURES_PER_SYSTEM = 3, SYSTEMS_PER_PAGE = 3;
 constexpr int MEASURES_PER_PAGE = MEASURES_PER_SYSTEM * SYSTEMS_PER_PAGE;
-
-using Clock = std::chrono::steady_clock;
-
-double ms_since(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 // The processor time of the process: on a busy machine the wall time of a
 // pinned run also holds what others ran on its core.
@@ -88,26 +84,6 @@ double processor_ms()
 
 // --- the generated file ---
 
-struct NoteEvent {
-    int tick, on, key; // offs sort before ons at the same tick
-    bool operator<(const NoteEvent &o) const
-    {
-        return tick != o.tick ? tick < o.tick : on != o.on ? on < o.on : key < o.key;
-    }
-};
-
-void put_number(std::vector<uint8_t> &out, uint32_t value)
-{
-    uint8_t bytes[5];
-    int n = 0;
-    do {
-        bytes[n++] = uint8_t(value & 0x7F);
-        value >>= 7;
-    } while (value);
-    while (n--)
-        out.push_back(uint8_t(bytes[n] | (n ? 0x80 : 0)));
-}
-
 // Per track, what a measure plays: sixteenth runs up and down high, chords
 // of three in eighths and of two in quarters, and low sixteenths then
 // eighths. Each track has its own number of notes to a measure (16, 24, 8,
@@ -115,10 +91,7 @@ void put_number(std::vector<uint8_t> &out, uint32_t value)
 void add_measure(std::vector<NoteEvent> &events, int track, int measure)
 {
     const int start = measure * 4 * DIVISION;
-    auto note = [&](int at, int length, int key) {
-        events.push_back({start + at, 1, key});
-        events.push_back({start + at + length, 0, key});
-    };
+    auto note = [&](int at, int length, int key) { add_note(events, start + at, length, key); };
     const int sixteenth = DIVISION / 4, eighth = DIVISION / 2;
     static const int run[16] = {0, 2, 4, 5, 7, 9, 11, 12, 14, 12, 11, 9, 7, 5, 4, 2};
     switch (track) {
@@ -152,145 +125,16 @@ int track_notes(int track, int measures)
     return per_measure[track] * measures;
 }
 
-// A format-1 file of the given number of measures of 4/4: the tempo track
-// (tempo and meter, which the Import MIDI dialog does not offer) and four
-// tracks of music, numbered 1 to 4 as the dialog's track field takes them.
-std::vector<uint8_t> job_midi_file(int measures)
-{
-    std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, TRACKS + 1, DIVISION >> 8, DIVISION & 0xFF};
-    for (int t = -1; t < TRACKS; ++t) {
-        std::vector<NoteEvent> events;
-        for (int m = 0; t >= 0 && m < measures; ++m)
-            add_measure(events, t, m);
-        std::sort(events.begin(), events.end());
-        std::vector<uint8_t> track;
-        if (t < 0)
-            track.insert(track.end(), {0x00, 0xFF, 0x51, 3, 0x07, 0xA1, 0x20, 0x00, 0xFF, 0x58, 4, 4, 2, 24, 8});
-        int now = 0;
-        for (const NoteEvent &e : events) {
-            put_number(track, uint32_t(e.tick - now));
-            now = e.tick;
-            track.insert(track.end(), {uint8_t((e.on ? 0x90 : 0x80) | t), uint8_t(e.key), uint8_t(e.on ? 80 : 0)});
-        }
-        track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
-        const uint32_t n = uint32_t(track.size());
-        file.insert(file.end(), {'M', 'T', 'r', 'k', uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
-        file.insert(file.end(), track.begin(), track.end());
-    }
-    return file;
-}
-
 bool write_job_midi(const std::string &path, int pages)
 {
-    const std::vector<uint8_t> bytes = job_midi_file(pages * MEASURES_PER_PAGE);
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(out);
+    std::vector<std::vector<NoteEvent>> tracks(TRACKS);
+    for (int t = 0; t < TRACKS; ++t)
+        for (int m = 0; m < pages * MEASURES_PER_PAGE; ++m)
+            add_measure(tracks[size_t(t)], t, m);
+    return write_file(path, midi_file(std::move(tracks)));
 }
 
 // --- the job ---
-
-std::string chosen_file;
-int highest_report = 0;
-
-bool answer_file_dialog(const SFDialogRequest &, char *path, size_t size)
-{
-    std::snprintf(path, size, "%s", chosen_file.c_str());
-    return true;
-}
-
-// What the user does in the dialogs a command opens: each step acts when
-// the dialog in front is the one it is for (true), once a modal loop
-// waits; with none left, a dialog or alert is given its first button (OK)
-// and Import MIDI's settings are accepted as offered. A dialog that keeps
-// refusing its answer, or a step that never finds its dialog, ends in
-// Cancel, so that the job fails rather than hangs.
-std::deque<std::function<bool()>> dialog_steps;
-int answers_given = 0;
-constexpr int MOST_ANSWERS = 200;
-
-void hit(int16_t item)
-{
-    modal_state.hit = item;
-    modal_state.alertHit = item;
-}
-
-template <typename Widget> Widget *front_item(int16_t number)
-{
-    DialogWindow *front = front_dialog_window();
-    return front ? qobject_cast<Widget *>(front->item(number)) : nullptr;
-}
-
-void cancel_front()
-{
-    if (recimp_dialog())
-        accept_recimp_settings(0, true, true);
-    else
-        hit(2);
-}
-
-void answer_dialogs()
-{
-    if (!dialog_steps.empty()) {
-        if (dialog_steps.front()()) {
-            dialog_steps.pop_front();
-            answers_given = 0;
-        } else if (++answers_given > MOST_ANSWERS) {
-            dialog_steps.clear();
-            cancel_front();
-        }
-    } else if (++answers_given > MOST_ANSWERS) {
-        cancel_front();
-    } else if (recimp_dialog()) {
-        accept_recimp_settings(0, false, true);
-    } else {
-        hit(1);
-    }
-}
-
-Node first_note(int voice)
-{
-    Node n = piece_start[voice];
-    while (n && kind(n) != NOTE)
-        n = next(n);
-    return n;
-}
-
-// Parts and Voices > New Part..., named, on two staves, then OK: the piece's
-// third and fourth staves.
-bool add_two_staff_part()
-{
-    enum : int16_t { PV_OK = 1, PV_NEW_PART = 5, LD_OK = 1, LD_LIST = 4, LD_NAME = 5, TWO_STAVES = 2 };
-    insertion_point = first_note(0);
-    bool named = false;
-    dialog_steps = {[] { return front_item<QAbstractButton>(PV_NEW_PART) && (hit(PV_NEW_PART), true); },
-                    [] {
-                        QLineEdit *name = front_item<QLineEdit>(LD_NAME);
-                        QComboBox *staves = front_item<QComboBox>(LD_LIST);
-                        if (!name || !staves)
-                            return false;
-                        name->setText("Lower");
-                        staves->setCurrentIndex(TWO_STAVES - 1);
-                        hit(LD_OK);
-                        return true;
-                    },
-                    [&] { return front_item<QAbstractButton>(PV_NEW_PART) && (named = true, hit(PV_OK), true); }};
-    parts_and_voices_dialog();
-    dialog_steps.clear();
-    return named && voice_count == TRACKS;
-}
-
-// Import MIDI's dialog in front: its track field typed in, then Return.
-bool choose_import_track(int track)
-{
-    enum : int16_t { TRACK_FIELD = 25 };
-    DialogWindow *window = recimp_dialog() ? dialog_window_of(recimp_dialog()) : nullptr;
-    QLineEdit *field = window ? qobject_cast<QLineEdit *>(window->item(TRACK_FIELD)) : nullptr;
-    if (!field)
-        return false;
-    field->setText(QString::number(track));
-    return accept_recimp_settings(0, false, true);
-}
 
 // The notes of a voice as they were played, a chord's each: a played note
 // split across a beat or bar line is tied on into its last piece, which
@@ -304,75 +148,13 @@ int struck_notes(int voice)
     return count;
 }
 
-int note_report(int16_t level, const char *message)
-{
-    if (level >= 2) // an alert the user would see, or worse
-        std::fprintf(stderr, "report %d: %s\n", level, message);
-    highest_report = std::max<int>(highest_report, level);
-    return 1;
-}
-
-// The program's start as vorn makes it, up to its event loop: the frame,
-// the settings file (a fresh one, named on the command line as a user may),
-// MIDI, the piano window and the start-up alerts, which are answered.
-bool start_program()
-{
-    static bool started = false;
-    if (started)
-        return true;
-    offscreen_app(); // the program's heap, then its toolkit
-    QApplication::setApplicationName("Vorn");
-    QApplication::setQuitOnLastWindowClosed(false);
-    const std::string pid = std::to_string(QCoreApplication::applicationPid());
-    static std::string name = "vorn", settings = (std::filesystem::temp_directory_path() / ("vorn-bench-" + pid + ".ini")).string();
-    static char *argv[] = {name.data(), settings.data(), nullptr};
-    std::filesystem::remove(settings);
-    single_instance_set_name(("vorn-bench-" + pid).c_str());
-    // The program's folder here is the build's: the fonts are the source tree's.
-    static const std::string fonts = (source_folder() + "/fonts").toStdString();
-    static const char *const folders[] = {fonts.c_str()};
-    set_font_folders(folders, 1);
-    report_error_sink = note_report;
-    modal_idle_hook = answer_dialogs;
-    sf_dialog_runner = answer_file_dialog;
-    if (start_frame(2, argv) >= 0)
-        return false;
-    start_shell();
-    report_error_sink = note_report;
-    modal_idle_hook = answer_dialogs;
-    sf_dialog_runner = answer_file_dialog;
-    std::filesystem::remove(settings);
-    started = true;
-    return true;
-}
-
-// What the New Piece form asks for: a grand staff of that many measures
-// of 4/4, so many to a system and to a page.
-void new_piece_request(int measures)
-{
-    measure_request.count = int16_t(measures);
-    measure_request.beats = 4;
-    measure_request.beat_value = 4;
-    measure_request.per_system = MEASURES_PER_SYSTEM;
-    measure_request.per_page = SYSTEMS_PER_PAGE;
-    measure_request.grand_staff = 1;
-}
-
-bool open_untitled_piece()
-{
-    std::snprintf(document_spec.name, sizeof document_spec.name, "%s", UNTITLED_NAME);
-    document_spec.vRefNum = int32_t(TickCount());
-    document_spec.parID = 0;
-    return open_view(1) && voice_count == 2;
-}
-
 // A piece longer than New Piece makes (900 measures at most) gets the rest
 // from Insert Measures at its last note, on new systems and pages, as many
 // times as it takes.
 bool open_long_piece(int measures)
 {
     constexpr int MOST = 900;
-    new_piece_request(std::min(measures, MOST));
+    new_piece_request(std::min(measures, MOST), MEASURES_PER_SYSTEM, SYSTEMS_PER_PAGE);
     if (!open_untitled_piece())
         return false;
     for (int left = measures - MOST; left > 0; left -= MOST) {
@@ -406,8 +188,8 @@ struct Phases {
 const char *run_job(const std::string &midi, const std::string &pdf, int measures, Phases *phases)
 {
     Clock::time_point t = Clock::now();
-    answers_given = 0;
-    new_piece_request(measures);
+    restart_answers();
+    new_piece_request(measures, MEASURES_PER_SYSTEM, SYSTEMS_PER_PAGE);
     // An untitled piece prints, without a printer, to "New Piece.pdf" in
     // the working folder: the job runs in the PDF's folder.
     const std::filesystem::path wanted = std::filesystem::absolute(pdf);
@@ -419,18 +201,10 @@ const char *run_job(const std::string &midi, const std::string &pdf, int measure
     phases->new_piece += ms_since(t);
 
     t = Clock::now();
-    chosen_file = midi;
-    for (int track = 0; track < TRACKS; ++track) {
-        insertion_point = first_note(track);
-        // The dialog offers the file's last track: the user types the one
-        // for this staff and presses Return.
-        dialog_steps = {[track] { return choose_import_track(track + 1); }};
-        const bool imported = insertion_point && import_midi_file() && dialog_steps.empty();
-        dialog_steps.clear();
-        if (!imported)
-            return "Import MIDI";
-        mark_piece_changed(true);
-    }
+    // The dialog offers the file's last track: the user types the one for
+    // each staff and presses Return.
+    if (!import_each_track(midi, TRACKS))
+        return "Import MIDI";
     phases->import += ms_since(t);
     for (int track = 0; track < TRACKS; ++track)
         if (struck_notes(track) != track_notes(track, measures)) {

@@ -42,6 +42,7 @@
 #include <benchmark/benchmark.h>
 
 #include "offscreen_app.h"
+#include "support/user_job.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -62,44 +63,19 @@
 
 namespace {
 
-constexpr int TRACKS = 4, DIVISION = 480;
+using namespace user_job;
+
+constexpr int TRACKS = 4;
 constexpr int MEASURES_PER_SYSTEM = 3, SYSTEMS_PER_PAGE = 3, PAGES = 30;
 constexpr int SHOWN_PAGE = 15;
 
-using Clock = std::chrono::steady_clock;
-
-// --- the piece: a four-track file, each track runs and chords ---
-
-struct NoteEvent {
-    int tick, on, key;
-    bool operator<(const NoteEvent &o) const
-    {
-        return tick != o.tick ? tick < o.tick : on != o.on ? on < o.on : key < o.key;
-    }
-};
-
-void put_number(std::vector<uint8_t> &out, uint32_t value)
-{
-    uint8_t bytes[5];
-    int n = 0;
-    do {
-        bytes[n++] = uint8_t(value & 0x7F);
-        value >>= 7;
-    } while (value);
-    while (n--)
-        out.push_back(uint8_t(bytes[n] | (n ? 0x80 : 0)));
-}
-
-// Whichever staff a track lands on, its measures are dense: a run of eight
-// sixteenths, then four eighth-note chords of three.
+// Each track's measures are dense: a run of eight sixteenths, then four
+// eighth-note chords of three.
 void add_measure(std::vector<NoteEvent> &events, int track, int measure)
 {
     const int start = measure * 4 * DIVISION, sixteenth = DIVISION / 4, eighth = DIVISION / 2;
     const int base = 72 - 12 * track;
-    auto note = [&](int at, int length, int key) {
-        events.push_back({start + at, 1, key});
-        events.push_back({start + at + length, 0, key});
-    };
+    auto note = [&](int at, int length, int key) { add_note(events, start + at, length, key); };
     static const int run[8] = {0, 2, 4, 5, 7, 9, 11, 12};
     for (int i = 0; i < 8; ++i)
         note(i * sixteenth, sixteenth, base + run[(i + measure) % 8]);
@@ -110,157 +86,29 @@ void add_measure(std::vector<NoteEvent> &events, int track, int measure)
 
 std::vector<uint8_t> piece_file(int measures)
 {
-    std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, TRACKS, DIVISION >> 8, DIVISION & 0xFF};
-    for (int t = 0; t < TRACKS; ++t) {
-        std::vector<NoteEvent> events;
+    std::vector<std::vector<NoteEvent>> tracks(TRACKS);
+    for (int t = 0; t < TRACKS; ++t)
         for (int m = 0; m < measures; ++m)
-            add_measure(events, t, m);
-        std::sort(events.begin(), events.end());
-        std::vector<uint8_t> track;
-        if (t == 0)
-            track.insert(track.end(), {0x00, 0xFF, 0x51, 3, 0x07, 0xA1, 0x20, 0x00, 0xFF, 0x58, 4, 4, 2, 24, 8});
-        int now = 0;
-        for (const NoteEvent &e : events) {
-            put_number(track, uint32_t(e.tick - now));
-            now = e.tick;
-            track.insert(track.end(), {uint8_t((e.on ? 0x90 : 0x80) | t), uint8_t(e.key), uint8_t(e.on ? 80 : 0)});
-        }
-        track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
-        const uint32_t n = uint32_t(track.size());
-        file.insert(file.end(), {'M', 'T', 'r', 'k', uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
-        file.insert(file.end(), track.begin(), track.end());
-    }
-    return file;
-}
-
-// --- the program and the dialogs the set-up meets ---
-
-std::string chosen_file;
-int highest_report = 0;
-std::deque<std::function<bool()>> dialog_steps;
-
-bool answer_file_dialog(const SFDialogRequest &, char *path, size_t size)
-{
-    std::snprintf(path, size, "%s", chosen_file.c_str());
-    return true;
-}
-
-void hit(int16_t item)
-{
-    modal_state.hit = item;
-    modal_state.alertHit = item;
-}
-
-template <typename Widget> Widget *front_item(int16_t number)
-{
-    DialogWindow *front = front_dialog_window();
-    return front ? qobject_cast<Widget *>(front->item(number)) : nullptr;
-}
-
-void answer_dialogs()
-{
-    if (!dialog_steps.empty()) {
-        if (dialog_steps.front()())
-            dialog_steps.pop_front();
-    } else if (recimp_dialog()) {
-        accept_recimp_settings(0, false, true);
-    } else {
-        hit(1);
-    }
-}
-
-int note_report(int16_t level, const char *message)
-{
-    if (level > 2)
-        std::fprintf(stderr, "report %d: %s\n", level, message);
-    highest_report = std::max<int>(highest_report, level);
-    return 1;
-}
-
-int16_t ignore_events(LibGlobals *, int16_t) { return 0; }
-
-bool start_program()
-{
-    static int argc = 1;
-    static char name[] = "vorn-bench";
-    static char *argv[] = {name, nullptr};
-    offscreen_app();
-    const std::string instance = "vorn-bench-" + std::to_string(QCoreApplication::applicationPid());
-    single_instance_set_name(instance.c_str());
-    if (LibInit(ignore_events, argc, argv) != G)
-        return false;
-    Rect place{0, 0, 1000, 800};
-    if (LibShow(&place, nullptr) != 0)
-        return false;
-    const std::string fonts = (source_folder() + "/fonts").toStdString();
-    const char *const folders[] = {fonts.c_str()};
-    set_font_folders(folders, 1);
-    init_program_state();
-    build_menus();
-    report_error_sink = note_report;
-    modal_idle_hook = answer_dialogs;
-    sf_dialog_runner = answer_file_dialog;
-    return true;
-}
-
-Node first_note(int voice)
-{
-    Node n = piece_start[voice];
-    while (n && kind(n) != NOTE)
-        n = next(n);
-    return n;
-}
-
-bool add_two_staff_part()
-{
-    enum : int16_t { PV_OK = 1, PV_NEW_PART = 5, LD_OK = 1, LD_LIST = 4, LD_NAME = 5, TWO_STAVES = 2 };
-    insertion_point = first_note(0);
-    bool named = false;
-    dialog_steps = {[] { return front_item<QAbstractButton>(PV_NEW_PART) && (hit(PV_NEW_PART), true); },
-                    [] {
-                        QLineEdit *name = front_item<QLineEdit>(LD_NAME);
-                        QComboBox *staves = front_item<QComboBox>(LD_LIST);
-                        if (!name || !staves)
-                            return false;
-                        name->setText("Lower");
-                        staves->setCurrentIndex(TWO_STAVES - 1);
-                        hit(LD_OK);
-                        return true;
-                    },
-                    [&] { return front_item<QAbstractButton>(PV_NEW_PART) && (named = true, hit(PV_OK), true); }};
-    parts_and_voices_dialog();
-    dialog_steps.clear();
-    return named && voice_count == TRACKS;
+            add_measure(tracks[size_t(t)], t, m);
+    return midi_file(std::move(tracks));
 }
 
 // New Piece (a grand staff) and a part of two more staves, each staff
 // filled by Import MIDI: the step that failed, or null.
 const char *make_piece(const std::string &midi)
 {
-    measure_request.count = int16_t(PAGES * MEASURES_PER_SYSTEM * SYSTEMS_PER_PAGE);
-    measure_request.beats = 4;
-    measure_request.beat_value = 4;
-    measure_request.per_system = MEASURES_PER_SYSTEM;
-    measure_request.per_page = SYSTEMS_PER_PAGE;
-    measure_request.grand_staff = 1;
-    std::snprintf(document_spec.name, sizeof document_spec.name, "%s", UNTITLED_NAME);
-    document_spec.vRefNum = int32_t(TickCount());
-    document_spec.parID = 0;
-    if (!open_view(1) || voice_count != 2)
+    new_piece_request(PAGES * MEASURES_PER_SYSTEM * SYSTEMS_PER_PAGE, MEASURES_PER_SYSTEM, SYSTEMS_PER_PAGE);
+    if (!open_untitled_piece())
         return "New Piece";
     if (!add_two_staff_part())
         return "New Part";
-    chosen_file = midi;
-    for (int track = 0; track < TRACKS; ++track) {
-        default_record_settings(&record_settings);
-        record_settings.track = int16_t(track);
-        record_settings.division_offset = 2; // sixteenths
-        record_settings.smallest_division = int16_t(record_settings.beat_unit + 2);
-        insertion_point = first_note(track);
-        if (!insertion_point || !import_midi_file())
-            return "Import MIDI";
-        mark_piece_changed(true);
-    }
+    // The runs are sixteenths: the import's settings, as the dialog offers
+    // them, divide the beat that far.
+    default_record_settings(&record_settings);
+    record_settings.division_offset = 2;
+    record_settings.smallest_division = int16_t(record_settings.beat_unit + 2);
+    if (!import_each_track(midi, TRACKS))
+        return "Import MIDI";
     return nullptr;
 }
 
@@ -341,11 +189,7 @@ void BM_TypeNoteOnDensePage(benchmark::State &state)
         return;
     }
     const std::string midi = (std::filesystem::temp_directory_path() / "vorn_bench_typing.mid").string();
-    {
-        const std::vector<uint8_t> bytes = piece_file(PAGES * MEASURES_PER_SYSTEM * SYSTEMS_PER_PAGE);
-        std::ofstream out(midi, std::ios::binary);
-        out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
-    }
+    write_file(midi, piece_file(PAGES * MEASURES_PER_SYSTEM * SYSTEMS_PER_PAGE));
     const char *failed = make_piece(midi);
     std::filesystem::remove(midi);
     if (failed) {

@@ -1,0 +1,273 @@
+#include "user_job.h"
+
+#include "documents/piece_lifecycle.h"
+#include "editing/editing_services.h"
+#include "editing/measures.h"
+#include "midi/midi_services.h"
+#include "midi/recording.h"
+#include "model/fields.h"
+#include "model/kinds.h"
+#include "model/report_error.h"
+#include "model/view_state.h"
+#include "shell/menu_commands.h"
+#include "shell/prefs.h"
+#include "shell/shell_services.h"
+#include "shell/startup.h"
+#include "shell/views.h"
+#include "toolbox/dialogs.h"
+#include "toolbox/events.h"
+#include "toolbox/files.h"
+#include "toolbox/fonts.h"
+#include "toolbox/globals.h"
+#include "toolbox/startup.h"
+
+#include "../offscreen_app.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace user_job {
+
+double ms_since(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// --- generated files ---
+
+namespace {
+void put_number(std::vector<uint8_t> &out, uint32_t value)
+{
+    uint8_t bytes[5];
+    int n = 0;
+    do {
+        bytes[n++] = uint8_t(value & 0x7F);
+        value >>= 7;
+    } while (value);
+    while (n--)
+        out.push_back(uint8_t(bytes[n] | (n ? 0x80 : 0)));
+}
+} // namespace
+
+void add_note(std::vector<NoteEvent> &events, int at, int length, int key)
+{
+    events.push_back({at, 1, key});
+    events.push_back({at + length, 0, key});
+}
+
+std::vector<uint8_t> midi_file(std::vector<std::vector<NoteEvent>> tracks)
+{
+    tracks.insert(tracks.begin(), std::vector<NoteEvent>{});
+    const auto count = uint8_t(tracks.size());
+    std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, count, DIVISION >> 8, DIVISION & 0xFF};
+    for (size_t t = 0; t < tracks.size(); ++t) {
+        std::vector<NoteEvent> &events = tracks[t];
+        std::sort(events.begin(), events.end());
+        std::vector<uint8_t> track;
+        if (t == 0)
+            track.insert(track.end(), {0x00, 0xFF, 0x51, 3, 0x07, 0xA1, 0x20, 0x00, 0xFF, 0x58, 4, 4, 2, 24, 8});
+        const uint8_t channel = uint8_t((t - 1) & 0x0F);
+        int now = 0;
+        for (const NoteEvent &e : events) {
+            put_number(track, uint32_t(e.tick - now));
+            now = e.tick;
+            track.insert(track.end(), {uint8_t((e.on ? 0x90 : 0x80) | channel), uint8_t(e.key), uint8_t(e.on ? 80 : 0)});
+        }
+        track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
+        const uint32_t n = uint32_t(track.size());
+        file.insert(file.end(), {'M', 'T', 'r', 'k', uint8_t(n >> 24), uint8_t(n >> 16), uint8_t(n >> 8), uint8_t(n)});
+        file.insert(file.end(), track.begin(), track.end());
+    }
+    return file;
+}
+
+bool write_file(const std::string &path, const std::vector<uint8_t> &bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(out);
+}
+
+// --- the program and its dialogs ---
+
+std::string chosen_file;
+int highest_report = 0;
+std::deque<std::function<bool()>> dialog_steps;
+
+namespace {
+int answers_given = 0;
+constexpr int MOST_ANSWERS = 200;
+
+bool answer_file_dialog(const SFDialogRequest &, char *path, size_t size)
+{
+    std::snprintf(path, size, "%s", chosen_file.c_str());
+    return true;
+}
+
+void cancel_front()
+{
+    if (recimp_dialog())
+        accept_recimp_settings(0, true, true);
+    else
+        hit(2);
+}
+
+void answer_dialogs()
+{
+    if (!dialog_steps.empty()) {
+        if (dialog_steps.front()()) {
+            dialog_steps.pop_front();
+            answers_given = 0;
+        } else if (++answers_given > MOST_ANSWERS) {
+            dialog_steps.clear();
+            cancel_front();
+        }
+    } else if (++answers_given > MOST_ANSWERS) {
+        cancel_front();
+    } else if (recimp_dialog()) {
+        accept_recimp_settings(0, false, true);
+    } else {
+        hit(1);
+    }
+}
+
+int note_report(int16_t level, const char *message)
+{
+    if (level >= 2) // an alert the user would see, or worse
+        std::fprintf(stderr, "report %d: %s\n", level, message);
+    highest_report = std::max<int>(highest_report, level);
+    return 1;
+}
+
+void answer_as_the_user()
+{
+    report_error_sink = note_report;
+    modal_idle_hook = answer_dialogs;
+    sf_dialog_runner = answer_file_dialog;
+}
+} // namespace
+
+void restart_answers() { answers_given = 0; }
+
+void hit(int16_t item)
+{
+    modal_state.hit = item;
+    modal_state.alertHit = item;
+}
+
+bool start_program()
+{
+    static bool started = false;
+    if (started)
+        return true;
+    offscreen_app(); // the program's heap, then its toolkit
+    QApplication::setApplicationName("Vorn");
+    QApplication::setQuitOnLastWindowClosed(false);
+    const std::string pid = std::to_string(QCoreApplication::applicationPid());
+    static std::string name = "vorn",
+                       settings = (std::filesystem::temp_directory_path() / ("vorn-bench-" + pid + ".ini")).string();
+    static char *argv[] = {name.data(), settings.data(), nullptr};
+    std::filesystem::remove(settings);
+    single_instance_set_name(("vorn-bench-" + pid).c_str());
+    // The program's folder here is the build's: the fonts are the source tree's.
+    static const std::string fonts = (source_folder() + "/fonts").toStdString();
+    static const char *const folders[] = {fonts.c_str()};
+    set_font_folders(folders, 1);
+    answer_as_the_user();
+    if (start_frame(2, argv) >= 0)
+        return false;
+    start_shell();
+    answer_as_the_user(); // the start sets its own
+    std::filesystem::remove(settings);
+    started = true;
+    return true;
+}
+
+// --- the piece ---
+
+void new_piece_request(int measures, int per_system, int per_page)
+{
+    measure_request.count = int16_t(measures);
+    measure_request.beats = 4;
+    measure_request.beat_value = 4;
+    measure_request.per_system = int16_t(per_system);
+    measure_request.per_page = int16_t(per_page);
+    measure_request.grand_staff = 1;
+}
+
+bool open_untitled_piece()
+{
+    std::snprintf(document_spec.name, sizeof document_spec.name, "%s", UNTITLED_NAME);
+    document_spec.vRefNum = int32_t(TickCount());
+    document_spec.parID = 0;
+    return open_view(1) && voice_count == 2;
+}
+
+Node first_note(int voice)
+{
+    Node n = piece_start[voice];
+    while (n && kind(n) != NOTE)
+        n = next(n);
+    return n;
+}
+
+bool add_two_staff_part()
+{
+    enum : int16_t { PV_OK = 1, PV_NEW_PART = 5, LD_OK = 1, LD_LIST = 4, LD_NAME = 5, TWO_STAVES = 2 };
+    const int before = voice_count;
+    insertion_point = first_note(0);
+    bool named = false;
+    dialog_steps = {[] { return front_item<QAbstractButton>(PV_NEW_PART) && (hit(PV_NEW_PART), true); },
+                    [] {
+                        QLineEdit *name = front_item<QLineEdit>(LD_NAME);
+                        QComboBox *staves = front_item<QComboBox>(LD_LIST);
+                        if (!name || !staves)
+                            return false;
+                        name->setText("Lower");
+                        staves->setCurrentIndex(TWO_STAVES - 1);
+                        hit(LD_OK);
+                        return true;
+                    },
+                    [&] { return front_item<QAbstractButton>(PV_NEW_PART) && (named = true, hit(PV_OK), true); }};
+    parts_and_voices_dialog();
+    dialog_steps.clear();
+    return named && voice_count == before + TWO_STAVES;
+}
+
+namespace {
+// Import MIDI's dialog in front: its track field typed in, then Return.
+bool choose_import_track(int track)
+{
+    enum : int16_t { TRACK_FIELD = 25 };
+    DialogWindow *window = recimp_dialog() ? dialog_window_of(recimp_dialog()) : nullptr;
+    QLineEdit *field = window ? qobject_cast<QLineEdit *>(window->item(TRACK_FIELD)) : nullptr;
+    if (!field)
+        return false;
+    field->setText(QString::number(track));
+    return accept_recimp_settings(0, false, true);
+}
+} // namespace
+
+bool import_each_track(const std::string &midi, int tracks)
+{
+    chosen_file = midi;
+    for (int track = 0; track < tracks; ++track) {
+        insertion_point = first_note(track);
+        dialog_steps = {[track] { return choose_import_track(track + 1); }};
+        const bool imported = insertion_point && import_midi_file() && dialog_steps.empty();
+        dialog_steps.clear();
+        if (!imported)
+            return false;
+        mark_piece_changed(true);
+    }
+    return true;
+}
+
+} // namespace user_job
