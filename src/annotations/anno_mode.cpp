@@ -71,6 +71,11 @@ void change_MODE(int16_t mode)
                 port_changed(palette);
             }
         MODE = mode;
+        // Back to notes, the insertion note an annotation mode showed
+        // steady blinks again: typed and played notes go in only at a
+        // blinking note, and a click on that same note keeps it as it is.
+        if (mode == MUSIC_MODE && insertion_point && !group_selected && !flashing_node)
+            start_flashing(insertion_point);
         if (mode == TEXT_MODE && !current_anno)
             text_start(2);
         if (mode == LINE_MODE)

@@ -21,7 +21,7 @@ enum : int16_t {
 // The palette's template numbers: its usual height and the height while
 // special accidentals are in use.
 enum : int16_t { ANNO_PALETTE_DIALOG = 4460, ANNO_PALETTE_TALL_DIALOG = 4461 };
-constexpr int16_t PALETTE_WIDTH = 503, PALETTE_HEIGHT = 60, PALETTE_TALL_HEIGHT = 96;
+constexpr int16_t PALETTE_WIDTH = 518, PALETTE_HEIGHT = 60, PALETTE_TALL_HEIGHT = 96;
 // The left strip of the window that holds the mode icons.
 constexpr int16_t PALETTE_ICON_STRIP = 18;
 

@@ -33,7 +33,8 @@ struct BlackHit {
 constexpr BlackHit black_hits[] = {{6, 11, 1}, {17, 22, 3}, {33, 38, 6}, {43, 48, 8}, {53, 58, 10}};
 
 constexpr int16_t REST_STRIP_TOP = 26, REST_STRIP_BOTTOM = 31;
-constexpr int16_t REST_AREA_WIDTH = 18;
+// The rest key takes the area right of the keyboard up to the window's edge.
+constexpr int16_t REST_AREA_WIDTH = PIANO_WIDTH - KEYBOARD_RIGHT;
 constexpr int16_t QUARTER_REST_PARAM = 53;
 
 void invert(const Rect &r)

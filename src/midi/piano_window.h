@@ -12,7 +12,9 @@
 
 struct EventRecord;
 
-constexpr int16_t PIANO_WIDTH = 503, PIANO_HEIGHT = 60, PIANO_HEIGHT_WITH_CODES = 96;
+// Wide enough for the 25 button columns of 20 pixels from x = 18: the last
+// column's boxes would otherwise be cut at the window's edge.
+constexpr int16_t PIANO_WIDTH = 518, PIANO_HEIGHT = 60, PIANO_HEIGHT_WITH_CODES = 96;
 constexpr int16_t KEYBOARD_LEFT = 18;     // key 21 starts here
 constexpr int16_t KEYBOARD_ORIGIN = -90;  // where octave 0 would start
 constexpr int16_t KEYBOARD_RIGHT = 487;   // the right end of key 108

@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int PIANO_KEYS_WIDTH = 503, PIANO_KEYS_HEIGHT = 96; // the piano picture's extent
+constexpr int PIANO_KEYS_WIDTH = 518, PIANO_KEYS_HEIGHT = 96; // the piano picture's extent
 constexpr uint8_t CLICK_CHANNEL = 9;
 constexpr uint16_t CLICK_PITCH = 19200; // key 75
 

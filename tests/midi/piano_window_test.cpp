@@ -51,8 +51,9 @@ TEST_F(PianoWindowTest, KeysUnderTheMouse)
         {17, 20, 0, false, 0},
         // The rest strip below the keys and the area right of them.
         {100, 27, 0, true, REST_KEY},          {100, 31, 0, true, REST_KEY},
-        {490, 5, 0, true, REST_KEY},           {504, 31, 0, true, REST_KEY},
-        {505, 5, 0, false, 0},                 {490, 32, 0, false, 0},
+        {490, 5, 0, true, REST_KEY},           {517, 31, 0, true, REST_KEY},
+        {517, 5, 0, true, REST_KEY},           {518, 5, 0, false, 0},
+        {490, 32, 0, false, 0},
         {100, 32, 0, false, 0},
     };
     for (const Case &c : cases) {
@@ -116,6 +117,14 @@ TEST_F(PianoWindowTest, ButtonBoxes)
         {30, 458, 31, 477, 60}, {31, 478, 31, 497, 45}, {32, 478, 46, 497, 60}, {33, 498, 31, 517, 45},
         {34, 498, 46, 517, 60},
     };
+    // The window holds every box whole: none is cut at its right edge.
+    const Rect &port = PianoWindow->portRect;
+    for (int16_t n = 0; n < BUTTON_COUNT; ++n) {
+        Rect r;
+        boxnum_to_rect(n, &r);
+        EXPECT_TRUE(r.left >= port.left && r.right <= port.right && r.top >= port.top && r.bottom <= port.bottom)
+            << n << ": " << r.left << ".." << r.right << " in a window " << port.right - port.left << " wide";
+    }
     for (const Box &b : boxes) {
         Rect r;
         boxnum_to_rect(b.n, &r);
@@ -431,8 +440,8 @@ TEST_F(PianoWindowTest, PlacementInTheFrame)
         Point stored, expect;
     };
     const Case cases[] = {
-        {{300, 400}, {300, 400}}, {{101, 83}, {101, 83}},   {{597, 786}, {597, 786}},
-        {{100, 400}, corner},     {{598, 400}, corner},     {{300, 82}, corner},
+        {{300, 400}, {300, 400}}, {{101, 83}, {101, 83}},   {{582, 786}, {582, 786}},
+        {{100, 400}, corner},     {{583, 400}, corner},     {{300, 82}, corner},
         {{300, 787}, corner},     {{0, 0}, corner},
     };
     for (const Case &c : cases) {

@@ -151,6 +151,7 @@ const DialogCase dialog_cases[] = {
     {"Time Signature", "alt+m t", false},
     {"Clef", "alt+m c", false},
     {"Hear", "alt+h h", false},
+    {"Dynamic", "Down Down Down Down Return", true},
 };
 
 // The window a dialog opened in: the topmost window other than the frame

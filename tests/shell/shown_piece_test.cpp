@@ -160,7 +160,7 @@ TEST(ShownPiece, FirstPageShowsItsStaffLinesInTheDocumentWindow)
     ASSERT_EQ(piano.size(), 8);
     QRect keys(piano[0].toInt(), piano[1].toInt(), piano[2].toInt(), piano[3].toInt());
     QRect frame(piano[4].toInt(), piano[5].toInt(), piano[6].toInt(), piano[7].toInt());
-    EXPECT_EQ(keys.size(), QSize(503, 60));
+    EXPECT_EQ(keys.size(), QSize(518, 60));
     EXPECT_TRUE(frame.contains(keys)) << keys.x() << "," << keys.y() << " in " << frame.x() << "," << frame.y();
     EXPECT_LT(frame.bottom() - keys.bottom(), 40) << "not along the bottom";
     QImage piano_image = QImage(shot_path + ".piano.png");
