@@ -387,7 +387,8 @@ namespace {
 // A document with one voice whose staff, clef, key and time are those of a
 // new piece, two notes, the records under test, two more notes and a bar.
 DocumentBytes one_staff_with(std::initializer_list<FileRecord> inside, FileRecord info = part_info("P"),
-                             std::initializer_list<std::pair<int, int>> options = {})
+                             std::initializer_list<std::pair<int, int>> options = {},
+                             FileRecord start = voice_start())
 {
     header_defaults();
     FileHeader header;
@@ -398,7 +399,7 @@ DocumentBytes one_staff_with(std::initializer_list<FileRecord> inside, FileRecor
     for (auto [offset, value] : options)
         header.option(0, offset, value);
     DocumentBytes doc(header);
-    doc.add(voice_start()).add(info);
+    doc.add(start).add(info);
     for (const FileRecord &r : {FileRecord(PRINT).u16(2, 0).u8(10, 5).u16(12, 50),
                                 FileRecord(CLEF).u8(2, 0).u16(6, -120).u16(8, 35), FileRecord(KEYSIG),
                                 FileRecord(TIMESIG).u16(2, 4).u16(4, 4).u16(6, 500), quarter(0, 60 * 256),
@@ -441,6 +442,9 @@ TEST_F(ReaderTest, DamagedFieldsAreRepairedBeforeTheFirstPage)
     rows.push_back({"part after the notes", one_staff_with({part_info("Late")}, FileRecord(NA))});
     rows.push_back({"voice start inside the voice", one_staff_with({voice_start()})});
     rows.push_back({"graphic element inside the voice", one_staff_with({FileRecord(GE_CHAR)})});
+    for (int context : {5, 255})
+        rows.push_back({"voice start in context " + std::to_string(context),
+                        one_staff_with({}, part_info("P"), {}, voice_start().u8(1, context))});
     // Page margins place every staff: one past the page puts the heads
     // where no extent can be taken of them.
     for (int offset : {OPT_TOP_SPACE, OPT_TOP_SPACE_FIRST, OPT_BOTTOM_SPACE, OPT_BOTTOM_SPACE_FIRST})
