@@ -298,6 +298,12 @@ void check_voice_after_read(int16_t v)
         }
         n = after;
     }
+    // The voice starts at its first system end in every context: the
+    // brackets and the systems are found by walking back to it.
+    if (head && raw_kind(head) == ENDSYST && raw_context(head) != 0) {
+        set_xcontext(head, 0);
+        clamped = true;
+    }
     for (Node n = head; n; n = next(n))
         clamped = clamp_index_fields(n, v) || clamped;
     if (clamped)

@@ -147,6 +147,21 @@ int16_t check_contexts(int16_t direction, int last)
         }
         if (reading(direction) && !display_scale_usable(option_word(c, OPT_DISPLAY_SCALE), w, h))
             set_option_word(c, OPT_DISPLAY_SCALE, 10);
+        // The margins place every staff from the page's edges; one off the
+        // page puts the heads where no extent can be taken of them.
+        const int16_t page_height = int16_t(h * 72);
+        bool margins_moved = false;
+        for (int offset : {OPT_TOP_SPACE, OPT_TOP_SPACE_FIRST, OPT_BOTTOM_SPACE, OPT_BOTTOM_SPACE_FIRST}) {
+            const int16_t margin = option_word(c, offset);
+            if (reading(direction) && (margin < 0 || margin > page_height)) {
+                set_option_word(c, offset, std::clamp<int16_t>(margin, 0, page_height));
+                margins_moved = true;
+            }
+        }
+        if (margins_moved)
+            report_error(2, "Warning: notation context %d has page margins off the page; they have been set to the "
+                            "page's edges.",
+                         c);
     }
     return 1;
 }

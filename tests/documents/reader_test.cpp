@@ -386,7 +386,9 @@ namespace {
 
 // A document with one voice whose staff, clef, key and time are those of a
 // new piece, two notes, the records under test, two more notes and a bar.
-DocumentBytes one_staff_with(std::initializer_list<FileRecord> inside, FileRecord info = part_info("P"))
+DocumentBytes one_staff_with(std::initializer_list<FileRecord> inside, FileRecord info = part_info("P"),
+                             std::initializer_list<std::pair<int, int>> options = {},
+                             FileRecord start = voice_start())
 {
     header_defaults();
     FileHeader header;
@@ -394,8 +396,10 @@ DocumentBytes one_staff_with(std::initializer_list<FileRecord> inside, FileRecor
         if (offset < OPT_REAL_14 || offset >= OPT_REAL_14 + 4)
             header.option(0, offset, option_word(1, offset));
     header.option_real(0, OPT_REAL_14, option_real(1, OPT_REAL_14));
+    for (auto [offset, value] : options)
+        header.option(0, offset, value);
     DocumentBytes doc(header);
-    doc.add(voice_start()).add(info);
+    doc.add(start).add(info);
     for (const FileRecord &r : {FileRecord(PRINT).u16(2, 0).u8(10, 5).u16(12, 50),
                                 FileRecord(CLEF).u8(2, 0).u16(6, -120).u16(8, 35), FileRecord(KEYSIG),
                                 FileRecord(TIMESIG).u16(2, 4).u16(4, 4).u16(6, 500), quarter(0, 60 * 256),
@@ -438,11 +442,25 @@ TEST_F(ReaderTest, DamagedFieldsAreRepairedBeforeTheFirstPage)
     rows.push_back({"part after the notes", one_staff_with({part_info("Late")}, FileRecord(NA))});
     rows.push_back({"voice start inside the voice", one_staff_with({voice_start()})});
     rows.push_back({"graphic element inside the voice", one_staff_with({FileRecord(GE_CHAR)})});
+    for (int context : {5, 255})
+        rows.push_back({"voice start in context " + std::to_string(context),
+                        one_staff_with({}, part_info("P"), {}, voice_start().u8(1, context))});
+    // Page margins place every staff: one past the page puts the heads
+    // where no extent can be taken of them.
+    for (int offset : {OPT_TOP_SPACE, OPT_TOP_SPACE_FIRST, OPT_BOTTOM_SPACE, OPT_BOTTOM_SPACE_FIRST})
+        for (int margin : {-31741, 32000})
+            rows.push_back({"page margin " + std::to_string(offset) + " at " + std::to_string(margin),
+                            one_staff_with({quarter(1, 62 * 256).bits(9, {{4, 0}, {2, 1}, {2, 0}})}, part_info("P"),
+                                           {{offset, margin}})});
     for (const Row &row : rows)
         for (bool repair : {false, true}) {
             SCOPED_TRACE(row.what + (repair ? " (repair)" : ""));
             reports.reports.clear();
             if (open(row.doc, repair)) {
+                for (int offset : {OPT_TOP_SPACE, OPT_TOP_SPACE_FIRST, OPT_BOTTOM_SPACE, OPT_BOTTOM_SPACE_FIRST}) {
+                    EXPECT_GE(option_word(1, offset), 0);
+                    EXPECT_LE(option_word(1, offset), option_word(1, OPT_PAGE_HEIGHT) * 72);
+                }
                 EXPECT_EQ(format_and_draw_first_page(), 1);
                 free_first_page();
             } else {
