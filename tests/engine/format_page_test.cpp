@@ -17,6 +17,7 @@
 #include "model/changed_flags.h"
 #include "model/durations.h"
 #include "model/fields.h"
+#include "model/in_force.h"
 #include "model/interrupt.h"
 #include "model/layout_records.h"
 #include "model/searches.h"
@@ -492,6 +493,57 @@ TEST_F(FormatPageTest, WholeMeasureRestsLastTheMeasureInForce)
         rest_lengths.clear();
         ASSERT_EQ(format_page(int16_t(page), 0), 1);
         EXPECT_EQ(rest_lengths, page == 1 ? page_one : page_two) << "page " << page;
+    }
+    for (const Report &r : reports.reports)
+        ADD_FAILURE() << r.message;
+}
+
+} // namespace
+
+namespace {
+
+std::vector<int> print_layers;
+
+// Stands in for the passes: notes the layer of the PRINT in force at each
+// note of the system, as the voice alignment asks for it.
+int16_t print_layers_pass()
+{
+    for (int v = 0; v < voice_count; ++v)
+        for (Node n = next(voice_data[v].sys_start); n && n != voice_data[v].sys_end; n = next(n))
+            if (kind(n) == NOTE) {
+                set_xvoice(n, uint32_t(v));
+                Node print = kept_in_force_before(PRINT, n);
+                print_layers.push_back(print ? int(xlayer(print)) : -1);
+            }
+    return 1;
+}
+
+// The PRINT in force at a note comes from what the format keeps from system
+// to system and page to page: a change in the middle of a system, one after
+// a system's last note that serves the next, one at a system's start, and a
+// voice whose PRINT changes only once.
+TEST_F(FormatPageTest, NotesFindThePrintInForce)
+{
+    VoiceBuilder &a = piece.voice("A", 0);
+    a.note(2).print(0, 1).note(2).system();
+    a.note(2).print(0, 2).system();
+    a.note(2).page();
+    a.note(2).system().print(0, 3).note(2);
+    VoiceBuilder &b = piece.voice("B", 1);
+    b.note(2).system();
+    b.print(1, 1).note(2).system();
+    b.note(2).page();
+    b.note(2).system().note(2);
+    count_pages();
+    ASSERT_EQ(page_count, 2);
+    format_pass_chain[1].run = print_layers_pass;
+    // Voice by voice within each system.
+    const std::vector<int> page_one = {0, 1, 0, 1, 1, 2, 1};
+    const std::vector<int> page_two = {2, 1, 3, 1};
+    for (int page : {1, 2, 1}) {
+        print_layers.clear();
+        ASSERT_EQ(format_page(int16_t(page), 0), 1);
+        EXPECT_EQ(print_layers, page == 1 ? page_one : page_two) << "page " << page;
     }
     for (const Report &r : reports.reports)
         ADD_FAILURE() << r.message;
