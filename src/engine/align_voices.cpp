@@ -9,6 +9,7 @@
 #include "engine/print_geometry.h"
 #include "model/derived_cleanup.h"
 #include "model/durations.h"
+#include "model/in_force.h"
 #include "model/lists.h"
 #include "model/view_state.h"
 
@@ -33,7 +34,7 @@ std::vector<Collected> collect(Node first, Node last, int layer)
     for (Node n = first; n; n = chain_next(n)) {
         if (xvoice(n) != voice) {
             voice = xvoice(n);
-            print = findprev_until(PRINT, n, 0, 0);
+            print = kept_in_force_before(PRINT, n);
         }
         if (print && print_layer(print) == layer && int(taken.size()) < MOST_COLLECTED) {
             int32_t dur = durashn(n, 0);

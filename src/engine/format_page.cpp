@@ -64,9 +64,10 @@ static int16_t start_voice_systems()
             return 0;
         vd.sys_start = page_start[v];
         vd.sys_end = xendpiece(vd.sys_start) ? vd.sys_start : next_endsyst(vd.sys_start);
-        // The walk that found the page's start saw the time signature in force.
-        vd.timesig_start = vd.sys_start;
+        // The walk that found the page's start saw what is in force there.
+        vd.kept_start = vd.sys_start;
         vd.timesig_before = page_start_records(v).timesig;
+        vd.print_before = page_start_records(v).print;
     }
     return 1;
 }
@@ -81,12 +82,14 @@ static int16_t advance_voice_systems()
         if (format_poll())
             return 0;
         VDATA &vd = voice_data[v];
-        // The time signature in force goes on with the voice: the last one
-        // of the system just formatted, else the one kept for it.
-        if (vd.timesig_start == vd.sys_start && vd.sys_end && vd.sys_end != vd.sys_start) {
+        // What is in force goes on with the voice: the last time signature
+        // and PRINT of the system just formatted, else the ones kept for it.
+        if (vd.kept_start == vd.sys_start && vd.sys_end && vd.sys_end != vd.sys_start) {
             if (Node ts = findprev_until(TIMESIG, vd.sys_end, ENDSYST, 0))
                 vd.timesig_before = ts;
-            vd.timesig_start = vd.sys_end;
+            if (Node print = findprev_until(PRINT, vd.sys_end, ENDSYST, 0))
+                vd.print_before = print;
+            vd.kept_start = vd.sys_end;
         }
         vd.sys_start = vd.sys_end;
         if (vd.sys_start && !xendpage(vd.sys_start) && !xendpiece(vd.sys_start))
@@ -125,23 +128,23 @@ static uint64_t reentry_reported_round = 0;
 namespace {
 // What a format keeps of the voices holds only while it runs: an edit
 // after it may change what is in force.
-void forget_kept_timesigs()
+void forget_kept_records()
 {
     for (VDATA &vd : voice_data)
-        vd.timesig_start = vd.timesig_before = NIL;
+        vd.kept_start = vd.timesig_before = vd.print_before = NIL;
 }
 struct RunningFormat {
     RunningFormat()
     {
         format_running = true;
-        forget_kept_timesigs();
+        forget_kept_records();
         ration_queue_looks(true);
     }
     ~RunningFormat()
     {
         ration_queue_looks(false);
         format_running = false;
-        forget_kept_timesigs();
+        forget_kept_records();
     }
     PassGuard guard;
 };

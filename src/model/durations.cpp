@@ -7,6 +7,7 @@
 
 #include "model/chords.h"
 #include "model/fields.h"
+#include "model/in_force.h"
 #include "model/layout_records.h"
 #include "model/pool.h"
 #include "model/report_error.h"
@@ -30,33 +31,6 @@ int32_t dotted_base(Node note)
 bool polytempo_changed() { return param_array[PARAM_POLYTEMPO].changed != 0; }
 double polytempo_at(Node note) { return polytempo_changed() ? xval_float(PARAM_POLYTEMPO, note) : 1.0; }
 
-// findprev_until(TIMESIG, rest, 0, 0). While a format runs, the answer for
-// the start of the rest's system is the one the formatter keeps, so that a
-// piece's rests cost what their own systems hold, not what stands before
-// them back to the time signature at the piece's start.
-Node timesig_before(Node rest)
-{
-    const int voice = int(xvoice(rest));
-    const VDATA *kept = format_pass_run && voice >= 0 && voice < MAX_VOICES ? &voice_data[voice] : nullptr;
-    if (!kept || !kept->timesig_start)
-        return findprev_until(TIMESIG, rest, 0, 0);
-    for (Node p = back(rest); p; p = back(p)) {
-        int k = kind(p);
-        if (k == TIMESIG)
-            return p;
-        if (k == ENDSYST) {
-            if (p != kept->timesig_start)
-                return findprev_until(TIMESIG, next(p), 0, 0);
-#ifndef NDEBUG
-            if (kept->timesig_before != findprev_until(TIMESIG, p, 0, 0))
-                report_error(4, "the time signature kept for a system is not the one in force");
-#endif
-            return kept->timesig_before;
-        }
-    }
-    return NIL;
-}
-
 // Ticks of the measure in force at a whole- or multi-measure rest, or -1
 // when the rest is not one.
 int32_t measure_rest_ticks(Node rest)
@@ -64,7 +38,7 @@ int32_t measure_rest_ticks(Node rest)
     Node d = ntdata_of(rest);
     if (!d || (xrestchar(d) != 1 && xrestchar(d) != 2))
         return -1;
-    Node ts = timesig_before(rest);
+    Node ts = kept_in_force_before(TIMESIG, rest);
     if (!ts) {
         report_error(4, "timesig logic error in durashn");
         return -1;

@@ -158,6 +158,30 @@ Node find_object_known(int kind_sought, Node note, const std::function<bool(Node
     }
 }
 
+Node kept_in_force_before(int kind_sought, Node node)
+{
+    const int voice = int(xvoice(node));
+    const VDATA *kept = format_pass_run && voice >= 0 && voice < MAX_VOICES ? &voice_data[voice] : nullptr;
+    if (!kept || !kept->kept_start || (kind_sought != TIMESIG && kind_sought != PRINT))
+        return findprev_until(kind_sought, node, 0, 0);
+    for (Node p = back(node); p; p = back(p)) {
+        int k = kind(p);
+        if (k == kind_sought)
+            return p;
+        if (k == ENDSYST) {
+            if (p != kept->kept_start)
+                return findprev_until(kind_sought, next(p), 0, 0);
+            const Node answer = kind_sought == TIMESIG ? kept->timesig_before : kept->print_before;
+#ifndef NDEBUG
+            if (answer != findprev_until(kind_sought, p, 0, 0))
+                report_error(4, "the node kept in force for a system is not the one a walk back finds");
+#endif
+            return answer;
+        }
+    }
+    return NIL;
+}
+
 int16_t find_sstaff(Node node)
 {
     if (!node) {

@@ -20,6 +20,11 @@ Node find_object(int kind, Node note);
 // stop early: known(n, &object) answers true, with the object in force at
 // n, for a note n whose answer the caller has already.
 Node find_object_known(int kind, Node note, const std::function<bool(Node, Node *)> &known);
+// findprev_until(kind, node, 0, 0) for a TIMESIG or PRINT. While a format
+// runs, the answer for the start of node's system is the one the formatter
+// keeps, so that a long piece's notes cost what their own systems hold, not
+// what stands before them back to the piece's start.
+Node kept_in_force_before(int kind, Node node);
 // xsstaff of the PRINT in force before node (-1 when there is none).
 int16_t find_sstaff(Node node);
 int16_t count_system_staves(Node node, int16_t from_page);

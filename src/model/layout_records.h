@@ -63,12 +63,14 @@ struct VDATA {
     Node clef;            // CLEF, TIMESIG and KEYSIG in force at the system start
     Node timesig;
     Node keysig;
-    // While a format runs: the TIMESIG a walk back through the voice's own
-    // list from timesig_start would find (NIL: none), kept as the systems
-    // are formatted so that a whole-measure rest walks back no further than
-    // its own system. timesig_start is NIL when nothing is kept.
-    Node timesig_start;
+    // While a format runs: the TIMESIG and PRINT a walk back through the
+    // voice's own list from kept_start would find (NIL: none), kept as the
+    // systems are formatted so that a whole-measure rest or a voice's layer
+    // is found without walking back further than its own system.
+    // kept_start is NIL when nothing is kept.
+    Node kept_start;
     Node timesig_before;
+    Node print_before;
 };
 
 // The staff records are the view's (staff_data, pstaves and oldpage in

@@ -17,6 +17,7 @@
 #include "model/changed_flags.h"
 #include "model/durations.h"
 #include "model/fields.h"
+#include "model/in_force.h"
 #include "model/interrupt.h"
 #include "model/layout_records.h"
 #include "model/searches.h"
@@ -495,6 +496,66 @@ TEST_F(FormatPageTest, WholeMeasureRestsLastTheMeasureInForce)
     }
     for (const Report &r : reports.reports)
         ADD_FAILURE() << r.message;
+}
+
+} // namespace
+
+namespace {
+
+std::vector<Node> prints_found;
+
+// Stands in for the passes: notes the PRINT in force at each
+// note of the system, as the voice alignment asks for it.
+int16_t print_layers_pass()
+{
+    for (int v = 0; v < voice_count; ++v)
+        for (Node n = next(voice_data[v].sys_start); n && n != voice_data[v].sys_end; n = next(n))
+            if (kind(n) == NOTE)
+                prints_found.push_back(kept_in_force_before(PRINT, n));
+    return 1;
+}
+
+// The PRINT in force at a note comes from what the format keeps from system
+// to system and page to page: a change in the middle of a system, one after
+// a system's last note that serves the next, one at a system's start, and a
+// voice whose PRINT changes only once.
+TEST_F(FormatPageTest, NotesFindThePrintInForce)
+{
+    VoiceBuilder &a = piece.voice("A", 0);
+    a.rest(2).print(0, 1).rest(2).system();
+    a.rest(2).print(0, 2).system();
+    a.rest(2).page();
+    a.rest(2).system().print(0, 3).rest(2);
+    VoiceBuilder &b = piece.voice("B", 1);
+    b.rest(2).system();
+    b.print(1, 1).rest(2).system();
+    b.rest(2).page();
+    b.rest(2).system().rest(2);
+    count_pages();
+    ASSERT_EQ(page_count, 2);
+    format_pass_chain[1].run = print_layers_pass;
+    std::vector<Node> pa, pb; // each voice's PRINTs in order
+    for (Node n = a.head(); n; n = next(n))
+        if (kind(n) == PRINT)
+            pa.push_back(n);
+    for (Node n = b.head(); n; n = next(n))
+        if (kind(n) == PRINT)
+            pb.push_back(n);
+    ASSERT_EQ(pa.size(), 4u);
+    ASSERT_EQ(pb.size(), 2u);
+    // Voice by voice within each system.
+    const std::vector<Node> page_one = {pa[0], pa[1], pb[0], pa[1], pb[1], pa[2], pb[1]};
+    const std::vector<Node> page_two = {pa[2], pb[1], pa[3], pb[1]};
+    for (int page : {1, 2, 1}) {
+        prints_found.clear();
+        ASSERT_EQ(format_page(int16_t(page), 0), 1);
+        EXPECT_EQ(prints_found, page == 1 ? page_one : page_two) << "page " << page;
+    }
+    // The stand-in pass leaves the later passes a note record to clear;
+    // only the check of what was kept is this test's business.
+    for (const Report &r : reports.reports)
+        if (std::string(r.message).find("kept in force") != std::string::npos)
+            ADD_FAILURE() << r.message;
 }
 
 } // namespace
