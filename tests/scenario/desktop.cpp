@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -439,4 +440,30 @@ QImage Desktop::screenshot(Window w, const QString &artifact, bool decorated) co
     XDestroyImage(image);
     out.save(qEnvironmentVariable("VORN_TEST_OUTPUT", QDir::tempPath()) + "/" + artifact + ".png");
     return out;
+}
+
+std::vector<int> long_dark_rows(const QImage &image)
+{
+    std::vector<int> rows;
+    for (int y = 0; y < image.height(); ++y) {
+        int dark = 0;
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 128;
+        if (dark > image.width() / 4)
+            rows.push_back(y);
+    }
+    return rows;
+}
+
+std::pair<int, int> first_staff(const std::vector<int> &rows)
+{
+    for (size_t i = 0; i + 4 < rows.size(); ++i) {
+        const int gap = rows[i + 1] - rows[i];
+        bool even = gap >= 4 && gap <= 24;
+        for (size_t j = 1; even && j < 4; ++j)
+            even = std::abs(rows[i + j + 1] - rows[i + j] - gap) <= 1;
+        if (even)
+            return {rows[i], rows[i + 4]};
+    }
+    return {0, 0};
 }

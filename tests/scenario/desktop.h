@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 class QTemporaryDir;
@@ -105,3 +106,10 @@ private:
     pid_t server_ = 0, manager_ = 0, program_ = 0;
     QString start_errors_;
 };
+
+// Rows of a screenshot dark over more than a quarter of its width: staff
+// lines and page edges.
+std::vector<int> long_dark_rows(const QImage &image);
+// The first staff among such rows: five at one spacing. Its top and bottom
+// line, or an empty pair.
+std::pair<int, int> first_staff(const std::vector<int> &rows);

@@ -28,29 +28,6 @@ int differing_pixels(const QImage &a, const QImage &b, const QRect &area)
     return count;
 }
 
-// The first staff of a picture: five rows dark over a quarter of its width
-// at one spacing. Its top and bottom line, or an empty pair.
-std::pair<int, int> first_staff(const QImage &image)
-{
-    std::vector<int> rows;
-    for (int y = 0; y < image.height(); ++y) {
-        int dark = 0;
-        for (int x = 0; x < image.width(); ++x)
-            dark += qGray(image.pixel(x, y)) < 128;
-        if (dark > image.width() / 4)
-            rows.push_back(y);
-    }
-    for (size_t i = 0; i + 4 < rows.size(); ++i) {
-        const int gap = rows[i + 1] - rows[i];
-        bool even = gap >= 4 && gap <= 24;
-        for (size_t j = 1; even && j < 4; ++j)
-            even = std::abs(rows[i + j + 1] - rows[i + j] - gap) <= 1;
-        if (even)
-            return {rows[i], rows[i + 4]};
-    }
-    return {0, 0};
-}
-
 class FrontWindow : public ::testing::Test {
 protected:
     void TearDown() override
@@ -130,7 +107,7 @@ protected:
         const Window frame = desktop->frame();
         std::pair<int, int> staff;
         ASSERT_TRUE(desktop->wait_until([&] {
-            staff = first_staff(desktop->screenshot(frame, "scenario_front_staff", false));
+            staff = first_staff(long_dark_rows(desktop->screenshot(frame, "scenario_front_staff", false)));
             return staff.second > 0;
         })) << "no staff in the frame";
         ASSERT_TRUE(desktop->click(frame, 300, (staff.first + staff.second) / 2));

@@ -162,14 +162,7 @@ private:
 // line, past the clef.
 QPoint PlayedKeysScenario::first_note(const QImage &image)
 {
-    std::vector<int> rows;
-    for (int y = 0; y < image.height(); ++y) {
-        int dark = 0;
-        for (int x = 0; x < image.width(); ++x)
-            dark += qGray(image.pixel(x, y)) < 128;
-        if (dark > image.width() / 4)
-            rows.push_back(y);
-    }
+    const std::vector<int> rows = long_dark_rows(image);
     // The staff: five dark rows at one spacing.
     for (size_t i = 0; i + 4 < rows.size(); ++i) {
         const int space = rows[i + 1] - rows[i];

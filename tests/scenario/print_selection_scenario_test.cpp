@@ -24,36 +24,6 @@ namespace {
 
 QString example_piece() { return qEnvironmentVariable("VORN_SOURCE_DIR") + "/examples/example.vrn"; }
 
-// Rows of the image dark over more than a quarter of its width: staff
-// lines and page edges.
-std::vector<int> long_dark_rows(const QImage &image)
-{
-    std::vector<int> rows;
-    for (int y = 0; y < image.height(); ++y) {
-        int dark = 0;
-        for (int x = 0; x < image.width(); ++x)
-            dark += qGray(image.pixel(x, y)) < 128;
-        if (dark > image.width() / 4)
-            rows.push_back(y);
-    }
-    return rows;
-}
-
-// The first staff: five dark rows at one spacing. Its top and bottom
-// line, or an empty pair.
-std::pair<int, int> first_staff(const std::vector<int> &rows)
-{
-    for (size_t i = 0; i + 4 < rows.size(); ++i) {
-        const int gap = rows[i + 1] - rows[i];
-        bool even = gap >= 4 && gap <= 24;
-        for (size_t j = 1; even && j < 4; ++j)
-            even = std::abs(rows[i + j + 1] - rows[i + j] - gap) <= 1;
-        if (even)
-            return {rows[i], rows[i + 4]};
-    }
-    return {0, 0};
-}
-
 // The box of the page's white that turned black between two pictures of
 // one window, in the rows given (the menus' enabling changes other pixels).
 QRect inverted_box(const QImage &before, const QImage &after, int top, int bottom)
