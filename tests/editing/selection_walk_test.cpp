@@ -98,8 +98,7 @@ TEST_F(SelectionWalk, DamagedVoiceListsEndTheWalkWithAReport)
     b.note(3);
     VoiceBuilder &c = piece.voice();
     c.note(3);
-    set_xendpage(b.end(), 1);
-    set_xendpage(c.end(), 1);
+    set_xendpage(a.end(), 0);
     set_next(a.end(), NIL); // a's end is not an end of page: runs to NIL
     page_start[2] = NIL;
     for (Node n : {a.notes[0], b.notes[0], c.notes[0]})

@@ -551,11 +551,8 @@ TEST_F(FormatPageTest, NotesFindThePrintInForce)
         ASSERT_EQ(format_page(int16_t(page), 0), 1);
         EXPECT_EQ(prints_found, page == 1 ? page_one : page_two) << "page " << page;
     }
-    // The stand-in pass leaves the later passes a note record to clear;
-    // only the check of what was kept is this test's business.
     for (const Report &r : reports.reports)
-        if (std::string(r.message).find("kept in force") != std::string::npos)
-            ADD_FAILURE() << r.message;
+        ADD_FAILURE() << r.message;
 }
 
 } // namespace

@@ -51,10 +51,10 @@ TEST_F(Navigation, NodesAtSystem)
     EXPECT_EQ(system_nodes[0], endsyst(0, 2));
 
     // Counting from the page start stops at the page's end; past the last
-    // system the piece's end is given.
+    // system the piece's end is given, which ends the last page.
     page_start[0] = endsyst(0, 2);
     page_start[1] = endsyst(1, 2);
-    EXPECT_EQ(nodes_at_system(5, 1), 0);
+    EXPECT_EQ(nodes_at_system(5, 1), 1);
     EXPECT_EQ(system_nodes[0], piece[0].end());
     EXPECT_EQ(nodes_at_system(0, 1), 0);
     EXPECT_EQ(system_nodes[1], endsyst(1, 2));
@@ -152,8 +152,8 @@ TEST_F(Navigation, SystemNumbersAndPageBoundaries)
         {note(0, 0), 1, 0, 1, 0, 0},   // the head ends the page before the piece
         {note(0, 3), 0, 0, 1, 0, 0},
         {note(0, 8), 0, 1, 0, 1, 0},   // last note of the first page
-        {note(0, 9), 1, 1, 1, 0, 1},   // alone on the last page
-        {endsyst(0, 2), 0, 0, 1, 0, 1},
+        {note(0, 9), 1, 1, 1, 1, 1},   // alone on the last page, its one system
+        {endsyst(0, 2), 0, 0, 1, 1, 1},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(first_note_of_voice_on_page(c.node), c.first_note) << node_number(c.node);

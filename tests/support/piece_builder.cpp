@@ -18,6 +18,7 @@ VoiceBuilder::VoiceBuilder(int voice, const char *part_name, int staff, int laye
     set_xsys_voice(head_, uint32_t(voice));
     end_ = newOrlan(ENDSYST, 0);
     set_xendpiece(end_, 1);
+    set_xendpage(end_, 1); // as in every stored or new piece: the last system ends a page
     set_xsys_voice(end_, uint32_t(voice));
     insertvc(end_, head_);
     last_ = head_;

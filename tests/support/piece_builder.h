@@ -12,8 +12,9 @@
 //
 // Every voice list is well formed at every moment: it starts with an ENDSYST
 // (xstartpiece) followed by VINFO and PRINT, and ends with an ENDSYST
-// (xendpiece); the builder appends in front of that last node. Modifiers
-// (dots, tuplet, grace, context, with ...) act on the node added last.
+// (xendpiece and, as in every read or new piece, xendpage); the builder
+// appends in front of that last node. Modifiers (dots, tuplet, grace,
+// context, with ...) act on the node added last.
 //
 // Staff chains, as the formatter links them, are made with StaffChain:
 //
