@@ -5,8 +5,10 @@ Makes mutated copies of the project's own files (the example document, the
 MIDI test files, the NIFF fuzz seeds): bytes changed, words set to the edges
 of their range, files cut short or emptied. Each copy is opened in the
 program under a virtual X server: documents and NIFF files from the command
-line, MIDI files through File > Import MIDI on the example piece. Every
-message is answered with Return. The program runs with
+line, MIDI files through File > Import MIDI on the example piece (the
+file named in the file dialog, OK clicked in the Import MIDI dialog; a run
+whose import never reaches the file dialog fails). Every message is
+answered with Return. The program runs with
 VORN_EXIT_ON_INTERNAL_REPORT, so an internal report ends it at once and is
 printed, and every message it shows is printed as well.
 
@@ -109,6 +111,54 @@ def xdotool(display, *args):
                    timeout=10)
 
 
+def active_name(display):
+    r = subprocess.run(["xdotool", "getactivewindow", "getwindowname"], env=display.env, capture_output=True,
+                       text=True, timeout=10)
+    return r.stdout.strip()
+
+
+def wait_for_name(display, names, p, seconds):
+    end = time.time() + seconds
+    while time.time() < end and p.poll() is None:
+        name = active_name(display)
+        if name in names:
+            return name
+        time.sleep(0.2)
+    return None
+
+
+def import_midi(display, p, path):
+    """File > Import MIDI... on the example: the start-up message answered,
+    the file named in the file dialog, and OK clicked in the Import MIDI
+    dialog once the reader has read the header for it. What the import got
+    to: "dialog" (the header was read and offered), "message" (refused
+    before the dialog), or None (the file dialog never came)."""
+    for _ in range(6):  # the start-up message, while the program comes up
+        xdotool(display, "key", "--clearmodifiers", "Return")
+        time.sleep(0.5)
+        if active_name(display) == "Vorn":
+            break
+    for _ in range(4):
+        xdotool(display, "key", "--clearmodifiers", "Escape")
+        xdotool(display, "key", "--clearmodifiers", "alt+f")
+        time.sleep(0.3)
+        xdotool(display, "key", "--clearmodifiers", "m")
+        if wait_for_name(display, ("Open",), p, 4):
+            break
+    else:
+        return None
+    xdotool(display, "type", "--delay", "5", path)
+    xdotool(display, "key", "--clearmodifiers", "Return")
+    name = wait_for_name(display, ("Import MIDI", "Alert"), p, 10)
+    if name == "Import MIDI":
+        # The OK button, by its place in the dialog.
+        window = subprocess.run(["xdotool", "getactivewindow"], env=display.env, capture_output=True, text=True,
+                                timeout=10).stdout.strip()
+        xdotool(display, "mousemove", "--window", window, "603", "297", "click", "1")
+        return "dialog"
+    return "message" if name == "Alert" else None
+
+
 def run_one(program, display, home, kind, path, seconds):
     env = dict(display.env, QT_QPA_PLATFORM="xcb", HOME=home, XDG_CONFIG_HOME=home + "/config",
                XDG_DATA_HOME=home + "/data", XDG_RUNTIME_DIR=home + "/runtime",
@@ -122,17 +172,13 @@ def run_one(program, display, home, kind, path, seconds):
     # Messages may hold bytes of a damaged file that are no UTF-8.
     log = open(os.path.join(home, "program.log"), "w+", errors="replace")
     p = subprocess.Popen(args, env=env, stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
+    reached = None
+    if kind == "midi":
+        time.sleep(1.0)
+        reached = import_midi(display, p, path)
     start = time.time()
-    midi_steps = ["alt+f", "m", None, "Return"] if kind == "midi" else []
     while time.time() - start < seconds and p.poll() is None:
         time.sleep(0.4)
-        if midi_steps and time.time() - start > 2.0:
-            step = midi_steps.pop(0)
-            if step is None:
-                xdotool(display, "type", "--delay", "5", path)
-                step = "Return"
-            xdotool(display, "key", "--clearmodifiers", step)
-            continue
         xdotool(display, "key", "--clearmodifiers", "Return")
     status = p.poll()
     if status is None:
@@ -143,7 +189,10 @@ def run_one(program, display, home, kind, path, seconds):
             os.killpg(p.pid, signal.SIGKILL)
             p.wait()
     log.seek(0)
-    return status, log.read()
+    output = log.read()
+    if kind == "midi":
+        output += "mutated_files: import reached %s\n" % reached
+    return status, output
 
 
 def judge(kind, path, status, output):
@@ -157,6 +206,8 @@ def judge(kind, path, status, output):
         faults.append("ended with status %d" % status)
     if "ERROR: AddressSanitizer" in output or "runtime error:" in output:
         faults.append("sanitizer report")
+    if kind == "midi" and "import reached None" in output:
+        faults.append("the import never reached the file dialog")
     messages = [l[len("vorn: message: "):] for l in output.splitlines() if l.startswith("vorn: message:")]
     return faults, messages
 
@@ -217,13 +268,22 @@ def main():
 
     failed = 0
     told = {}
+    firsts = {}
     for kind, path, faults, messages in results:
         told.setdefault(kind, [0, 0])
         told[kind][0] += 1
         told[kind][1] += bool(messages)
+        # The first line of the first message, its numbers and paths left
+        # out, tells the kinds of outcome apart.
+        first = messages[0] if messages else "(no message)"
+        first = "".join("#" if c.isdigit() else c for c in first.split(" /")[0].split(": /")[0])[:110]
+        key = (kind, first)
+        firsts[key] = firsts.get(key, 0) + 1
         if faults:
             failed += 1
             print("FAIL %s: %s" % (path, "; ".join(faults)))
+    for (kind, first), n in sorted(firsts.items()):
+        print("  %s %4d  %s" % (kind, n, first))
     for kind, (count, with_message) in sorted(told.items()):
         print("%s: %d files, %d with a message" % (kind, count, with_message))
     print("files kept in " + work)

@@ -86,10 +86,16 @@ int16_t do_window_event(EventRecord *event, WindowPtr own_window)
         do_disk_event(event);
         return 1;
     case activateEvt:
+        // A window being opened stays current until its piece is built; the
+        // platform's activation of it follows the open.
+        if (view_being_opened())
+            return 1;
         if (event->modifiers & activeFlag) {
             activate_view(view_of_window(window));
             empty_refresh();
-        } else {
+        } else if (view_of_window(window) == current_view_index) {
+            // Only the window left takes its view's globals away; a late
+            // event for a window left earlier leaves the current one be.
             deactivate_view();
             activate_scroll_bars(0);
         }

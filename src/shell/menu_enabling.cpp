@@ -321,6 +321,11 @@ void adjust_menus(int16_t mode)
 {
     if (!menu_handles[FILE_MENU])
         return; // called before start-up has made the menu bar
+    // A piece still being built (an import showing its messages, the first
+    // format polling for input) is no state to enable items from: the pass
+    // after the open does it.
+    if (view_being_opened())
+        return;
     if (menu_bar_state == -1)
         marks_current = false; // a new bar has no marks yet
     const bool shift = menu_shift_down();
@@ -384,7 +389,7 @@ LoopPassKey last_loop_key{};
 
 void adjust_menus_if_changed()
 {
-    if (!menu_handles[FILE_MENU])
+    if (!menu_handles[FILE_MENU] || view_being_opened())
         return;
     const LoopPassKey key{events_handled,   formats_done,       undo_edit_count,
                           scrap_changes(),  compute_inputs(LOOP_MODE, menu_shift_down()),

@@ -25,6 +25,16 @@ namespace {
 
 bool slot_used(int i) { return view_array[i].last_use != -1; }
 
+// Set while open_view builds its piece; see view_being_opened().
+int opens_under_way = 0;
+
+struct OpenUnderWay {
+    OpenUnderWay() { ++opens_under_way; }
+    ~OpenUnderWay() { --opens_under_way; }
+    OpenUnderWay(const OpenUnderWay &) = delete;
+    OpenUnderWay &operator=(const OpenUnderWay &) = delete;
+};
+
 // Leaves the view's editing state quiet before its globals are saved or
 // dropped.
 void quiet_view()
@@ -63,6 +73,8 @@ void name_untitled_piece()
         ++document_spec.vRefNum;
 }
 
+bool view_being_opened() { return opens_under_way > 0; }
+
 int16_t open_view(int16_t kind)
 {
     // The current view's globals would be overwritten unsaved: the caller
@@ -89,8 +101,15 @@ int16_t open_view(int16_t kind)
     guide_x = guide_y = -1;
     show_rulers(rulers_setting(), 0); // the new window's music starts inside them
     clear_reformat_flags();
-    if (openpiece(shared, kind))
-        return 1;
+    {
+        // The new window is current from here until its piece is built;
+        // nothing may make another current or none (an activation that a
+        // modal dialog of the import hands out), or the rest of the piece
+        // would be built into the globals of no window.
+        OpenUnderWay open;
+        if (openpiece(shared, kind))
+            return 1;
+    }
 
     release_view(0);
     if (MusicWindow)

@@ -12,6 +12,9 @@
 // (1) or a new piece filled by NIFF import (2). Refused while a view is
 // current (its globals would be overwritten unsaved). 1 on success.
 int16_t open_view(int16_t kind);
+// An open_view is under way: its piece is still being built (an import's
+// options dialog and messages run in the middle of it).
+bool view_being_opened();
 // Names document_spec as a new untitled piece, told apart from every piece
 // open in a window even when two are made within one clock tick.
 void name_untitled_piece();

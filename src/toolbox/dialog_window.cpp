@@ -136,7 +136,10 @@ QWidget *DialogWindow::make_item(const DialogItemTemplate &t)
     switch (t.kind) {
     case ItemKind::push_button: {
         auto *b = new QPushButton(text, this);
-        b->setAutoDefault(true);
+        // Return and Enter are the default item's keys, also while another
+        // button has the focus (as the first button of a modeless dialog
+        // takes it when the dialog shows); Space presses the focused one.
+        b->setAutoDefault(number == tmpl->default_item);
         connect(b, &QPushButton::clicked, this, [this, number] { command(number); });
         return b;
     }

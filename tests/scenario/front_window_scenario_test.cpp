@@ -310,3 +310,48 @@ TEST_F(FrontWindow, TheMaximiseButtonEnlargesTheView)
 }
 
 } // namespace
+
+namespace {
+
+// A damaged NIFF file imported with the example kept open behind it: its
+// two messages (notation outside the staves, then the file's end reached
+// early) are answered, and the menus used at once. The new piece is in
+// front, and nothing reports an internal error on the way.
+TEST_F(FrontWindow, ADamagedImportsTwoMessagesAnsweredThenTheMenusUsed)
+{
+    ASSERT_NO_FATAL_FAILURE(start_on_example());
+    // Maximised, the frame's title names the piece in front.
+    ASSERT_NO_FATAL_FAILURE(maximise_front_window());
+    QFile seed(source_file("fuzz/corpus/niff_import_fuzz/outside-staves.nif"));
+    ASSERT_TRUE(seed.open(QIODevice::ReadOnly));
+    const QString file = desktop->home() + "/damaged.nif";
+    QFile damaged(file);
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(seed.readAll().left(770));
+    damaged.close();
+
+    ASSERT_NO_FATAL_FAILURE(keep_current_window("alt+f i"));
+    Window chooser = 0;
+    ASSERT_TRUE(desktop->wait_until([&] { return (chooser = dialog_of(*desktop)) != 0; })) << errors();
+    ASSERT_TRUE(desktop->wait_until([&] { return desktop->active() == chooser; }, 30000));
+    ASSERT_TRUE(desktop->type(file));
+    // Return for the file, the options and each message, as they come.
+    auto in = [&] { return frame_title().contains("New Piece, ") && !dialog_of(*desktop); };
+    for (int step = 0; step < 8 && !in(); ++step) {
+        const Window dialog = dialog_of(*desktop);
+        if (dialog) {
+            desktop->wait_until([&] { return desktop->active() == dialog; }, 15000);
+            ASSERT_TRUE(desktop->keys("Return"));
+        }
+        desktop->wait_until([&] { return in() || (dialog_of(*desktop) && dialog_of(*desktop) != dialog); }, 15000);
+    }
+    ASSERT_TRUE(desktop->wait_until(in, 30000)) << "the imported piece is not in front\n" << errors();
+    const QString said = desktop->errors();
+    EXPECT_TRUE(said.contains("outside its staves") && said.contains("import is incomplete")) << errors();
+    // The menus at once: each opened and closed again.
+    ASSERT_TRUE(desktop->keys("alt+f Escape Escape alt+e Escape Escape alt+n Escape Escape"));
+    EXPECT_TRUE(desktop->wait_until([&] { return frame_title().contains("New Piece, ") && desktop->active() == desktop->frame(); }, 30000));
+    EXPECT_FALSE(desktop->internal_report_seen()) << errors();
+}
+
+} // namespace

@@ -161,6 +161,36 @@ TEST_F(DialogsTest, ReservedItemsDecideWhatStaysUsableAndWhatEndsTheDialog)
     }
 }
 
+// Return and Enter are the default item's keys wherever the focus is: a
+// modeless dialog gives the focus to its first button when it shows, and
+// Return then pressed that button instead of OK. Space presses the button
+// that has the focus.
+TEST_F(DialogsTest, ReturnPressesTheDefaultItemWhileAnotherButtonHasTheFocus)
+{
+    struct Case {
+        const char *how;
+        int qt_key;
+        const char *text;
+        int16_t answer;
+    } cases[] = {
+        {"Return", Qt::Key_Return, "\r", 1},
+        {"Enter", Qt::Key_Enter, "\r", 1},
+        {"Space", Qt::Key_Space, " ", 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        DialogPtr d = GetNewDialog(910, nullptr, nullptr);
+        DrawDialog(d);
+        DialogDriver driver;
+        driver.then([] { DialogDriver::item(2)->setFocus(Qt::TabFocusReason); });
+        driver.key(c.qt_key, c.text);
+        int16_t item = 0;
+        ModalDialog(nullptr, &item);
+        EXPECT_EQ(item, c.answer);
+        DisposeDialog(d);
+    }
+}
+
 TEST_F(DialogsTest, WithTheSkimItemTheSpaceBarGoesToTheDocumentAndKeysAreRemembered)
 {
     DialogPtr d = GetNewDialog(914, nullptr, nullptr);
