@@ -25,21 +25,16 @@ namespace fuzz_input {
 
 // Set while a target hands what a file gave to the rest of the program: an
 // internal report there means the reader let through what it should have
-// repaired or refused. Only the libFuzzer runs stop at it for now: the
-// reader does not yet catch every such value, and the short smoke of each
-// test run must keep to what it guards.
+// repaired or refused. Long libFuzzer runs and the short smoke of each test
+// run alike stop at it, so a reader that lets a value through again is
+// caught by its seeds.
 inline bool internal_reports_trap = false;
 
 inline int quiet_report(int16_t level, const char *message)
 {
     if (level == 1 || level == 3 || std::strncmp(message, "destroyOrlan", 12) == 0)
         __builtin_trap();
-#ifdef VORN_FUZZ_INTERNAL_REPORTS_TRAP
-    constexpr bool trap_after_reading = true;
-#else
-    constexpr bool trap_after_reading = false;
-#endif
-    if (trap_after_reading && internal_reports_trap && level != 2) {
+    if (internal_reports_trap && level != 2) {
         std::fprintf(stderr, "internal report after reading: %s\n", message);
         __builtin_trap();
     }
