@@ -253,6 +253,8 @@ bool clamp_index_fields(Node n, int16_t v)
     case PARAM: clamp(font_value_without_face(n), [&] { set_value_font(n, FONT_CODE_FOR_NO_FACE); }); break;
     case LINE:
         clamp(xline_eocvar(n) != 0 && xline_ord(n) == 0, [&] { set_xline_eocvar(n, 0); });
+        // A plain line is a whole or first piece, an ending or a continuation.
+        clamp(xline_eocvar(n) == 0 && xline_ord(n) > 2, [&] { set_xline_ord(n, 0); });
         clamp(xline_drawmode(n) > 2 || (xline_drawmode(n) == 2 && xline_eocvar(n) == 0),
               [&] { set_xline_drawmode(n, 0); });
         break;

@@ -79,6 +79,8 @@ const std::vector<Edge> &index_field_edges()
         {"system voice", [](int x) { return FileRecord(ENDSYST).u8(20, x); }, [](Node n) { return int(xsys_voice(n)); }, 63, 64, 0},
         {"beats", [](int x) { return FileRecord(TIMESIG).u16(2, x).u16(4, 4); }, [](Node n) { return int(xbpm(n)); }, 1, 0, 4},
         {"beat value", [](int x) { return FileRecord(TIMESIG).u16(2, 4).u16(4, x); }, [](Node n) { return int(xbeat(n)); }, 64, 128, 4},
+        {"line piece", [](int x) { return FileRecord(LINE).u16(6, 300).bits(11, {{7, x}, {1, 0}}).u8(21, 4).bits(23, {{1, 1}, {7, 0}}); },
+         [](Node n) { return int(xline_ord(n)); }, 2, 3, 0},
         // Parameter 2 holds the bar numbers' character: its value starts with a font code.
         {"character font", [](int x) { return FileRecord(PARAM).u16(6, 2).u16(10, x).u8(13, 12).u8(15, '3').u16(20, 50); },
          [](Node n) { return int(int16_t(xparam_value(n, 0) | xparam_value(n, 1) << 8)); }, -6, -7, -5},
