@@ -237,6 +237,11 @@ bool clamp_index_fields(Node n, int16_t v)
         clamp(xlgval(n) > 8, [&] { set_xlgval(n, 8); });
         clamp(xnotehead(n) > 9, [&] { set_xnotehead(n, 0); });
         clamp(xtupl(n) == 0, [&] { set_xtupl(n, 1); });
+        // Spelled accidentals run from double flat (1) to double sharp (5).
+        clamp(xacc(n) > 5, [&] {
+            set_xacc(n, 3);
+            set_xaccplot(n, 0);
+        });
         break;
     case CLEF: clamp(xclef(n) > 11, [&] { set_xclef(n, 0); }); break;
     // An annotation that replaces a note's element names it by its purpose
@@ -286,6 +291,16 @@ bool clamp_index_fields(Node n, int16_t v)
 void check_voice_after_read(int16_t v)
 {
     const Node head = piece_start[v];
+    bool clamped = false;
+    // The program makes every note in all contexts: chords, beams, ties and
+    // slurs are followed note to note, and a note hidden in some context
+    // leaves them ending nowhere there. Done first, so that the chord
+    // repairs below see every note.
+    for (Node n = head; n; n = next(n))
+        if (raw_kind(n) == NOTE && raw_context(n) != 0) {
+            set_xcontext(n, 0);
+            clamped = true;
+        }
     Node prev_note = NIL;
     for (Node n = head; n; n = next(n)) {
         const int k = kind(n);
@@ -338,7 +353,6 @@ void check_voice_after_read(int16_t v)
         }
     }
     print_at_start(head, v);
-    bool clamped = false;
     // A text annotation is its head and its text, in one context: a head
     // without its text goes, one whose text is in another context follows it.
     for (Node n = head; n;) {

@@ -70,6 +70,9 @@ const std::vector<Edge> &index_field_edges()
          [](Node n) { return int(xlgval(n)); }, 8, 9, 8},
         {"notehead", [](int x) { return quarter(0, 60 * 256).bits(9, {{4, x}, {2, 2}, {2, 0}}); },
          [](Node n) { return int(xnotehead(n)); }, 8, 10, 0}, // 9 as a first note asks for a font
+        {"note context", [](int x) { return quarter(0, 60 * 256).u8(1, x); }, [](Node n) { return raw_context(n); }, 0, 1, 0},
+        {"spelled accidental", [](int x) { return quarter(0, 60 * 256).bits(6, {{3, x}, {1, 1}, {1, 0}, {2, 3}, {1, 0}}); },
+         [](Node n) { return int(xacc(n)); }, 5, 6, 3},
         {"tuplet", [](int x) { return quarter(0, 60 * 256).u8(8, x); }, [](Node n) { return int(xtupl(n)); }, 1, 0, 1},
         {"clef", [](int x) { return FileRecord(CLEF).u8(2, x).u16(6, -120).u16(8, 35); }, [](Node n) { return int(xclef(n)); }, 11, 12, 0},
         {"accidental count", [](int x) { return FileRecord(SPACC).u8(2, x); }, [](Node n) { return int(xnumspacc(n)); }, 15, 16, 15},
