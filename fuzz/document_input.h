@@ -29,7 +29,7 @@ namespace fuzz_input {
 // short smoke of each test run stops at it on its seeds, which keep an input
 // of every such fault mended, so a reader that lets one through again fails
 // the tests; on the smoke's random inputs it does not, so that the tests do
-// not hang on faults no one has found yet.
+// not fail on faults that are not mended yet.
 inline bool internal_reports_trap = false;
 
 } // namespace fuzz_input
