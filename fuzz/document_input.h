@@ -25,21 +25,30 @@ namespace fuzz_input {
 
 // Set while a target hands what a file gave to the rest of the program: an
 // internal report there means the reader let through what it should have
-// repaired or refused. Only the libFuzzer runs stop at it for now: the
-// reader does not yet catch every such value, and the short smoke of each
-// test run must keep to what it guards.
+// repaired or refused. Long libFuzzer runs stop at it on every input. The
+// short smoke of each test run stops at it on its seeds, which keep an input
+// of every such fault mended, so a reader that lets one through again fails
+// the tests; on the smoke's random inputs it does not, so that the tests do
+// not fail on faults that are not mended yet.
 inline bool internal_reports_trap = false;
+
+} // namespace fuzz_input
+
+// Defined by the replay driver of builds without libFuzzer only.
+extern "C" __attribute__((weak)) bool vorn_fuzz_driver_mutating;
+
+namespace fuzz_input {
+
+inline bool trap_internal_reports()
+{
+    return internal_reports_trap && !(&vorn_fuzz_driver_mutating && vorn_fuzz_driver_mutating);
+}
 
 inline int quiet_report(int16_t level, const char *message)
 {
     if (level == 1 || level == 3 || std::strncmp(message, "destroyOrlan", 12) == 0)
         __builtin_trap();
-#ifdef VORN_FUZZ_INTERNAL_REPORTS_TRAP
-    constexpr bool trap_after_reading = true;
-#else
-    constexpr bool trap_after_reading = false;
-#endif
-    if (trap_after_reading && internal_reports_trap && level != 2) {
+    if (level != 2 && trap_internal_reports()) {
         std::fprintf(stderr, "internal report after reading: %s\n", message);
         __builtin_trap();
     }

@@ -15,6 +15,7 @@
 #include "model/pool.h"
 #include "model/report_error.h"
 #include "model/view_state.h"
+#include "params/params_services.h"
 
 namespace {
 
@@ -163,7 +164,60 @@ Node vinfo_of(Node head)
 // Part names are 16 bytes that need not end in a NUL.
 bool same_part_name(Node a, Node b) { return std::memcmp(xpname_bytes(a), xpname_bytes(b), xpname_count) == 0; }
 
+// The formatter takes a voice's staff in its first system from the run after
+// its head: in every context in which the voice has a staff at all, the
+// first PRINT seen there is copied to the start when a note or a system end
+// comes before it (a damaged file, or one whose first PRINT was dropped as
+// a duplicate across an empty system).
+void print_at_start(Node head, int16_t v)
+{
+    for (int c = 1; c <= context_count && c <= MAX_CONTEXTS; ++c) {
+        bool at_start = true;
+        Node first = NIL;
+        for (Node n = next(head); n && !first; n = next(n)) {
+            int k = effective_kind_in(raw_kind(n), raw_context(n), c);
+            if (k == PRINT)
+                first = n;
+            else if (k == NOTE || k == ENDSYST)
+                at_start = false;
+        }
+        if (!first || at_start)
+            continue;
+        report_error(2,
+                     "Warning: voice %hd has no PRINT node before its first note in notation context %hd; its "
+                     "first PRINT node has been copied to its start.",
+                     v, int16_t(c));
+        Node copy = copyOrlan(first);
+        set_xcontext(copy, c);
+        Node info = vinfo_of(head);
+        insertvc(copy, info ? info : head);
+    }
+}
+
 bool power_of_two_beat(int beat) { return beat >= 1 && beat <= 64 && (beat & (beat - 1)) == 0; }
+
+// A character or string value starts with its font code; a code below the
+// program's own faces names no face at all.
+bool font_value_without_face(Node param)
+{
+    int number = xparam_index(param);
+    if (number < 1 || number > PARAM_MAX)
+        return false;
+    int type = param_array[number].type;
+    if (type != PARAM_CHAR && type != PARAM_CHAR_PAIR && type != PARAM_STRING && type != PARAM_STRING_PAIR)
+        return false;
+    ParamValue value;
+    std::memcpy(&value, xparam_value_bytes(param), sizeof value);
+    return value.c.font < LOWEST_FONT_CODE;
+}
+
+void set_value_font(Node param, int16_t font)
+{
+    ParamValue value;
+    std::memcpy(&value, xparam_value_bytes(param), sizeof value);
+    value.c.font = font;
+    std::memcpy(xparam_value_bytes(param), &value, sizeof value);
+}
 
 // Fields other code indexes tables with, whatever context the node is in.
 // Returns whether anything was out of range.
@@ -183,6 +237,11 @@ bool clamp_index_fields(Node n, int16_t v)
         clamp(xlgval(n) > 8, [&] { set_xlgval(n, 8); });
         clamp(xnotehead(n) > 9, [&] { set_xnotehead(n, 0); });
         clamp(xtupl(n) == 0, [&] { set_xtupl(n, 1); });
+        // Spelled accidentals run from double flat (1) to double sharp (5).
+        clamp(xacc(n) > 5, [&] {
+            set_xacc(n, 3);
+            set_xaccplot(n, 0);
+        });
         break;
     case CLEF: clamp(xclef(n) > 11, [&] { set_xclef(n, 0); }); break;
     // An annotation that replaces a note's element names it by its purpose
@@ -194,9 +253,13 @@ bool clamp_index_fields(Node n, int16_t v)
         clamp(xeocvar(n) != 0 && xeocord(n) == 0, [&] { set_xeocvar(n, 0); });
         clamp(xdrawmode(n) > 2 || (xdrawmode(n) == 2 && xeocvar(n) == 0), [&] { set_xdrawmode(n, 0); });
         clamp(xjustified(n) > 2, [&] { set_xjustified(n, 0); });
+        clamp(xtextfont(n) < LOWEST_FONT_CODE, [&] { set_xtextfont(n, FONT_CODE_FOR_NO_FACE); });
         break;
+    case PARAM: clamp(font_value_without_face(n), [&] { set_value_font(n, FONT_CODE_FOR_NO_FACE); }); break;
     case LINE:
         clamp(xline_eocvar(n) != 0 && xline_ord(n) == 0, [&] { set_xline_eocvar(n, 0); });
+        // A plain line is a whole or first piece, an ending or a continuation.
+        clamp(xline_eocvar(n) == 0 && xline_ord(n) > 2, [&] { set_xline_ord(n, 0); });
         clamp(xline_drawmode(n) > 2 || (xline_drawmode(n) == 2 && xline_eocvar(n) == 0),
               [&] { set_xline_drawmode(n, 0); });
         break;
@@ -228,6 +291,16 @@ bool clamp_index_fields(Node n, int16_t v)
 void check_voice_after_read(int16_t v)
 {
     const Node head = piece_start[v];
+    bool clamped = false;
+    // The program makes every note in all contexts: chords, beams, ties and
+    // slurs are followed note to note, and a note hidden in some context
+    // leaves them ending nowhere there. Done first, so that the chord
+    // repairs below see every note.
+    for (Node n = head; n; n = next(n))
+        if (raw_kind(n) == NOTE && raw_context(n) != 0) {
+            set_xcontext(n, 0);
+            clamped = true;
+        }
     Node prev_note = NIL;
     for (Node n = head; n; n = next(n)) {
         const int k = kind(n);
@@ -279,7 +352,7 @@ void check_voice_after_read(int16_t v)
             n = before;
         }
     }
-    bool clamped = false;
+    print_at_start(head, v);
     // A text annotation is its head and its text, in one context: a head
     // without its text goes, one whose text is in another context follows it.
     for (Node n = head; n;) {

@@ -2,6 +2,7 @@
 // piano-roll line), its rest character, accidentals, parentheses, dots and
 // ledger lines. Each reads the positions placement and spacing left in the
 // note's NTDATA.
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/chain_walk.h"
@@ -59,10 +60,13 @@ void piano_roll_line(Node n, int16_t ps)
         return;
     int start = staff_data[first_pstaff].notes_x;
     double width = system_right_x(first_pstaff) - start;
-    int x1 = start + int(double(t0) / double(total) * width);
-    int length = int(double(xlength(n)) / double(total) * width);
+    // A note played far longer than its system lasts (or times that do not
+    // add up) still draws a line the page can hold.
+    auto on_page = [](double x) { return int(std::clamp(x, -32768.0, 32767.0)); };
+    int x1 = on_page(start + double(t0) / double(total) * width);
+    int x2 = on_page(x1 + double(xlength(n)) / double(total) * width);
     int y = xhdy(ntdata_of(n));
-    GE_line({.x1 = x1, .y1 = y, .ps1 = ps, .x2 = x1 + length, .y2 = y, .ps2 = ps,
+    GE_line({.x1 = x1, .y1 = y, .ps1 = ps, .x2 = x2, .y2 = y, .ps2 = ps,
              .width = P(PARAM_PIANO_ROLL_WIDTH, n), .code = GP_TAB_NOTE_LINE},
             n);
 }

@@ -15,6 +15,7 @@ enum : int16_t {
     TIMES_FONT = -5,
     SYMBOL_FONT = -6,
 };
+static_assert(SYMBOL_FONT == LOWEST_FONT_CODE && TIMES_FONT == FONT_CODE_FOR_NO_FACE);
 
 // The platform numbers of the faces (platform_fonts) are declared with the
 // parameter services.

@@ -109,6 +109,10 @@ const ParamValue *xval(int16_t pindex, Node node, const SDATA *sdata);
 inline float xval_float(int16_t pindex, Node node) { return param_float(*xval(pindex, node, nullptr)); }
 
 // --- fonts (font_codes.h has the rest) ---
+// Model codes -1 to -6 are the program's own faces (font_codes.h names
+// them); a lower code names no face, and what reads one uses Times (-5).
+constexpr int16_t LOWEST_FONT_CODE = -6;
+constexpr int16_t FONT_CODE_FOR_NO_FACE = -5;
 // Platform numbers of the faces, 0 for a face that is not installed.
 struct PlatformFonts {
     int16_t vosk;

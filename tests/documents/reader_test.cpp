@@ -13,6 +13,7 @@
 #include "model/fields.h"
 #include "model/pool.h"
 #include "model/view_state.h"
+#include "params/params_services.h"
 #include "support/first_page.h"
 #include "support/reader_fixture.h"
 
@@ -69,6 +70,9 @@ const std::vector<Edge> &index_field_edges()
          [](Node n) { return int(xlgval(n)); }, 8, 9, 8},
         {"notehead", [](int x) { return quarter(0, 60 * 256).bits(9, {{4, x}, {2, 2}, {2, 0}}); },
          [](Node n) { return int(xnotehead(n)); }, 8, 10, 0}, // 9 as a first note asks for a font
+        {"note context", [](int x) { return quarter(0, 60 * 256).u8(1, x); }, [](Node n) { return raw_context(n); }, 0, 1, 0},
+        {"spelled accidental", [](int x) { return quarter(0, 60 * 256).bits(6, {{3, x}, {1, 1}, {1, 0}, {2, 3}, {1, 0}}); },
+         [](Node n) { return int(xacc(n)); }, 5, 6, 3},
         {"tuplet", [](int x) { return quarter(0, 60 * 256).u8(8, x); }, [](Node n) { return int(xtupl(n)); }, 1, 0, 1},
         {"clef", [](int x) { return FileRecord(CLEF).u8(2, x).u16(6, -120).u16(8, 35); }, [](Node n) { return int(xclef(n)); }, 11, 12, 0},
         {"accidental count", [](int x) { return FileRecord(SPACC).u8(2, x); }, [](Node n) { return int(xnumspacc(n)); }, 15, 16, 15},
@@ -78,6 +82,11 @@ const std::vector<Edge> &index_field_edges()
         {"system voice", [](int x) { return FileRecord(ENDSYST).u8(20, x); }, [](Node n) { return int(xsys_voice(n)); }, 63, 64, 0},
         {"beats", [](int x) { return FileRecord(TIMESIG).u16(2, x).u16(4, 4); }, [](Node n) { return int(xbpm(n)); }, 1, 0, 4},
         {"beat value", [](int x) { return FileRecord(TIMESIG).u16(2, 4).u16(4, x); }, [](Node n) { return int(xbeat(n)); }, 64, 128, 4},
+        {"line piece", [](int x) { return FileRecord(LINE).u16(6, 300).bits(11, {{7, x}, {1, 0}}).u8(21, 4).bits(23, {{1, 1}, {7, 0}}); },
+         [](Node n) { return int(xline_ord(n)); }, 2, 3, 0},
+        // Parameter 2 holds the bar numbers' character: its value starts with a font code.
+        {"character font", [](int x) { return FileRecord(PARAM).u16(6, 2).u16(10, x).u8(13, 12).u8(15, '3').u16(20, 50); },
+         [](Node n) { return int(int16_t(xparam_value(n, 0) | xparam_value(n, 1) << 8)); }, -6, -7, -5},
     };
     return edges;
 }
@@ -244,6 +253,9 @@ TEST_F(ReaderTest, MissingVoiceStartIsRefusedOrEndsThePiece)
 
 TEST_F(ReaderTest, FieldsUsedAsIndicesAreBroughtIntoRange)
 {
+    // A PARAM's value is laid out by its parameter's type, which the table
+    // gives from the program's start.
+    refill_param_table();
     DocumentBytes doc;
     doc.voice("P", {
                        FileRecord(PRINT).u16(2, 0).u16(12, 0).u8(16, 9),
@@ -289,6 +301,7 @@ TEST_F(ReaderTest, ChordRepairsAndKeyLimit)
 {
     DocumentBytes doc;
     doc.voice("P", {
+                       FileRecord(PRINT).u16(2, 0).u16(12, 50),
                        quarter(0, 60 * 256, 0, 0),
                        quarter(1, 62 * 256, 1, 1),  // grace note in a plain chord
                        quarter(2, 64 * 256, 0, 0),
@@ -303,10 +316,10 @@ TEST_F(ReaderTest, ChordRepairsAndKeyLimit)
     EXPECT_TRUE(reported("Bad KEYSIG on voice 0: 15 accidentals (max is 14)."));
     EXPECT_TRUE(reported("Illegal PRINT node on voice 0: staff number 70 not in range 0..63; using staff number 0 instead."));
     EXPECT_TRUE(reported("Two PRINT nodes with no intervening notes on voice 0; first PRINT node deleted."));
-    EXPECT_EQ(xendvcd(nth(0, 2)), 1u);
-    EXPECT_EQ(xendvcd(nth(0, 4)), 1u);
-    EXPECT_EQ(xkeycnt(nth(0, 6)), 14);
-    EXPECT_EQ(kinds_of_voice(0), (std::vector<int>{ENDSYST, VINFO, NOTE, NOTE, NOTE, BAR, KEYSIG, PRINT, ENDSYST}));
+    EXPECT_EQ(xendvcd(nth(0, 3)), 1u);
+    EXPECT_EQ(xendvcd(nth(0, 5)), 1u);
+    EXPECT_EQ(xkeycnt(nth(0, 7)), 14);
+    EXPECT_EQ(kinds_of_voice(0), (std::vector<int>{ENDSYST, VINFO, PRINT, NOTE, NOTE, NOTE, BAR, KEYSIG, PRINT, ENDSYST}));
 }
 
 TEST_F(ReaderTest, PlaybackTotalsAreComparedWithoutWrapping)
@@ -386,9 +399,8 @@ namespace {
 
 // A document with one voice whose staff, clef, key and time are those of a
 // new piece, two notes, the records under test, two more notes and a bar.
-DocumentBytes one_staff_with(std::initializer_list<FileRecord> inside, FileRecord info = part_info("P"),
-                             std::initializer_list<std::pair<int, int>> options = {},
-                             FileRecord start = voice_start())
+// The header of a new piece, with some options set apart.
+FileHeader new_piece_header(std::initializer_list<std::pair<int, int>> options = {})
 {
     header_defaults();
     FileHeader header;
@@ -398,7 +410,14 @@ DocumentBytes one_staff_with(std::initializer_list<FileRecord> inside, FileRecor
     header.option_real(0, OPT_REAL_14, option_real(1, OPT_REAL_14));
     for (auto [offset, value] : options)
         header.option(0, offset, value);
-    DocumentBytes doc(header);
+    return header;
+}
+
+DocumentBytes one_staff_with(std::initializer_list<FileRecord> inside, FileRecord info = part_info("P"),
+                             std::initializer_list<std::pair<int, int>> options = {},
+                             FileRecord start = voice_start())
+{
+    DocumentBytes doc(new_piece_header(options));
     doc.add(start).add(info);
     for (const FileRecord &r : {FileRecord(PRINT).u16(2, 0).u8(10, 5).u16(12, 50),
                                 FileRecord(CLEF).u8(2, 0).u16(6, -120).u16(8, 35), FileRecord(KEYSIG),
@@ -442,6 +461,17 @@ TEST_F(ReaderTest, DamagedFieldsAreRepairedBeforeTheFirstPage)
     rows.push_back({"part after the notes", one_staff_with({part_info("Late")}, FileRecord(NA))});
     rows.push_back({"voice start inside the voice", one_staff_with({voice_start()})});
     rows.push_back({"graphic element inside the voice", one_staff_with({FileRecord(GE_CHAR)})});
+    rows.push_back({"text font below the own faces",
+                    one_staff_with({FileRecord(TPARAM).u16(4, 300).u16(6, -7).u8(9, 12), FileRecord(TEXT).text(2, "a", 22)})});
+    // The first system takes the voice's staff from the run after its head.
+    const FileRecord staff = FileRecord(PRINT).u16(2, 0).u8(10, 5).u16(12, 50);
+    const FileRecord clef = FileRecord(CLEF).u8(2, 0).u16(6, -120).u16(8, 35);
+    rows.push_back({"staff only after the first note",
+                    DocumentBytes(new_piece_header())
+                        .voice("P", {FileRecord(staff).u8(1, 5), clef, quarter(0, 60 * 256), staff, quarter(1, 62 * 256)})});
+    rows.push_back({"first staff dropped as a duplicate over an empty system",
+                    DocumentBytes(new_piece_header())
+                        .voice("P", {staff, clef, FileRecord(ENDSYST).u8(2, 1), staff, quarter(0, 60 * 256)})});
     for (int context : {5, 255})
         rows.push_back({"voice start in context " + std::to_string(context),
                         one_staff_with({}, part_info("P"), {}, voice_start().u8(1, context))});

@@ -587,6 +587,20 @@ TEST_F(ChordDrawingTest, PianoRollNoteSpansItsShareOfTheSystem)
                   1000 + w / 2 + w / 4);
     EXPECT_EQ(line[0].rfind(want, 0), 0u) << line[0];
 
+    // Played a million times longer than the system lasts: the line ends at
+    // the last coordinate of the page on its side rather than past the
+    // integers.
+    GEinit(0);
+    set_xttn(v.notes[0], 1);
+    set_xttn(v.notes[1], 1);
+    set_xlength(v.notes[1], 2000000000);
+    drawnote(v.notes[1], 0);
+    line = of(GP_TAB_NOTE_LINE);
+    ASSERT_EQ(line.size(), 1u);
+    std::snprintf(want, sizeof want, "line p23 o0:1 ps0/0 x%d y4925 x2 %d y2 4925 w50 ", 1000 + w / 2,
+                  w > 0 ? 32767 : -32768);
+    EXPECT_EQ(line[0].rfind(want, 0), 0u) << line[0];
+
     // Only grace notes: no time to share out, nothing drawn.
     GEinit(0);
     for (Node n : v.notes)
