@@ -5,8 +5,8 @@ of each meter through Insert Measures and Time Signature, Import MIDI of four
 tracks, Print), other builds of it, and other programs given as command lines,
 on the same generated MIDI files (chords, several meters, four tracks), all
 pinned to one core and on the offscreen platform, in alternating runs. Prints
-each run with the pages of its PDF, then per file the medians, each beside
-the first program's.
+each run with the pages of its PDF, then per file the medians and the share
+of each that the first program takes.
 
     tools/time_whole_job.py build/release --other 'peer=other -o {pdf} {mid}' \\
         [--variant 'name=path/to/bench_import_print'] [--pages 8 100] [--runs 5] [--cpu 7]
@@ -96,7 +96,7 @@ def main():
                 for what, index in (("wall", 0), ("processor", 1)):
                     a = statistics.median(r[index] for r in runs)
                     b = statistics.median(r[index] for r in first)
-                    line += f", median {what} {a:8.1f} ms ({a / b:.3f} of {programs[0][0]})"
+                    line += f", median {what} {a:8.1f} ms ({programs[0][0]} takes {b / a:.3f} of it)"
                 print(line)
     print(f"load average {os.getloadavg()[0]:.1f}")
 

@@ -5,9 +5,10 @@ four-staff piece that `bench_typing --write-piece` makes, its dense page 15
 shown and a note of its second system clicked; then, many times, a piano key
 is typed through XTest and the screen around the system is read until it
 shows something it did not show before the key (the insertion point's
-blinking states are learnt first), and Ctrl+Z takes the note back. Prints
-the median, the 95th percentile and the longest time from the key to the
-changed screen. A tool, not a test: no timing belongs in the test suite.
+blinking states are learnt first) and until it settles (what it shows in
+the last part of the wait, the next note blinking, first shown), and Ctrl+Z
+takes the note back. Prints the median, the 95th percentile and the longest
+time from the key to the first changed picture and to the settled one. A tool, not a test: no timing belongs in the test suite.
 
     tools/typing_from_outside.py build/release [--notes 41] [--cpu 7] [--shot first.png] [--piece p.vrn]
 """
@@ -154,6 +155,9 @@ def wait_for(what, done, seconds=60):
     sys.exit(f"timed out waiting for {what}")
 
 
+# How long the screen is read after a key: the page formatted and painted,
+# and the next note's blinking seen in both its states in the last half.
+SETTLING = 1.4
 # Where a failed wait leaves a picture of the screen.
 FAILED_SHOT = None
 SCREEN = None
@@ -171,6 +175,7 @@ def main():
     parser.add_argument("--cpu", type=int, default=7)
     parser.add_argument("--page", type=int, default=15)
     parser.add_argument("--shot", help="a PNG of the screen with the note clicked (or where a wait failed)")
+    parser.add_argument("--dump", help="a folder for the pictures the second note shows, in order")
     parser.add_argument("--piece", help="the piece to open, made before (by default made afresh)")
     args = parser.parse_args()
     vorn = os.path.abspath(os.path.join(args.build, "vorn"))
@@ -249,7 +254,7 @@ def main():
                 return seen
 
             keys = "asdfghj"
-            times = []
+            times, settled = [], []
             first = True
             unexplained = 0
             for n in range(args.notes):
@@ -265,10 +270,26 @@ def main():
                         break
                 screen.key(keys[n % len(keys)])
                 start = time.perf_counter()
-                while hash(screen.grab(*region)[0]) in before:
-                    if time.perf_counter() - start > 10:
-                        sys.exit("the typed note never reached the screen")
-                times.append((time.perf_counter() - start) * 1000.0)
+                # Every picture the region shows for a while after the key,
+                # with the time it first showed.
+                shown, last = [], None
+                while time.perf_counter() - start < SETTLING:
+                    data, stride = screen.grab(*region)
+                    picture = hash(data)
+                    if args.dump and n == 1 and picture != last:
+                        write_png(os.path.join(args.dump, f"after-key-{len(shown):02d}.png"), data, stride,
+                                  region[2], region[3])
+                    if picture != last:
+                        shown.append(((time.perf_counter() - start) * 1000.0, picture))
+                        last = picture
+                changed = [t for t, picture in shown if picture not in before]
+                if not changed:
+                    sys.exit("the typed note never reached the screen")
+                # Settled: the pictures of the last part of the wait (the
+                # next note's blinking states), from the first time one showed.
+                final = {picture for t, picture in shown if t > SETTLING * 500.0} | {shown[-1][1]}
+                times.append(changed[0])
+                settled.append(next(t for t, picture in shown if picture in final))
                 if first:
                     # Nothing can be heard here: the program says so once.
                     first = False
@@ -283,12 +304,12 @@ def main():
                 sys.exit("vorn ended:\n" + open(os.path.join(home, "vorn.log")).read())
             # The first note also brings the message that nothing can be
             # heard, and the first paint of what the key touches.
-            print(f"first typed note {times[0]:.1f} ms")
-            times = times[1:]
-            print(f"typed notes {len(times)}: p50 {statistics.median(times):.1f} ms, "
-                  f"p95 {percentile(times, 0.95):.1f} ms, longest {max(times):.1f} ms, "
-                  f"load average {os.getloadavg()[0]:.1f}")
-            print("each: " + " ".join(f"{t:.0f}" for t in times))
+            print(f"first typed note: first change {times[0]:.1f} ms, settled {settled[0]:.1f} ms")
+            for what, values in (("first change", times[1:]), ("settled", settled[1:])):
+                print(f"typed notes {len(values)}, {what}: p50 {statistics.median(values):.1f} ms, "
+                      f"p95 {percentile(values, 0.95):.1f} ms, longest {max(values):.1f} ms")
+                print("  each: " + " ".join(f"{t:.0f}" for t in values))
+            print(f"load average {os.getloadavg()[0]:.1f}")
             print(f"control: {unexplained} of {args.notes} waits of 0.5 s with no key saw a picture not learnt")
         finally:
             for child in reversed(children):
