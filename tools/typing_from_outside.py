@@ -108,7 +108,13 @@ def staves(data, stride, w, h):
     for y in range(h):
         dark = [x for x in range(0, w, 2) if gray(data, stride, x, y) < 128]
         if len(dark) * 2 > w // 4:
-            rows.append((y, dark[0], dark[-1]))
+            # The line's own run from its left end: not the window's border.
+            right = dark[0]
+            for x in dark[1:]:
+                if x - right > 6:
+                    break
+                right = x
+            rows.append((y, dark[0], right))
     found, i = [], 0
     while i + 4 < len(rows):
         ys = [r[0] for r in rows[i:i + 5]]
@@ -255,6 +261,7 @@ def main():
 
             keys = "asdfghj"
             times, settled = [], []
+            polls = 0
             first = True
             unexplained = 0
             for n in range(args.notes):
@@ -272,16 +279,18 @@ def main():
                 start = time.perf_counter()
                 # Every picture the region shows for a while after the key,
                 # with the time it first showed.
-                shown, last = [], None
+                shown, last, kept = [], None, []
                 while time.perf_counter() - start < SETTLING:
+                    polls += 1
                     data, stride = screen.grab(*region)
                     picture = hash(data)
                     if args.dump and n == 1 and picture != last:
-                        write_png(os.path.join(args.dump, f"after-key-{len(shown):02d}.png"), data, stride,
-                                  region[2], region[3])
+                        kept.append((data, stride))
                     if picture != last:
                         shown.append(((time.perf_counter() - start) * 1000.0, picture))
                         last = picture
+                for i, (data, stride) in enumerate(kept):
+                    write_png(os.path.join(args.dump, f"after-key-{i:02d}.png"), data, stride, region[2], region[3])
                 changed = [t for t, picture in shown if picture not in before]
                 if not changed:
                     sys.exit("the typed note never reached the screen")
@@ -309,7 +318,8 @@ def main():
                 print(f"typed notes {len(values)}, {what}: p50 {statistics.median(values):.1f} ms, "
                       f"p95 {percentile(values, 0.95):.1f} ms, longest {max(values):.1f} ms")
                 print("  each: " + " ".join(f"{t:.0f}" for t in values))
-            print(f"load average {os.getloadavg()[0]:.1f}")
+            print(f"the screen read every {SETTLING * 1000.0 * args.notes / polls:.2f} ms, "
+                  f"{region[2]}x{region[3]} pixels; load average {os.getloadavg()[0]:.1f}")
             print(f"control: {unexplained} of {args.notes} waits of 0.5 s with no key saw a picture not learnt")
         finally:
             for child in reversed(children):
