@@ -108,13 +108,14 @@ def staves(data, stride, w, h):
     for y in range(h):
         dark = [x for x in range(0, w, 2) if gray(data, stride, x, y) < 128]
         if len(dark) * 2 > w // 4:
-            # The line's own run from its left end: not the window's border.
-            right = dark[0]
-            for x in dark[1:]:
-                if x - right > 6:
-                    break
-                right = x
-            rows.append((y, dark[0], right))
+            # The line's longest run: not the windows' borders.
+            runs, start = [], dark[0]
+            for a, b in zip(dark, dark[1:] + [1 << 30]):
+                if b - a > 6:
+                    runs.append((a - start, start, a))
+                    start = b
+            _, left, right = max(runs)
+            rows.append((y, left, right))
     found, i = [], 0
     while i + 4 < len(rows):
         ys = [r[0] for r in rows[i:i + 5]]
