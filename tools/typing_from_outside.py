@@ -262,7 +262,7 @@ def main():
 
             keys = "asdfghj"
             times, settled = [], []
-            polls = 0
+            polls = missed = 0
             first = True
             unexplained = 0
             for n in range(args.notes):
@@ -294,12 +294,17 @@ def main():
                     write_png(os.path.join(args.dump, f"after-key-{i:02d}.png"), data, stride, region[2], region[3])
                 changed = [t for t, picture in shown if picture not in before]
                 if not changed:
-                    sys.exit("the typed note never reached the screen")
-                # Settled: the pictures of the last part of the wait (the
-                # next note's blinking states), from the first time one showed.
-                final = {picture for t, picture in shown if t > SETTLING * 500.0} | {shown[-1][1]}
-                times.append(changed[0])
-                settled.append(next(t for t, picture in shown if picture in final))
+                    # The key changed nothing the region shows (the click
+                    # missed the note): said, not counted, and undone as
+                    # any other.
+                    missed += 1
+                elif n > 0:
+                    # Settled: the pictures of the last part of the wait (the
+                    # next note's blinking states), from the first time one
+                    # showed.
+                    final = {picture for t, picture in shown if t > SETTLING * 500.0} | {shown[-1][1]}
+                    times.append(changed[0])
+                    settled.append(next(t for t, picture in shown if picture in final))
                 if first:
                     # Nothing can be heard here: the program says so once.
                     first = False
@@ -312,15 +317,15 @@ def main():
                 time.sleep(0.5)
             if children[-1].poll() is not None:
                 sys.exit("vorn ended:\n" + open(os.path.join(home, "vorn.log")).read())
-            # The first note also brings the message that nothing can be
-            # heard, and the first paint of what the key touches.
-            print(f"first typed note: first change {times[0]:.1f} ms, settled {settled[0]:.1f} ms")
-            for what, values in (("first change", times[1:]), ("settled", settled[1:])):
+            # The first note, not counted, also brings the message that
+            # nothing can be heard and the first paint of what the key touches.
+            for what, values in (("first change", times), ("settled", settled)):
                 print(f"typed notes {len(values)}, {what}: p50 {statistics.median(values):.1f} ms, "
                       f"p95 {percentile(values, 0.95):.1f} ms, longest {max(values):.1f} ms")
                 print("  each: " + " ".join(f"{t:.0f}" for t in values))
             print(f"the screen read every {SETTLING * 1000.0 * args.notes / polls:.2f} ms, "
                   f"{region[2]}x{region[3]} pixels; load average {os.getloadavg()[0]:.1f}")
+            print(f"missed: {missed} keys changed nothing on the screen within {SETTLING:.1f} s")
             print(f"control: {unexplained} of {args.notes} waits of 0.5 s with no key saw a picture not learnt")
         finally:
             for child in reversed(children):
