@@ -1,9 +1,12 @@
 // The user's whole job, through the calls the menus make: the program's
 // start as vorn makes it, New Piece (a grand staff) and a new part of two
-// staves, Import MIDI of each track of a generated file of four tracks of
-// music into its staff, the track typed into the dialog's track field, a
-// count of each staff's notes against its track, and Print of every page to
-// a PDF file, which engraves each page as it goes. BM_ImportPrint reports
+// staves, then each stretch of another meter as a user makes it (Insert
+// Measures of that meter at the end, then Time Signature before its first
+// rest: Import MIDI takes the meter from the piece, not the file), Import MIDI
+// of each track of a generated file of four tracks of music into its
+// staff, the track typed into the dialog's track field, a count of each
+// staff's notes and time signatures against the file, and Print of every
+// page to a PDF file, which engraves each page as it goes. BM_ImportPrint reports
 // each phase for an 8-page and a 100-page piece; BM_PrintLongPiece the
 // print per page of pieces of 10, 100 and 1,000 pages.
 // Run as `bench_import_print --whole-job in.mid out.pdf pages` it does the
@@ -84,35 +87,45 @@ double processor_ms()
 
 // --- the generated file ---
 
-// Per track, what a measure plays: sixteenth runs up and down high, chords
-// of three in eighths and of two in quarters, and low sixteenths then
-// eighths. Each track has its own number of notes to a measure (16, 24, 8,
-// 12), so that a staff given another's track does not count right.
-void add_measure(std::vector<NoteEvent> &events, int track, int measure)
+// The meter changes at the start of every other page: 4/4, 3/4, 2/4 and
+// round again.
+constexpr int METER_PAGES = 2;
+int beats_of(int measure)
 {
-    const int start = measure * 4 * DIVISION;
+    static const int beats[] = {4, 3, 2};
+    return beats[measure / (METER_PAGES * MEASURES_PER_PAGE) % 3];
+}
+bool meter_changes_at(int measure) { return measure > 0 && beats_of(measure) != beats_of(measure - 1); }
+
+// Per track, what a measure of so many quarter-note beats plays: sixteenth
+// runs up and down high, chords of three in eighths and of two in quarters,
+// and low sixteenths for two beats then eighths. Each track has its own
+// number of notes to a beat, so that a staff given another's track does not
+// count right.
+void add_measure(std::vector<NoteEvent> &events, int track, int measure, int start, int beats)
+{
     auto note = [&](int at, int length, int key) { add_note(events, start + at, length, key); };
     const int sixteenth = DIVISION / 4, eighth = DIVISION / 2;
     static const int run[16] = {0, 2, 4, 5, 7, 9, 11, 12, 14, 12, 11, 9, 7, 5, 4, 2};
     switch (track) {
     case 0:
-        for (int i = 0; i < 16; ++i)
+        for (int i = 0; i < 4 * beats; ++i)
             note(i * sixteenth, sixteenth, 72 + run[(i + measure) % 16]);
         break;
     case 1:
-        for (int i = 0; i < 8; ++i)
+        for (int i = 0; i < 2 * beats; ++i)
             for (int k : {0, 4, 7})
                 note(i * eighth, eighth, 60 + (measure + i) % 5 + k);
         break;
     case 2:
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < beats; ++i)
             for (int k : {0, 7})
                 note(i * DIVISION, DIVISION, 48 + (measure + i) % 7 + k);
         break;
     default:
         for (int i = 0; i < 8; ++i)
             note(i * sixteenth, sixteenth, 36 + run[(i + 2 * measure) % 16]);
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 2 * (beats - 2); ++i)
             note(2 * DIVISION + i * eighth, eighth, 36 + run[(i + measure) % 16]);
         break;
     }
@@ -121,17 +134,26 @@ void add_measure(std::vector<NoteEvent> &events, int track, int measure)
 // Notes a track of the file plays in so many measures.
 int track_notes(int track, int measures)
 {
-    static const int per_measure[TRACKS] = {16, 24, 8, 12};
-    return per_measure[track] * measures;
+    int notes = 0;
+    for (int m = 0; m < measures; ++m) {
+        const int beats = beats_of(m);
+        const int per_measure[TRACKS] = {4 * beats, 6 * beats, 2 * beats, 8 + 2 * (beats - 2)};
+        notes += per_measure[track];
+    }
+    return notes;
 }
 
 bool write_job_midi(const std::string &path, int pages)
 {
     std::vector<std::vector<NoteEvent>> tracks(TRACKS);
-    for (int t = 0; t < TRACKS; ++t)
-        for (int m = 0; m < pages * MEASURES_PER_PAGE; ++m)
-            add_measure(tracks[size_t(t)], t, m);
-    return write_file(path, midi_file(std::move(tracks)));
+    std::vector<Meter> meters;
+    for (int m = 0, start = 0; m < pages * MEASURES_PER_PAGE; start += beats_of(m++) * DIVISION) {
+        if (m == 0 || meter_changes_at(m))
+            meters.push_back({start, beats_of(m), 4});
+        for (int t = 0; t < TRACKS; ++t)
+            add_measure(tracks[size_t(t)], t, m, start, beats_of(m));
+    }
+    return write_file(path, midi_file(std::move(tracks), std::move(meters)));
 }
 
 // --- the job ---
@@ -180,8 +202,46 @@ struct InFolder {
 };
 
 struct Phases {
-    double new_piece = 0, import = 0, print = 0;
+    double new_piece = 0, meters = 0, import = 0, print = 0;
 };
+
+// The measures after New Piece's, a stretch of each meter of the file: its
+// measures through Insert Measures, then its time signature through the
+// Time Signature dialog at its first rest. The changes of meter made, or
+// -1 when a step failed.
+int add_meter_stretches(int measures)
+{
+    int changes = 0;
+    for (int m = measure_count(0); m < measures; m = measure_count(0)) {
+        int count = 1;
+        while (m + count < measures && !meter_changes_at(m + count))
+            ++count;
+        if (!append_measures(count, beats_of(m), 4))
+            return -1;
+        const Node first = first_note_of_measure(0, m);
+        if (!first || !insert_time_signature(first, beats_of(m), 4))
+            return -1;
+        ++changes;
+    }
+    return measure_count(0) == measures ? changes : -1;
+}
+
+// The measures of the first meter, which New Piece makes.
+int first_stretch(int measures)
+{
+    int count = 1;
+    while (count < measures && !meter_changes_at(count))
+        ++count;
+    return count;
+}
+
+int time_signatures(int voice)
+{
+    int count = 0;
+    for (Node n = piece_start[voice]; n; n = next(n))
+        count += kind(n) == TIMESIG;
+    return count;
+}
 
 // New Piece, Import MIDI of each track, Print to pdf (where the piece's
 // name puts it): the step that failed, or null.
@@ -189,7 +249,7 @@ const char *run_job(const std::string &midi, const std::string &pdf, int measure
 {
     Clock::time_point t = Clock::now();
     restart_answers();
-    new_piece_request(measures, MEASURES_PER_SYSTEM, SYSTEMS_PER_PAGE);
+    new_piece_request(first_stretch(measures), MEASURES_PER_SYSTEM, SYSTEMS_PER_PAGE);
     // An untitled piece prints, without a printer, to "New Piece.pdf" in
     // the working folder: the job runs in the PDF's folder.
     const std::filesystem::path wanted = std::filesystem::absolute(pdf);
@@ -199,6 +259,12 @@ const char *run_job(const std::string &midi, const std::string &pdf, int measure
     if (!add_two_staff_part())
         return "New Part";
     phases->new_piece += ms_since(t);
+
+    t = Clock::now();
+    const int changes = add_meter_stretches(measures);
+    if (changes < 0)
+        return "Insert Measures and Time Signature";
+    phases->meters += ms_since(t);
 
     t = Clock::now();
     // The dialog offers the file's last track: the user types the one for
@@ -211,6 +277,13 @@ const char *run_job(const std::string &midi, const std::string &pdf, int measure
             std::fprintf(stderr, "staff %d holds %d notes, its track %d\n", track + 1, struck_notes(track),
                          track_notes(track, measures));
             return "Import MIDI of each track into its own staff";
+        }
+    // The piece's first time signature and each change, in every staff.
+    for (int voice = 0; voice < TRACKS; ++voice)
+        if (time_signatures(voice) != changes + 1) {
+            std::fprintf(stderr, "staff %d holds %d time signatures, the file %d\n", voice + 1,
+                         time_signatures(voice), changes + 1);
+            return "Time Signature in every staff";
         }
 
     t = Clock::now();
@@ -250,6 +323,7 @@ void BM_ImportPrint(benchmark::State &state)
     const double n = double(jobs ? jobs : 1);
     state.counters["start_ms"] = start_ms; // the first run of the process only
     state.counters["new_piece_ms"] = phases.new_piece / n;
+    state.counters["meters_ms"] = phases.meters / n;
     state.counters["import_ms"] = phases.import / n;
     state.counters["print_ms"] = phases.print / n;
     state.counters["print_ms_per_page"] = phases.print / n / pages;
@@ -315,8 +389,8 @@ int whole_job(const char *midi, const char *pdf, int pages)
                                  pages * MEASURES_PER_PAGE, &phases);
     if (failed)
         std::fprintf(stderr, "%s failed\n", failed);
-    std::fprintf(stderr, "start %.1f ms, new piece %.1f ms, import %.1f ms, print %.1f ms\n", start_ms,
-                 phases.new_piece, phases.import, phases.print);
+    std::fprintf(stderr, "start %.1f ms, new piece %.1f ms, meters %.1f ms, import %.1f ms, print %.1f ms, %d pages\n",
+                 start_ms, phases.new_piece, phases.meters, phases.import, phases.print, int(page_count));
     return failed ? 1 : 0;
 }
 

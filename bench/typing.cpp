@@ -8,6 +8,9 @@
 // Reported per typed note: the median, the 95th percentile and the longest
 // time from the key to the painted picture, and the median and the 95th
 // percentile of the processor time the program spent on it.
+// Run as `bench_typing --write-piece out.vrn` it makes the piece and saves
+// it (File > Save As...), for timing the same edit from outside the program
+// (tools/typing_from_outside.py).
 #include "documents/piece_lifecycle.h"
 #include "editing/editing_services.h"
 #include "editing/measures.h"
@@ -54,6 +57,7 @@
 #include <chrono>
 #include <ctime>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -238,4 +242,38 @@ void BM_TypeNoteOnDensePage(benchmark::State &state)
 }
 BENCHMARK(BM_TypeNoteOnDensePage)->Unit(benchmark::kMillisecond)->Iterations(60);
 
+// The piece made and saved where asked: 0 when saved.
+int write_piece(const char *path)
+{
+    if (!start_program())
+        return 2;
+    const std::string midi = (std::filesystem::temp_directory_path() / "vorn_bench_typing.mid").string();
+    write_file(midi, piece_file(PAGES * MEASURES_PER_SYSTEM * SYSTEMS_PER_PAGE));
+    const char *failed = make_piece(midi);
+    std::filesystem::remove(midi);
+    if (failed) {
+        std::fprintf(stderr, "%s failed\n", failed);
+        return 1;
+    }
+    chosen_file = std::filesystem::absolute(path).string();
+    std::filesystem::remove(chosen_file);
+    do_menu_item(FILE_MENU, file_item::SAVE_AS, LOOP_MODE);
+    const bool saved = std::filesystem::exists(chosen_file) && !OrlanDirty;
+    OrlanDirty = 0;
+    close_view(0);
+    return saved && highest_report <= 2 ? 0 : 1;
+}
+
 } // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "--write-piece") == 0)
+        return write_piece(argv[2]);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

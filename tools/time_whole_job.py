@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """Times the user's whole job, from the start of the process to the PDF file:
-Vorn through `bench_import_print --whole-job` (start, New Piece, Import MIDI
-of four tracks, Print), and another program given as a command line, on the
-same generated MIDI file, both pinned to one core and both on the offscreen
-platform. Prints each run with the pages of its PDF, the medians and their
-ratio.
+Vorn through `bench_import_print --whole-job` (start, New Piece, the stretches
+of each meter through Insert Measures and Time Signature, Import MIDI of four
+tracks, Print), other builds of it, and other programs given as command lines,
+on the same generated MIDI files (chords, several meters, four tracks), all
+pinned to one core and on the offscreen platform, in alternating runs. Prints
+each run with the pages of its PDF, then per file the medians and the share
+of each that the first program takes.
 
-    tools/time_whole_job.py build/release 'other -o {pdf} {mid}' [--pages 8] [--runs 5] [--cpu 3]
+    tools/time_whole_job.py build/release --other 'peer=other -o {pdf} {mid}' \\
+        [--variant 'name=path/to/bench_import_print'] [--pages 8 100] [--runs 5] [--cpu 7]
 """
 import argparse
 import os
@@ -38,39 +41,63 @@ def pdf_pages(path):
         return len(re.findall(rb"/Type\s*/Page(?![a-zA-Z])", f.read()))
 
 
+def named(text):
+    name, _, value = text.partition("=")
+    if not value:
+        raise argparse.ArgumentTypeError(f"{text!r} is not NAME=VALUE")
+    return name, value
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("build", help="the release build folder")
-    parser.add_argument("other", help="the other program's command; {mid} and {pdf} are replaced")
-    parser.add_argument("--pages", type=int, default=8)
+    parser.add_argument("build", help="the release build folder: its bench_import_print is 'vorn'")
+    parser.add_argument("--variant", type=named, action="append", default=[],
+                        help="NAME=another bench_import_print, timed beside it")
+    parser.add_argument("--other", type=named, action="append", default=[],
+                        help="NAME=another program's command; {mid} and {pdf} are replaced")
+    parser.add_argument("--pages", type=int, nargs="+", default=[8])
     parser.add_argument("--runs", type=int, default=5)
-    parser.add_argument("--cpu", type=int, default=3)
+    parser.add_argument("--cpu", type=int, default=7)
     args = parser.parse_args()
 
     bench = os.path.join(args.build, "bench", "bench_import_print")
+    programs = [("vorn", bench)] + args.variant
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
     pin = ["taskset", "-c", str(args.cpu)]
+    width = max(len(name) for name, _ in programs + args.other)
     with tempfile.TemporaryDirectory() as folder:
-        mid = os.path.join(folder, "job.mid")
-        subprocess.run([bench, "--write-midi", mid, str(args.pages)], check=True)
-        ours, theirs = [], []
-        for run in range(args.runs):
-            # Alternated, so that a change of the machine's load falls on both.
-            pdf = os.path.join(folder, f"vorn{run}.pdf")
-            wall, cpu, phases = timed(pin + [bench, "--whole-job", mid, pdf, str(args.pages)], env)
-            ours.append((wall, cpu))
-            print(f"vorn  {wall:8.1f} ms wall {cpu:8.1f} ms processor  {pdf_pages(pdf):4d} pages  ({phases})")
-            pdf = os.path.join(folder, f"other{run}.pdf")
-            command = [word.replace("{mid}", mid).replace("{pdf}", pdf) for word in shlex.split(args.other)]
-            wall, cpu, _ = timed(pin + command, env)
-            theirs.append((wall, cpu))
-            if not os.path.exists(pdf):
-                sys.exit("the other program wrote no PDF file")
-            print(f"other {wall:8.1f} ms wall {cpu:8.1f} ms processor  {pdf_pages(pdf):4d} pages")
-    for what, index in (("wall", 0), ("processor", 1)):
-        a = statistics.median(r[index] for r in ours)
-        b = statistics.median(r[index] for r in theirs)
-        print(f"median {what}: vorn {a:.1f} ms, other {b:.1f} ms, ratio {a / b:.3f}")
+        results = {}  # (pages, name) -> [(wall, cpu, pdf pages)]
+        for pages in args.pages:
+            mid = os.path.join(folder, f"job{pages}.mid")
+            subprocess.run([bench, "--write-midi", mid, str(pages)], check=True)
+            for run in range(args.runs):
+                # Alternated, so that a change of the machine's load falls on all.
+                for name, command in programs + args.other:
+                    pdf = os.path.join(folder, f"{name}{pages}-{run}.pdf")
+                    if (name, command) in args.other:
+                        line = [w.replace("{mid}", mid).replace("{pdf}", pdf) for w in shlex.split(command)]
+                    else:
+                        line = [command, "--whole-job", mid, pdf, str(pages)]
+                    wall, cpu, last = timed(pin + line, env)
+                    if not os.path.exists(pdf):
+                        sys.exit(f"{name} wrote no PDF file")
+                    got = pdf_pages(pdf)
+                    os.remove(pdf)
+                    results.setdefault((pages, name), []).append((wall, cpu, got))
+                    phases = f"  ({last})" if (name, command) in programs else ""
+                    print(f"{pages:4d}p {name:{width}} {wall:8.1f} ms wall {cpu:8.1f} ms processor "
+                          f"{got:4d} pages  load {os.getloadavg()[0]:.1f}{phases}", flush=True)
+        print()
+        for pages in args.pages:
+            first = results[(pages, programs[0][0])]
+            for name, _ in programs + args.other:
+                runs = results[(pages, name)]
+                line = f"file of {pages} pages, {name:{width}}: {runs[0][2]:4d} pages"
+                for what, index in (("wall", 0), ("processor", 1)):
+                    a = statistics.median(r[index] for r in runs)
+                    b = statistics.median(r[index] for r in first)
+                    line += f", median {what} {a:8.1f} ms ({programs[0][0]} takes {b / a:.3f} of it)"
+                print(line)
     print(f"load average {os.getloadavg()[0]:.1f}")
 
 

@@ -10,6 +10,8 @@
 #include "model/report_error.h"
 #include "model/view_state.h"
 #include "shell/menu_commands.h"
+#include "shell/menu_dispatch.h"
+#include "shell/menu_items.h"
 #include "shell/prefs.h"
 #include "shell/shell_services.h"
 #include "shell/startup.h"
@@ -62,7 +64,7 @@ void add_note(std::vector<NoteEvent> &events, int at, int length, int key)
     events.push_back({at + length, 0, key});
 }
 
-std::vector<uint8_t> midi_file(std::vector<std::vector<NoteEvent>> tracks)
+std::vector<uint8_t> midi_file(std::vector<std::vector<NoteEvent>> tracks, std::vector<Meter> meters)
 {
     tracks.insert(tracks.begin(), std::vector<NoteEvent>{});
     const auto count = uint8_t(tracks.size());
@@ -71,10 +73,21 @@ std::vector<uint8_t> midi_file(std::vector<std::vector<NoteEvent>> tracks)
         std::vector<NoteEvent> &events = tracks[t];
         std::sort(events.begin(), events.end());
         std::vector<uint8_t> track;
-        if (t == 0)
-            track.insert(track.end(), {0x00, 0xFF, 0x51, 3, 0x07, 0xA1, 0x20, 0x00, 0xFF, 0x58, 4, 4, 2, 24, 8});
-        const uint8_t channel = uint8_t((t - 1) & 0x0F);
         int now = 0;
+        if (t == 0) {
+            track.insert(track.end(), {0x00, 0xFF, 0x51, 3, 0x07, 0xA1, 0x20});
+            std::sort(meters.begin(), meters.end(), [](const Meter &a, const Meter &b) { return a.tick < b.tick; });
+            for (const Meter &m : meters) {
+                uint8_t power = 0;
+                while ((1 << power) < m.beat_value)
+                    ++power;
+                put_number(track, uint32_t(m.tick - now));
+                now = m.tick;
+                // A click on each beat (24 MIDI clocks to a quarter note).
+                track.insert(track.end(), {0xFF, 0x58, 4, uint8_t(m.beats), power, uint8_t(96 / m.beat_value), 8});
+            }
+        }
+        const uint8_t channel = uint8_t((t - 1) & 0x0F);
         for (const NoteEvent &e : events) {
             put_number(track, uint32_t(e.tick - now));
             now = e.tick;
@@ -268,6 +281,79 @@ bool import_each_track(const std::string &midi, int tracks)
         mark_piece_changed(true);
     }
     return true;
+}
+
+bool append_measures(int count, int beats, int beat_value)
+{
+    enum : int16_t { OK = 1, END_OF_SYSTEM = 5, ALL_STAVES = 7, MEASURES = 9, BEATS = 11, BEAT_VALUE = 12,
+                     NEW_SYSTEMS = 19 };
+    insertion_point = NIL;
+    for (Node n = piece_start[0]; n; n = next(n))
+        if (kind(n) == NOTE)
+            insertion_point = n;
+    if (!insertion_point)
+        return false;
+    // The Insert Measures dialog, not New Piece's: it has the placement radios.
+    auto in_front = [] { return front_item<QLineEdit>(BEATS) && front_item<QAbstractButton>(ALL_STAVES); };
+    dialog_steps = {[=] {
+                        if (!in_front())
+                            return false;
+                        front_item<QLineEdit>(MEASURES)->setText(QString::number(count));
+                        front_item<QLineEdit>(BEATS)->setText(QString::number(beats));
+                        front_item<QLineEdit>(BEAT_VALUE)->setText(QString::number(beat_value));
+                        hit(END_OF_SYSTEM);
+                        return true;
+                    },
+                    [=] { return in_front() && (hit(NEW_SYSTEMS), true); },
+                    [=] { return in_front() && (hit(ALL_STAVES), true); },
+                    [=] { return in_front() && (hit(OK), true); }};
+    const int before = measure_count(0);
+    do_menu_item(PAGE_MENU, page_item::INSERT_MEASURES, LOOP_MODE);
+    const bool answered = dialog_steps.empty();
+    dialog_steps.clear();
+    return answered && measure_count(0) == before + count && highest_report <= 2;
+}
+
+int measure_count(int voice)
+{
+    int bars = 0;
+    for (Node n = piece_start[voice]; n; n = next(n))
+        bars += kind(n) == BAR;
+    return bars;
+}
+
+Node first_note_of_measure(int voice, int measure)
+{
+    int bars = 0;
+    for (Node n = piece_start[voice]; n; n = next(n)) {
+        if (kind(n) == BAR)
+            ++bars;
+        else if (kind(n) == NOTE && bars == measure)
+            return n;
+        else if (bars > measure)
+            break;
+    }
+    return NIL;
+}
+
+bool insert_time_signature(Node before, int beats, int beat_value)
+{
+    enum : int16_t { OK = 1, NUMERATOR = 8, DENOMINATOR = 9, NO_WHOLE_RESTS = 14 };
+    insertion_point = before;
+    bool typed = false;
+    dialog_steps = {[&] {
+        QLineEdit *top = front_item<QLineEdit>(NUMERATOR), *bottom = front_item<QLineEdit>(DENOMINATOR);
+        if (!top || !bottom || !front_item<QAbstractButton>(NO_WHOLE_RESTS))
+            return false;
+        top->setText(QString::number(beats));
+        bottom->setText(QString::number(beat_value));
+        hit(OK);
+        return typed = true;
+    }};
+    do_menu_item(SYMBOL_MENU, symbol_item::TIME_SIGNATURE, LOOP_MODE);
+    const bool answered = typed && dialog_steps.empty();
+    dialog_steps.clear();
+    return answered && highest_report <= 2;
 }
 
 } // namespace user_job

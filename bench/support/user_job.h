@@ -32,10 +32,14 @@ struct NoteEvent {
 
 // A note of so many ticks from a time, as its on and off.
 void add_note(std::vector<NoteEvent> &events, int at, int length, int key);
-// A format-1 file: the tempo track (tempo and 4/4, which the Import MIDI
-// dialog does not offer) and the given tracks of music, numbered from 1 as
-// the dialog's track field takes them.
-std::vector<uint8_t> midi_file(std::vector<std::vector<NoteEvent>> tracks);
+// A meter from a tick of the file on.
+struct Meter {
+    int tick, beats, beat_value;
+};
+// A format-1 file: the tempo track (tempo and the meters, 4/4 when none is
+// given; the Import MIDI dialog does not offer it) and the given tracks of
+// music, numbered from 1 as the dialog's track field takes them.
+std::vector<uint8_t> midi_file(std::vector<std::vector<NoteEvent>> tracks, std::vector<Meter> meters = {{0, 4, 4}});
 bool write_file(const std::string &path, const std::vector<uint8_t> &bytes);
 
 // --- the program and its dialogs ---
@@ -79,5 +83,19 @@ bool add_two_staff_part();
 // track typed into the dialog's track field (it offers the file's last
 // one) and Return pressed: false when a dialog or the import failed.
 bool import_each_track(const std::string &midi, int tracks);
+// Page > Insert Measures... at the piece's last rest: so many measures of
+// a meter typed into the dialog, at the end of the system, all staves, on
+// new systems and pages, then OK. The meter's time signature is the user's
+// to insert (insert_time_signature): the measures only get its rests.
+bool append_measures(int count, int beats, int beat_value);
+// The voice's bar lines: its measures, each closed by one.
+int measure_count(int voice);
+// The first note (a rest in a new piece) of a measure of the voice,
+// counted from 0; NIL past the last.
+Node first_note_of_measure(int voice, int measure);
+// Symbol > Time Signature... before the note, its numbers typed into the
+// dialog, for all staves as the dialog offers, then OK: false when the
+// dialog did not take them.
+bool insert_time_signature(Node before, int beats, int beat_value);
 
 } // namespace user_job
