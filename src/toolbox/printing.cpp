@@ -8,6 +8,7 @@
 #include "toolbox/events.h"
 #include "toolbox/files.h"
 #include "toolbox/globals.h"
+#include "toolbox/pdf_compression.h"
 #include "toolbox/pdf_font_lookup.h"
 #include "toolbox/startup.h"
 #include "toolbox/utility.h"
@@ -187,6 +188,7 @@ void end_job()
         const bool failed = j.error;
         if (failed && j.to.printer)
             j.to.printer->abort();
+        FastPdfCompression fast; // the last page and the fonts are written now
         FastFontLookup lookup;
         j.painter.end();
         j.open = false;
@@ -502,6 +504,7 @@ void PrOpenPage(TPPrPort port, Rect *)
         return;
     }
     if (j.pages > 0) {
+        FastPdfCompression fast; // the page before is written now
         if (!j.to.device()->newPage())
             j.error = true;
     }

@@ -3,6 +3,7 @@
 // a job printed where the program could not keep its heap its own way.
 #include "toolbox/heap_pages.h"
 #include "toolbox/printing.h"
+#include "toolbox/pdf_compression.h"
 #include "toolbox/quickdra.h"
 
 #include <QFile>
@@ -242,6 +243,49 @@ TEST_F(JobDialog, OpenDisablesTheFrameAndThePaletteAndCloseGivesThemBack)
 
 namespace {
 
+// The second byte of a zlib stream's header names its level: 0x01 the
+// fastest, 0x5E levels 2 to 5, 0x9C the default (6), 0xDA levels 7 to 9.
+int zlib_level_byte(int level)
+{
+    z_stream z{};
+    if (deflateInit(&z, level) != Z_OK)
+        return -1;
+    unsigned char in[64] = {'a'}, out[128];
+    z.next_in = in;
+    z.avail_in = sizeof in;
+    z.next_out = out;
+    z.avail_out = sizeof out;
+    deflate(&z, Z_FINISH);
+    deflateEnd(&z);
+    return out[1];
+}
+
+} // namespace
+
+TEST(PrintCompression, OnlyTheJobsDefaultLevelBecomesTheFastest)
+{
+    struct Case {
+        bool in_job;
+        int level, header;
+    } const cases[] = {
+        {false, Z_DEFAULT_COMPRESSION, 0x9C},
+        {true, Z_DEFAULT_COMPRESSION, 0x01},
+        {true, 9, 0xDA}, // a level asked for by name stays
+        {false, 1, 0x01},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.in_job << " " << c.level);
+        std::optional<FastPdfCompression> job;
+        if (c.in_job)
+            job.emplace();
+        EXPECT_EQ(zlib_level_byte(c.level), c.header);
+    }
+    // The scope ends with the job: the level is the default again.
+    EXPECT_EQ(zlib_level_byte(Z_DEFAULT_COMPRESSION), 0x9C);
+}
+
+namespace {
+
 // Two pages of lines and text drawn into an opened job.
 void draw_two_pages(TPPrint *handle)
 {
@@ -304,8 +348,9 @@ TEST(HugePageHeap, WhereTheHeapCannotGrowTheProgramStillPrints)
 }
 
 // A job of two pages with text written to a PDF file: every compressed
-// stream in it (both pages and the embedded font) inflates whole.
-TEST(PrintCompression, APdfJobsStreamsInflateWhole)
+// stream in it (both pages and the embedded font) is at the fastest level
+// and inflates whole.
+TEST(PrintCompression, APdfJobsStreamsAreAtTheFastestLevelAndInflate)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath("job.pdf");
@@ -326,7 +371,8 @@ TEST(PrintCompression, APdfJobsStreamsInflateWhole)
         const qsizetype begins = pdf.indexOf("stream\n", at) + 7;
         ASSERT_GT(begins, at);
         const auto *bytes = reinterpret_cast<const unsigned char *>(pdf.constData() + begins);
-        EXPECT_EQ(bytes[0], 0x78) << "stream " << streams;
+        EXPECT_EQ(bytes[0], 0x78);
+        EXPECT_EQ(bytes[1], 0x01) << "stream " << streams;
         z_stream z{};
         ASSERT_EQ(inflateInit(&z), Z_OK);
         std::vector<unsigned char> out(1 << 20);
