@@ -277,7 +277,13 @@ bool clamp_index_fields(Node n, int16_t v)
         clamp(xstaffsize(n) < 1 || xstaffsize(n) > 255, [&] { set_xstaffsize(n, 50); });
         break;
     case KEYSIG: clamp(xkeycnt(n) < 0, [&] { set_xkeycnt(n, 0); }); break;
-    case ENDSYST: clamp(xsys_voice(n) > 63, [&] { set_xsys_voice(n, uint32_t(v)); }); break;
+    case ENDSYST:
+        clamp(xsys_voice(n) > 63, [&] { set_xsys_voice(n, uint32_t(v)); });
+        // Only the voice's head starts the piece: walks back for what is in
+        // force stop at a start, and one inside the voice would hide
+        // everything before it from the systems after it.
+        clamp(xstartpiece(n) && n != piece_start[v], [&] { set_xstartpiece(n, 0); });
+        break;
     case TIMESIG:
         clamp(!power_of_two_beat(xbeat(n)), [&] { set_xbeat(n, 4); });
         clamp(xbpm(n) < 1, [&] { set_xbpm(n, 4); });
