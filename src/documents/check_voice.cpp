@@ -273,6 +273,9 @@ bool clamp_index_fields(Node n, int16_t v)
         break;
     case MIDI: clamp(xmidibytes(n) > 12, [&] { set_xmidibytes(n, 12); }); break;
     case PRINT:
+        // Every staff of a system holds a voice, so no staff number reaches
+        // the count of voices; the system's staves are counted without it.
+        clamp(xsstaff(n) >= voice_count, [&] { set_xsstaff(n, v); });
         clamp(xlayer(n) < 0 || xlayer(n) > 7, [&] { set_xlayer(n, 0); });
         clamp(xstaffsize(n) < 1 || xstaffsize(n) > 255, [&] { set_xstaffsize(n, 50); });
         break;

@@ -63,6 +63,8 @@ struct Edge {
 const std::vector<Edge> &index_field_edges()
 {
     static const std::vector<Edge> edges = {
+        // One voice fills one staff.
+        {"staff number", [](int x) { return FileRecord(PRINT).u16(2, x).u16(12, 50); }, [](Node n) { return int(xsstaff(n)); }, 0, 1, 0},
         {"layer", [](int x) { return FileRecord(PRINT).u16(12, 50).u8(16, x); }, [](Node n) { return int(xlayer(n)); }, 7, 8, 0},
         {"staff size high", [](int x) { return FileRecord(PRINT).u16(12, x); }, [](Node n) { return int(xstaffsize(n)); }, 255, 256, 50},
         {"staff size low", [](int x) { return FileRecord(PRINT).u16(12, x); }, [](Node n) { return int(xstaffsize(n)); }, 1, 0, 50},
