@@ -273,11 +273,20 @@ bool clamp_index_fields(Node n, int16_t v)
         break;
     case MIDI: clamp(xmidibytes(n) > 12, [&] { set_xmidibytes(n, 12); }); break;
     case PRINT:
+        // Every staff of a system holds a voice, so no staff number reaches
+        // the count of voices; the system's staves are counted without it.
+        clamp(xsstaff(n) >= voice_count, [&] { set_xsstaff(n, v); });
         clamp(xlayer(n) < 0 || xlayer(n) > 7, [&] { set_xlayer(n, 0); });
         clamp(xstaffsize(n) < 1 || xstaffsize(n) > 255, [&] { set_xstaffsize(n, 50); });
         break;
     case KEYSIG: clamp(xkeycnt(n) < 0, [&] { set_xkeycnt(n, 0); }); break;
-    case ENDSYST: clamp(xsys_voice(n) > 63, [&] { set_xsys_voice(n, uint32_t(v)); }); break;
+    case ENDSYST:
+        clamp(xsys_voice(n) > 63, [&] { set_xsys_voice(n, uint32_t(v)); });
+        // Only the voice's head starts the piece: walks back for what is in
+        // force stop at a start, and one inside the voice would hide
+        // everything before it from the systems after it.
+        clamp(xstartpiece(n) && n != piece_start[v], [&] { set_xstartpiece(n, 0); });
+        break;
     case TIMESIG:
         clamp(!power_of_two_beat(xbeat(n)), [&] { set_xbeat(n, 4); });
         clamp(xbpm(n) < 1, [&] { set_xbpm(n, 4); });

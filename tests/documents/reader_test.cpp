@@ -63,6 +63,8 @@ struct Edge {
 const std::vector<Edge> &index_field_edges()
 {
     static const std::vector<Edge> edges = {
+        // One voice fills one staff.
+        {"staff number", [](int x) { return FileRecord(PRINT).u16(2, x).u16(12, 50); }, [](Node n) { return int(xsstaff(n)); }, 0, 1, 0},
         {"layer", [](int x) { return FileRecord(PRINT).u16(12, 50).u8(16, x); }, [](Node n) { return int(xlayer(n)); }, 7, 8, 0},
         {"staff size high", [](int x) { return FileRecord(PRINT).u16(12, x); }, [](Node n) { return int(xstaffsize(n)); }, 255, 256, 50},
         {"staff size low", [](int x) { return FileRecord(PRINT).u16(12, x); }, [](Node n) { return int(xstaffsize(n)); }, 1, 0, 50},
@@ -460,6 +462,10 @@ TEST_F(ReaderTest, DamagedFieldsAreRepairedBeforeTheFirstPage)
     rows.push_back({"part seen in another context only", one_staff_with({}, part_info("P").u8(1, 5))});
     rows.push_back({"part after the notes", one_staff_with({part_info("Late")}, FileRecord(NA))});
     rows.push_back({"voice start inside the voice", one_staff_with({voice_start()})});
+    // Two systems on, the staff in force is still the one of the first.
+    rows.push_back({"voice start between systems",
+                    one_staff_with({voice_start(), quarter(2, 64 * 256), FileRecord(ENDSYST), quarter(2, 64 * 256, 0, 0),
+                                    quarter(4, 67 * 256)})});
     rows.push_back({"graphic element inside the voice", one_staff_with({FileRecord(GE_CHAR)})});
     rows.push_back({"text font below the own faces",
                     one_staff_with({FileRecord(TPARAM).u16(4, 300).u16(6, -7).u8(9, 12), FileRecord(TEXT).text(2, "a", 22)})});
