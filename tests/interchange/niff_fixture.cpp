@@ -62,6 +62,16 @@ void niff_note(SIGNEDBYTE step, BYTE shape, RATIONAL duration)
     NIFFIOchunkNotehead(shape, step, duration);
 }
 
+void start_staff_with_a_whole_note()
+{
+    NIFFIOStartPage();
+    NIFFIOStartSystem();
+    NIFFIOStartStaff();
+    niff_measure(0, 1);
+    niff_event(0, 1);
+    niff_note(4, noteshapeWhole, {1, 1});
+}
+
 void niff_one_staff(const std::function<void()> &body)
 {
     NIFFIOStartPage();

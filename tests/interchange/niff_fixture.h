@@ -33,6 +33,8 @@ void niff_event(SHORT num, SHORT den);
 void niff_note(SIGNEDBYTE step, BYTE shape = noteshapeFilled, RATIONAL duration = {1, 4});
 // A one-staff system on one page around body.
 void niff_one_staff(const std::function<void()> &body);
+// A page, a system and a staff begun, and a whole note in its first measure.
+void start_staff_with_a_whole_note();
 
 // The voices of the current piece as text: one line per voice, one token per
 // node (time markers and positions left out).

@@ -77,17 +77,6 @@ std::vector<uint8_t> one_note_with(const NiffLayout &layout, const std::function
     });
 }
 
-// A page, a system and a staff begun, and a whole note in its first measure.
-void start_staff_with_a_whole_note()
-{
-    NIFFIOStartPage();
-    NIFFIOStartSystem();
-    NIFFIOStartStaff();
-    niff_measure(0, 1);
-    niff_event(0, 1);
-    niff_note(4, noteshapeWhole, {1, 1});
-}
-
 // Notes after the last staff of a system, between systems and after the
 // last page, one of them naming a part.
 std::vector<uint8_t> notation_outside_staves()

@@ -25,12 +25,7 @@ namespace {
 std::vector<uint8_t> two_messages_file()
 {
     std::vector<uint8_t> bytes = write_niff({}, [] {
-        NIFFIOStartPage();
-        NIFFIOStartSystem();
-        NIFFIOStartStaff();
-        niff_measure(0, 1);
-        niff_event(0, 1);
-        niff_note(4, noteshapeWhole, {1, 1});
+        start_staff_with_a_whole_note();
         NIFFIOEndStaff();
         niff_event(1, 4);
         niff_note(3);
