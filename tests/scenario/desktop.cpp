@@ -467,3 +467,13 @@ std::pair<int, int> first_staff(const std::vector<int> &rows)
     }
     return {0, 0};
 }
+
+int differing_pixels(const QImage &a, const QImage &b, const QRect &area, int dy)
+{
+    const QRect r = area.intersected(a.rect()).intersected(b.rect().translated(0, -dy));
+    int count = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            count += a.pixel(x, y) != b.pixel(x, y + dy);
+    return count;
+}

@@ -113,3 +113,6 @@ std::vector<int> long_dark_rows(const QImage &image);
 // The first staff among such rows: five at one spacing. Its top and bottom
 // line, or an empty pair.
 std::pair<int, int> first_staff(const std::vector<int> &rows);
+// Pixels of a within an area that differ from those of b there, or from
+// those of b that lie lower by dy.
+int differing_pixels(const QImage &a, const QImage &b, const QRect &area, int dy = 0);

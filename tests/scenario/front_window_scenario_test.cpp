@@ -17,17 +17,6 @@ namespace {
 
 QString source_file(const char *path) { return qEnvironmentVariable("VORN_SOURCE_DIR") + "/" + path; }
 
-// Pixels of a within an area that differ from those of b.
-int differing_pixels(const QImage &a, const QImage &b, const QRect &area)
-{
-    const QRect r = area.intersected(a.rect()).intersected(b.rect());
-    int count = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            count += a.pixel(x, y) != b.pixel(x, y);
-    return count;
-}
-
 class FrontWindow : public ::testing::Test {
 protected:
     void TearDown() override

@@ -47,17 +47,6 @@ int turned_dark(const QImage &before, const QImage &after, const QRect &area)
     return count;
 }
 
-// Pixels that differ between two pictures of one window within an area.
-int differing_pixels(const QImage &a, const QImage &b, const QRect &area)
-{
-    const QRect r = area.intersected(a.rect()).intersected(b.rect());
-    int count = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            count += a.pixel(x, y) != b.pixel(x, y);
-    return count;
-}
-
 // Presses Return until the dialog is gone: the first Return may only close
 // a field's completion list.
 bool confirm(Desktop &desktop, Window dialog)

@@ -48,18 +48,6 @@ bool asks_for_minimise_or_maximise(const std::vector<unsigned long> &hints)
            (hints[2] & (all | minimise_button | maximise_button));
 }
 
-// Pixels of a within an area that differ from those of b there, or from
-// those of b that lie lower by dy.
-int differing_pixels(const QImage &a, const QImage &b, const QRect &area, int dy = 0)
-{
-    const QRect r = area.intersected(a.rect()).intersected(b.rect().translated(0, -dy));
-    int count = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            count += a.pixel(x, y) != b.pixel(x, y + dy);
-    return count;
-}
-
 // The share of pure white pixels along a line of a picture: the page's
 // ground is white, a scroll bar is not.
 double white_share(const QImage &image, QPoint from, QPoint step, int count)
