@@ -5,6 +5,7 @@
 #include "editing/measures.h"
 #include "midi/midi_services.h"
 #include "midi/recording.h"
+#include "midi/smf_writer.h"
 #include "model/fields.h"
 #include "model/kinds.h"
 #include "model/report_error.h"
@@ -45,17 +46,8 @@ double ms_since(Clock::time_point start)
 // --- generated files ---
 
 namespace {
-void put_number(std::vector<uint8_t> &out, uint32_t value)
-{
-    uint8_t bytes[5];
-    int n = 0;
-    do {
-        bytes[n++] = uint8_t(value & 0x7F);
-        value >>= 7;
-    } while (value);
-    while (n--)
-        out.push_back(uint8_t(bytes[n] | (n ? 0x80 : 0)));
-}
+// A delta time as the file's variable-length number.
+void put_number(std::vector<uint8_t> &out, uint32_t value) { write_midi_value(out, value, -1); }
 } // namespace
 
 void add_note(std::vector<NoteEvent> &events, int at, int length, int key)
