@@ -258,13 +258,17 @@ struct Mapping {
 };
 
 // Spring space from zone z's start onto the page between its boundaries;
-// a zone whose springs have no length keeps its scale 1.
+// a zone whose springs have no length keeps its scale 1. So does a zone
+// whose end on the page is not right of its start, as when the margins
+// leave the line less room than the clef, key and time before the first
+// chord: a scale of 0 or below would fold the chords onto one another or
+// turn them back, and they run on past the line's end instead.
 Mapping zone_mapping(int z)
 {
     ZoneBoundary &a = zone_table[z], &b = zone_table[z + 1];
     b.start = sat16(int64_t(a.start) + springs_stretch(a.first_spring, int16_t(b.first_spring - 1)));
     Mapping m;
-    if (b.start != a.start)
+    if (b.start != a.start && b.page_x > a.page_x)
         m.scale = double(b.page_x - a.page_x) / double(b.start - a.start);
     m.offset = sat16(a.start * m.scale - a.page_x);
     return m;

@@ -391,6 +391,33 @@ TEST_F(JustifyTest, ATightLineKeepsThePackedRoomSpacingHandsOn)
     param_table_init(ParamTableInputs{});
 }
 
+// The Layout dialog leaves a staff as little as 20 points between the
+// margins, less than a clef and a time signature take: the chords then
+// start past the line's right end. They keep their packed distances in
+// time order, running on past the end, rather than being folded back onto
+// one another (a beam would then draw two chords as one and leave the
+// other without the extents its slur is placed by).
+TEST_F(JustifyTest, ALineNarrowerThanItsStartKeepsItsChordsInOrder)
+{
+    justified.mindist = -1; // the rods spacing made
+    VoiceBuilder &v = piece.voice();
+    v.clef(TREBLE_CLEF).key({4, 4, 4, 4, 4, 4, 4}).time(4, 4);
+    v.note(4, 35).with([](Node n) { set_xslur(n, 2); }).note(4, 36).note(4, 37).note(4, 38).note(2, 39);
+    const int16_t page = int16_t(screen_scale * page_pixels.width);
+    for (int word : {OPT_LEFT_MARGIN, OPT_LEFT_MARGIN_FIRST})
+        set_option_word(current_context, word, int16_t(page - 210));
+    for (int word : {OPT_RIGHT_MARGIN, OPT_RIGHT_MARGIN_LAST})
+        set_option_word(current_context, word, 10);
+    format();
+    ASSERT_LT(system_right_x(0) - system_left_x(0), get_reloc_startx() - system_left_x(0));
+    const std::vector<Chord> c = chords();
+    ASSERT_EQ(c.size(), 5u);
+    EXPECT_EQ(c[0].x, get_reloc_startx());
+    for (size_t i = 1; i < c.size(); ++i)
+        EXPECT_EQ(c[i].x - c[i - 1].x, c[i].origin - c[i - 1].origin) << i;
+    EXPECT_TRUE(reports.reports.empty()) << reports.reports[0].message;
+}
+
 TEST_F(JustifyTest, ZonePinsItsChordAtItsFractionOfTheLine)
 {
     VoiceBuilder &v = piece.voice();
