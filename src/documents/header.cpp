@@ -137,6 +137,30 @@ bool display_scale_usable(int16_t scale, int16_t width, int16_t height)
     return pixels(width) <= most_pixels && pixels(height) <= most_pixels;
 }
 
+// The Layout dialog keeps the side margins on the page with at least 20
+// points of staff between them; wider ones put the staff's right end left
+// of its start, and the notes' positions then run backwards off the page.
+// Each margin is narrowed only as far as that room needs.
+bool narrow_side_margins(int c, int16_t page_width)
+{
+    constexpr int16_t least_staff = 200;
+    bool narrowed = false;
+    auto keep_within = [&](int offset, int16_t most) {
+        const int16_t margin = option_word(c, offset);
+        const int16_t kept = std::clamp<int16_t>(margin, 0, std::max<int16_t>(most, 0));
+        if (kept != margin) {
+            set_option_word(c, offset, kept);
+            narrowed = true;
+        }
+    };
+    keep_within(OPT_LEFT_MARGIN, int16_t(page_width - least_staff));
+    keep_within(OPT_LEFT_MARGIN_FIRST, int16_t(page_width - least_staff));
+    const int16_t left = std::max(option_word(c, OPT_LEFT_MARGIN), option_word(c, OPT_LEFT_MARGIN_FIRST));
+    keep_within(OPT_RIGHT_MARGIN, int16_t(page_width - least_staff - left));
+    keep_within(OPT_RIGHT_MARGIN_LAST, int16_t(page_width - least_staff - left));
+    return narrowed;
+}
+
 int16_t check_contexts(int16_t direction, int last)
 {
     for (int c = 1; c <= last; ++c) {
@@ -161,6 +185,10 @@ int16_t check_contexts(int16_t direction, int last)
         if (margins_moved)
             report_error(2, "Warning: notation context %d has page margins off the page; they have been set to the "
                             "page's edges.",
+                         c);
+        if (reading(direction) && narrow_side_margins(c, int16_t(w * 72)))
+            report_error(2, "Warning: notation context %d has left and right margins that leave no room for the "
+                            "staves; they have been narrowed.",
                          c);
     }
     return 1;

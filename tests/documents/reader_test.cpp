@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -488,6 +489,17 @@ TEST_F(ReaderTest, DamagedFieldsAreRepairedBeforeTheFirstPage)
             rows.push_back({"page margin " + std::to_string(offset) + " at " + std::to_string(margin),
                             one_staff_with({quarter(1, 62 * 256).bits(9, {{4, 0}, {2, 1}, {2, 0}})}, part_info("P"),
                                            {{offset, margin}})});
+    // Side margins that leave the staff no room put its right end left of
+    // its start: alone off the page, or together wider than it.
+    for (int offset : {OPT_LEFT_MARGIN, OPT_LEFT_MARGIN_FIRST, OPT_RIGHT_MARGIN, OPT_RIGHT_MARGIN_LAST})
+        for (int margin : {-31741, 9999, 32000})
+            rows.push_back({"side margin " + std::to_string(offset) + " at " + std::to_string(margin),
+                            one_staff_with({quarter(1, 62 * 256).bits(9, {{4, 0}, {2, 1}, {2, 0}})}, part_info("P"),
+                                           {{offset, margin}})});
+    rows.push_back({"side margins together wider than the page",
+                    one_staff_with({quarter(1, 62 * 256).bits(9, {{4, 0}, {2, 1}, {2, 0}})}, part_info("P"),
+                                   {{OPT_LEFT_MARGIN, 4000}, {OPT_LEFT_MARGIN_FIRST, 4000}, {OPT_RIGHT_MARGIN, 4000},
+                                    {OPT_RIGHT_MARGIN_LAST, 4000}})});
     for (const Row &row : rows)
         for (bool repair : {false, true}) {
             SCOPED_TRACE(row.what + (repair ? " (repair)" : ""));
@@ -497,6 +509,12 @@ TEST_F(ReaderTest, DamagedFieldsAreRepairedBeforeTheFirstPage)
                     EXPECT_GE(option_word(1, offset), 0);
                     EXPECT_LE(option_word(1, offset), option_word(1, OPT_PAGE_HEIGHT) * 72);
                 }
+                const int page_width = option_word(1, OPT_PAGE_WIDTH) * 72;
+                const int left = std::max(option_word(1, OPT_LEFT_MARGIN), option_word(1, OPT_LEFT_MARGIN_FIRST));
+                for (int offset : {OPT_LEFT_MARGIN, OPT_LEFT_MARGIN_FIRST, OPT_RIGHT_MARGIN, OPT_RIGHT_MARGIN_LAST})
+                    EXPECT_GE(option_word(1, offset), 0);
+                for (int offset : {OPT_RIGHT_MARGIN, OPT_RIGHT_MARGIN_LAST})
+                    EXPECT_LE(left + option_word(1, offset), page_width - 200);
                 EXPECT_EQ(format_and_draw_first_page(), 1);
                 free_first_page();
             } else {
