@@ -1,7 +1,11 @@
 // The user's sideways and vertical adjustments that lie in front of a
 // note, and the push a chord gets from chords of other layers at its column.
+#include <algorithm>
+
 #include "engine/chain_walk.h"
 #include "engine/placement.h"
+#include "model/layout_records.h"
+#include "model/view_state.h"
 #include "params/param_lookup.h"
 #include "params/param_numbers.h"
 
@@ -63,7 +67,14 @@ int16_t rmove_value(Node note, const SDATA *staff)
     Node m = in_run(RMOVE, note);
     if (!m)
         return 0;
-    return int16_t(staff ? xrestmove(m) * staff->yspace : xrestmove(m));
+    if (!staff)
+        return int16_t(xrestmove(m));
+    // Drags keep a rest on the page; a move of more than the page's height
+    // comes only from a damaged file, and its product with the line distance
+    // would wrap around, or take the rest past where its extents can be kept.
+    const int32_t page = int32_t(screen_scale) * page_pixels.height;
+    const int32_t most = page > 0 && page < LOY_UNSET / 2 ? page : LOY_UNSET / 2;
+    return int16_t(std::clamp(int32_t(xrestmove(m)) * staff->yspace, -most, most));
 }
 
 int16_t layer_move(Node note, int16_t p, int16_t layers)

@@ -500,6 +500,12 @@ TEST_F(ReaderTest, DamagedFieldsAreRepairedBeforeTheFirstPage)
                     one_staff_with({quarter(1, 62 * 256).bits(9, {{4, 0}, {2, 1}, {2, 0}})}, part_info("P"),
                                    {{OPT_LEFT_MARGIN, 4000}, {OPT_LEFT_MARGIN_FIRST, 4000}, {OPT_RIGHT_MARGIN, 4000},
                                     {OPT_RIGHT_MARGIN_LAST, 4000}})});
+    // A rest moved by hand far past the page, where its head reaches the
+    // values that mark a chord's extents as not yet taken.
+    for (int move : {10990, 600, -600})
+        rows.push_back({"rest move " + std::to_string(move),
+                        one_staff_with({FileRecord(RMOVE).u16(2, move),
+                                        quarter(1, 62 * 256).u8(5, 0x80).bits(9, {{4, 0}, {2, 1}, {2, 0}})})});
     for (const Row &row : rows)
         for (bool repair : {false, true}) {
             SCOPED_TRACE(row.what + (repair ? " (repair)" : ""));
