@@ -2,7 +2,9 @@
 // where a chord cannot go on, old layouts of bar lines, accidentals and
 // tempo marks rebuilt, derived layout nodes dropped, and every field that
 // later code uses as an index brought into its range.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "documents/header.h"
@@ -219,6 +221,15 @@ void set_value_font(Node param, int16_t font)
     std::memcpy(xparam_value_bytes(param), &value, sizeof value);
 }
 
+// The height of the tallest page of the piece's contexts, in page units.
+int32_t tallest_page()
+{
+    int32_t most = 0;
+    for (int c = 1; c <= context_count && c <= MAX_CONTEXTS; ++c)
+        most = std::max(most, int32_t(option_word(c, OPT_PAGE_HEIGHT)) * 72);
+    return most;
+}
+
 // Fields other code indexes tables with, whatever context the node is in.
 // Returns whether anything was out of range.
 bool clamp_index_fields(Node n, int16_t v)
@@ -287,6 +298,14 @@ bool clamp_index_fields(Node n, int16_t v)
         // everything before it from the systems after it.
         clamp(xstartpiece(n) && n != piece_start[v], [&] { set_xstartpiece(n, 0); });
         break;
+    // A staff is dragged on the page: moved further than the tallest page
+    // it stands where no extent of its notes can be kept.
+    case SMOVE: {
+        const int32_t most = tallest_page();
+        clamp(std::abs(int32_t(xstaffmove(n))) > most,
+              [&] { set_xstaffmove(n, int16_t(xstaffmove(n) < 0 ? -most : most)); });
+        break;
+    }
     case TIMESIG:
         clamp(!power_of_two_beat(xbeat(n)), [&] { set_xbeat(n, 4); });
         clamp(xbpm(n) < 1, [&] { set_xbpm(n, 4); });
