@@ -500,8 +500,13 @@ TEST_F(ReaderTest, DamagedFieldsAreRepairedBeforeTheFirstPage)
                     one_staff_with({quarter(1, 62 * 256).bits(9, {{4, 0}, {2, 1}, {2, 0}})}, part_info("P"),
                                    {{OPT_LEFT_MARGIN, 4000}, {OPT_LEFT_MARGIN_FIRST, 4000}, {OPT_RIGHT_MARGIN, 4000},
                                     {OPT_RIGHT_MARGIN_LAST, 4000}})});
-    // A rest moved by hand far past the page, where its head reaches the
-    // values that mark a chord's extents as not yet taken.
+    // Staves and rests moved by hand far past the page, where their heads
+    // reach the values that mark a chord's extents as not yet taken.
+    for (int move : {-29000, -27000, 29000})
+        rows.push_back({"staff move " + std::to_string(move),
+                        one_staff_with({FileRecord(SMOVE).u16(2, move),
+                                        quarter(1, 62 * 256).bits(9, {{4, 0}, {2, 1}, {2, 0}}),
+                                        quarter(30, 62 * 256).bits(9, {{4, 0}, {2, 2}, {2, 0}})})});
     for (int move : {10990, 600, -600})
         rows.push_back({"rest move " + std::to_string(move),
                         one_staff_with({FileRecord(RMOVE).u16(2, move),
