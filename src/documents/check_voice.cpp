@@ -50,6 +50,38 @@ void check_print(Node print, int16_t v)
         }
 }
 
+// The staff of the PRINT before this one as a context sees it, where the
+// formatter takes the staff a switch comes from; -2 when there is none.
+int staff_before_in(Node print, int context)
+{
+    for (Node p = back(print); p; p = back(p)) {
+        const int k = effective_kind_in(raw_kind(p), raw_context(p), context);
+        if (k == PRINT)
+            return xsstaff(p);
+        if (k == ENDSYST && xstartpiece(p))
+            break;
+    }
+    return -2;
+}
+
+// A staff switch says the voice came to this PRINT's staff from the next
+// one, and the beams follow it there. One that the PRINT before does not
+// bear out in any context would send a beam to a staff that may not be in
+// the system; the formatter derives the switch again when it meets the PRINT.
+bool switch_without_staff_change(Node print)
+{
+    const int value = xlhrh(print), staff = xsstaff(print);
+    if (value == 0)
+        return false;
+    if (staff == -1 || (value != 1 && value != 2))
+        return true;
+    const int came_from = value == 1 ? staff - 1 : staff + 1;
+    for (int c = 1; c <= MAX_CONTEXTS; ++c)
+        if (effective_kind_in(PRINT, raw_context(print), c) == PRINT && staff_before_in(print, c) == came_from)
+            return false;
+    return true;
+}
+
 void default_line_clip(Node line)
 {
     int16_t x = xstartx(line), y = xstarty(line);
@@ -289,6 +321,7 @@ bool clamp_index_fields(Node n, int16_t v)
         clamp(xsstaff(n) >= voice_count, [&] { set_xsstaff(n, v); });
         clamp(xlayer(n) < 0 || xlayer(n) > 7, [&] { set_xlayer(n, 0); });
         clamp(xstaffsize(n) < 1 || xstaffsize(n) > 255, [&] { set_xstaffsize(n, 50); });
+        clamp(switch_without_staff_change(n), [&] { set_xlhrh(n, 0); });
         break;
     case KEYSIG: clamp(xkeycnt(n) < 0, [&] { set_xkeycnt(n, 0); }); break;
     case ENDSYST:

@@ -177,14 +177,10 @@ int16_t place_accidentals(Node first, Node last, int16_t staff, int16_t layer, b
         int32_t ax = column_x[column] + amove_value(a.note) - layer_move(a.note, staff, layer);
         leftmost = std::min(leftmost, ax);
         // The byte holds 0..254 fives left of the head; 255 means unplaced,
-        // so an accidental right of its head or too far left is pinned.
-        int32_t fives = (int32_t(xhdx(d)) - ax) / 5;
-        if (fives < 0 || fives > 254) {
-            if (report_once_per_system("accidental offset"))
-                report_error(4, "Accidental offset %ld out of range at note %lx; pinned.", static_cast<long>(fives),
-                             static_cast<unsigned long>(node_number(a.note)));
-            fives = std::clamp<int32_t>(fives, 0, 254);
-        }
+        // so an accidental right of its head or too far left is pinned. A
+        // user's drag, kept while the chord's columns change around it, or
+        // a damaged file can put it there: a limit of the layout, not a fault.
+        const int32_t fives = std::clamp<int32_t>((int32_t(xhdx(d)) - ax) / 5, 0, 254);
         set_xaccx(d, uint32_t(fives));
     }
     return int16_t(leftmost);

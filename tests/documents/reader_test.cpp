@@ -69,6 +69,8 @@ const std::vector<Edge> &index_field_edges()
         {"layer", [](int x) { return FileRecord(PRINT).u16(12, 50).u8(16, x); }, [](Node n) { return int(xlayer(n)); }, 7, 8, 0},
         {"staff size high", [](int x) { return FileRecord(PRINT).u16(12, x); }, [](Node n) { return int(xstaffsize(n)); }, 255, 256, 50},
         {"staff size low", [](int x) { return FileRecord(PRINT).u16(12, x); }, [](Node n) { return int(xstaffsize(n)); }, 1, 0, 50},
+        // Alone in its voice, a PRINT has no staff the voice could have switched from.
+        {"staff switch", [](int x) { return FileRecord(PRINT).u16(2, 0).u16(8, x).u16(12, 50); }, [](Node n) { return int(xlhrh(n)); }, 0, 2, 0},
         {"note value", [](int x) { return quarter(0, 60 * 256).bits(3, {{1, 0}, {1, 0}, {4, x}, {1, 0}, {1, 0}}); },
          [](Node n) { return int(xlgval(n)); }, 8, 9, 8},
         {"notehead", [](int x) { return quarter(0, 60 * 256).bits(9, {{4, x}, {2, 2}, {2, 0}}); },
@@ -298,6 +300,28 @@ TEST_F(ReaderTest, FieldsUsedAsIndicesAreBroughtIntoRange)
             EXPECT_EQ(reported("Warning: voice 0 has fields out of their range; they have been set to usable values."), !legal)
                 << e.field << (legal ? " legal" : " illegal");
         }
+}
+
+// A staff switch stays where the PRINT before it has the staff the voice
+// came from, and goes where none has: a beam would follow it to a staff the
+// system may not hold.
+TEST_F(ReaderTest, StaffSwitchesStayOnlyWhereTheStaffChanged)
+{
+    auto staff = [](int number, int switched) { return FileRecord(PRINT).u16(2, number).u16(8, switched).u16(12, 50); };
+    FileHeader h;
+    h.voices = 2;
+    DocumentBytes doc(h);
+    doc.voice("Piano", {staff(0, 0), quarter(0, 60 * 256), staff(1, 1), quarter(1, 62 * 256), staff(0, 2),
+                        quarter(2, 64 * 256), staff(0, 2), quarter(3, 65 * 256), staff(1, 2), quarter(4, 67 * 256),
+                        staff(0, 3), quarter(5, 69 * 256)})
+        .voice("Piano", {staff(1, 0)});
+    ASSERT_EQ(open(doc), 1);
+    std::vector<int> switches;
+    for (Node n = piece_start[0]; n; n = next(n))
+        if (raw_kind(n) == PRINT)
+            switches.push_back(int(xlhrh(n)));
+    EXPECT_EQ(switches, (std::vector<int>{0, 1, 2, 0, 0, 0}));
+    EXPECT_TRUE(reported("Warning: voice 0 has fields out of their range; they have been set to usable values."));
 }
 
 TEST_F(ReaderTest, ChordRepairsAndKeyLimit)

@@ -169,17 +169,17 @@ TEST_F(PlaceAccidentals, FifteenColumnsThenAnError)
 TEST_F(PlaceAccidentals, AdjustmentsAndTheOffsetByte)
 {
     // An AMOVE moves the accidental; layer_move pulls it the other way. The
-    // offset byte holds 0..254: outside it is pinned and reported.
+    // offset byte holds 0..254: outside it is pinned, without an alert, for
+    // a drag kept while the chord changes can take it there.
     const int base = P(PARAM_SHARP_WIDTH) + P(PARAM_SPACE_LEFT_BETWEEN_ACC); // X - column 0
     struct Case {
         const char *name;
         int amove, offset;
-        bool reported;
     } cases[] = {
-        {"none", 0, base / 5, false},
-        {"20 further left", -20, (base + 20) / 5, false},
-        {"right of its head", base + 40, 0, true},
-        {"far left", -2000, 254, true},
+        {"none", 0, base / 5},
+        {"20 further left", -20, (base + 20) / 5},
+        {"right of its head", base + 40, 0},
+        {"far left", -2000, 254},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -192,7 +192,7 @@ TEST_F(PlaceAccidentals, AdjustmentsAndTheOffsetByte)
         chord({}, {n});
         place_accidentals(n, n, 1, 0, false, false, 0);
         EXPECT_EQ(accx(n), c.offset);
-        EXPECT_EQ(!reports.reports.empty(), c.reported);
+        EXPECT_TRUE(reports.reports.empty());
     }
 }
 
