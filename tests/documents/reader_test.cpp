@@ -466,6 +466,8 @@ TEST_F(ReaderTest, DamagedFieldsAreRepairedBeforeTheFirstPage)
     rows.push_back({"voice start between systems",
                     one_staff_with({voice_start(), quarter(2, 64 * 256), FileRecord(ENDSYST), quarter(2, 64 * 256, 0, 0),
                                     quarter(4, 67 * 256)})});
+    // An empty special accidental list in front of a shown accidental.
+    rows.push_back({"empty accidental list", one_staff_with({FileRecord(SPACC).u8(2, 0)})});
     rows.push_back({"graphic element inside the voice", one_staff_with({FileRecord(GE_CHAR)})});
     rows.push_back({"text font below the own faces",
                     one_staff_with({FileRecord(TPARAM).u16(4, 300).u16(6, -7).u8(9, 12), FileRecord(TEXT).text(2, "a", 22)})});
