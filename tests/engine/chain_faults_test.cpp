@@ -168,3 +168,16 @@ TEST_F(ChainPassTest, GraceChordWithOneStemSetByHandFollowsIt)
             EXPECT_LT(r.level, 3) << r.message;
     }
 }
+
+TEST_F(ChainPassTest, ChordOfTupletsWithinFiftyTicksIsPlacedAsOne)
+{
+    // Tuplets of 254 and 255 quarters in the time of 251 (the NIFF import
+    // takes counts up to 255) last 4048 and 4032 ticks: close enough for
+    // the chord to keep both, so its placement takes them as equal.
+    VoiceBuilder &v = piece.voice("A");
+    set_xprintdir(next(v.vinfo()), STEM_UP);
+    v.note(3, 35).tuplet(254, 251).chord(3, 37).tuplet(255, 251).note(3, 35);
+    EXPECT_EQ(format().size(), 3u);
+    for (const Report &r : reports.reports)
+        EXPECT_LT(r.level, 3) << r.message;
+}
