@@ -480,6 +480,13 @@ TEST_F(ReaderTest, DamagedFieldsAreRepairedBeforeTheFirstPage)
     rows.push_back({"first staff dropped as a duplicate over an empty system",
                     DocumentBytes(new_piece_header())
                         .voice("P", {staff, clef, FileRecord(ENDSYST).u8(2, 1), staff, quarter(0, 60 * 256)})});
+    // A piece never formatted has its playback recomputed on opening,
+    // which takes every voice's last note to end its chord.
+    FileHeader never_formatted = new_piece_header();
+    never_formatted.saved_page = 0;
+    rows.push_back({"last note without its chord end",
+                    DocumentBytes(never_formatted)
+                        .voice("P", {staff, clef, quarter(0, 60 * 256), quarter(1, 62 * 256, 0, 0)})});
     for (int context : {5, 255})
         rows.push_back({"voice start in context " + std::to_string(context),
                         one_staff_with({}, part_info("P"), {}, voice_start().u8(1, context))});
