@@ -129,6 +129,23 @@ void drop_empty_spacc(Node note)
         }
 }
 
+// A special accidental list names at least one code: the program never
+// stores an empty one, and the drawing takes a list in front of a note in
+// place of its spelled accidental. Returns whether any was dropped.
+bool drop_every_empty_spacc(Node head)
+{
+    bool dropped = false;
+    for (Node n = head; n;) {
+        Node after = next(n);
+        if (raw_kind(n) == SPACC && xnumspacc(n) == 0) {
+            removevc(n);
+            dropped = true;
+        }
+        n = after;
+    }
+    return dropped;
+}
+
 Node text_after(Node place, Node tparam, const char *text)
 {
     insertvc(tparam, place);
@@ -438,6 +455,7 @@ void check_voice_after_read(int16_t v)
         set_xcontext(head, 0);
         clamped = true;
     }
+    clamped = drop_every_empty_spacc(head) || clamped;
     for (Node n = head; n; n = next(n))
         clamped = clamp_index_fields(n, v) || clamped;
     if (clamped)

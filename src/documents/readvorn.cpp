@@ -393,6 +393,10 @@ int16_t readvorn(void *piece_state)
                      "Warning: This piece contains inaccessible nodes (%hd notation contexts, %hd max xcontext "
                      "value).",
                      context_count, int16_t(largest_context));
+    // Playback is recomputed from the notes' chords and durations: those
+    // are repaired first.
+    for (int16_t v = 0; v < voice_count; ++v)
+        check_voice_after_read(v);
     bool recompute = saved_page == 0;
     if (inconsistent && saved_page != 0)
         recompute = ask_about_playback(polytempo);
@@ -408,7 +412,5 @@ int16_t readvorn(void *piece_state)
                         "Please ask the organisation that supplied the piece for the font.");
         return 0;
     }
-    for (int16_t v = 0; v < voice_count; ++v)
-        check_voice_after_read(v);
     return 1;
 }

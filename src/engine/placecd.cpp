@@ -38,7 +38,9 @@ int16_t y_of(Node note) { return xhdy(ntdata_of(note)); }
 int dots(Node note) { return int(xdots(note)); }
 
 // Within a stem group every note has the duration of the group's first
-// note; rests are exempt.
+// note; rests are exempt. Pruning keeps notes within TIME_TOLERANCE of one
+// reference, so two kept notes (unusual tuplets round apart) may differ by
+// twice that.
 void check_durations(const Group &g)
 {
     int32_t want = -1;
@@ -48,7 +50,7 @@ void check_durations(const Group &g)
         int32_t d = durashn(n, 0);
         if (want < 0)
             want = d;
-        else if (d != want)
+        else if (std::abs(d - want) > 2 * TIME_TOLERANCE)
             report_error(4, "placecd note length error; noteptr %lx", static_cast<unsigned long>(node_number(n)));
     });
 }

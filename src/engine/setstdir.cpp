@@ -47,7 +47,10 @@ const std::vector<Node> &beam_group(Node start)
             report_error(4, "setstdir: missing xendbeam before LHRH");
             break;
         }
-        if (is_forced(nx) && !xtmpdir(ntdata_of(nx)))
+        // A grace chord may hold a note whose stem was set by hand next to
+        // one whose direction is still open; the group then follows the
+        // hand-set note (hand_set_member).
+        if (is_forced(nx) && !xtmpdir(ntdata_of(nx)) && !(xgrace(nx) && xtmpdir(ntdata_of(start))))
             report_error(4, "Confusion about forced stdirs in setstdir: startbeam %lx, beam_next %lx, temp %lx",
                          (unsigned long)node_number(start), (unsigned long)node_number(nx),
                          (unsigned long)xtmpdir(ntdata_of(nx)));
@@ -57,6 +60,18 @@ const std::vector<Node> &beam_group(Node start)
     if (xgrace(start) != xgrace(group.back()))
         report_error(4, "grace logic error in setstdir");
     return group;
+}
+
+// The first member of a grace group whose stem was set by hand, when the
+// group's direction is otherwise still open: its chord has one stem.
+Node hand_set_member(const std::vector<Node> &group)
+{
+    if (!xtmpdir(ntdata_of(group.front())))
+        return NIL;
+    for (Node n : group)
+        if (is_forced(n) && !xtmpdir(ntdata_of(n)))
+            return n;
+    return NIL;
 }
 
 int group_direction(const std::vector<Node> &group, int16_t staff, bool *fixed)
@@ -126,7 +141,13 @@ int16_t setstdir()
                     }
                     const std::vector<Node> &group = beam_group(n);
                     bool fixed = false;
-                    int dir = grace_sweep ? grace_stmdir(n) : group_direction(group, k, &fixed);
+                    int dir = STEM_UNSET;
+                    if (!grace_sweep)
+                        dir = group_direction(group, k, &fixed);
+                    else if (Node hand = hand_set_member(group))
+                        dir = int(stmdir(hand));
+                    else
+                        dir = grace_stmdir(n);
                     if (dir == STEM_UNSET)
                         report_error(4, "curstdir logic error in setstdir");
                     for (Node m : group) {

@@ -491,6 +491,8 @@ TEST_F(ReaderTest, DamagedFieldsAreRepairedBeforeTheFirstPage)
     rows.push_back({"voice start between systems",
                     one_staff_with({voice_start(), quarter(2, 64 * 256), FileRecord(ENDSYST), quarter(2, 64 * 256, 0, 0),
                                     quarter(4, 67 * 256)})});
+    // An empty special accidental list in front of a shown accidental.
+    rows.push_back({"empty accidental list", one_staff_with({FileRecord(SPACC).u8(2, 0)})});
     rows.push_back({"graphic element inside the voice", one_staff_with({FileRecord(GE_CHAR)})});
     rows.push_back({"text font below the own faces",
                     one_staff_with({FileRecord(TPARAM).u16(4, 300).u16(6, -7).u8(9, 12), FileRecord(TEXT).text(2, "a", 22)})});
@@ -503,6 +505,13 @@ TEST_F(ReaderTest, DamagedFieldsAreRepairedBeforeTheFirstPage)
     rows.push_back({"first staff dropped as a duplicate over an empty system",
                     DocumentBytes(new_piece_header())
                         .voice("P", {staff, clef, FileRecord(ENDSYST).u8(2, 1), staff, quarter(0, 60 * 256)})});
+    // A piece never formatted has its playback recomputed on opening,
+    // which takes every voice's last note to end its chord.
+    FileHeader never_formatted = new_piece_header();
+    never_formatted.saved_page = 0;
+    rows.push_back({"last note without its chord end",
+                    DocumentBytes(never_formatted)
+                        .voice("P", {staff, clef, quarter(0, 60 * 256), quarter(1, 62 * 256, 0, 0)})});
     for (int context : {5, 255})
         rows.push_back({"voice start in context " + std::to_string(context),
                         one_staff_with({}, part_info("P"), {}, voice_start().u8(1, context))});

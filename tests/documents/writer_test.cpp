@@ -85,8 +85,13 @@ void build_every_stored_kind()
     });
     v.node(TEXT).with([](Node n) { std::memcpy(rec(n) + 2, "S\xDC" "e", 3); });
     v.node(LINE).with([](Node n) { rec(n)[2] = 10; rec(n)[6] = 30; });
-    for (int k : {SPACE, SMOVE, RMOVE, AMOVE, CMOVE, SPACC, NIFFX, TSMOD, ZONE, NA})
+    for (int k : {SPACE, SMOVE, RMOVE, AMOVE, CMOVE, NIFFX, TSMOD, ZONE, NA})
         v.node(k).with([k](Node n) { rec(n)[3] = uint8_t(k); });
+    v.node(SPACC).with([](Node n) {
+        set_xnumspacc(n, 2);
+        set_xspacc(n, 0, 7);
+        set_xspacc(n, 1, 65);
+    });
     v.note(3, 2).dots(1).note(4, 4).chord(4, 6).tuplet(3, 2).note(4, 5).grace().rest(2);
     v.bar().node(BARSEP).system().note(1).whole_measure().page().rest(1).layout();
 }

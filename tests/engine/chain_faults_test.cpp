@@ -136,3 +136,48 @@ TEST_F(ChainPassTest, RelinkingAfterAlignmentStartsFromTheSystemStart)
     EXPECT_TRUE(has_line_starting(d, "2.1 v1:1 t0"));
     EXPECT_TRUE(has_line_starting(d, "3.0 v0:3 t32768"));
 }
+
+TEST_F(ChainPassTest, GraceChordWithOneStemSetByHandFollowsIt)
+{
+    // A grace chord in which one note has its stem set by hand and the
+    // other takes the staff's direction (the NIFF import makes such
+    // chords). The same direction on both makes one stem, which keeps the
+    // hand-set direction rather than the one grace notes take from the
+    // note they lead to; different ones split the chord.
+    const struct {
+        int set, staff;
+        const char *first, *second;
+    } cases[] = {
+        {1, 1, " dn", " dn"},
+        {2, 2, " up", " up"},
+        {1, 2, " dn", " up"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE("set " + std::to_string(c.set) + ", staff direction " + std::to_string(c.staff));
+        PieceBuilder p;
+        VoiceBuilder &v = p.voice("A");
+        set_xprintdir(next(v.vinfo()), c.staff);
+        v.note(3, 37).grace().chord(3, 39).grace().with([&c](Node n) { set_xdir(n, uint32_t(c.set)); });
+        v.note(3, 35);
+        reports.reports.clear();
+        Dump d = format();
+        ASSERT_EQ(d.size(), 3u);
+        EXPECT_NE(d[0].find(c.first), std::string::npos) << d[0];
+        EXPECT_NE(d[1].find(c.second), std::string::npos) << d[1];
+        for (const Report &r : reports.reports)
+            EXPECT_LT(r.level, 3) << r.message;
+    }
+}
+
+TEST_F(ChainPassTest, ChordOfTupletsWithinFiftyTicksIsPlacedAsOne)
+{
+    // Tuplets of 254 and 255 quarters in the time of 251 (the NIFF import
+    // takes counts up to 255) last 4048 and 4032 ticks: close enough for
+    // the chord to keep both, so its placement takes them as equal.
+    VoiceBuilder &v = piece.voice("A");
+    set_xprintdir(next(v.vinfo()), STEM_UP);
+    v.note(3, 35).tuplet(254, 251).chord(3, 37).tuplet(255, 251).note(3, 35);
+    EXPECT_EQ(format().size(), 3u);
+    for (const Report &r : reports.reports)
+        EXPECT_LT(r.level, 3) << r.message;
+}
