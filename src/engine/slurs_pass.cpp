@@ -232,8 +232,16 @@ int16_t slur_point_y(Node n, int side, int flip)
     if (!cd)
         return int16_t(xhdy(ntdata_of(n)));
     const int16_t gap = P(PARAM_SPACE_LEFT_BETWEEN_SLUR, n);
-    if (!flip)
-        return int16_t(side == 2 ? get_max_hiy(cd) + gap : get_min_loy(cd) - gap);
+    if (!flip) {
+        // A beam draws the chords at one stem x as one, so a chord that
+        // shares its neighbour's x (hidden grace rests take no room) may
+        // hold no extent of its own on the slur's side: its head stands for
+        // it, as for a note without a chord.
+        const bool above = side == 2;
+        if (above ? std::max(xuphiy(cd), xdownhiy(cd)) == HIY_UNSET : std::min(xuploy(cd), xdownloy(cd)) == LOY_UNSET)
+            return int16_t(xhdy(ntdata_of(n)));
+        return int16_t(above ? get_max_hiy(cd) + gap : get_min_loy(cd) - gap);
+    }
     return int16_t(side == 1 ? xdownhiy(cd) + gap : xuploy(cd) - gap);
 }
 

@@ -323,6 +323,26 @@ TEST_F(CurveTest, SlursOfThePass)
     }
 }
 
+TEST_F(CurveTest, ASlurToAChordDrawnWithItsNeighbourEndsAtItsHead)
+{
+    // A chord a beam drew as part of the chord at its x has no extents of
+    // its own: the slur ends at its head (4975), above or below, not at the
+    // unset extent.
+    for (int slur : {2, 1}) {
+        SCOPED_TRACE(slur == 2 ? "above" : "below");
+        fresh();
+        const int dir = slur == 2 ? 1 : 2;
+        std::vector<Node> notes = chain({{1000, 4975, 30, dir}, {1300, 4975, 30, dir}});
+        reset_chord_extents(cddatptr(notes[1]));
+        set_xslur(notes[0], uint32_t(slur));
+        ASSERT_EQ(slurtie_and_marks(), 1);
+        Dump slurs = ge_dump_codes({GP_SLUR});
+        ASSERT_EQ(slurs.size(), 1u);
+        EXPECT_NE(slurs[0].find(" y2 4975"), std::string::npos) << slurs[0];
+        EXPECT_TRUE(reports.reports.empty());
+    }
+}
+
 TEST_F(CurveTest, AGraceSlurEndsAtTheNextNormalChord)
 {
     // A grace eighth slurred into a quarter: the slur files under the
