@@ -119,14 +119,19 @@ protected:
             return !note.isNull();
         })) << "no note on the screen\n"
             << errors();
-        ASSERT_TRUE(desktop->click(frame, note.x(), note.y())) << errors();
-        // Taken once the note shows selected, its insertion point blinking.
+        // Taken once the note shows selected, its insertion point blinking;
+        // a click the program was too busy for is clicked again.
         const QRect around(note - QPoint(60, 60), QSize(120, 120));
-        ASSERT_TRUE(desktop->wait_until([&] {
+        auto selected = [&] {
             return differing_pixels(shown, desktop->screenshot(frame, "scenario_played_keys_clicked", false), around) >
                    20;
-        })) << "the click on the first note selected nothing\n"
-            << errors();
+        };
+        bool taken = false;
+        for (int attempt = 0; attempt < 3 && !taken; ++attempt) {
+            ASSERT_TRUE(desktop->click(frame, note.x(), note.y())) << errors();
+            taken = desktop->wait_until(selected, 30000);
+        }
+        ASSERT_TRUE(taken) << "the click on the first note selected nothing\n" << errors();
         ASSERT_TRUE(desktop->wait_for_keys(frame)) << errors();
     }
 

@@ -35,6 +35,17 @@ QRect inverted_box(const QImage &before, const QImage &after, int top, int botto
     return box;
 }
 
+// The menu bar's titles right of File and Edit drawn black, as they are
+// once the piece is laid out and takes commands.
+bool menus_enabled(const QImage &frame)
+{
+    int dark = 0;
+    for (int y = 20; y <= 36 && y < frame.height(); ++y)
+        for (int x = 80; x < 420 && x < frame.width(); ++x)
+            dark += qGray(frame.pixel(x, y)) < 80;
+    return dark > 300;
+}
+
 // Pixels of the area white in one picture and black in the other.
 int turned_dark(const QImage &before, const QImage &after, const QRect &area)
 {
@@ -56,6 +67,18 @@ bool radio_chosen(const QImage &shown, QPoint at)
            ring(gray(-7)) && ring(gray(6));
 }
 
+// Nearly all of the box's white turned black: a marked rectangle, not the
+// scattered change of a page drawn anew.
+bool solidly_inverted(const QImage &before, const QImage &after, const QRect &box)
+{
+    int white = 0;
+    const QRect r = box.intersected(before.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            white += qGray(before.pixel(x, y)) > 240;
+    return white > 0 && turned_dark(before, after, box) * 10 > white * 9;
+}
+
 // Presses Return until the dialog is gone: the first Return may only close
 // a field's completion list.
 bool confirm(Desktop &desktop, Window dialog)
@@ -75,21 +98,25 @@ TEST(PrintSelectionScenario, RealDialogOffersSelectionAndWritesTheEps)
     Desktop desktop({example_piece()});
     ASSERT_TRUE(desktop.ok()) << desktop.errors().toStdString();
     auto errors = [&] { return desktop.errors().toStdString(); };
-    ASSERT_TRUE(desktop.wait_until([&] { return desktop.window_titled("Vorn") != 0; })) << errors();
+    Window alert = 0;
+    ASSERT_TRUE(desktop.wait_until([&] { return (alert = desktop.window_titled("Vorn")) != 0; })) << errors();
+    ASSERT_TRUE(desktop.wait_for_keys(alert)) << errors();
     ASSERT_TRUE(desktop.keys("Return"));
     const Window frame = desktop.frame();
     ASSERT_TRUE(desktop.wait_until([&] { return !desktop.window_titled("Vorn") && desktop.active() == frame; }))
         << errors();
 
     // The rectangle: from the staff's start to its middle, well above and
-    // below it; the marked part of the page shows inverted.
+    // below it; the marked part of the page shows inverted. Until the piece
+    // is laid out the menus beside File and Edit are grey and the page is
+    // still drawn anew: a user waits for them.
     QImage before;
     std::pair<int, int> staff;
     ASSERT_TRUE(desktop.wait_until([&] {
         before = desktop.screenshot(frame, "scenario_print_selection_frame");
         staff = first_staff(long_dark_rows(before));
-        return staff.second > 0;
-    })) << "no staff on the screen";
+        return staff.second > 0 && menus_enabled(before);
+    })) << "no staff on the screen, or the menus stay grey";
     int left = before.width(), right = 0;
     for (int x = 0; x < before.width(); ++x)
         if (qGray(before.pixel(x, staff.first)) < 128) {
@@ -98,13 +125,20 @@ TEST(PrintSelectionScenario, RealDialogOffersSelectionAndWritesTheEps)
         }
     const QPoint offset = desktop.content_offset(frame);
     const QPoint from(left + 20, staff.first - 40), to((left + right) / 2, staff.second + 40);
-    ASSERT_TRUE(desktop.drag(frame, from - offset, to - offset, "ctrl+alt+shift")) << errors();
+    // A drag the program was too busy to follow leaves nothing marked, and
+    // the user drags again.
     QRect marked;
-    ASSERT_TRUE(desktop.wait_until([&] {
-        marked = inverted_box(before, desktop.screenshot(frame, "scenario_print_selection_marked"),
-                              staff.first - 100, staff.second + 100);
-        return marked.width() > 40 && marked.height() > 40;
-    })) << "no marked rectangle";
+    auto shows_marked = [&] {
+        const QImage now = desktop.screenshot(frame, "scenario_print_selection_marked");
+        marked = inverted_box(before, now, staff.first - 100, staff.second + 100);
+        return marked.width() > 40 && marked.height() > 40 && solidly_inverted(before, now, marked);
+    };
+    bool taken = false;
+    for (int attempt = 0; attempt < 3 && !taken; ++attempt) {
+        ASSERT_TRUE(desktop.drag(frame, from - offset, to - offset, "ctrl+alt+shift")) << errors();
+        taken = desktop.wait_until(shows_marked, 30000);
+    }
+    ASSERT_TRUE(taken) << "no marked rectangle";
 
     Window dialog = 0;
     for (int attempt = 0; attempt < 3 && !dialog; ++attempt) {
