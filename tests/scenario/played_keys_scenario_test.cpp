@@ -154,11 +154,11 @@ protected:
     std::vector<Voice> saved()
     {
         const QDateTime before = QFileInfo(piece).lastModified();
-        if (!desktop->keys("ctrl+s"))
+        if (!desktop->wait_for_keys(frame) || !desktop->keys("ctrl+s"))
             return {};
         // The program writes a side file and renames it over the piece: a
         // piece changed is a piece written whole.
-        if (!desktop->wait_until([&] { return QFileInfo(piece).lastModified() != before; }, 60000))
+        if (!desktop->wait_until([&] { return QFileInfo(piece).lastModified() != before; }))
             return {};
         return read_voices(piece);
     }
