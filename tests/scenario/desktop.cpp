@@ -242,6 +242,11 @@ bool Desktop::wait_until(const std::function<bool()> &done, int timeout_ms)
     return true;
 }
 
+bool Desktop::wait_for_keys(Window w, int timeout_ms)
+{
+    return w && wait_until([&] { return active() == w; }, timeout_ms);
+}
+
 std::vector<Window> Desktop::stacking() const
 {
     std::vector<Window> out;

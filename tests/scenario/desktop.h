@@ -46,6 +46,10 @@ public:
     // Polls until done() holds; the limit only ends a wait whose state never
     // comes, however busy the machine.
     bool wait_until(const std::function<bool()> &done, int timeout_ms = 120000);
+    // Waits until the window manager has given the window the keys: a
+    // window is mapped before it is focused, and keys sent in between reach
+    // the window that had them.
+    bool wait_for_keys(Window w, int timeout_ms = 30000);
 
     // The program's managed windows, bottom to top, as the window manager
     // stacks them.

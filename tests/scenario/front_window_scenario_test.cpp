@@ -34,7 +34,9 @@ protected:
     {
         desktop = std::make_unique<Desktop>(QStringList{source_file("examples/example.vrn")});
         ASSERT_TRUE(desktop->ok()) << errors();
-        ASSERT_TRUE(desktop->wait_until([&] { return desktop->window_titled("Vorn") != 0; })) << errors();
+        Window alert = 0;
+        ASSERT_TRUE(desktop->wait_until([&] { return (alert = desktop->window_titled("Vorn")) != 0; })) << errors();
+        ASSERT_TRUE(desktop->wait_for_keys(alert)) << errors();
         ASSERT_TRUE(desktop->keys("Return"));
         ASSERT_TRUE(desktop->wait_until([&] { return desktop->active() == desktop->frame(); })) << errors();
     }

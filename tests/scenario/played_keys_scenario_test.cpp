@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <algorithm>
 #include <cstdlib>
@@ -86,7 +85,9 @@ protected:
         ASSERT_FALSE(original.empty());
         desktop = std::make_unique<Desktop>(QStringList{piece});
         ASSERT_TRUE(desktop->ok()) << errors();
-        ASSERT_TRUE(desktop->wait_until([&] { return desktop->window_titled("Vorn") != 0; })) << errors();
+        Window alert = 0;
+        ASSERT_TRUE(desktop->wait_until([&] { return (alert = desktop->window_titled("Vorn")) != 0; })) << errors();
+        ASSERT_TRUE(desktop->wait_for_keys(alert)) << errors();
         ASSERT_TRUE(desktop->keys("Return"));  // no MIDI input
         frame = desktop->frame();
         ASSERT_TRUE(desktop->wait_until([&] { return !desktop->window_titled("Vorn") && desktop->active() == frame; }))
@@ -110,14 +111,28 @@ protected:
         ASSERT_TRUE(desktop->wait_until([&] { return (piano = desktop->window_titled("Piano")) != 0; }))
             << errors();
         // The piece's window comes once its first page is formatted.
+        QImage shown;
         QPoint note;
         ASSERT_TRUE(desktop->wait_until([&] {
-            note = first_note(desktop->screenshot(frame, "scenario_played_keys_start", false));
+            shown = desktop->screenshot(frame, "scenario_played_keys_start", false);
+            note = first_note(shown);
             return !note.isNull();
         })) << "no note on the screen\n"
             << errors();
-        ASSERT_TRUE(desktop->click(frame, note.x(), note.y())) << errors();
-        QThread::msleep(500);
+        // Taken once the note shows selected, its insertion point blinking;
+        // a click the program was too busy for is clicked again.
+        const QRect around(note - QPoint(60, 60), QSize(120, 120));
+        auto selected = [&] {
+            return differing_pixels(shown, desktop->screenshot(frame, "scenario_played_keys_clicked", false), around) >
+                   20;
+        };
+        bool taken = false;
+        for (int attempt = 0; attempt < 3 && !taken; ++attempt) {
+            ASSERT_TRUE(desktop->click(frame, note.x(), note.y())) << errors();
+            taken = desktop->wait_until(selected, 30000);
+        }
+        ASSERT_TRUE(taken) << "the click on the first note selected nothing\n" << errors();
+        ASSERT_TRUE(desktop->wait_for_keys(frame)) << errors();
     }
 
     // The message that nothing can be heard, answered; false when it never
@@ -131,18 +146,20 @@ protected:
             }, timeout_ms))
             return false;
         desktop->screenshot(message, "scenario_played_keys_message");
-        return desktop->keys("Return") && desktop->wait_until([&] { return !desktop->viewable(message); }, 30000);
+        return desktop->wait_for_keys(message) && desktop->keys("Return") &&
+               desktop->wait_until([&] { return !desktop->viewable(message); }, 30000);
     }
 
     // Saves the piece with Ctrl+S and reads it back.
     std::vector<Voice> saved()
     {
         const QDateTime before = QFileInfo(piece).lastModified();
-        if (!desktop->keys("ctrl+s"))
+        if (!desktop->wait_for_keys(frame) || !desktop->keys("ctrl+s"))
             return {};
-        if (!desktop->wait_until([&] { return QFileInfo(piece).lastModified() != before; }, 60000))
+        // The program writes a side file and renames it over the piece: a
+        // piece changed is a piece written whole.
+        if (!desktop->wait_until([&] { return QFileInfo(piece).lastModified() != before; }))
             return {};
-        QThread::msleep(500);  // written whole
         return read_voices(piece);
     }
 

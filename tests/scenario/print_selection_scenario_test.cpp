@@ -9,7 +9,6 @@
 
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <algorithm>
 #include <cstdlib>
@@ -36,6 +35,17 @@ QRect inverted_box(const QImage &before, const QImage &after, int top, int botto
     return box;
 }
 
+// The menu bar's titles right of File and Edit drawn black, as they are
+// once the piece is laid out and takes commands.
+bool menus_enabled(const QImage &frame)
+{
+    int dark = 0;
+    for (int y = 20; y <= 36 && y < frame.height(); ++y)
+        for (int x = 80; x < 420 && x < frame.width(); ++x)
+            dark += qGray(frame.pixel(x, y)) < 80;
+    return dark > 300;
+}
+
 // Pixels of the area white in one picture and black in the other.
 int turned_dark(const QImage &before, const QImage &after, const QRect &area)
 {
@@ -47,12 +57,34 @@ int turned_dark(const QImage &before, const QImage &after, const QRect &area)
     return count;
 }
 
+// A radio button drawn chosen around the point of a picture: its dot dark,
+// white inside its grey ring.
+bool radio_chosen(const QImage &shown, QPoint at)
+{
+    auto gray = [&](int dx) { return qGray(shown.pixel(at + QPoint(dx, 0))); };
+    auto ring = [](int g) { return g > 90 && g < 235; };
+    return shown.rect().contains(QRect(at - QPoint(7, 0), QSize(15, 1))) && gray(0) < 90 && gray(-5) > 235 &&
+           ring(gray(-7)) && ring(gray(6));
+}
+
+// Nearly all of the box's white turned black: a marked rectangle, not the
+// scattered change of a page drawn anew.
+bool solidly_inverted(const QImage &before, const QImage &after, const QRect &box)
+{
+    int white = 0;
+    const QRect r = box.intersected(before.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            white += qGray(before.pixel(x, y)) > 240;
+    return white > 0 && turned_dark(before, after, box) * 10 > white * 9;
+}
+
 // Presses Return until the dialog is gone: the first Return may only close
 // a field's completion list.
 bool confirm(Desktop &desktop, Window dialog)
 {
     for (int attempt = 0; attempt < 3 && desktop.viewable(dialog); ++attempt) {
-        if (!desktop.keys("Return"))
+        if (!desktop.wait_for_keys(dialog) || !desktop.keys("Return"))
             return false;
         desktop.wait_until([&] { return !desktop.viewable(dialog); }, 15000);
     }
@@ -66,21 +98,25 @@ TEST(PrintSelectionScenario, RealDialogOffersSelectionAndWritesTheEps)
     Desktop desktop({example_piece()});
     ASSERT_TRUE(desktop.ok()) << desktop.errors().toStdString();
     auto errors = [&] { return desktop.errors().toStdString(); };
-    ASSERT_TRUE(desktop.wait_until([&] { return desktop.window_titled("Vorn") != 0; })) << errors();
+    Window alert = 0;
+    ASSERT_TRUE(desktop.wait_until([&] { return (alert = desktop.window_titled("Vorn")) != 0; })) << errors();
+    ASSERT_TRUE(desktop.wait_for_keys(alert)) << errors();
     ASSERT_TRUE(desktop.keys("Return"));
     const Window frame = desktop.frame();
     ASSERT_TRUE(desktop.wait_until([&] { return !desktop.window_titled("Vorn") && desktop.active() == frame; }))
         << errors();
 
     // The rectangle: from the staff's start to its middle, well above and
-    // below it; the marked part of the page shows inverted.
+    // below it; the marked part of the page shows inverted. Until the piece
+    // is laid out the menus beside File and Edit are grey and the page is
+    // still drawn anew: a user waits for them.
     QImage before;
     std::pair<int, int> staff;
     ASSERT_TRUE(desktop.wait_until([&] {
         before = desktop.screenshot(frame, "scenario_print_selection_frame");
         staff = first_staff(long_dark_rows(before));
-        return staff.second > 0;
-    })) << "no staff on the screen";
+        return staff.second > 0 && menus_enabled(before);
+    })) << "no staff on the screen, or the menus stay grey";
     int left = before.width(), right = 0;
     for (int x = 0; x < before.width(); ++x)
         if (qGray(before.pixel(x, staff.first)) < 128) {
@@ -89,13 +125,20 @@ TEST(PrintSelectionScenario, RealDialogOffersSelectionAndWritesTheEps)
         }
     const QPoint offset = desktop.content_offset(frame);
     const QPoint from(left + 20, staff.first - 40), to((left + right) / 2, staff.second + 40);
-    ASSERT_TRUE(desktop.drag(frame, from - offset, to - offset, "ctrl+alt+shift")) << errors();
+    // A drag the program was too busy to follow leaves nothing marked, and
+    // the user drags again.
     QRect marked;
-    ASSERT_TRUE(desktop.wait_until([&] {
-        marked = inverted_box(before, desktop.screenshot(frame, "scenario_print_selection_marked"),
-                              staff.first - 100, staff.second + 100);
-        return marked.width() > 40 && marked.height() > 40;
-    })) << "no marked rectangle";
+    auto shows_marked = [&] {
+        const QImage now = desktop.screenshot(frame, "scenario_print_selection_marked");
+        marked = inverted_box(before, now, staff.first - 100, staff.second + 100);
+        return marked.width() > 40 && marked.height() > 40 && solidly_inverted(before, now, marked);
+    };
+    bool taken = false;
+    for (int attempt = 0; attempt < 3 && !taken; ++attempt) {
+        ASSERT_TRUE(desktop.drag(frame, from - offset, to - offset, "ctrl+alt+shift")) << errors();
+        taken = desktop.wait_until(shows_marked, 30000);
+    }
+    ASSERT_TRUE(taken) << "no marked rectangle";
 
     Window dialog = 0;
     for (int attempt = 0; attempt < 3 && !dialog; ++attempt) {
@@ -106,12 +149,24 @@ TEST(PrintSelectionScenario, RealDialogOffersSelectionAndWritesTheEps)
     // The print range is among the dialog's options (Options >>); its
     // Selection choice, the fourth below "Print all", "Pages from" and
     // "Pages", has no key of its own and is clicked where the dialog shows
-    // it. Without a printer the printer is Print to File, whose Output file
-    // field Alt+F reaches.
+    // it once it has grown to show them. Without a printer the printer is
+    // Print to File, whose Output file field Alt+F reaches.
+    ASSERT_TRUE(desktop.wait_for_keys(dialog)) << "the print dialog did not get the keys\n" << errors();
     ASSERT_TRUE(desktop.keys("alt+o"));
-    QThread::msleep(1000);
-    const QPoint in_dialog = desktop.content_offset(dialog);
-    ASSERT_TRUE(desktop.click(dialog, 39 - in_dialog.x(), 315 - in_dialog.y()));
+    // The dialog may grow in more than one step; a click that came while it
+    // was still being laid out hit something else, and a user clicks again.
+    const QPoint selection(39, 315);
+    bool chosen = false;
+    for (int attempt = 0; attempt < 3 && !chosen; ++attempt) {
+        ASSERT_TRUE(desktop.wait_until([&] { return desktop.outer_rect(dialog).height() > selection.y() + 20; }))
+            << "Options >> did not show the print range\n" << errors();
+        const QPoint in_dialog = desktop.content_offset(dialog);
+        ASSERT_TRUE(desktop.click(dialog, selection.x() - in_dialog.x(), selection.y() - in_dialog.y()));
+        chosen = desktop.wait_until(
+            [&] { return radio_chosen(desktop.screenshot(dialog, "scenario_print_selection_range"), selection); },
+            15000);
+    }
+    ASSERT_TRUE(chosen) << "the print range's Selection does not show chosen\n" << errors();
     ASSERT_TRUE(desktop.keys("alt+f ctrl+a"));
     ASSERT_TRUE(desktop.type(out.filePath("print.pdf")));
     desktop.screenshot(dialog, "scenario_print_selection_dialog");
@@ -123,11 +178,13 @@ TEST(PrintSelectionScenario, RealDialogOffersSelectionAndWritesTheEps)
     ASSERT_TRUE(desktop.wait_until([&] { return (file_dialog = desktop.window_titled("Print to what file?")) != 0; }))
         << "choosing Selection did not ask for the EPS file\n"
         << errors();
+    ASSERT_TRUE(desktop.wait_for_keys(file_dialog)) << errors();
     ASSERT_TRUE(desktop.type(eps));
     ASSERT_TRUE(confirm(desktop, file_dialog)) << errors();
     Window question = 0;
     ASSERT_TRUE(desktop.wait_until([&] { return (question = desktop.window_titled("Vorn")) != 0; })) << errors();
     desktop.screenshot(question, "scenario_print_selection_question");
+    ASSERT_TRUE(desktop.wait_for_keys(question)) << errors();
     ASSERT_TRUE(desktop.keys("Return"));  // Yes
     ASSERT_TRUE(desktop.wait_until([&] { return !desktop.window_titled("Vorn") && QFileInfo(eps).size() > 0; }))
         << errors();
@@ -149,7 +206,7 @@ TEST(PrintSelectionScenario, RealDialogOffersSelectionAndWritesTheEps)
     ASSERT_TRUE(desktop.wait_until([&] {
         return turned_dark(before, desktop.screenshot(frame, "scenario_print_selection_after"), marked) <
                marked.width() * marked.height() / 10;
-    }, 30000)) << "the marked rectangle stays after the EPS";
+    })) << "the marked rectangle stays after the EPS";
 
     // A click on a note makes it the insertion point, which blinks: two
     // pictures of the window, one in each state of the blink.
@@ -161,7 +218,7 @@ TEST(PrintSelectionScenario, RealDialogOffersSelectionAndWritesTheEps)
     ASSERT_TRUE(desktop.wait_until([&] {
         other_blink = desktop.screenshot(frame, "scenario_print_selection_clicked");
         return differing_pixels(blink, other_blink, around) > 20;
-    }, 20000)) << "a click on a note after the EPS selected nothing\n" << errors();
+    })) << "a click on a note after the EPS selected nothing\n" << errors();
 
     // A half note D5 typed there replaces it and the note after it, which
     // no blink of the old picture explains.
@@ -170,22 +227,28 @@ TEST(PrintSelectionScenario, RealDialogOffersSelectionAndWritesTheEps)
         const QImage now = desktop.screenshot(frame, "scenario_print_selection_typed");
         return differing_pixels(blink, now, measure) > 150 && differing_pixels(other_blink, now, measure) > 150;
     };
+    ASSERT_TRUE(desktop.wait_for_keys(frame)) << errors();
     ASSERT_TRUE(desktop.keys("2 l"));
-    ASSERT_TRUE(desktop.wait_until(entered, 30000)) << "a note typed after the EPS was not entered\n" << errors();
-    // Without sound output the first note played says once, when it is in,
-    // that nothing can be heard.
+    ASSERT_TRUE(desktop.wait_until(entered)) << "a note typed after the EPS was not entered\n" << errors();
+    // The note typed is the first one played: without sound output the
+    // program says once, when it is in, that nothing can be heard. The
+    // synthesizer loads its sounds first, which on a busy machine takes a
+    // while.
     Window no_sound = 0;
-    if (desktop.wait_until([&] { return (no_sound = desktop.window_titled("Vorn")) != 0; }, 5000)) {
-        ASSERT_TRUE(desktop.keys("Return"));
-        desktop.wait_until([&] { return !desktop.viewable(no_sound); }, 15000);
-    }
+    ASSERT_TRUE(desktop.wait_until([&] { return (no_sound = desktop.window_titled("Vorn")) != 0; }))
+        << "no message that nothing can be heard\n" << errors();
+    ASSERT_TRUE(desktop.wait_for_keys(no_sound)) << errors();
+    ASSERT_TRUE(desktop.keys("Return"));
+    ASSERT_TRUE(desktop.wait_until([&] { return !desktop.viewable(no_sound); })) << errors();
 
     // The File menu is whole again: Save As... opens its dialog.
     Window save_as = 0;
+    ASSERT_TRUE(desktop.wait_for_keys(frame)) << errors();
     ASSERT_TRUE(desktop.keys("alt+f a"));
-    EXPECT_TRUE(desktop.wait_until([&] { return (save_as = desktop.window_titled("Save")) != 0; }, 20000))
+    EXPECT_TRUE(desktop.wait_until([&] { return (save_as = desktop.window_titled("Save")) != 0; }))
         << "File > Save As... stays greyed after the EPS\n" << errors();
     if (save_as) {
+        ASSERT_TRUE(desktop.wait_for_keys(save_as)) << errors();
         ASSERT_TRUE(desktop.keys("Escape"));
         desktop.wait_until([&] { return !desktop.viewable(save_as); }, 15000);
     }

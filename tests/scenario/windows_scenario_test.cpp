@@ -95,7 +95,9 @@ protected:
     void start_past_alert()
     {
         start({example_piece()});
-        ASSERT_TRUE(desktop->wait_until([&] { return desktop->window_titled("Vorn") != 0; })) << errors();
+        Window alert = 0;
+        ASSERT_TRUE(desktop->wait_until([&] { return (alert = desktop->window_titled("Vorn")) != 0; })) << errors();
+        ASSERT_TRUE(desktop->wait_for_keys(alert)) << errors();
         ASSERT_TRUE(desktop->keys("Return"));
         ASSERT_TRUE(desktop->wait_until([&] { return desktop->active() == desktop->frame(); })) << errors();
     }
@@ -131,6 +133,7 @@ TEST_F(Scenario, OwnedWindowsStayAboveTheFrame)
         Window window = 0;
         ASSERT_TRUE(desktop->wait_until([&] { return (window = desktop->window_titled("Vorn")) != 0; })) << errors();
         if (*c.open_keys) {
+            ASSERT_TRUE(desktop->wait_for_keys(window)) << errors();
             ASSERT_TRUE(desktop->keys("Return"));
             window = 0;
             // The keys go to the frame once it has them back.
@@ -169,7 +172,9 @@ TEST_F(Scenario, OwnedWindowsStayAboveTheFrame)
 TEST_F(Scenario, PianoWindowStaysAboveTheFrameOnTheScreen)
 {
     start({example_piece()});
-    ASSERT_TRUE(desktop->wait_until([&] { return desktop->window_titled("Vorn") != 0; })) << errors();
+    Window alert = 0;
+    ASSERT_TRUE(desktop->wait_until([&] { return (alert = desktop->window_titled("Vorn")) != 0; })) << errors();
+    ASSERT_TRUE(desktop->wait_for_keys(alert)) << errors();
     ASSERT_TRUE(desktop->keys("Return"));
     Window piano = 0;
     ASSERT_TRUE(desktop->wait_until([&] { return (piano = desktop->window_titled("Piano")) != 0; }))
@@ -303,10 +308,12 @@ TEST_F(Scenario, PrintingOverAFileAsksFirst)
     Window dialog = 0;
     auto open_print_dialog = [&] {
         dialog = 0;
+        ASSERT_TRUE(desktop->wait_for_keys(frame)) << errors();
         ASSERT_TRUE(desktop->keys("alt+f p"));
         ASSERT_TRUE(desktop->wait_until([&] { return (dialog = desktop->window_titled("Print")) != 0; }))
             << "no print dialog\n"
             << errors();
+        ASSERT_TRUE(desktop->wait_for_keys(dialog)) << errors();
     };
     const QDir home(desktop->home());
     open_print_dialog();
@@ -331,11 +338,12 @@ TEST_F(Scenario, PrintingOverAFileAsksFirst)
         return question && question != dialog;
     })) << "printing over " << printed.fileName().toStdString() << " did not ask";
     EXPECT_TRUE(desktop->above(question, dialog) && desktop->above(question, frame));
-    EXPECT_TRUE(desktop->wait_until([&] { return desktop->active() == question; }, 30000));
+    EXPECT_TRUE(desktop->wait_for_keys(question));
     EXPECT_TRUE(desktop->wait_until([&] { return shows_text(desktop->screenshot(question, "scenario_overwrite")); }));
     ASSERT_TRUE(desktop->keys("Escape"));
     EXPECT_TRUE(desktop->wait_until([&] { return desktop->window_titled("Print") == dialog; }))
         << "answered No, the print dialog should stay";
+    ASSERT_TRUE(desktop->wait_for_keys(dialog)) << errors();
     ASSERT_TRUE(desktop->keys("Escape"));
     EXPECT_TRUE(desktop->wait_until([&] { return !desktop->window_titled("Print"); }));
     EXPECT_EQ(QFileInfo(printed.filePath()).lastModified(), written) << "the file was written over";
