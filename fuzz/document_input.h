@@ -25,24 +25,11 @@ namespace fuzz_input {
 
 // Set while a target hands what a file gave to the rest of the program: an
 // internal report there means the reader let through what it should have
-// repaired or refused. Long libFuzzer runs stop at it on every input. The
-// short smoke of each test run stops at it on its seeds, which keep an input
-// of every such fault mended, so a reader that lets one through again fails
-// the tests; on the smoke's random inputs it does not, so that the tests do
-// not fail on faults that are not mended yet.
+// repaired or refused. Every input stops at it, the seeds (which keep an
+// input of every such fault mended) and the random ones alike.
 inline bool internal_reports_trap = false;
 
-} // namespace fuzz_input
-
-// Defined by the replay driver of builds without libFuzzer only.
-extern "C" __attribute__((weak)) bool vorn_fuzz_driver_mutating;
-
-namespace fuzz_input {
-
-inline bool trap_internal_reports()
-{
-    return internal_reports_trap && !(&vorn_fuzz_driver_mutating && vorn_fuzz_driver_mutating);
-}
+inline bool trap_internal_reports() { return internal_reports_trap; }
 
 inline int quiet_report(int16_t level, const char *message)
 {

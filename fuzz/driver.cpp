@@ -19,11 +19,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 
-// Set once the seeds are replayed and mutated inputs follow (targets may look
-// it up, see document_input.h).
-extern "C" bool vorn_fuzz_driver_mutating;
-bool vorn_fuzz_driver_mutating = false;
-
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -96,7 +91,6 @@ int main(int argc, char **argv)
     if (seeds.empty())
         seeds.push_back(Bytes{});
 
-    vorn_fuzz_driver_mutating = true;
     std::mt19937_64 rng(seed);
     auto start = std::chrono::steady_clock::now();
     long done = 0;
