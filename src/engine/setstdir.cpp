@@ -62,15 +62,26 @@ const std::vector<Node> &beam_group(Node start)
     return group;
 }
 
-// The first member of a grace group whose stem was set by hand, when the
-// group's direction is otherwise still open: its chord has one stem.
+// The first note whose stem was set by hand on a stem of a grace group
+// whose direction is otherwise still open: a stem points one way only. The
+// hand-set note need not be a member: sorted in front of the open note in
+// its chord, it is not taken up and starts no group, and the open note
+// must still follow it, or the chord's stem splits and the part left
+// behind has no beam end.
 Node hand_set_member(const std::vector<Node> &group)
 {
     if (!xtmpdir(ntdata_of(group.front())))
         return NIL;
-    for (Node n : group)
-        if (is_forced(n) && !xtmpdir(ntdata_of(n)))
-            return n;
+    for (Node n : group) {
+        Node first, last;
+        stem_chord(n, &first, &last);
+        for (Node m = first;; m = chain_next(m)) {
+            if (xgrace(m) && is_forced(m) && !xtmpdir(ntdata_of(m)))
+                return m;
+            if (m == last)
+                break;
+        }
+    }
     return NIL;
 }
 

@@ -143,21 +143,33 @@ TEST_F(ChainPassTest, GraceChordWithOneStemSetByHandFollowsIt)
     // other takes the staff's direction (the NIFF import makes such
     // chords). The same direction on both makes one stem, which keeps the
     // hand-set direction rather than the one grace notes take from the
-    // note they lead to; different ones split the chord.
+    // note they lead to; different ones split the chord. The hand-set
+    // note may be the lower one, sorted in front of the open one: the open
+    // note follows it all the same, and the stem is not left split with
+    // half of it lacking a beam end.
     const struct {
         int set, staff;
+        bool lower;
         const char *first, *second;
     } cases[] = {
-        {1, 1, " dn", " dn"},
-        {2, 2, " up", " up"},
-        {1, 2, " dn", " up"},
+        {1, 1, false, " dn", " dn"},
+        {2, 2, false, " up", " up"},
+        {1, 2, false, " dn", " up"},
+        {1, 1, true, " dn", " dn"},
+        {2, 2, true, " up", " up"},
+        {1, 2, true, " dn", " up"},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE("set " + std::to_string(c.set) + ", staff direction " + std::to_string(c.staff));
+        SCOPED_TRACE("set " + std::to_string(c.set) + (c.lower ? " on the lower note" : " on the upper note") +
+                     ", staff direction " + std::to_string(c.staff));
         PieceBuilder p;
         VoiceBuilder &v = p.voice("A");
         set_xprintdir(next(v.vinfo()), c.staff);
-        v.note(3, 37).grace().chord(3, 39).grace().with([&c](Node n) { set_xdir(n, uint32_t(c.set)); });
+        auto hand_set = [&c](Node n) { set_xdir(n, uint32_t(c.set)); };
+        if (c.lower)
+            v.note(3, 37).grace().with(hand_set).chord(3, 39).grace();
+        else
+            v.note(3, 37).grace().chord(3, 39).grace().with(hand_set);
         v.note(3, 35);
         reports.reports.clear();
         Dump d = format();
