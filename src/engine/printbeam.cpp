@@ -182,6 +182,23 @@ void draw_note(BeamGroup &g, Node p, int16_t staff)
     }
 }
 
+// The next note of the group. Inside a staff chord an end mark on a note
+// below the last of its stem direction does not split the chord: two grace
+// voices sounding together can leave one there, and the group still runs on
+// to its last note.
+Node next_in_group(Node p)
+{
+    for (Node n = p; !ends_staff_chord(n);) {
+        n = chain_next(n);
+        if (!n || endstf(n))
+            break;
+        if (xgrace(n) == xgrace(p) && stem_dir_of(n) == stem_dir_of(p))
+            return n;
+    }
+    int16_t code = 3;
+    return beam_next(p, &code);
+}
+
 // Every note of the group, chord by chord; false when the chain does not
 // lead from first to last.
 bool draw_notes(BeamGroup &g)
@@ -212,8 +229,7 @@ bool draw_notes(BeamGroup &g)
         draw_note(g, p, staff);
         if (p == g.last)
             return true;
-        int16_t code = 3;
-        p = beam_next(p, &code);
+        p = next_in_group(p);
     }
     return false;
 }

@@ -572,3 +572,22 @@ TEST_F(BeamDrawingTest, ARestUnderABeamGetsNoStemAndKeepsItsDistance)
 }
 
 } // namespace
+
+TEST_F(BeamDrawingTest, AnEndMarkBelowTheTopOfAGraceChordDoesNotSplitTheGroup)
+{
+    // Two grace notes sharing a stem with an end mark on the lower one (as
+    // two grace voices sounding together can leave it), then one more grace
+    // note: the group runs through the whole chord to its last note.
+    VoiceBuilder &v = piece.voice("A", 0, 0);
+    v.note(4).grace().chord(4, 2).grace().note(4).grace();
+    v.layout();
+    StaffChain(0, 0).chord({v.notes[0], v.notes[1]}, STEM_UP).chord({v.notes[2]}, STEM_UP).end_beam();
+    set_xendbeam(ntdata_of(v.notes[0]), 1);
+    at(v.notes[0], 1000, 4975, 0);
+    at(v.notes[1], 1000, 4925, 0);
+    at(v.notes[2], 1200, 4925, 0);
+    draw({v.notes[0], v.notes[2]});
+    EXPECT_EQ(lines({GP_BEAM}).size(), 1u);
+    for (const Report &r : reports.reports)
+        ADD_FAILURE() << r.message;
+}
