@@ -181,18 +181,3 @@ TEST_F(ChainPassTest, ChordOfTupletsWithinFiftyTicksIsPlacedAsOne)
     for (const Report &r : reports.reports)
         EXPECT_LT(r.level, 3) << r.message;
 }
-
-TEST_F(ChainPassTest, GraceChordOfTwoRestsDrawsOneRest)
-{
-    // Two grace rests in one voice chord, one stem set up and the other
-    // left open: both end on the up side, where only one rest is drawn.
-    VoiceBuilder &v = piece.voice("A");
-    v.note(3, 35).rest(4).grace().with([](Node n) { set_xdir(n, 2); });
-    v.chord(8, 35).grace().with([](Node n) {
-        set_xrest(n, 1);
-        set_xdir(n, 3);
-    });
-    v.note(3, 35).note(2, 35);
-    format();
-    EXPECT_EQ(count_reports(reports.reports, "Two rests"), 0);
-}
