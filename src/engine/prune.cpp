@@ -28,10 +28,12 @@ void prune_group(const std::vector<Node> &group)
     bool notes = false;
     for (Node n : group)
         notes = notes || (!xrest(n) && !differs(durashn(n, 0), ref));
+    // Rests alone on a side (two grace rests of one chord, say) keep only
+    // the first: one side of a chord draws one rest.
     bool beam_end = false;
     Node kept = NIL;
     for (Node n : group) {
-        if (differs(durashn(n, 0), ref) || (notes && xrest(n))) {
+        if (differs(durashn(n, 0), ref) || (xrest(n) && (notes || kept))) {
             beam_end = beam_end || has_end(n);
             removestf(n);
         } else {
