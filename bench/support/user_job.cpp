@@ -215,6 +215,15 @@ bool open_untitled_piece()
     return open_view(1) && voice_count == 2;
 }
 
+namespace {
+void after_command()
+{
+    // Back in the program's event loop between commands, the windows a
+    // command's dialogs closed are deleted: the job never returns there.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+} // namespace
+
 void click_note(Node note)
 {
     if (flashing_node)
@@ -254,6 +263,7 @@ bool add_two_staff_part()
                     [&] { return front_item<QAbstractButton>(PV_NEW_PART) && (named = true, hit(PV_OK), true); }};
     parts_and_voices_dialog();
     dialog_steps.clear();
+    after_command();
     return named && voice_count == before + TWO_STAVES;
 }
 
@@ -279,6 +289,7 @@ bool import_each_track(const std::string &midi, int tracks)
         dialog_steps = {[track] { return choose_import_track(track + 1); }};
         const bool imported = insertion_point && import_midi_file() && dialog_steps.empty();
         dialog_steps.clear();
+        after_command();
         if (!imported)
             return false;
         mark_piece_changed(true);
@@ -315,6 +326,7 @@ bool append_measures(int count, int beats, int beat_value)
     do_menu_item(PAGE_MENU, page_item::INSERT_MEASURES, LOOP_MODE);
     const bool answered = dialog_steps.empty();
     dialog_steps.clear();
+    after_command();
     return answered && measure_count(0) == before + count && highest_report <= 2;
 }
 
@@ -331,6 +343,7 @@ bool insert_clef(Node before, int16_t clef_button)
     do_menu_item(SYMBOL_MENU, symbol_item::CLEF, LOOP_MODE);
     const bool answered = dialog_steps.empty();
     dialog_steps.clear();
+    after_command();
     return answered && highest_report <= 2;
 }
 
@@ -342,6 +355,7 @@ bool lay_out_systems()
     do_menu_item(PAGE_MENU, page_item::SYSTEMS, LOOP_MODE);
     const bool answered = dialog_steps.empty();
     dialog_steps.clear();
+    after_command();
     return answered && highest_report <= 2;
 }
 
@@ -384,6 +398,7 @@ bool insert_time_signature(Node before, int beats, int beat_value)
     do_menu_item(SYMBOL_MENU, symbol_item::TIME_SIGNATURE, LOOP_MODE);
     const bool answered = typed && dialog_steps.empty();
     dialog_steps.clear();
+    after_command();
     return answered && highest_report <= 2;
 }
 
