@@ -228,7 +228,7 @@ EnabledStates enabled_states()
 void restore_enabled(const EnabledStates &s)
 {
     if (G->hwndFrame)
-        G->hwndFrame->setEnabled(s.frame);
+        set_enabled_apart_from_menus(G->hwndFrame, s.frame);
     if (frame_window() && frame_window()->centralWidget())
         frame_window()->centralWidget()->setEnabled(s.central);
     if (G->hwndPalette)
@@ -388,8 +388,10 @@ int16_t __Alert(AlertIcon iconName, int16_t alertID, ModalFilterProc)
     alert.setFocus();
 
     EnabledStates before = enabled_states();
+    // Apart from the menus: each would take its title's state from the
+    // frame's and keep it after, whatever the enabling pass had set.
     if (G->hwndFrame)
-        G->hwndFrame->setEnabled(false);
+        set_enabled_apart_from_menus(G->hwndFrame, false);
     if (G->hwndPalette)
         G->hwndPalette->setEnabled(false);
     ModalState saved = modal_state;
