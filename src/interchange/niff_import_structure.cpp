@@ -161,8 +161,26 @@ RIFFIOSuccess niff_page_start(NIFFIOChunkContext *)
     return RIFFIO_OK;
 }
 
-RIFFIOSuccess system_start(NIFFIOChunkContext *)
+RIFFIOSuccess staff_start(NIFFIOChunkContext *ctx);
+RIFFIOSuccess staff_end(NIFFIOChunkContext *ctx);
+
+// A system holds staves, never another system: a system list inside one is
+// a staff whose list type was damaged. Read as a system it would close the
+// voices' system in the middle and leave the staves after it without one,
+// so it is read as the staff it stands for.
+bool system_stands_for_staff() { return S.open_systems > 1; }
+
+RIFFIOSuccess system_start(NIFFIOChunkContext *ctx)
 {
+    ++S.open_systems;
+    if (system_stands_for_staff()) {
+        if (!S.reported_system_in_system)
+            report_error(2, "This NIFF file has a system inside a system (page %d system %d); Vorn read it as "
+                            "a staff.",
+                         int(S.page), int(S.system));
+        S.reported_system_in_system = true;
+        return staff_start(ctx);
+    }
     for (int16_t v = 0; v < voice_count; ++v) {
         if (!S.has_staff[v] || kind(S.last[v]) == ENDSYST)
             continue;
@@ -230,8 +248,12 @@ void fill_missing_staff(int16_t v, int16_t from, Node from_start)
     S.measure_start[v] = S.measure_start[from];
 }
 
-RIFFIOSuccess system_end(NIFFIOChunkContext *)
+RIFFIOSuccess system_end(NIFFIOChunkContext *ctx)
 {
+    const bool stand_in = system_stands_for_staff();
+    S.open_systems = std::max(S.open_systems - 1, 0);
+    if (stand_in)
+        return staff_end(ctx);
     if (S.previous_staff < 0)
         return RIFFIO_OK;
     const int16_t from = int16_t(std::min(S.previous_staff, MAX_VOICES - 1));
