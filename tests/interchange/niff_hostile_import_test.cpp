@@ -95,17 +95,20 @@ std::vector<uint8_t> one_note_with(const NiffLayout &layout, const std::function
 
 // Three pages of a system of two staves, four quarters a measure, two
 // measures a system; the staff named by relabelled (page and staff from 0)
-// is written as a system list, as a file whose list type was damaged.
-std::vector<uint8_t> three_pages_of_two_staves(int relabelled_page, int relabelled_staff)
+// is written as a system list, as a file whose list type was damaged. The
+// last page may leave out its second staff, and the second staff of
+// empty_page may hold nothing.
+std::vector<uint8_t> three_pages_of_two_staves(int relabelled_page, int relabelled_staff, int last_staves = 2,
+                                               int empty_page = -1)
 {
     return write_niff({}, [&] {
         for (int page = 0; page < 3; ++page) {
             NIFFIOStartPage();
             NIFFIOStartSystem();
-            for (int staff = 0; staff < 2; ++staff) {
+            for (int staff = 0; staff < (page == 2 ? last_staves : 2); ++staff) {
                 const bool damaged = page == relabelled_page && staff == relabelled_staff;
                 damaged ? NIFFIOStartSystem() : NIFFIOStartStaff();
-                for (SHORT bar = 0; bar < 2; ++bar) {
+                for (SHORT bar = 0; bar < (page == empty_page && staff == 1 ? 0 : 2); ++bar) {
                     niff_measure(SHORT(2 * page + bar), 1);
                     if (page == 0 && bar == 0)
                         NIFFIOchunkTimeSignature(4, 4);
@@ -114,7 +117,8 @@ std::vector<uint8_t> three_pages_of_two_staves(int relabelled_page, int relabell
                         niff_note(SIGNEDBYTE(4 - 6 * staff + beat));
                     }
                 }
-                niff_measure(SHORT(2 * page + 2), 1);
+                if (!(page == empty_page && staff == 1))
+                    niff_measure(SHORT(2 * page + 2), 1);
                 damaged ? NIFFIOEndSystem() : NIFFIOEndStaff();
             }
             NIFFIOEndSystem();
@@ -239,6 +243,12 @@ TEST_F(NiffHostileTest, ValuesOutOfRangeAreIgnored)
         {"an accidental past the codes", {}, [] { NIFFIOchunkAccidental(77); }},
         {"a staff list of page 2 labelled a system", {}, {}, [] { return three_pages_of_two_staves(1, 0); }},
         {"the last staff list of page 2 labelled a system", {}, {}, [] { return three_pages_of_two_staves(1, 1); }},
+        // The staff read in its place brings no measure, and the next page
+        // leaves that staff out: the PRINT that hides its voice there ends
+        // the page before, where the voice had no staff of its own.
+        {"an empty staff list of page 2 labelled a system, its staff left out of page 3", {}, {}, [] {
+             return three_pages_of_two_staves(1, 1, 1, 1);
+         }},
     };
     for (const Case &c : cases) {
         reports.reports.clear();
@@ -377,6 +387,7 @@ TEST(NiffImportSeeds, FuzzSeedsAreTheTestFiles)
     check("outside-staves.nif", notation_outside_staves());
     check("times-at-the-limit.nif", times_at_the_limit());
     check("system-in-system.nif", three_pages_of_two_staves(1, 1));
+    check("empty-system-in-system.nif", three_pages_of_two_staves(1, 1, 1, 1));
     check("notes.nif", one_note_with({}, [] {
               NIFFIOchunkStem();
               NIFFIOchunkBeam(0, 2);
