@@ -201,6 +201,30 @@ void restate_print_at_system_starts(int16_t v)
     }
 }
 
+// A rest that fills a measure is measured by the time signature in force.
+// A voice whose staff the file gave no time signature before such a rest
+// (one read outside its system, say) takes the first one of another voice
+// at its start, after its key, as the voices share their meter.
+void give_rest_a_time_signature(int16_t v)
+{
+    Node key = NIL, rest = NIL;
+    for (Node n = piece_start[v]; n && !rest; n = next(n)) {
+        if (kind(n) == TIMESIG)
+            return;
+        if (!key && kind(n) == KEYSIG)
+            key = n;
+        if (kind(n) == NOTE && xrest(n))
+            rest = n;
+    }
+    if (!key || !rest)
+        return;
+    for (int16_t w = 0; w < voice_count; ++w)
+        if (Node time = w != v ? findnext(TIMESIG, piece_start[w]) : NIL) {
+            insertvc(copyOrlan(time), key);
+            return;
+        }
+}
+
 } // namespace
 
 void insert_voice_copy(int16_t v)
@@ -240,6 +264,7 @@ void finish_import()
     forget_annotation_ids();
     for (int16_t v = 0; v < voice_count; ++v) {
         restate_print_at_system_starts(v);
+        give_rest_a_time_signature(v);
         carry_tied_accidentals(v);
         Node first = first_note(piece_start[v]);
         if (!first)
