@@ -345,9 +345,9 @@ void new_voice(int16_t v)
         S.staff_printed[v] = v;
     }
     S.print[v] = NIL;
-    S.measure_start[v] = S.system_start_time < 0 ? 0 : S.system_start_time;
-    if (S.system_start_time < 0)
-        report_error(4, "Import NIFF could not find time at start of system.");
+    // A staff that comes before any measure start of its system (a damaged
+    // file) starts where the staff above stands.
+    S.measure_start[v] = S.system_start_time >= 0 ? S.system_start_time : v > 0 ? S.measure_start[v - 1] : 0;
 }
 
 RIFFIOSuccess staff_start(NIFFIOChunkContext *)

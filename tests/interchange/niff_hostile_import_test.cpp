@@ -246,6 +246,20 @@ TEST_F(NiffHostileTest, ValuesOutOfRangeAreIgnored)
         // The staff read in its place brings no measure, and the next page
         // leaves that staff out: the PRINT that hides its voice there ends
         // the page before, where the voice had no staff of its own.
+        {"a second staff before any measure start of its system", {}, {}, [] {
+             return write_niff({}, [] {
+                 NIFFIOStartPage();
+                 NIFFIOStartSystem();
+                 for (SIGNEDBYTE staff = 0; staff < 2; ++staff) {
+                     NIFFIOStartStaff();
+                     niff_event(0, 1);
+                     niff_note(staff, noteshapeWhole, {1, 1});
+                     NIFFIOEndStaff();
+                 }
+                 NIFFIOEndSystem();
+                 NIFFIOEndPage();
+             });
+         }},
         {"an empty staff list of page 2 labelled a system, its staff left out of page 3", {}, {}, [] {
              return three_pages_of_two_staves(1, 1, 1, 1);
          }},
