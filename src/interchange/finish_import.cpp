@@ -19,6 +19,7 @@
 #include "model/lists.h"
 #include "model/part_names.h"
 #include "model/pool.h"
+#include "model/searches.h"
 #include "model/undo.h"
 #include "model/view_state.h"
 
@@ -171,6 +172,61 @@ void correct_piece_measures()
     end_correction_report();
 }
 
+namespace {
+
+// The formatter lays a system out with the staves its voices' first PRINTs
+// after the system start name, and draws each voice on the staff of the
+// PRINT in force at that start. A damaged file can leave a voice a system
+// that holds no PRINT of the staff in force while the first PRINT after its
+// start names another (the one that hides the voice from the next system
+// on, when its staff was left out there): that system would be laid out
+// without the staff the voice is drawn on. The PRINT in force is restated
+// at such a system's start.
+void restate_print_at_system_starts(int16_t v)
+{
+    Node in_force = NIL;
+    for (Node n = piece_start[v]; n; n = next(n)) {
+        if (kind(n) == PRINT)
+            in_force = n;
+        if (kind(n) != ENDSYST || n == piece_start[v] || xendpiece(n) || !in_force || xsstaff(in_force) < 0)
+            continue;
+        const Node after = findnext(PRINT, n);
+        if (!after || xsstaff(after) == xsstaff(in_force))
+            continue;
+        bool named = false;
+        for (Node m = next(n); m && kind(m) != ENDSYST; m = next(m))
+            named = named || (kind(m) == PRINT && xsstaff(m) == xsstaff(in_force));
+        if (!named)
+            insertvc(copyOrlan(in_force), n);
+    }
+}
+
+// A rest that fills a measure is measured by the time signature in force.
+// A voice whose staff the file gave no time signature before such a rest
+// (one read outside its system, say) takes the first one of another voice
+// at its start, after its key, as the voices share their meter.
+void give_rest_a_time_signature(int16_t v)
+{
+    Node key = NIL, rest = NIL;
+    for (Node n = piece_start[v]; n && !rest; n = next(n)) {
+        if (kind(n) == TIMESIG)
+            return;
+        if (!key && kind(n) == KEYSIG)
+            key = n;
+        if (kind(n) == NOTE && xrest(n))
+            rest = n;
+    }
+    if (!key || !rest)
+        return;
+    for (int16_t w = 0; w < voice_count; ++w)
+        if (Node time = w != v ? findnext(TIMESIG, piece_start[w]) : NIL) {
+            insertvc(copyOrlan(time), key);
+            return;
+        }
+}
+
+} // namespace
+
 void insert_voice_copy(int16_t v)
 {
     if (v < 0 || v >= voice_count || voice_count >= MAX_VOICES)
@@ -207,6 +263,8 @@ void finish_import()
     }
     forget_annotation_ids();
     for (int16_t v = 0; v < voice_count; ++v) {
+        restate_print_at_system_starts(v);
+        give_rest_a_time_signature(v);
         carry_tied_accidentals(v);
         Node first = first_note(piece_start[v]);
         if (!first)
