@@ -504,7 +504,8 @@ TEST_F(PianoWindowTest, GrowsForSpecialAccidentalsSwitchedOnLater)
         update();
         const int want = on ? PIANO_HEIGHT_WITH_CODES : PIANO_HEIGHT;
         EXPECT_EQ(PianoWindow->portRect.bottom - PianoWindow->portRect.top, want);
-        EXPECT_EQ(PianoWindow->hwnd->height(), want) << "the window on the screen";
+        EXPECT_EQ(PianoWindow->hwnd->height(), want + PianoWindow->portOffset.bottom - PianoWindow->portOffset.top)
+            << "the window on the screen";
         EXPECT_EQ(image().height(), want);
         if (!on)
             continue;
