@@ -235,8 +235,15 @@ void SizeWindow(WindowPtr window, int16_t w, int16_t h, Boolean)
     ProgramGeometry programmed;
     window->portRect.right = window->portRect.left + w;
     window->portRect.bottom = window->portRect.top + h;
-    outer_of(window)->resize(w + window->portOffset.right - window->portOffset.left,
-                             h + window->portOffset.bottom - window->portOffset.top);
+    QWidget *outer = outer_of(window);
+    const QSize size(w + window->portOffset.right - window->portOffset.left,
+                     h + window->portOffset.bottom - window->portOffset.top);
+    // A dialog is made at a fixed size, which a plain resize cannot leave:
+    // it stays fixed, at the new size.
+    if (outer->minimumSize() == outer->maximumSize())
+        outer->setFixedSize(size);
+    else
+        outer->resize(size);
     // A dialog's pixels are its port image alone: it takes the new size at
     // once, so what is drawn next lands in the new area.
     if (window->hwnd && is_dialog_window(window->hwnd))
