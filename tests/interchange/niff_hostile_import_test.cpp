@@ -127,6 +127,46 @@ std::vector<uint8_t> three_pages_of_two_staves(int relabelled_page, int relabell
     });
 }
 
+// Page 1 of two staves, page 2 of one staff list of a type no reader knows,
+// an empty system list between the pages and page 3 of one staff: the
+// notes of page 2 go on no staff of its own.
+std::vector<uint8_t> page_two_of_an_unknown_staff()
+{
+    std::vector<uint8_t> bytes = write_niff({}, [&] {
+        for (int page = 0; page < 3; ++page) {
+            if (page == 2) {
+                NIFFIOStartSystem();
+                NIFFIOEndSystem();
+            }
+            NIFFIOStartPage();
+            NIFFIOStartSystem();
+            for (int staff = 0; staff < (page == 0 ? 2 : 1); ++staff) {
+                NIFFIOStartStaff();
+                for (SHORT bar = 0; bar < 2; ++bar) {
+                    niff_measure(SHORT(2 * page + bar), 1);
+                    if (page == 0 && bar == 0)
+                        NIFFIOchunkTimeSignature(4, 4);
+                    for (SHORT beat = 0; beat < 4; ++beat) {
+                        niff_event(beat, 4);
+                        niff_note(SIGNEDBYTE(4 - 6 * staff + beat));
+                    }
+                }
+                niff_measure(SHORT(2 * page + 2), 1);
+                NIFFIOEndStaff();
+            }
+            NIFFIOEndSystem();
+            NIFFIOEndPage();
+        }
+    });
+    const std::string staff = "staf";
+    auto at = bytes.begin();
+    for (int seen = 0; seen < 3 && at != bytes.end(); ++seen)
+        at = std::search(seen ? at + 1 : at, bytes.end(), staff.begin(), staff.end());
+    if (at != bytes.end())
+        at[3] = 0;
+    return bytes;
+}
+
 // Notes after the last staff of a system, between systems and after the
 // last page, one of them naming a part.
 std::vector<uint8_t> notation_outside_staves()
@@ -263,6 +303,8 @@ TEST_F(NiffHostileTest, ValuesOutOfRangeAreIgnored)
         {"an empty staff list of page 2 labelled a system, its staff left out of page 3", {}, {}, [] {
              return three_pages_of_two_staves(1, 1, 1, 1);
          }},
+        {"the staff list of page 2 of an unknown type, page 3 without the second staff", {}, {},
+         page_two_of_an_unknown_staff},
     };
     for (const Case &c : cases) {
         reports.reports.clear();
