@@ -140,8 +140,6 @@ QWidget *DialogWindow::make_item(const DialogItemTemplate &t)
         // button has the focus (as the first button of a modeless dialog
         // takes it when the dialog shows); Space presses the focused one.
         b->setAutoDefault(number == tmpl->default_item);
-        // Flat, the button draws nothing of its own until it is pressed.
-        b->setFlat(t.style & item_picture);
         connect(b, &QPushButton::clicked, this, [this, number] { command(number); });
         return b;
     }
