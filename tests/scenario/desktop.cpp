@@ -401,13 +401,18 @@ bool Desktop::drag(Window w, QPoint from, QPoint to, const QString &held)
     // button while it is down.
     const QString window = QString::number(w);
     QStringList command{"xdotool", "mousemove", "--sync", "--window", window, QString::number(from.x()),
-                        QString::number(from.y()), "keydown", held, "sleep", "0.3", "mousedown", "1"};
+                        QString::number(from.y())};
+    if (!held.isEmpty())
+        command << "keydown" << held;
+    command << "sleep" << "0.3" << "mousedown" << "1";
     for (int step = 1; step <= 8; ++step) {
         const QPoint at = from + (to - from) * step / 8;
         command << "sleep" << "0.1" << "mousemove" << "--sync" << "--window" << window << QString::number(at.x())
                 << QString::number(at.y());
     }
-    command << "sleep" << "0.3" << "mouseup" << "1" << "keyup" << held;
+    command << "sleep" << "0.3" << "mouseup" << "1";
+    if (!held.isEmpty())
+        command << "keyup" << held;
     return run_tool(command);
 }
 

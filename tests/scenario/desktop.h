@@ -86,7 +86,7 @@ public:
     // times a second, as a desktop's keyboard settings make it.
     bool set_key_repeat(int delay_ms, int per_second);
     // A drag with the first button from one point of the window to
-    // another, with the modifier keys held ("ctrl+alt+shift").
+    // another, with the modifier keys held ("ctrl+alt+shift", or none: "").
     bool drag(Window w, QPoint from, QPoint to, const QString &held);
     // Where the window's own (0, 0) lies in its screenshot: the window
     // manager's left and top decoration.
