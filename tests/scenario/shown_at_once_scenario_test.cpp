@@ -19,17 +19,6 @@ namespace {
 
 QString example_piece() { return qEnvironmentVariable("VORN_SOURCE_DIR") + "/examples/example.vrn"; }
 
-// The menu bar's titles right of File and Edit drawn black, as they are
-// once the piece is laid out and takes commands.
-bool menus_enabled(const QImage &frame)
-{
-    int dark = 0;
-    for (int y = 20; y <= 36 && y < frame.height(); ++y)
-        for (int x = 80; x < 420 && x < frame.width(); ++x)
-            dark += qGray(frame.pixel(x, y)) < 80;
-    return dark > 300;
-}
-
 // Pixels of the area that are not the page's white: text, and the
 // highlight of a selection in it.
 int inked_pixels(const QImage &image, const QRect &area)
