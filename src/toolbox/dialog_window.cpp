@@ -140,6 +140,8 @@ QWidget *DialogWindow::make_item(const DialogItemTemplate &t)
         // button has the focus (as the first button of a modeless dialog
         // takes it when the dialog shows); Space presses the focused one.
         b->setAutoDefault(number == tmpl->default_item);
+        // Flat, the button draws nothing of its own until it is pressed.
+        b->setFlat(t.style & item_picture);
         connect(b, &QPushButton::clicked, this, [this, number] { command(number); });
         return b;
     }
@@ -308,6 +310,18 @@ void DialogWindow::mousePressEvent(QMouseEvent *event)
         InputScope scope(event->globalPosition().toPoint(), modifiers_of(event->modifiers(), event->buttons()));
         dispatch_event(this, WM_LBUTTONDOWN, 0, intptr_t((local.y() << 16) | (local.x() & 0xFFFF)));
     }
+}
+
+void DialogWindow::mouseReleaseEvent(QMouseEvent *event)
+{
+    // The palette's releases are the application's too: a double click on
+    // one of its buttons is told from the release of the first click.
+    if (event->button() != Qt::LeftButton || windowKindLetter != 'P' || modal_state.modal)
+        return;
+    QPoint global = event->globalPosition().toPoint();
+    QPoint local = mapFromGlobal(global);
+    InputScope scope(global, modifiers_of(event->modifiers(), event->buttons()));
+    dispatch_event(this, WM_LBUTTONUP, 0, intptr_t((local.y() << 16) | (local.x() & 0xFFFF)));
 }
 
 void DialogWindow::palette_click(QMouseEvent *event)

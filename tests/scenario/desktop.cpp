@@ -354,6 +354,13 @@ bool Desktop::above(Window a, Window b) const
     return ia != order.end() && ib != order.end() && ia > ib;
 }
 
+bool Desktop::pass_start_alert()
+{
+    Window alert = 0;
+    return wait_until([&] { return (alert = window_titled("Vorn")) != 0; }) && wait_for_keys(alert) &&
+           keys("Return") && wait_until([&] { return !window_titled("Vorn") && active() == frame(); });
+}
+
 bool Desktop::click(Window w, int x, int y, int count)
 {
     return run_tool({"xdotool", "mousemove", "--sync", "--window", QString::number(w), QString::number(x),

@@ -50,6 +50,9 @@ public:
     // window is mapped before it is focused, and keys sent in between reach
     // the window that had them.
     bool wait_for_keys(Window w, int timeout_ms = 30000);
+    // Answers the alert that a start without MIDI input shows, and waits
+    // until it has gone and the frame is active.
+    bool pass_start_alert();
 
     // The program's managed windows, bottom to top, as the window manager
     // stacks them.

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QImage>
 #include <QWidget>
 
 #include <cstdlib>
@@ -98,6 +99,42 @@ TEST_F(PlaybackSettings, DefaultAccidentalsCycleEachSpellingAndCancelRestoresAll
     d.click(CANCEL);
     EXPECT_EQ(default_accidentals_dialog(), 0);
     EXPECT_EQ(std::vector<int16_t>(key_spelling, key_spelling + 12), std::vector<int16_t>(before, before + 12));
+}
+
+// The staff runs across the twelve buttons, and each button shows its
+// note: in each button's picture, five rows dark across its width (the
+// staff lines) and the notehead besides.
+TEST_F(PlaybackSettings, DefaultAccidentalsDrawTheStaffAcrossTheButtons)
+{
+    struct Seen {
+        int staff_rows = 0, other_dark = 0;
+    };
+    std::vector<Seen> seen;
+    DialogDriver d;
+    d.then([&] {
+        const QImage picture = DialogDriver::front()->grab().toImage();
+        for (int16_t item = C_BUTTON; item < C_BUTTON + 12; ++item) {
+            const QRect box = DialogDriver::item(item)->geometry().adjusted(3, 3, -3, -3);
+            Seen s;
+            for (int y = box.top(); y <= box.bottom(); ++y) {
+                int dark = 0;
+                for (int x = box.left(); x <= box.right(); ++x)
+                    dark += qGray(picture.pixel(x, y)) < 100;
+                if (dark * 10 >= box.width() * 9)
+                    ++s.staff_rows;
+                else
+                    s.other_dark += dark;
+            }
+            seen.push_back(s);
+        }
+    });
+    d.click(CANCEL);
+    EXPECT_EQ(default_accidentals_dialog(), 0);
+    ASSERT_EQ(seen.size(), 12u);
+    for (int p = 0; p < 12; ++p) {
+        EXPECT_EQ(seen[size_t(p)].staff_rows, 5) << "pitch class " << p << ": the staff lines across its button";
+        EXPECT_GT(seen[size_t(p)].other_dark, 20) << "pitch class " << p << ": no note on its button";
+    }
 }
 
 TEST_F(PlaybackSettings, DynamicLevelsStoreTwicePercentAndRefuseTooLittle)
