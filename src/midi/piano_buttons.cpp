@@ -225,7 +225,9 @@ void apply_note_field(const char *name, int16_t value)
     if (!selection_targets() || (!group_selected && !insertion_point))
         return;
     start_undo_group(0);
-    assign_field_to_selection(field(name), value, 0, 0);
+    // Every mark of these buttons shows on the page, and only a format
+    // draws it there: without one the notes hold the marks unseen.
+    assign_field_to_selection(field(name), value, 1, 0);
     // These marks change how long the notes play.
     for (const char *f : {"xtie", "xslur", "xstacc", "xmarc"})
         if (std::strcmp(f, name) == 0)

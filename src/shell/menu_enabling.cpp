@@ -381,6 +381,9 @@ struct LoopPassKey {
     uint32_t anno;
     int16_t view, page, pages, context, contexts, dirty, formatting_first, note_entry, highlighting, shift_keys;
     int32_t midi_in, midi_out;
+    // A selection made in the edited text reaches the widget alone, no
+    // event of the program's.
+    bool text_selected;
     bool operator==(const LoopPassKey &) const = default;
 };
 LoopPassKey last_loop_key{};
@@ -397,7 +400,7 @@ void adjust_menus_if_changed()
                           current_page,     page_count,         current_context,
                           context_count,    OrlanDirty,         first_format_flag,
                           note_entry_mode,  voice_highlighting, keyboard_shift(),
-                          G->midiInDevice,  G->midiOutDevice};
+                          G->midiInDevice,  G->midiOutDevice,   text_has_selection() != 0};
     if (menu_bar_state != -1 && marks_current && key == last_loop_key)
         return;
     adjust_menus(LOOP_MODE);

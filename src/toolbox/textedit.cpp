@@ -7,6 +7,7 @@
 #include "toolbox/code_page.h"
 #include "toolbox/event_input.h"
 #include "toolbox/fonts.h"
+#include "toolbox/pass_guard.h"
 #include "toolbox/memory.h"
 #include "toolbox/startup.h"
 #include "toolbox/utility.h"
@@ -65,6 +66,15 @@ void insert_limited(QTextEdit *edit, const std::function<void(QTextCursor &)> &i
     edit->setTextCursor(cursor);
 }
 
+bool edit_menu_key(const QKeyEvent *e)
+{
+    for (QKeySequence::StandardKey k :
+         {QKeySequence::Undo, QKeySequence::Redo, QKeySequence::Cut, QKeySequence::Copy, QKeySequence::Paste})
+        if (e->matches(k))
+            return true;
+    return false;
+}
+
 // One line of text, no scroll bars: the edit widget of a TextEdit record.
 class TextEditWindow : public QTextEdit {
 public:
@@ -89,8 +99,23 @@ public:
     }
 
 protected:
+    bool event(QEvent *e) override
+    {
+        // The widget would take these keys as its own (an undo of its own
+        // typing, a cut the record never hears of): they are the Edit
+        // menu's, whose commands edit the text through the record.
+        if (e->type() == QEvent::ShortcutOverride && edit_menu_key(static_cast<QKeyEvent *>(e))) {
+            e->ignore();
+            return true;
+        }
+        return QTextEdit::event(e);
+    }
     void keyPressEvent(QKeyEvent *e) override
     {
+        if (edit_menu_key(e)) {
+            e->accept();
+            return;
+        }
         // A character that would take the text past its limit is refused.
         QString text = e->text();
         bool printable = !text.isEmpty() && text[0] >= QChar(' ') && text[0] != QChar(0x7F) &&
@@ -286,6 +311,14 @@ TEHandle TEStylNew(const Rect *, const Rect *viewRect)
     (*te)->inPort = block;
     (*te)->viewRect = *viewRect;
     (*te)->hText = text;
+    (*te)->selStart = (*te)->selEnd = 0;
+    // Keys that only move or extend the selection (Shift+arrows) and drags
+    // stay in the widget: the record follows them at once, and the next
+    // pass shows what the selection enables (Cut, Copy, Clear).
+    QObject::connect(edit, &QTextEdit::selectionChanged, edit, [te, edit] {
+        store_selection(te, edit);
+        wake_passes();
+    });
     return te;
 }
 
@@ -294,6 +327,8 @@ void TEDispose(TEHandle te)
     QTextEdit *edit = edit_of(te);
     if (!edit)
         return;
+    // The record goes now, the widget later.
+    QObject::disconnect(edit, &QTextEdit::selectionChanged, nullptr, nullptr);
     // The widget may be in the middle of handing over its own key or click.
     edit->hide();
     edit->deleteLater();

@@ -494,3 +494,14 @@ int differing_pixels(const QImage &a, const QImage &b, const QRect &area, int dy
             count += a.pixel(x, y) != b.pixel(x, y + dy);
     return count;
 }
+
+// The menu bar's titles right of File and Edit drawn black, as they are
+// once the piece is laid out and takes commands.
+bool menus_enabled(const QImage &frame)
+{
+    int dark = 0;
+    for (int y = 20; y <= 36 && y < frame.height(); ++y)
+        for (int x = 80; x < 420 && x < frame.width(); ++x)
+            dark += qGray(frame.pixel(x, y)) < 80;
+    return dark > 300;
+}

@@ -89,7 +89,7 @@ public:
     // times a second, as a desktop's keyboard settings make it.
     bool set_key_repeat(int delay_ms, int per_second);
     // A drag with the first button from one point of the window to
-    // another, with the modifier keys held ("ctrl+alt+shift", or none).
+    // another, with the modifier keys held ("ctrl+alt+shift", or none: "").
     bool drag(Window w, QPoint from, QPoint to, const QString &held);
     // Where the window's own (0, 0) lies in its screenshot: the window
     // manager's left and top decoration.
@@ -123,3 +123,6 @@ std::pair<int, int> first_staff(const std::vector<int> &rows);
 // Pixels of a within an area that differ from those of b there, or from
 // those of b that lie lower by dy.
 int differing_pixels(const QImage &a, const QImage &b, const QRect &area, int dy = 0);
+// The menu bar's titles right of File and Edit drawn black, as they are
+// once the piece is laid out and takes commands.
+bool menus_enabled(const QImage &frame);

@@ -35,17 +35,6 @@ QRect inverted_box(const QImage &before, const QImage &after, int top, int botto
     return box;
 }
 
-// The menu bar's titles right of File and Edit drawn black, as they are
-// once the piece is laid out and takes commands.
-bool menus_enabled(const QImage &frame)
-{
-    int dark = 0;
-    for (int y = 20; y <= 36 && y < frame.height(); ++y)
-        for (int x = 80; x < 420 && x < frame.width(); ++x)
-            dark += qGray(frame.pixel(x, y)) < 80;
-    return dark > 300;
-}
-
 // Pixels of the area white in one picture and black in the other.
 int turned_dark(const QImage &before, const QImage &after, const QRect &area)
 {

@@ -274,6 +274,28 @@ TEST_F(MenuStates, TextModeOffersTheTextClipboard)
     QGuiApplication::clipboard()->clear();
 }
 
+// Text selected in the edited text (a drag or Shift+arrow reaches the
+// widget alone) enables Cut, Copy and Clear > Text at the event loop's next pass,
+// and its end greys them again.
+TEST_F(MenuStates, TextSelectedWhileTypedReachesTheMenusAtTheNextPass)
+{
+    MODE = TEXT_MODE;
+    Rect r{0, 0, 40, 200};
+    text_record = TEStylNew(&r, &r);
+    TEInsert("Hi", 2, text_record);
+    const struct {
+        int16_t start, end;
+        bool on;
+    } cases[] = {{2, 2, false}, {0, 2, true}, {1, 1, false}, {1, 2, true}};
+    for (const auto &c : cases) {
+        TESetSelect(c.start, c.end, text_record);
+        adjust_menus_if_changed();
+        for (int16_t item : {4, 5})
+            EXPECT_EQ(menu_item_enabled(EDIT_MENU, item), c.on) << c.start << "-" << c.end << " item " << item;
+        EXPECT_EQ(menu_item_enabled(CLEAR_MENU, 2), c.on) << c.start << "-" << c.end;
+    }
+}
+
 TEST_F(MenuStates, ShiftShowsTheAlternateTextsUntilReleased)
 {
     const Item items[] = {{FILE_MENU, 2}, {FILE_MENU, 7}, {FILE_MENU, 8}, {CLEAR_MENU, 9}, {STEM_MENU, 15}, {HEAR_MENU, 7}};
