@@ -42,9 +42,6 @@ void select_nearest_note(int32_t x, int32_t y, int16_t screen, int16_t all_voice
 // After Undo or Redo replayed a group: the page count and the shown page as
 // they were when a Delete Measures that took page ends away is replayed.
 void pages_after_replay();
-// The layout nodes of voice's shown page go (the page they were made for
-// is no longer as it was); the next format makes them anew.
-void drop_page_layout(int voice);
 
 // The nearest placed note to a point (screen: a window point), or NIL.
 Node find_nearest_visnote(int32_t x, int32_t y, int16_t screen, int16_t all_voices);

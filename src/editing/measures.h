@@ -53,3 +53,6 @@ PageState page_state();
 // Delete Measures took witness, a page end of voice, away and moved the
 // pages from before to what they are now: Undo and Redo bring back either.
 void remember_page_change(int voice, Node witness, const PageState &before);
+// The layout nodes of voice's shown page go: the page they were made for
+// no longer ends where it did.
+void drop_page_layout(int voice);

@@ -186,11 +186,6 @@ void undo_redo(int16_t which)
     undo_list_index = 0;
     undo_replaying = false;
     pages_after_replay();
-    // The runs linked back carry the layout nodes they had when they were
-    // taken out, made for a page that is no longer there; the format lays
-    // the page out afresh from the music alone.
-    for (int v = 0; v < voice_count; ++v)
-        drop_page_layout(v);
     set_OrlanDirty_and_PARTIALLY_FORMATTED(1, 2, 0);
     select_nearest_note(x, y, 0, 0);
 }
