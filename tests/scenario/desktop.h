@@ -75,7 +75,8 @@ public:
     bool above(Window a, Window b) const;
 
     // Real input through the X server, as a user gives it.
-    bool click(Window w, int x, int y, int count = 1);
+    // A click with the modifier keys held ("alt"), when any.
+    bool click(Window w, int x, int y, int count = 1, const QString &held = {});
     bool keys(const QString &keys);
     // Text typed into the field that has the keys.
     bool type(const QString &text);
