@@ -6,6 +6,8 @@
 // and ends).
 #include <gtest/gtest.h>
 
+#include <QThread>
+
 #include <algorithm>
 #include <memory>
 #include <ostream>
@@ -16,9 +18,8 @@
 
 namespace {
 
-QString example_piece() { return qEnvironmentVariable("VORN_SOURCE_DIR") + "/examples/example.vrn"; }
-
-// The palette's items, in its own coordinates (their boxes' centres).
+// The palette's items, in the coordinates of its window (their boxes'
+// centres).
 struct PaletteSpot {
     const char *name;
     QPoint at;
@@ -73,156 +74,178 @@ struct Row {
     bool pick_again = false;
 };
 
-void PrintTo(const Row &row, std::ostream *out) { *out << row.name; }
+// The rows, in groups that one start of the program serves (the piece
+// reverted between rows); a command on the text and on the line where it
+// applies to both.
+struct Group {
+    const char *name;
+    std::vector<Row> rows;
+};
 
-// The rows; a command on the text and on the line where it applies to both.
-const std::vector<Row> &rows()
+const std::vector<Group> &groups()
 {
-    static const std::vector<Row> all = {
-        {"TextCentered", Subject::TEXT, "Centered", nullptr, {}, Shows::CHANGE},
-        {"TextBoxed", Subject::TEXT, "Boxed", nullptr, {}, Shows::CHANGE},
-        {"TextLeaveSpace", Subject::TEXT, "Leave Space", nullptr, {}, Shows::ANYTHING},
-        {"TextHidden", Subject::TEXT, "Hidden", nullptr, {}, Shows::CHANGE},
-        {"TextHorizontalLock", Subject::TEXT, "Horizontal Lock", nullptr, {}, Shows::ANYTHING},
-        {"TextVerticalLock", Subject::TEXT, "Vertical Lock", nullptr, {}, Shows::ANYTHING},
-        {"TextDrawInWhite", Subject::TEXT, "Draw in White", nullptr, {}, Shows::CHANGE},
-        {"TextAllNotationContexts", Subject::TEXT, "All Notation Contexts", nullptr, {}, Shows::ANYTHING},
-        {"TextOnlyInScore", Subject::TEXT, "Only in", nullptr, {}, Shows::ANYTHING},
-        {"TextNotInScore", Subject::TEXT, "Not in", nullptr, {}, Shows::CHANGE},
-        {"TextFontSize24", Subject::TEXT, nullptr, "alt+o Down Down Down Down Down Return", {}, Shows::CHANGE},
-        {"TextBold", Subject::TEXT, nullptr, "alt+l b", {}, Shows::CHANGE},
-        {"TextItalic", Subject::TEXT, nullptr, "alt+l i", {}, Shows::CHANGE},
-        {"TextUnderline", Subject::TEXT, nullptr, "alt+l u", {}, Shows::CHANGE},
-        {"TextPlainAfterBold", Subject::TEXT, nullptr, "alt+l b alt+l p", {}, Shows::ANYTHING},
-        {"TextChordSymbol", Subject::TEXT, nullptr, "alt+l y", {}, Shows::ANYTHING},
-        {"TextFingeringThenPickedAgain", Subject::TEXT, nullptr, "alt+l f", {}, Shows::CHANGE, false, true},
-        {"TextDuplicateAtEachSystem", Subject::TEXT, nullptr, "alt+e d s", {}, Shows::CHANGE},
-        {"TextDuplicateOnEachPage", Subject::TEXT, nullptr, "alt+e d p", {}, Shows::ANYTHING},
-        {"TextDuplicateInEveryContext", Subject::TEXT, nullptr, "alt+e d c", {}, Shows::ANYTHING},
-        {"TextDuplicateInEveryContextOutsideTheScore", Subject::TEXT, nullptr, "alt+e d c", {}, Shows::MESSAGE, true},
-        {"LineThick", Subject::LINE, "Thick", nullptr, {}, Shows::CHANGE},
-        {"LineThin", Subject::LINE, "Thin", nullptr, {}, Shows::CHANGE},
-        {"LineResizes", Subject::LINE, "Resizes", nullptr, {}, Shows::ANYTHING},
-        {"LineHorizontalLock", Subject::LINE, "Horizontal Lock", nullptr, {}, Shows::ANYTHING},
-        {"LineDrawInWhite", Subject::LINE, "Draw in White", nullptr, {}, Shows::CHANGE},
-        {"LineNotInScore", Subject::LINE, "Not in", nullptr, {}, Shows::CHANGE},
-        {"LineWidth", Subject::LINE, nullptr, "alt+l l", {"4"}, Shows::CHANGE},
-        {"LineDashed", Subject::LINE, nullptr, "alt+l d", {"6", "4"}, Shows::CHANGE},
-        {"LineHairpin", Subject::LINE, nullptr, "alt+l a", {}, Shows::CHANGE},
-        {"LineTupletBracket", Subject::LINE, nullptr, "alt+l t", {}, Shows::CHANGE},
-        {"LineDuplicateAtEachSystem", Subject::LINE, nullptr, "alt+e d s", {}, Shows::ANYTHING},
+    static const std::vector<Group> all = {
+        {"TextPalette",
+         {
+             {"TextCentered", Subject::TEXT, "Centered", nullptr, {}, Shows::CHANGE},
+             {"TextBoxed", Subject::TEXT, "Boxed", nullptr, {}, Shows::CHANGE},
+             {"TextLeaveSpace", Subject::TEXT, "Leave Space", nullptr, {}, Shows::ANYTHING},
+             {"TextHidden", Subject::TEXT, "Hidden", nullptr, {}, Shows::CHANGE},
+             {"TextHorizontalLock", Subject::TEXT, "Horizontal Lock", nullptr, {}, Shows::ANYTHING},
+             {"TextVerticalLock", Subject::TEXT, "Vertical Lock", nullptr, {}, Shows::ANYTHING},
+             {"TextDrawInWhite", Subject::TEXT, "Draw in White", nullptr, {}, Shows::CHANGE},
+             {"TextAllNotationContexts", Subject::TEXT, "All Notation Contexts", nullptr, {}, Shows::ANYTHING},
+             {"TextOnlyInScore", Subject::TEXT, "Only in", nullptr, {}, Shows::ANYTHING},
+             {"TextNotInScore", Subject::TEXT, "Not in", nullptr, {}, Shows::CHANGE},
+         }},
+        {"TextStyle",
+         {
+             {"TextFontSize24", Subject::TEXT, nullptr, "alt+o Down Down Down Down Down Return", {}, Shows::CHANGE},
+             {"TextBold", Subject::TEXT, nullptr, "alt+l b", {}, Shows::CHANGE},
+             {"TextItalic", Subject::TEXT, nullptr, "alt+l i", {}, Shows::CHANGE},
+             {"TextUnderline", Subject::TEXT, nullptr, "alt+l u", {}, Shows::CHANGE},
+             {"TextPlainAfterBold", Subject::TEXT, nullptr, "alt+l b alt+l p", {}, Shows::ANYTHING},
+             {"TextChordSymbol", Subject::TEXT, nullptr, "alt+l y", {}, Shows::ANYTHING},
+             {"TextFingeringThenPickedAgain", Subject::TEXT, nullptr, "alt+l f", {}, Shows::CHANGE, false, true},
+         }},
+        {"TextDuplicate",
+         {
+             {"TextDuplicateAtEachSystem", Subject::TEXT, nullptr, "alt+e d s", {}, Shows::ANYTHING},
+             {"TextDuplicateOnEachPage", Subject::TEXT, nullptr, "alt+e d p", {}, Shows::ANYTHING},
+             {"TextDuplicateInEveryContext", Subject::TEXT, nullptr, "alt+e d c", {}, Shows::ANYTHING},
+             {"TextDuplicateInEveryContextOutsideTheScore", Subject::TEXT, nullptr, "alt+e d c", {}, Shows::MESSAGE,
+              true},
+         }},
+        {"LinePalette",
+         {
+             {"LineThick", Subject::LINE, "Thick", nullptr, {}, Shows::CHANGE},
+             {"LineThin", Subject::LINE, "Thin", nullptr, {}, Shows::CHANGE},
+             {"LineResizes", Subject::LINE, "Resizes", nullptr, {}, Shows::ANYTHING},
+             {"LineHorizontalLock", Subject::LINE, "Horizontal Lock", nullptr, {}, Shows::ANYTHING},
+             {"LineDrawInWhite", Subject::LINE, "Draw in White", nullptr, {}, Shows::CHANGE},
+             {"LineNotInScore", Subject::LINE, "Not in", nullptr, {}, Shows::CHANGE},
+         }},
+        {"LineStyle",
+         {
+             {"LineWidth", Subject::LINE, nullptr, "alt+l l", {"4"}, Shows::CHANGE},
+             {"LineDashed", Subject::LINE, nullptr, "alt+l d", {"6", "4"}, Shows::CHANGE},
+             {"LineHairpin", Subject::LINE, nullptr, "alt+l a", {}, Shows::CHANGE},
+             {"LineTupletBracket", Subject::LINE, nullptr, "alt+l t", {}, Shows::CHANGE},
+             {"LineDuplicateAtEachSystem", Subject::LINE, nullptr, "alt+e d s", {}, Shows::ANYTHING},
+         }},
     };
     return all;
 }
 
+void PrintTo(const Group &group, std::ostream *out) { *out << group.name; }
+
 // Pixels that differ from both of two pictures of one state (taken in
 // the two phases of the flashing insertion point): what changed, blinks
-// aside. Their bounding box within the area.
-QRect changed_box(const QImage &a, const QImage &b, const QImage &now, const QRect &area)
+// aside. Their bounding box within the area, and their count.
+QRect changed_box(const QImage &a, const QImage &b, const QImage &now, const QRect &area, int *count = nullptr)
 {
     QRect box;
+    int n = 0;
     const QRect r = area.intersected(a.rect()).intersected(b.rect()).intersected(now.rect());
     for (int y = r.top(); y <= r.bottom(); ++y)
         for (int x = r.left(); x <= r.right(); ++x)
-            if (now.pixel(x, y) != a.pixel(x, y) && now.pixel(x, y) != b.pixel(x, y))
+            if (now.pixel(x, y) != a.pixel(x, y) && now.pixel(x, y) != b.pixel(x, y)) {
                 box |= QRect(x, y, 1, 1);
+                ++n;
+            }
+    if (count)
+        *count = n;
     return box;
 }
 
-int changed_count(const QImage &a, const QImage &b, const QImage &now, const QRect &area)
-{
-    int count = 0;
-    const QRect r = area.intersected(a.rect()).intersected(b.rect()).intersected(now.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            count += now.pixel(x, y) != a.pixel(x, y) && now.pixel(x, y) != b.pixel(x, y);
-    return count;
-}
-
-// The menu bar's titles right of File and Edit drawn black: the piece is
-// laid out and takes commands.
-bool menus_enabled(const QImage &frame)
-{
-    int dark = 0;
-    for (int y = 20; y <= 36 && y < frame.height(); ++y)
-        for (int x = 80; x < 420 && x < frame.width(); ++x)
-            dark += qGray(frame.pixel(x, y)) < 80;
-    return dark > 300;
-}
-
-class AnnotationCommands : public ::testing::TestWithParam<Row> {
+class AnnotationCommands : public ::testing::TestWithParam<Group> {
 protected:
-    void SetUp() override
+    // A fresh program on the example piece.
+    void start()
     {
         desktop = std::make_unique<Desktop>(QStringList{example_piece()});
         ASSERT_TRUE(desktop->ok()) << errors();
         // Without MIDI the program greets the start with a message.
-        ASSERT_TRUE(answer_alert()) << "no start message\n" << errors();
+        ASSERT_TRUE(desktop->answer_alert()) << "no start message\n" << errors();
         frame = desktop->frame();
         ASSERT_TRUE(desktop->wait_until([&] { return desktop->active() == frame; })) << errors();
+        ASSERT_NO_FATAL_FAILURE(find_page());
+    }
+
+    // The piece shown and taking commands: its first staff and the
+    // staff's ends, the palette (a window of its own, in music mode the
+    // piano window).
+    void find_page()
+    {
+        // The window reopened by Revert may take a new place: the staff is
+        // taken where two pictures a second apart agree.
+        QImage shot;
+        std::pair<int, int> seen;
         ASSERT_TRUE(desktop->wait_until([&] {
-            const QImage shot = desktop->screenshot(frame, name("start"));
+            seen = staff;
+            QThread::msleep(1000);
+            shot = desktop->screenshot(frame, name("start"));
             staff = first_staff(long_dark_rows(shot));
-            return staff.second > 0 && menus_enabled(shot);
+            return staff.second > 0 && staff == seen && menus_enabled(shot);
         })) << "no staff on the screen, or the menus stay grey\n"
             << errors();
-        const QImage shot = desktop->screenshot(frame, name("start"));
         left = shot.width();
+        right = 0;
         for (int x = 0; x < shot.width(); ++x)
             if (qGray(shot.pixel(x, staff.first)) < 128) {
                 left = std::min(left, x);
                 right = std::max(right, x);
             }
         offset = desktop->content_offset(frame);
-        palette = palette_origin(shot);
-        ASSERT_FALSE(palette.isNull()) << "no palette";
+        ASSERT_TRUE(desktop->wait_until([&] { return (palette = desktop->window_titled("Piano")) != 0; }))
+            << "no piano window\n" << errors();
+    }
+
+    // The piece as it was read, by File > Revert: every row starts from it.
+    void revert()
+    {
+        ASSERT_TRUE(desktop->wait_for_keys(frame)) << errors();
+        // Revert shares its key with Print Multiple: the key only moves
+        // to it, Return chooses it.
+        ASSERT_TRUE(desktop->keys("alt+f r Return")) << errors();
+        ASSERT_TRUE(desktop->answer_alert()) << "no question before reverting\n" << errors();
+        ASSERT_NO_FATAL_FAILURE(find_page());
     }
 
     std::string errors() const { return desktop ? desktop->errors().toStdString() : std::string(); }
-    QString name(const char *step) const
-    {
-        return QString("scenario_annotation_%1_%2").arg(GetParam().name, step);
-    }
+    QString name(const char *step) const { return QString("scenario_annotation_%1_%2").arg(row_name, step); }
 
-    // The palette lies inside the frame; its chosen mode icon ("M" at
-    // first, at (1, 1) of its own) is drawn inverted: the first row of the
-    // frame's lower half dark for 14 pixels at its left starts it, inset by
-    // 2 from the palette's (0, 0). Where that lies in a picture of the frame.
-    static QPoint palette_origin(const QImage &shot)
-    {
-        for (int y = shot.height() / 2; y < shot.height(); ++y)
-            for (int x = 0; x < 40 && x + 14 < shot.width(); ++x) {
-                int dark = 0;
-                while (dark < 14 && qGray(shot.pixel(x + dark, y)) < 80)
-                    ++dark;
-                if (dark == 14)
-                    return QPoint(x - 2, y - 2);
-            }
-        return {};
-    }
-
-    // The topmost window of the program besides the frame.
+    // The topmost window of the program besides the frame and the palette.
     Window dialog_window() const
     {
         std::vector<Window> windows = desktop->stacking();
         for (auto it = windows.rbegin(); it != windows.rend(); ++it)
-            if (*it != frame && desktop->viewable(*it))
+            if (*it != frame && *it != palette && desktop->viewable(*it))
                 return *it;
         return 0;
     }
 
-    // Answers the message or question the program shows with Return.
-    bool answer_alert(int timeout_ms = 120000)
+    bool click_palette(const char *item)
     {
-        Window alert = 0;
-        if (!desktop->wait_until([&] { return (alert = desktop->window_titled("Vorn")) != 0; }, timeout_ms))
-            return false;
-        return desktop->wait_for_keys(alert) && desktop->keys("Return") &&
-               desktop->wait_until([&] { return !desktop->viewable(alert); }, 30000);
+        const QPoint at = palette_point(item);
+        return desktop->click(palette, at.x(), at.y());
     }
-
-    bool click_palette(const char *item) { return click_page(palette + palette_point(item)); }
-    QRect palette_area() const { return QRect(palette, QSize(518, 60)); }
+    // A mode icon clicked until the palette shows the mode (the piano
+    // keyboard, or the annotation settings): a click the program was too
+    // busy for is given again.
+    bool choose_mode(const char *icon)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const QImage before = palette_shot();
+            if (!click_palette(icon))
+                return false;
+            if (desktop->wait_until([&] { return differing_pixels(before, palette_shot(), before.rect()) > 200; },
+                                    10000))
+                return true;
+        }
+        return false;
+    }
+    QImage palette_shot() const { return desktop->screenshot(palette, name("palette"), false); }
     bool click_page(QPoint screen, const QString &held = {}, int count = 1)
     {
         return desktop->click(frame, screen.x() - offset.x(), screen.y() - offset.y(), count, held);
@@ -249,8 +272,8 @@ protected:
 
     QRect page_area() const { return QRect(left, staff.first - 160, right - left, staff.second - staff.first + 320); }
 
-    // A text typed at the first note's neighbour in the first measure, or a
-    // line dragged out under the staff; its box on the screen.
+    // A text typed at a note of the first measure, or a line dragged out
+    // under the staff; its box on the screen.
     bool make_subject(Subject on, QRect *box)
     {
         const QPoint note(left + (right - left) / 10, (staff.first + staff.second) / 2);
@@ -258,13 +281,11 @@ protected:
             return false;
         auto [a, b] = settled("note");
         if (on == Subject::TEXT) {
-            if (!click_palette("T") || !desktop->wait_for_keys(frame) || !desktop->type("Dolce") ||
-                !click_palette("M"))
+            if (!choose_mode("T") || !desktop->wait_for_keys(frame) || !desktop->type("Dolce") || !choose_mode("M"))
                 return false;
         } else {
             const QPoint from(left + (right - left) / 5, staff.second + 50), to(from + QPoint(150, 0));
-            if (!click_palette("L") || !desktop->drag(frame, from - offset, to - offset, "ctrl") ||
-                !click_palette("M"))
+            if (!choose_mode("L") || !desktop->drag(frame, from - offset, to - offset, "ctrl") || !choose_mode("M"))
                 return false;
         }
         desktop->wait_until([&] {
@@ -278,15 +299,11 @@ protected:
     // its settings in place of the piano keyboard.
     bool pick(const QRect &box)
     {
-        const QImage before = desktop->screenshot(frame, name("palette"));
-        const QPoint at(box.left() + 2, box.center().y());
-        if (!click_page(at, "alt"))
+        const QImage before = palette_shot();
+        if (!click_page(QPoint(box.left() + 2, box.center().y()), "alt"))
             return false;
         return desktop->wait_until(
-            [&] {
-                return differing_pixels(before, desktop->screenshot(frame, name("palette")), palette_area()) > 200;
-            },
-            30000);
+            [&] { return differing_pixels(before, palette_shot(), before.rect()) > 200; }, 30000);
     }
 
     // A second notation context from Context > Part Extraction..., with the
@@ -298,23 +315,26 @@ protected:
         Window dialog = 0;
         if (!desktop->wait_until([&] { return (dialog = desktop->window_titled("Notation Contexts")) != 0; }))
             return false;
-        if (!desktop->click(dialog, 360, 225) || !answer_alert())
+        if (!desktop->click(dialog, 360, 225) || !desktop->answer_alert())
             return false;
         return desktop->click(dialog, 100, 98) && desktop->click(dialog, 430, 319) &&
                desktop->wait_until([&] { return !desktop->viewable(dialog); });
     }
 
+    void run(const Row &row);
+
     std::unique_ptr<Desktop> desktop;
-    Window frame = 0;
-    QPoint palette;
+    QString row_name;
+    Window frame = 0, palette = 0;
     std::pair<int, int> staff;
     int left = 0, right = 0;
     QPoint offset;
 };
 
-TEST_P(AnnotationCommands, AppliesToTheSelectedAnnotation)
+// One row on the piece as it was read: the annotation made, picked, the
+// command given and the page read back.
+void AnnotationCommands::run(const Row &row)
 {
-    const Row &row = GetParam();
     if (row.in_new_context) {
         ASSERT_TRUE(open_new_context()) << "no second notation context\n" << errors();
         auto shown = settled("context");
@@ -343,7 +363,7 @@ TEST_P(AnnotationCommands, AppliesToTheSelectedAnnotation)
     // The questions the Duplicate commands ask of unusual settings are
     // answered Yes; a row that expects a message gets it.
     bool message = false;
-    while (answer_alert(4000))
+    while (desktop->answer_alert(4000))
         message = true;
     if (row.shows == Shows::MESSAGE) {
         EXPECT_TRUE(message) << "no message for a command that cannot be done here";
@@ -356,7 +376,9 @@ TEST_P(AnnotationCommands, AppliesToTheSelectedAnnotation)
     bool changed = false;
     desktop->wait_until(
         [&] {
-            changed = changed_count(a, b, desktop->screenshot(frame, name("after")), around) > 15;
+            int count = 0;
+            changed_box(a, b, desktop->screenshot(frame, name("after")), around, &count);
+            changed = count > 15;
             return changed && row.shows == Shows::CHANGE;
         },
         row.shows == Shows::CHANGE ? 30000 : 3000);
@@ -368,7 +390,35 @@ TEST_P(AnnotationCommands, AppliesToTheSelectedAnnotation)
     EXPECT_TRUE(desktop->ok()) << "the program ended\n" << errors();
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, AnnotationCommands, ::testing::ValuesIn(rows()),
-                         [](const ::testing::TestParamInfo<Row> &info) { return std::string(info.param.name); });
+int failures()
+{
+    const ::testing::TestResult *result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+    int count = 0;
+    for (int i = 0; i < result->total_part_count(); ++i)
+        count += result->GetTestPartResult(i).failed();
+    return count;
+}
+
+// A row that failed leaves the program as it may be (ended, or a dialog
+// still up): the next row starts a fresh one.
+TEST_P(AnnotationCommands, AppliesToTheSelectedAnnotation)
+{
+    bool fresh = true;
+    for (const Row &row : GetParam().rows) {
+        SCOPED_TRACE(row.name);
+        row_name = row.name;
+        if (fresh) {
+            ASSERT_NO_FATAL_FAILURE(start());
+        } else {
+            ASSERT_NO_FATAL_FAILURE(revert());
+        }
+        const int failed_before = failures();
+        run(row);
+        fresh = failures() > failed_before;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, AnnotationCommands, ::testing::ValuesIn(groups()),
+                         [](const ::testing::TestParamInfo<Group> &info) { return std::string(info.param.name); });
 
 } // namespace

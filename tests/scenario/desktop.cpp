@@ -288,6 +288,15 @@ bool Desktop::wait_until(const std::function<bool()> &done, int timeout_ms)
     return true;
 }
 
+bool Desktop::answer_alert(int timeout_ms)
+{
+    Window alert = 0;
+    if (!wait_until([&] { return (alert = window_titled("Vorn")) != 0 || (alert = window_titled("Alert")) != 0; },
+                    timeout_ms))
+        return false;
+    return wait_for_keys(alert) && keys("Return") && wait_until([&] { return !viewable(alert); }, 30000);
+}
+
 bool Desktop::wait_for_keys(Window w, int timeout_ms)
 {
     return w && wait_until([&] { return active() == w; }, timeout_ms);
@@ -497,6 +506,17 @@ QImage Desktop::screenshot(Window w, const QString &artifact, bool decorated) co
     XDestroyImage(image);
     out.save(qEnvironmentVariable("VORN_TEST_OUTPUT", QDir::tempPath()) + "/" + artifact + ".png");
     return out;
+}
+
+QString example_piece() { return qEnvironmentVariable("VORN_SOURCE_DIR") + "/examples/example.vrn"; }
+
+bool menus_enabled(const QImage &frame)
+{
+    int dark = 0;
+    for (int y = 20; y <= 36 && y < frame.height(); ++y)
+        for (int x = 80; x < 420 && x < frame.width(); ++x)
+            dark += qGray(frame.pixel(x, y)) < 80;
+    return dark > 300;
 }
 
 std::vector<int> long_dark_rows(const QImage &image)

@@ -21,8 +21,6 @@
 
 namespace {
 
-QString example_piece() { return qEnvironmentVariable("VORN_SOURCE_DIR") + "/examples/example.vrn"; }
-
 // The box of the page's white that turned black between two pictures of
 // one window, in the rows given (the menus' enabling changes other pixels).
 QRect inverted_box(const QImage &before, const QImage &after, int top, int bottom)
@@ -33,17 +31,6 @@ QRect inverted_box(const QImage &before, const QImage &after, int top, int botto
             if (qGray(before.pixel(x, y)) > 240 && qGray(after.pixel(x, y)) < 16)
                 box |= QRect(x, y, 1, 1);
     return box;
-}
-
-// The menu bar's titles right of File and Edit drawn black, as they are
-// once the piece is laid out and takes commands.
-bool menus_enabled(const QImage &frame)
-{
-    int dark = 0;
-    for (int y = 20; y <= 36 && y < frame.height(); ++y)
-        for (int x = 80; x < 420 && x < frame.width(); ++x)
-            dark += qGray(frame.pixel(x, y)) < 80;
-    return dark > 300;
 }
 
 // Pixels of the area white in one picture and black in the other.
