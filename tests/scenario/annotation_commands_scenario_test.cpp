@@ -230,17 +230,16 @@ protected:
         const QPoint at = palette_point(item);
         return desktop->click(palette, at.x(), at.y());
     }
-    // A mode icon clicked until the palette shows the mode (the piano
-    // keyboard, or the annotation settings): a click the program was too
-    // busy for is given again.
+    // A mode icon clicked until the palette's title names the mode (the
+    // piano window is the annotation palette in the other modes): a click
+    // the program was too busy for is given again.
     bool choose_mode(const char *icon)
     {
+        const QString title = QString(icon) == "M" ? "Piano" : "Annotation Palette";
         for (int attempt = 0; attempt < 3; ++attempt) {
-            const QImage before = palette_shot();
             if (!click_palette(icon))
                 return false;
-            if (desktop->wait_until([&] { return differing_pixels(before, palette_shot(), before.rect()) > 200; },
-                                    10000))
+            if (desktop->wait_until([&] { return desktop->title(palette) == title; }, 10000))
                 return true;
         }
         return false;
@@ -276,8 +275,21 @@ protected:
     // under the staff; its box on the screen.
     bool make_subject(Subject on, QRect *box)
     {
+        // The note is taken once it shows selected, its insertion point
+        // flashing; a click that only brought the piece's window forward is
+        // given again.
         const QPoint note(left + (right - left) / 10, (staff.first + staff.second) / 2);
-        if (!click_page(note))
+        const QRect around(note - QPoint(40, 60), QSize(80, 120));
+        const QImage shown = desktop->screenshot(frame, name("note"));
+        bool taken = false;
+        for (int attempt = 0; attempt < 3 && !taken; ++attempt) {
+            if (!click_page(note))
+                return false;
+            taken = desktop->wait_until(
+                [&] { return differing_pixels(shown, desktop->screenshot(frame, name("note")), around) > 20; },
+                10000);
+        }
+        if (!taken)
             return false;
         auto [a, b] = settled("note");
         if (on == Subject::TEXT) {
