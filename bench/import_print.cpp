@@ -1,14 +1,16 @@
 // The user's whole job, through the calls the menus make: the program's
 // start as vorn makes it, New Piece (a grand staff) and a new part of two
-// staves, then each stretch of another meter as a user makes it (Insert
-// Measures of that meter at the end, then Time Signature before its first
-// rest: Import MIDI takes the meter from the piece, not the file), Import MIDI
-// of each track of a generated file of four tracks of music into its
-// staff, the track typed into the dialog's track field, a count of each
-// staff's notes and time signatures against the file, and Print of every
-// page to a PDF file, which engraves each page as it goes. BM_ImportPrint reports
-// each phase for an 8-page and a 100-page piece; BM_PrintLongPiece the
-// print per page of pieces of 10, 100 and 1,000 pages.
+// staves below it (its upper staff given a treble clef), then each stretch
+// of another meter as a user makes it (Insert Measures of that meter at the
+// end, then Time Signature before its first rest: Import MIDI takes the
+// meter from the piece, not the file), Import MIDI of each track of a
+// generated file of four tracks of music into its staff, the track typed
+// into the dialog's track field, a count of each staff's notes and time
+// signatures against the file, Page > Systems... as it offers to lay the
+// pages out, and Print of every page to a PDF file, which engraves each page as it
+// goes. BM_ImportPrint reports each phase for an 8-page and a 100-page
+// file; BM_PrintLongPiece the print per printed page of the job's piece
+// made from files of 10 and 100 pages.
 // Run as `bench_import_print --whole-job in.mid out.pdf pages` it does the
 // job once on a given file and ends, so that the whole process can be timed
 // beside another program (tools/time_whole_job.py); `--write-midi out.mid
@@ -97,6 +99,11 @@ int beats_of(int measure)
 }
 bool meter_changes_at(int measure) { return measure > 0 && beats_of(measure) != beats_of(measure - 1); }
 
+// What each track plays, in the order of the staves it is imported into:
+// treble, bass (the grand staff), treble, bass (the new part).
+enum Music { HIGH_RUNS, CHORDS_OF_THREE, FIFTHS, LOW_RUNS };
+constexpr Music music_of_track[TRACKS] = {HIGH_RUNS, LOW_RUNS, CHORDS_OF_THREE, FIFTHS};
+
 // Per track, what a measure of so many quarter-note beats plays: sixteenth
 // runs up and down high, chords of three in eighths and of two in quarters,
 // and low sixteenths for two beats then eighths. Each track has its own
@@ -107,17 +114,17 @@ void add_measure(std::vector<NoteEvent> &events, int track, int measure, int sta
     auto note = [&](int at, int length, int key) { add_note(events, start + at, length, key); };
     const int sixteenth = DIVISION / 4, eighth = DIVISION / 2;
     static const int run[16] = {0, 2, 4, 5, 7, 9, 11, 12, 14, 12, 11, 9, 7, 5, 4, 2};
-    switch (track) {
-    case 0:
+    switch (music_of_track[track]) {
+    case HIGH_RUNS:
         for (int i = 0; i < 4 * beats; ++i)
             note(i * sixteenth, sixteenth, 72 + run[(i + measure) % 16]);
         break;
-    case 1:
+    case CHORDS_OF_THREE:
         for (int i = 0; i < 2 * beats; ++i)
             for (int k : {0, 4, 7})
                 note(i * eighth, eighth, 60 + (measure + i) % 5 + k);
         break;
-    case 2:
+    case FIFTHS:
         for (int i = 0; i < beats; ++i)
             for (int k : {0, 7})
                 note(i * DIVISION, DIVISION, 48 + (measure + i) % 7 + k);
@@ -138,7 +145,7 @@ int track_notes(int track, int measures)
     for (int m = 0; m < measures; ++m) {
         const int beats = beats_of(m);
         const int per_measure[TRACKS] = {4 * beats, 6 * beats, 2 * beats, 8 + 2 * (beats - 2)};
-        notes += per_measure[track];
+        notes += per_measure[music_of_track[track]];
     }
     return notes;
 }
@@ -170,31 +177,6 @@ int struck_notes(int voice)
     return count;
 }
 
-// A piece longer than New Piece makes (900 measures at most) gets the rest
-// from Insert Measures at its last note, on new systems and pages, as many
-// times as it takes.
-bool open_long_piece(int measures)
-{
-    constexpr int MOST = 900;
-    new_piece_request(std::min(measures, MOST), MEASURES_PER_SYSTEM, SYSTEMS_PER_PAGE);
-    if (!open_untitled_piece())
-        return false;
-    for (int left = measures - MOST; left > 0; left -= MOST) {
-        insertion_point = NIL;
-        for (Node n = piece_start[0]; n; n = next(n))
-            if (kind(n) == NOTE)
-                insertion_point = n;
-        measure_request.count = int16_t(std::min(left, MOST));
-        measure_request.before_note = 0;
-        measure_request.on_current_system = 0;
-        measure_request.all_staves = 1;
-        char part_name[17] = {};
-        if (!insertion_point || !insert_measures(findprev_until(TIMESIG, insertion_point, 0, 0), 0, part_name))
-            return false;
-    }
-    return true;
-}
-
 struct InFolder {
     std::filesystem::path kept = std::filesystem::current_path();
     explicit InFolder(const std::filesystem::path &folder) { std::filesystem::current_path(folder); }
@@ -202,7 +184,7 @@ struct InFolder {
 };
 
 struct Phases {
-    double new_piece = 0, meters = 0, import = 0, print = 0;
+    double new_piece = 0, meters = 0, import = 0, layout = 0, print = 0;
 };
 
 // The measures after New Piece's, a stretch of each meter of the file: its
@@ -243,21 +225,21 @@ int time_signatures(int voice)
     return count;
 }
 
-// New Piece, Import MIDI of each track, Print to pdf (where the piece's
-// name puts it): the step that failed, or null.
-const char *run_job(const std::string &midi, const std::string &pdf, int measures, Phases *phases)
+// New Piece, New Part below the grand staff (a treble clef on its upper
+// staff), the meters, Import MIDI of each track and Page > Systems...: the
+// step that failed, or null. The job runs in the PDF's folder: an untitled
+// piece prints, without a printer, to "New Piece.pdf" in the working folder.
+const char *make_piece(const std::string &midi, int measures, Phases *phases)
 {
     Clock::time_point t = Clock::now();
     restart_answers();
     new_piece_request(first_stretch(measures), MEASURES_PER_SYSTEM, SYSTEMS_PER_PAGE);
-    // An untitled piece prints, without a printer, to "New Piece.pdf" in
-    // the working folder: the job runs in the PDF's folder.
-    const std::filesystem::path wanted = std::filesystem::absolute(pdf);
-    InFolder in_folder(wanted.parent_path());
     if (!open_untitled_piece())
         return "New Piece";
     if (!add_two_staff_part())
         return "New Part";
+    if (!insert_clef(first_note(2), 0))
+        return "Clef";
     phases->new_piece += ms_since(t);
 
     t = Clock::now();
@@ -285,8 +267,22 @@ const char *run_job(const std::string &midi, const std::string &pdf, int measure
                          time_signatures(voice), changes + 1);
             return "Time Signature in every staff";
         }
-
     t = Clock::now();
+    if (!lay_out_systems())
+        return "Systems";
+    phases->layout += ms_since(t);
+    return nullptr;
+}
+
+// The whole job: the piece made, then Print to pdf; the step that failed,
+// or null.
+const char *run_job(const std::string &midi, const std::string &pdf, int measures, Phases *phases)
+{
+    const std::filesystem::path wanted = std::filesystem::absolute(pdf);
+    InFolder in_folder(wanted.parent_path());
+    if (const char *failed = make_piece(midi, measures, phases))
+        return failed;
+    const Clock::time_point t = Clock::now();
     print_piece(-1);
     phases->print += ms_since(t);
     OrlanDirty = 0;
@@ -325,6 +321,7 @@ void BM_ImportPrint(benchmark::State &state)
     state.counters["new_piece_ms"] = phases.new_piece / n;
     state.counters["meters_ms"] = phases.meters / n;
     state.counters["import_ms"] = phases.import / n;
+    state.counters["layout_ms"] = phases.layout / n;
     state.counters["print_ms"] = phases.print / n;
     state.counters["print_ms_per_page"] = phases.print / n / pages;
     state.counters["pages"] = page_count;
@@ -333,9 +330,9 @@ void BM_ImportPrint(benchmark::State &state)
 }
 BENCHMARK(BM_ImportPrint)->Arg(8)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Print of a New Piece's whole-measure rests on a grand staff, which
-// formats every page as it goes: the time per page should not grow with
-// the piece (each rest asks for its measure's length).
+// Print of the job's piece (four staves of music, laid out by Page >
+// Systems...), which formats every page as it goes: the time per printed
+// page should not grow with the piece. Only the print is timed.
 void BM_PrintLongPiece(benchmark::State &state)
 {
     const int pages = int(state.range(0));
@@ -343,16 +340,21 @@ void BM_PrintLongPiece(benchmark::State &state)
         state.SkipWithError("the program could not start");
         return;
     }
-    InFolder in_folder(std::filesystem::temp_directory_path());
+    const auto folder = std::filesystem::temp_directory_path();
+    InFolder in_folder(folder);
+    const std::string midi = (folder / "vorn_bench_print.mid").string();
+    Phases phases;
     // The first print of the process also loads what every print uses.
-    static const bool warmed = open_long_piece(MEASURES_PER_PAGE) && (print_piece(-1), OrlanDirty = 0, close_view(0), true);
+    static const bool warmed = write_job_midi(midi, 1) && !make_piece(midi, MEASURES_PER_PAGE, &phases) &&
+                               (print_piece(-1), OrlanDirty = 0, close_view(0), true);
     (void)warmed;
-    double print_ms = 0, print_processor_ms = 0;
+    write_job_midi(midi, pages);
+    double print_ms = 0, print_processor_ms = 0, printed = 0;
     int64_t jobs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        if (!open_long_piece(pages * MEASURES_PER_PAGE)) {
-            state.SkipWithError("New Piece failed");
+        if (const char *failed = make_piece(midi, pages * MEASURES_PER_PAGE, &phases)) {
+            state.SkipWithError((std::string(failed) + " failed").c_str());
             break;
         }
         state.ResumeTiming();
@@ -362,19 +364,22 @@ void BM_PrintLongPiece(benchmark::State &state)
         print_ms += ms_since(t);
         print_processor_ms += processor_ms() - p;
         state.PauseTiming();
-        state.counters["pages"] = page_count;
+        printed += page_count;
         OrlanDirty = 0;
         close_view(0);
         std::filesystem::remove(std::string(UNTITLED_NAME) + ".pdf");
         state.ResumeTiming();
         ++jobs;
     }
-    state.counters["print_ms_per_page"] = print_ms / double(jobs ? jobs : 1) / pages;
-    state.counters["print_processor_ms_per_page"] = print_processor_ms / double(jobs ? jobs : 1) / pages;
+    printed = printed > 0 ? printed : 1;
+    state.counters["pages"] = printed / double(jobs ? jobs : 1);
+    state.counters["print_ms_per_page"] = print_ms / printed;
+    state.counters["print_processor_ms_per_page"] = print_processor_ms / printed;
+    std::filesystem::remove(midi);
     if (highest_report > 2)
         state.SkipWithError("an internal error was reported");
 }
-BENCHMARK(BM_PrintLongPiece)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PrintLongPiece)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The whole job once, on a file --write-midi made of that many pages, from
 // the process's start.
@@ -389,8 +394,11 @@ int whole_job(const char *midi, const char *pdf, int pages)
                                  pages * MEASURES_PER_PAGE, &phases);
     if (failed)
         std::fprintf(stderr, "%s failed\n", failed);
-    std::fprintf(stderr, "start %.1f ms, new piece %.1f ms, meters %.1f ms, import %.1f ms, print %.1f ms, %d pages\n",
-                 start_ms, phases.new_piece, phases.meters, phases.import, phases.print, int(page_count));
+    std::fprintf(stderr,
+                 "start %.1f ms, new piece %.1f ms, meters %.1f ms, import %.1f ms, systems %.1f ms, print %.1f ms, "
+                 "%d pages\n",
+                 start_ms, phases.new_piece, phases.meters, phases.import, phases.layout, phases.print,
+                 int(page_count));
     return failed ? 1 : 0;
 }
 

@@ -6,6 +6,7 @@
 // inputs, so a slow machine still gives a smoke that matters. A crash or
 // sanitizer report ends the process as usual.
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,9 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 
@@ -70,6 +74,35 @@ void mutate(Bytes &b, std::mt19937_64 &rng, const std::vector<Bytes> &seeds)
     if (b.size() > (1u << 20)) b.resize(1u << 20);
 }
 
+// The input being run, written to "crash-input" in the working folder when
+// the target traps or aborts on it, so that a failure of a long run can be
+// replayed as libFuzzer's crash files are.
+const uint8_t *current_input = nullptr;
+size_t current_size = 0;
+
+void keep_failing_input(int signal_number)
+{
+    const int fd = ::open("crash-input", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd >= 0) {
+        for (size_t done = 0; done < current_size;) {
+            const ssize_t n = ::write(fd, current_input + done, current_size - done);
+            if (n <= 0)
+                break;
+            done += size_t(n);
+        }
+        ::close(fd);
+    }
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
+
+void run_one(const Bytes &b)
+{
+    current_input = b.data();
+    current_size = b.size();
+    LLVMFuzzerTestOneInput(b.data(), b.size());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -86,8 +119,11 @@ int main(int argc, char **argv)
         else if (!std::strncmp(argv[i], "-seed=", 6)) seed = std::strtoull(argv[i] + 6, nullptr, 10);
         else if (argv[i][0] != '-') load(argv[i], seeds);
     }
+    std::signal(SIGILL, keep_failing_input);
+    std::signal(SIGTRAP, keep_failing_input);
+    std::signal(SIGABRT, keep_failing_input);
     for (const Bytes &s : seeds)
-        LLVMFuzzerTestOneInput(s.data(), s.size());
+        run_one(s);
     if (seeds.empty())
         seeds.push_back(Bytes{});
 
@@ -101,7 +137,7 @@ int main(int argc, char **argv)
             break;
         Bytes b = seeds[size_t(rng() % seeds.size())];
         mutate(b, rng, seeds);
-        LLVMFuzzerTestOneInput(b.data(), b.size());
+        run_one(b);
         ++done;
     }
     std::printf("fuzz driver: %zu seeds, %ld mutated inputs, no crash\n", seeds.size(), done);

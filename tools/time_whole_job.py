@@ -6,15 +6,19 @@ tracks, Print), other builds of it, and other programs given as command lines,
 on the same generated MIDI files (chords, several meters, four tracks), all
 pinned to one core and on the offscreen platform, in alternating runs. Prints
 each run with the pages of its PDF, then per file the medians and the share
-of each that the first program takes.
+of each that the first program takes. The PDF of each program's first run on
+each file is kept for a person to look at, in the folder --keep names; the
+others are deleted.
 
     tools/time_whole_job.py build/release --other 'peer=other -o {pdf} {mid}' \\
-        [--variant 'name=path/to/bench_import_print'] [--pages 8 100] [--runs 5] [--cpu 7]
+        [--variant 'name=path/to/bench_import_print'] [--pages 8 100] [--runs 5] [--cpu 7] \\
+        [--keep whole-job-pdfs]
 """
 import argparse
 import os
 import re
 import shlex
+import shutil
 import statistics
 import subprocess
 import sys
@@ -58,7 +62,10 @@ def main():
     parser.add_argument("--pages", type=int, nargs="+", default=[8])
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--cpu", type=int, default=7)
+    parser.add_argument("--keep", default="whole-job-pdfs",
+                        help="folder that keeps one PDF of each program for each file")
     args = parser.parse_args()
+    os.makedirs(args.keep, exist_ok=True)
 
     bench = os.path.join(args.build, "bench", "bench_import_print")
     programs = [("vorn", bench)] + args.variant
@@ -82,7 +89,10 @@ def main():
                     if not os.path.exists(pdf):
                         sys.exit(f"{name} wrote no PDF file")
                     got = pdf_pages(pdf)
-                    os.remove(pdf)
+                    if run == 0:
+                        shutil.move(pdf, os.path.join(args.keep, f"{name}-{pages}p.pdf"))
+                    else:
+                        os.remove(pdf)
                     results.setdefault((pages, name), []).append((wall, cpu, got))
                     phases = f"  ({last})" if (name, command) in programs else ""
                     print(f"{pages:4d}p {name:{width}} {wall:8.1f} ms wall {cpu:8.1f} ms processor "
@@ -99,6 +109,7 @@ def main():
                     line += f", median {what} {a:8.1f} ms ({programs[0][0]} takes {b / a:.3f} of it)"
                 print(line)
     print(f"load average {os.getloadavg()[0]:.1f}")
+    print(f"one PDF of each program for each file kept in {os.path.abspath(args.keep)}")
 
 
 if __name__ == "__main__":

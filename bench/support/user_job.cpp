@@ -215,6 +215,24 @@ bool open_untitled_piece()
     return open_view(1) && voice_count == 2;
 }
 
+namespace {
+void after_command()
+{
+    // Back in the program's event loop between commands, the windows a
+    // command's dialogs closed are deleted: the job never returns there.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+} // namespace
+
+void click_note(Node note)
+{
+    if (flashing_node)
+        stop_flashing(flashing_node);
+    insertion_point = note;
+    if (note)
+        start_flashing(note);
+}
+
 Node first_note(int voice)
 {
     Node n = piece_start[voice];
@@ -227,7 +245,9 @@ bool add_two_staff_part()
 {
     enum : int16_t { PV_OK = 1, PV_NEW_PART = 5, LD_OK = 1, LD_LIST = 4, LD_NAME = 5, TWO_STAVES = 2 };
     const int before = voice_count;
-    insertion_point = first_note(0);
+    // The new part goes below the staff the insertion point is on: the
+    // grand staff's lower one puts it under the grand staff.
+    click_note(first_note(1));
     bool named = false;
     dialog_steps = {[] { return front_item<QAbstractButton>(PV_NEW_PART) && (hit(PV_NEW_PART), true); },
                     [] {
@@ -243,6 +263,7 @@ bool add_two_staff_part()
                     [&] { return front_item<QAbstractButton>(PV_NEW_PART) && (named = true, hit(PV_OK), true); }};
     parts_and_voices_dialog();
     dialog_steps.clear();
+    after_command();
     return named && voice_count == before + TWO_STAVES;
 }
 
@@ -264,10 +285,11 @@ bool import_each_track(const std::string &midi, int tracks)
 {
     chosen_file = midi;
     for (int track = 0; track < tracks; ++track) {
-        insertion_point = first_note(track);
+        click_note(first_note(track));
         dialog_steps = {[track] { return choose_import_track(track + 1); }};
         const bool imported = insertion_point && import_midi_file() && dialog_steps.empty();
         dialog_steps.clear();
+        after_command();
         if (!imported)
             return false;
         mark_piece_changed(true);
@@ -279,12 +301,13 @@ bool append_measures(int count, int beats, int beat_value)
 {
     enum : int16_t { OK = 1, END_OF_SYSTEM = 5, ALL_STAVES = 7, MEASURES = 9, BEATS = 11, BEAT_VALUE = 12,
                      NEW_SYSTEMS = 19 };
-    insertion_point = NIL;
+    Node last = NIL;
     for (Node n = piece_start[0]; n; n = next(n))
         if (kind(n) == NOTE)
-            insertion_point = n;
-    if (!insertion_point)
+            last = n;
+    if (!last)
         return false;
+    click_note(last);
     // The Insert Measures dialog, not New Piece's: it has the placement radios.
     auto in_front = [] { return front_item<QLineEdit>(BEATS) && front_item<QAbstractButton>(ALL_STAVES); };
     dialog_steps = {[=] {
@@ -303,7 +326,37 @@ bool append_measures(int count, int beats, int beat_value)
     do_menu_item(PAGE_MENU, page_item::INSERT_MEASURES, LOOP_MODE);
     const bool answered = dialog_steps.empty();
     dialog_steps.clear();
+    after_command();
     return answered && measure_count(0) == before + count && highest_report <= 2;
+}
+
+bool insert_clef(Node before, int16_t clef_button)
+{
+    enum : int16_t { OK = 1, BEFORE_NOTE = 4, CURRENT_STAFF = 6, FIRST_CLEF = 9, REMAINDER = 22 };
+    click_note(before);
+    auto in_front = [] { return front_item<QAbstractButton>(REMAINDER) != nullptr; };
+    dialog_steps = {[=] { return in_front() && (hit(int16_t(FIRST_CLEF + clef_button)), true); },
+                    [=] { return in_front() && (hit(REMAINDER), true); },
+                    [=] { return in_front() && (hit(BEFORE_NOTE), true); },
+                    [=] { return in_front() && (hit(CURRENT_STAFF), true); },
+                    [=] { return in_front() && (hit(OK), true); }};
+    do_menu_item(SYMBOL_MENU, symbol_item::CLEF, LOOP_MODE);
+    const bool answered = dialog_steps.empty();
+    dialog_steps.clear();
+    after_command();
+    return answered && highest_report <= 2;
+}
+
+bool lay_out_systems()
+{
+    enum : int16_t { OK = 1, DENSITY = 5 };
+    click_note(first_note(0));
+    dialog_steps = {[] { return front_item<QLineEdit>(DENSITY) && (hit(OK), true); }};
+    do_menu_item(PAGE_MENU, page_item::SYSTEMS, LOOP_MODE);
+    const bool answered = dialog_steps.empty();
+    dialog_steps.clear();
+    after_command();
+    return answered && highest_report <= 2;
 }
 
 int measure_count(int voice)
@@ -331,7 +384,7 @@ Node first_note_of_measure(int voice, int measure)
 bool insert_time_signature(Node before, int beats, int beat_value)
 {
     enum : int16_t { OK = 1, NUMERATOR = 8, DENOMINATOR = 9, NO_WHOLE_RESTS = 14 };
-    insertion_point = before;
+    click_note(before);
     bool typed = false;
     dialog_steps = {[&] {
         QLineEdit *top = front_item<QLineEdit>(NUMERATOR), *bottom = front_item<QLineEdit>(DENOMINATOR);
@@ -345,6 +398,7 @@ bool insert_time_signature(Node before, int beats, int beat_value)
     do_menu_item(SYMBOL_MENU, symbol_item::TIME_SIGNATURE, LOOP_MODE);
     const bool answered = typed && dialog_steps.empty();
     dialog_steps.clear();
+    after_command();
     return answered && highest_report <= 2;
 }
 

@@ -76,9 +76,19 @@ void new_piece_request(int measures, int per_system, int per_page);
 // New Piece with the request made: an untitled grand staff.
 bool open_untitled_piece();
 Node first_note(int voice);
-// Parts and Voices > New Part..., named, on two staves, then OK: the
-// piece's third and fourth staves.
+// A click on the note: the insertion point, blinking there.
+void click_note(Node note);
+// Parts and Voices > New Part..., named, on two staves, then OK, with the
+// insertion point on the grand staff's lower staff: the piece's third and
+// fourth staves, below the grand staff, in the clef of the staff above.
 bool add_two_staff_part();
+// Symbol > Clef... before the note: the clef of that picture of the
+// dialog (0 treble, 1 bass), on its staff only, for the rest of the piece.
+bool insert_clef(Node before, int16_t clef_button);
+// Page > Systems... for the whole piece, its offer taken (systems spaced by
+// the density of their music, as many to a page as it estimates fit), then
+// OK.
+bool lay_out_systems();
 // Import MIDI of each track of the chosen file into its own staff, the
 // track typed into the dialog's track field (it offers the file's last
 // one) and Return pressed: false when a dialog or the import failed.

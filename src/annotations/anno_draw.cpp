@@ -8,6 +8,7 @@
 #include "annotations/palette.h"
 #include "editing/editing_services.h"
 #include "engine/anno_drawing.h"
+#include "engine/engine_services.h"
 #include "engine/param_draw.h"
 #include "engine/screen_map.h"
 #include "model/fields.h"
@@ -105,28 +106,38 @@ void draw_text(Node head, Node note, int16_t mode, int16_t pstaff)
     int32_t x = xscrx1(pd);
     const int32_t y = xscry1(pd);
     for (Node run = head; run && kind(run) == TPARAM; ) {
+        // The next style run of the same text, past this run's TEXT nodes.
+        Node n = next(run);
+        while (n && (raw_kind(n) == PDATA || raw_kind(n) == TEXT))
+            n = next(n);
+        const bool next_adjacent = n && kind(n) == TPARAM && xadjacent(n);
         std::string text;
         collect_text(text, run);
+        // A syllable's hyphen and extenders are the formatter's to draw,
+        // between this syllable and the next: drawn here they would stand
+        // beside the formatter's own.
+        int16_t leading = 0, trailing = 0;
+        strip_lyric_hyphen(head, run, next_adjacent, text);
+        strip_lyric_underscores(head, run, next_adjacent, text, &leading, &trailing);
         const int16_t font = OrlanToMacFont(int16_t(xtextfont(run)));
         const int16_t size = scaled_size(anno_text_size(note, head, run));
         const auto charset = uint8_t(xcharset(run)), face = uint8_t(xtextface(run));
         offscreen_string(int16_t(x), int16_t(y), int16_t(xexpand(run)), int16_t(xsuper(run)), font, charset, size,
                          face, int16_t(xtext_color(head)), text.c_str());
         x += run_width(text, font, charset, size, face);
-        // The next style run of the same text, past this run's TEXT nodes.
-        Node n = next(run);
-        while (n && (raw_kind(n) == PDATA || raw_kind(n) == TEXT))
-            n = next(n);
-        run = n && kind(n) == TPARAM && xadjacent(n) ? n : NIL;
+        run = next_adjacent ? n : NIL;
     }
     const int32_t right = std::max<int32_t>(x, xscrx2(pd));
     if (xhidden(head))
         offscreen_line(xscrx1(pd), y - HIDDEN_MARK_DROP, right, y - HIDDEN_MARK_DROP, 1, 2, 2, 0);
     if (xboxed(head)) {
+        // The box the formatter draws, so that erasing it leaves none of
+        // the formatted page's lines behind.
         const int32_t mx = xval_int(PARAM_BOX_MARGIN_X, note, nullptr), my = xval_int(PARAM_BOX_MARGIN_Y, note, nullptr);
         const int32_t w = xval_int(PARAM_BOX_LINE, note, nullptr);
-        const int32_t height = int32_t(anno_text_size(note, head, head)) * 10;
-        const int32_t l = xscrx1(pd) - mx, r = right + mx, b = y - my, t = y + height + my;
+        int16_t width = 0, ascent = 0, descent = 0, hyphen = 0, ends_hyphen = 0, begins_ul = 0, ends_ul = 0;
+        text_width(note, head, &width, &ascent, &descent, &hyphen, &ends_hyphen, &begins_ul, &ends_ul);
+        const int32_t l = xscrx1(pd) - mx, r = xscrx1(pd) + width + mx, b = y - descent - my, t = y + ascent + my;
         offscreen_line(l, b, r, b, w, 0, 0, 0);
         offscreen_line(l, t, r, t, w, 0, 0, 0);
         offscreen_line(l, b, l, t, w, 0, 0, 0);

@@ -5,6 +5,7 @@
 #include "annotations/annotations_services.h"
 #include "midi/midi_services.h"
 #include "midi/playback.h"
+#include "model/changed_flags.h"
 #include "model/dialog_items.h"
 #include "model/dynamics.h"
 #include "model/fields.h"
@@ -141,9 +142,11 @@ void hidden_text_dialog()
         }
     }
     DisposeDialog(dialog);
-    if (ok) {
+    if (ok && (screen != prefs.disp_flags || print != prefs.print_flags)) {
         prefs.disp_flags = screen;
         prefs.print_flags = print;
+        // Which texts a page shows is decided as it is formatted.
+        mark_every_view_for_reformat();
     }
 }
 

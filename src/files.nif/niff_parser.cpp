@@ -340,8 +340,8 @@ RIFFIOSuccess NIFFIOParseForm(NIFFIOPParser parser, NIFFIOChunkContext *ctx)
     NIFFIOFile *nf = ctx->pnf;
     RIFFIOSuccess result = RIFFIO_OK;
     RIFFIOOffset at = NIFFIOTell(nf);
-    trace(parser, ctx->nLevel, "%s (%lu..%lu)", Code(ctx->pchunk->fccType).text, (unsigned long)at,
-          (unsigned long)(uint32_t(at) + ctx->pchunk->sizeData));
+    trace(parser, ctx->nLevel, "%s (%lu..%llu)", Code(ctx->pchunk->fccType).text, (unsigned long)at,
+          (unsigned long long)(int64_t(at) + ctx->pchunk->sizeData));
     if (parser->formStart && !parser->formStart(ctx)) {
         RIFFIOError(module, "Form start callback failed");
         return RIFFIO_FAIL;
@@ -394,8 +394,8 @@ RIFFIOSuccess NIFFIOParseList(NIFFIOPParser parser, NIFFIOChunkContext *ctx)
     Code type(ctx->pchunk->fccType);
     RIFFIOSuccess result = RIFFIO_OK;
     RIFFIOOffset at = NIFFIOTell(nf);
-    trace(parser, ctx->nLevel, "%s (%lu..%lu)", type.text, (unsigned long)at,
-          (unsigned long)(uint32_t(at) + ctx->pchunk->sizeData));
+    trace(parser, ctx->nLevel, "%s (%lu..%llu)", type.text, (unsigned long)at,
+          (unsigned long long)(int64_t(at) + ctx->pchunk->sizeData));
     if (ctx->nLevel > NIFFIO_MAX_LIST_DEPTH) {
         RIFFIOError(module, "Lists nested too deeply, type <%s>", type.text);
         return RIFFIO_FAIL;

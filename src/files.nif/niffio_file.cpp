@@ -364,6 +364,6 @@ RIFFIOSuccess NIFFIOSTBLStringWrite(NIFFIOFile *nf, const RIFFIOChunk *pchunkSTB
         RIFFIOError("NIFFIOSTBLStringWrite", "Failed to write string");
         return RIFFIO_FAIL;
     }
-    *stroffset = at - RIFFIOChunkDataOffset(pchunkSTBL);
+    *stroffset = STROFFSET(at - RIFFIOChunkDataOffset(pchunkSTBL));
     return RIFFIO_OK;
 }

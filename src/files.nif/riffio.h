@@ -84,7 +84,7 @@ RIFFIOSuccess RIFFIOChunkFinalize(RIFFIOFile *file, RIFFIOChunk *chunk);
 RIFFIOSuccess RIFFIOChunkDescend(RIFFIOFile *file, RIFFIOChunk *chunk);
 RIFFIOSuccess RIFFIOChunkAscend(RIFFIOFile *file, const RIFFIOChunk *chunk);
 RIFFIOSuccess RIFFIOChunkSeekData(RIFFIOFile *file, const RIFFIOChunk *chunk);
-RIFFIOOffset RIFFIOChunkDataOffset(const RIFFIOChunk *chunk);
+int64_t RIFFIOChunkDataOffset(const RIFFIOChunk *chunk);
 bool RIFFIOChunkIsList(const RIFFIOChunk *chunk);
 bool RIFFIOChunkDataEnd(RIFFIOFile *file, const RIFFIOChunk *chunk);
 bool RIFFIOChunkEnd(RIFFIOFile *file, const RIFFIOChunk *chunk);

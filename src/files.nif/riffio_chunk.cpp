@@ -70,10 +70,12 @@ void RIFFIOChunkAbandon(RIFFIOChunk *chunk)
     --chunks_open;
 }
 
-RIFFIOOffset RIFFIOChunkDataOffset(const RIFFIOChunk *chunk)
+int64_t RIFFIOChunkDataOffset(const RIFFIOChunk *chunk)
 {
     assert(chunk);
-    return RIFFIOChunkIsList(chunk) ? chunk->offsetData + 4 : chunk->offsetData;
+    // A list whose header ends at the largest offset a teller gives must not
+    // wrap to a negative one.
+    return RIFFIOChunkIsList(chunk) ? int64_t(chunk->offsetData) + 4 : chunk->offsetData;
 }
 
 bool RIFFIOChunkIsList(const RIFFIOChunk *chunk)

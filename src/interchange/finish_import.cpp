@@ -19,6 +19,7 @@
 #include "model/lists.h"
 #include "model/part_names.h"
 #include "model/pool.h"
+#include "model/searches.h"
 #include "model/undo.h"
 #include "model/view_state.h"
 
@@ -171,6 +172,126 @@ void correct_piece_measures()
     end_correction_report();
 }
 
+namespace {
+
+// The formatter lays a system out with the staves its voices' first PRINTs
+// after the system start name, and draws each voice on the staff of the
+// PRINT in force at that start. A damaged file can leave a voice a system
+// that holds no PRINT of the staff in force while the first PRINT after its
+// start names another (the one that hides the voice from the next system
+// on, when its staff was left out there): that system would be laid out
+// without the staff the voice is drawn on. The PRINT in force is restated
+// at such a system's start.
+void restate_print_at_system_starts(int16_t v)
+{
+    Node in_force = NIL;
+    for (Node n = piece_start[v]; n; n = next(n)) {
+        if (kind(n) == PRINT)
+            in_force = n;
+        if (kind(n) != ENDSYST || n == piece_start[v] || xendpiece(n) || !in_force || xsstaff(in_force) < 0)
+            continue;
+        const Node after = findnext(PRINT, n);
+        if (!after || xsstaff(after) == xsstaff(in_force))
+            continue;
+        bool named = false;
+        for (Node m = next(n); m && kind(m) != ENDSYST; m = next(m))
+            named = named || (kind(m) == PRINT && xsstaff(m) == xsstaff(in_force));
+        if (!named)
+            insertvc(copyOrlan(in_force), n);
+    }
+}
+
+// The systems of each page of the voice, page by page.
+std::vector<int> systems_per_page(Node head)
+{
+    std::vector<int> pages;
+    for (Node n = head; n && !(kind(n) == ENDSYST && xendpiece(n)); n = next(n)) {
+        if (kind(n) != ENDSYST)
+            continue;
+        if (xendpage(n) || pages.empty())
+            pages.push_back(1);
+        else
+            ++pages.back();
+    }
+    return pages;
+}
+
+Node new_system_start(bool page, Node after)
+{
+    Node end = newOrlan(ENDSYST, 1);
+    set_xendpage(end, page ? 1 : 0);
+    insertvc(end, after);
+    return end;
+}
+
+// The formatter moves every voice on a system at a time and lays each
+// system out with the staves of the PRINTs the voices have in force there.
+// A damaged file can leave a voice fewer systems on a page, or fewer
+// pages, than the others (a page whose staves could not be read): its
+// staff would then be missing from the systems it lacks while its PRINT
+// still names it. Such a voice gets the systems and pages it lacks, empty,
+// at the end of each page, its staff in force as before.
+void give_voices_the_same_systems()
+{
+    std::vector<std::vector<int>> pages(size_t(std::max<int16_t>(voice_count, 0)));
+    std::vector<int> most;
+    for (int16_t v = 0; v < voice_count; ++v) {
+        pages[size_t(v)] = systems_per_page(piece_start[v]);
+        const std::vector<int> &own = pages[size_t(v)];
+        if (most.size() < own.size())
+            most.resize(own.size(), 0);
+        for (size_t p = 0; p < own.size(); ++p)
+            most[p] = std::max(most[p], own[p]);
+    }
+    for (int16_t v = 0; v < voice_count; ++v) {
+        const std::vector<int> &own = pages[size_t(v)];
+        size_t page = 0;
+        for (Node n = next(piece_start[v]); n; n = next(n)) {
+            if (kind(n) != ENDSYST || !(xendpage(n) || xendpiece(n)))
+                continue;
+            // n ends page `page`: the systems it lacks go in front of n.
+            Node after = back(n);
+            for (int s = page < own.size() ? own[page] : 0; page < most.size() && s < most[page]; ++s)
+                after = new_system_start(false, after);
+            ++page;
+            if (!xendpiece(n))
+                continue;
+            for (; page < most.size(); ++page) {
+                after = new_system_start(true, after);
+                for (int s = 1; s < most[page]; ++s)
+                    after = new_system_start(false, after);
+            }
+            break;
+        }
+    }
+}
+
+// A rest that fills a measure is measured by the time signature in force.
+// A voice whose staff the file gave no time signature before such a rest
+// (one read outside its system, say) takes the first one of another voice
+// at its start, after its key, as the voices share their meter.
+void give_rest_a_time_signature(int16_t v)
+{
+    Node key = NIL, rest = NIL;
+    for (Node n = piece_start[v]; n && !rest; n = next(n)) {
+        if (kind(n) == TIMESIG)
+            return;
+        if (!key && kind(n) == KEYSIG)
+            key = n;
+        if (kind(n) == NOTE && xrest(n))
+            rest = n;
+    }
+    if (!key || !rest)
+        return;
+    for (int16_t w = 0; w < voice_count; ++w)
+        if (Node time = w != v ? findnext(TIMESIG, piece_start[w]) : NIL) {
+            insertvc(copyOrlan(time), key);
+            return;
+        }
+}
+
+} // namespace
+
 void insert_voice_copy(int16_t v)
 {
     if (v < 0 || v >= voice_count || voice_count >= MAX_VOICES)
@@ -206,7 +327,10 @@ void finish_import()
         ++v;
     }
     forget_annotation_ids();
+    give_voices_the_same_systems();
     for (int16_t v = 0; v < voice_count; ++v) {
+        restate_print_at_system_starts(v);
+        give_rest_a_time_signature(v);
         carry_tied_accidentals(v);
         Node first = first_note(piece_start[v]);
         if (!first)

@@ -106,6 +106,7 @@ struct NiffImport {
     int32_t current_font = -1;
 
     int32_t page = 0, system = 0, staff = 0, bar = 0, slice = 0;
+    int32_t open_systems = 0; // system lists begun and not ended, those read as staves too
     bool page_begun = false;
     // Per voice (= staff within the system, later staves share voice 63).
     Node last[MAX_VOICES] = {};       // insertion point
@@ -176,6 +177,7 @@ struct NiffImport {
 
     bool reported_backwards = false;
     bool reported_outside_staff = false;
+    bool reported_system_in_system = false;
     int32_t notes_made = 0;
 };
 extern NiffImport niff_state;

@@ -161,8 +161,26 @@ RIFFIOSuccess niff_page_start(NIFFIOChunkContext *)
     return RIFFIO_OK;
 }
 
-RIFFIOSuccess system_start(NIFFIOChunkContext *)
+RIFFIOSuccess staff_start(NIFFIOChunkContext *ctx);
+RIFFIOSuccess staff_end(NIFFIOChunkContext *ctx);
+
+// A system holds staves, never another system: a system list inside one is
+// a staff whose list type was damaged. Read as a system it would close the
+// voices' system in the middle and leave the staves after it without one,
+// so it is read as the staff it stands for.
+bool system_stands_for_staff() { return S.open_systems > 1; }
+
+RIFFIOSuccess system_start(NIFFIOChunkContext *ctx)
 {
+    ++S.open_systems;
+    if (system_stands_for_staff()) {
+        if (!S.reported_system_in_system)
+            report_error(2, "This NIFF file has a system inside a system (page %d system %d); Vorn read it as "
+                            "a staff.",
+                         int(S.page), int(S.system));
+        S.reported_system_in_system = true;
+        return staff_start(ctx);
+    }
     for (int16_t v = 0; v < voice_count; ++v) {
         if (!S.has_staff[v] || kind(S.last[v]) == ENDSYST)
             continue;
@@ -192,10 +210,10 @@ Node system_start_of(Node node)
     return NIL;
 }
 
-bool has_bar(Node first, Node last)
+bool has_kind(Node first, Node last, int wanted)
 {
     for (Node n = first; n; n = next(n)) {
-        if (kind(n) == BAR)
+        if (kind(n) == wanted)
             return true;
         if (n == last)
             break;
@@ -203,20 +221,29 @@ bool has_bar(Node first, Node last)
     return false;
 }
 
-// Voice v has no staff in this system: it takes the measures of the
-// system's last staff as rests, on no staff, so that its later systems stay
-// in line with the others. Its own clef stays in force. A system takes the
-// PRINT in force at its start from the end of the system before, so the
-// PRINT that hides the voice goes in front of this system's ENDSYST.
-void fill_missing_staff(int16_t v, int16_t from, Node from_start)
+bool has_bar(Node first, Node last) { return has_kind(first, last, BAR); }
+
+// Voice v takes the measures of the system's last staff as rests, so that
+// its later systems stay in line with the others; its own clef stays in
+// force. A voice with no staff in this system (hidden) is on no staff
+// there: a system takes the PRINT in force at its start from the end of
+// the system before, so the PRINT that hides the voice goes in front of
+// this system's ENDSYST. A voice with music before whose staff came but
+// brought no measure keeps that staff; one with none yet is left to go
+// with the voices without notes.
+void fill_staff_with_rests(int16_t v, int16_t from, Node from_start, bool hidden)
 {
     Node end = S.last[v];
-    Node hide = newOrlan(PRINT, current_context);
-    set_xsstaff(hide, -1);
-    set_xprintdir(hide, 3);
-    set_xslines(hide, 5);
-    set_xstaffsize(hide, S.staff_size);
-    insertvc(hide, back(end));
+    if (hidden) {
+        Node hide = newOrlan(PRINT, current_context);
+        set_xsstaff(hide, -1);
+        set_xprintdir(hide, 3);
+        set_xslines(hide, 5);
+        set_xstaffsize(hide, S.staff_size);
+        insertvc(hide, back(system_start_of(end)));
+        S.print[v] = NIL;
+        S.staff_printed[v] = -1;
+    }
     Node last = copy_voice_structure(from, next(from_start), next(S.last[from]), v, end, 0, "voice", 0);
     for (Node n = next(end); n; n = next(n)) {
         if (kind(n) == CLEF)
@@ -225,22 +252,34 @@ void fill_missing_staff(int16_t v, int16_t from, Node from_start)
             break;
     }
     S.last[v] = last;
-    S.print[v] = NIL;
-    S.staff_printed[v] = -1;
     S.measure_start[v] = S.measure_start[from];
 }
 
-RIFFIOSuccess system_end(NIFFIOChunkContext *)
+RIFFIOSuccess system_end(NIFFIOChunkContext *ctx)
 {
-    if (S.previous_staff < 0)
+    const bool stand_in = system_stands_for_staff();
+    S.open_systems = std::max(S.open_systems - 1, 0);
+    if (stand_in)
+        return staff_end(ctx);
+    // The last staff of the system that brought measures lends them.
+    int16_t from = int16_t(std::min(S.previous_staff, MAX_VOICES - 1));
+    Node from_start = NIL;
+    for (; from >= 0; --from) {
+        from_start = S.system_staff[from] ? system_start_of(S.last[from]) : NIL;
+        if (from_start && has_bar(from_start, S.last[from]))
+            break;
+    }
+    if (from < 0)
         return RIFFIO_OK;
-    const int16_t from = int16_t(std::min(S.previous_staff, MAX_VOICES - 1));
-    Node from_start = system_start_of(S.last[from]);
-    if (!from_start || !has_bar(next(from_start), S.last[from]))
-        return RIFFIO_OK;
-    for (int16_t v = 0; v < voice_count; ++v)
-        if (v != from && !S.system_staff[v] && S.has_staff[v] && kind(S.last[v]) == ENDSYST)
-            fill_missing_staff(v, from, from_start);
+    for (int16_t v = 0; v < voice_count; ++v) {
+        if (v == from || !S.has_staff[v])
+            continue;
+        if (!S.system_staff[v] && kind(S.last[v]) == ENDSYST)
+            fill_staff_with_rests(v, from, from_start, true);
+        else if (Node start = system_start_of(S.last[v]); S.system_staff[v] && start && !has_bar(start, S.last[v]) &&
+                 !has_kind(start, S.last[v], NOTE) && has_kind(piece_start[v], start, NOTE))
+            fill_staff_with_rests(v, from, from_start, false);
+    }
     return RIFFIO_OK;
 }
 
@@ -306,9 +345,9 @@ void new_voice(int16_t v)
         S.staff_printed[v] = v;
     }
     S.print[v] = NIL;
-    S.measure_start[v] = S.system_start_time < 0 ? 0 : S.system_start_time;
-    if (S.system_start_time < 0)
-        report_error(4, "Import NIFF could not find time at start of system.");
+    // A staff that comes before any measure start of its system (a damaged
+    // file) starts where the staff above stands.
+    S.measure_start[v] = S.system_start_time >= 0 ? S.system_start_time : v > 0 ? S.measure_start[v - 1] : 0;
 }
 
 RIFFIOSuccess staff_start(NIFFIOChunkContext *)

@@ -107,7 +107,9 @@ bool tuplet_dialog()
 
 int16_t piano_key_char(int16_t c)
 {
-    return c >= 1 && c <= 255 ? c : 0;
+    // The table is read by the key codes of key events: 'x' typed here is
+    // the key 'X' pressed later, as the built-in entries 'A' .. ']' are.
+    return c >= 1 && c <= 255 ? key_code_of_char(uint8_t(c)) : 0;
 }
 
 Boolean piano_keys_dialog_filter(DialogPtr, EventRecord *event, int16_t *item)

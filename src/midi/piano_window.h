@@ -100,7 +100,8 @@ void piano_window_keys_dialog();
 // A click in the piano window ends the dialog with the palette item, Return
 // with OK.
 Boolean piano_keys_dialog_filter(DialogPtr dialog, EventRecord *event, int16_t *item);
-// The character code a typed character stands for, 0 when it is none.
+// The key code under which a typed character's place is kept: the code its
+// key's events carry (see key_code_of_char); 0 when no key types it.
 int16_t piano_key_char(int16_t c);
 // A click point hit-tested as a click: a key held, a button run or a code
 // taken; false when the point hits none of them.

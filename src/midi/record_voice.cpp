@@ -151,25 +151,13 @@ int32_t record_loop()
     return ok ? 1 : 0;
 }
 
-int16_t import_loop()
+namespace {
+
+// The chosen track's events into the recording, with the beats of the grid.
+int16_t read_import_track()
 {
     Recording &r = recording;
-    if (!dialog_loop(false))
-        return 0;
     const RecordSettings &s = record_settings_now();
-    int64_t interval = midi_file_header().division;
-    if (s.dotted)
-        interval = interval * 3 / 2;
-    if (s.beat_unit > 3)
-        interval >>= s.beat_unit - 3;
-    else
-        interval <<= 3 - s.beat_unit;
-    // A small division shifted down would give beats of no length.
-    r.interval = int32_t(std::clamp<int64_t>(interval, 1, INT32_MAX / 4));
-    // The tolerance until the first beat is counted: a part of that beat in
-    // the file's ticks, not the milliseconds of a live start, which at a
-    // small division would be more than a beat.
-    r.tolerance = beat_tolerance(r.interval);
     const uint32_t length = find_midi_track(s.track);
     if (!length)
         return 0;
@@ -197,6 +185,36 @@ int16_t import_loop()
     }
     finish_recording(next_beat, true);
     return 1;
+}
+
+} // namespace
+
+int16_t import_loop()
+{
+    Recording &r = recording;
+    if (!dialog_loop(false))
+        return 0;
+    const RecordSettings &s = record_settings_now();
+    int64_t interval = midi_file_header().division;
+    if (s.dotted)
+        interval = interval * 3 / 2;
+    if (s.beat_unit > 3)
+        interval >>= s.beat_unit - 3;
+    else
+        interval <<= 3 - s.beat_unit;
+    // A small division shifted down would give beats of no length.
+    r.interval = int32_t(std::clamp<int64_t>(interval, 1, INT32_MAX / 4));
+    // The tolerance until the first beat is counted: a part of that beat in
+    // the file's ticks, not the milliseconds of a live start, which at a
+    // small division would be more than a beat.
+    r.tolerance = beat_tolerance(r.interval);
+    // A long file takes a while to read: the watch says so. Its own
+    // identity comes back, not the one an alert on the way saved.
+    const int16_t before = current_cursor;
+    set_cursor(WATCH_CURSOR);
+    const int16_t read = read_import_track();
+    set_cursor(before);
+    return read;
 }
 
 int16_t transcribe_recording()

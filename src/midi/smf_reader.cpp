@@ -87,6 +87,26 @@ bool seek_to(int64_t offset)
     return true;
 }
 
+enum class ChunkHeader { read, outside, unreadable };
+
+// The identifier and length of the chunk at offset. Any 32-bit length is
+// the file's word, 0xFFFFFFFF too: only the end flag says a read failed
+// (and the read has said why).
+ChunkHeader read_chunk_header(int64_t offset, uint32_t *id, uint32_t *length)
+{
+    if (!reader.open || !seek_to(offset))
+        return ChunkHeader::outside;
+    set_midi_bytes_left(UNLIMITED);
+    *id = read_midi_value(4);
+    *length = read_midi_value(4);
+    return reader.end ? ChunkHeader::unreadable : ChunkHeader::read;
+}
+
+// Where the chunk after the one at offset starts, in 64 bits: a length near
+// 4 GB lies past the end of any file the reader opens, and never wraps back
+// into it.
+int64_t next_chunk(int64_t offset, uint32_t length) { return offset + 8 + int64_t(length); }
+
 } // namespace
 
 MidiFileHeader midi_file_header() { return reader.header; }
@@ -211,18 +231,19 @@ uint32_t find_midi_track(int16_t n)
 {
     Reader &r = reader;
     int64_t offset = int64_t(r.header.length) + 8;
-    for (int count = 0; r.open && n >= 0 && seek_to(offset);) {
-        set_midi_bytes_left(UNLIMITED);
-        const uint32_t id = read_midi_value(4);
-        const uint32_t length = read_midi_value(4);
-        if (r.end || length == MIDI_READ_FAILED) {
+    uint32_t id = 0, length = 0;
+    for (int count = 0; n >= 0;) {
+        const ChunkHeader got = read_chunk_header(offset, &id, &length);
+        if (got == ChunkHeader::unreadable) {
             // The read said what went wrong.
             close_midi_reader();
             return 0;
         }
+        if (got == ChunkHeader::outside)
+            break;
         if (id == four_cc("MTrk") && count++ == n)
             return length;
-        offset += 8 + int64_t(length);
+        offset = next_chunk(offset, length);
     }
     close_midi_reader();
     report_error(2, "Could not find track in your MIDI file!");
@@ -285,18 +306,13 @@ int32_t click_length()
     constexpr int32_t QUARTER_CLICK = 8;
     Reader &r = reader;
     int64_t offset = int64_t(r.header.length) + 8;
-    uint32_t length = 0;
+    uint32_t id = 0, length = 0;
     for (;;) {
-        if (!r.open || !seek_to(offset))
-            return QUARTER_CLICK;
-        set_midi_bytes_left(UNLIMITED);
-        const uint32_t id = read_midi_value(4);
-        length = read_midi_value(4);
-        if (r.end || length == MIDI_READ_FAILED)
+        if (read_chunk_header(offset, &id, &length) != ChunkHeader::read)
             return QUARTER_CLICK;
         if (id == four_cc("MTrk"))
             break;
-        offset += 8 + int64_t(length);
+        offset = next_chunk(offset, length);
     }
     set_midi_bytes_left(int32_t(std::min<uint32_t>(length, INT32_MAX)));
     uint8_t b = 0;

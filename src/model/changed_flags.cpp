@@ -63,3 +63,14 @@ void mark_other_views_for_reformat()
             slot.view->PARTIALLY_FORMATTED = 1;
     }
 }
+
+void mark_every_view_for_reformat()
+{
+    if (voice_count > 0)
+        PARTIALLY_FORMATTED = 1;
+    for (int i = 0; i < MAX_VIEWS; ++i) {
+        const ViewSlot &slot = view_array[i];
+        if (i != current_view_index && slot.piece && slot.view)
+            slot.view->PARTIALLY_FORMATTED = 1;
+    }
+}

@@ -21,6 +21,9 @@ void clear_reformat_flags();
 // Every other view of the open document's file that the reformat flags
 // concern gets its reformat-pending word set.
 void mark_other_views_for_reformat();
+// A setting of the program's own (not the piece's) changed what pages show:
+// every open view formats its page again, the piece is not marked changed.
+void mark_every_view_for_reformat();
 // Whether two file specs name the same file (same volume, same canonical path).
 struct FSSpec;
 bool same_file(const FSSpec &a, const FSSpec &b);

@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace {
 
@@ -76,6 +78,25 @@ void choose_settings_file(int argc, char **argv, char *path, size_t size)
         return;
     }
     default_settings_file(path, size);
+}
+
+std::vector<char *> absolute_arguments(int argc, char **argv, std::string &storage)
+{
+    std::vector<char *> args(argv, argv + argc);
+    const char *first = argc > 1 ? argv[1] : nullptr;
+    // A settings file named without a folder lies in the settings folder,
+    // where settings_file_path looks for it: it stays a bare name.
+    const bool bare_settings = first && classify_argument(first) == ARG_SETTINGS && !std::strchr(first, '/');
+    if (first && *first && first[0] != '/' && !bare_settings) {
+        std::error_code failed;
+        std::filesystem::path whole = std::filesystem::absolute(first, failed);
+        if (!failed) {
+            storage = whole.lexically_normal().string();
+            args[1] = storage.data();
+        }
+    }
+    args.push_back(nullptr);
+    return args;
 }
 
 void keep_command_line(int argc, char **argv)

@@ -43,7 +43,8 @@ int16_t do_mouse_down(EventRecord *event, WindowPtr own_window)
     int16_t part = __FindWindow(event->where, &window);
     int16_t view = view_of_window(window);
     if (part == inMenuBar) {
-        if (shift_key_down())
+        // The event holds Shift when it was held at the click on the bar.
+        if ((event->modifiers & shiftKey) || shift_key_down())
             menu_alternate_text = 1;
         int32_t choice = MenuSelect(event->where);
         if (choice >> 16)

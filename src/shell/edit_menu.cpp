@@ -93,7 +93,12 @@ void do_edit_menu(int16_t item, int16_t)
     case edit_item::ALIGN_ANNOTATIONS: align_annotations_dialog(); break;
     case edit_item::EXTEND_LINE: extend_line_to_here(); break;
     case edit_item::ANY_ALT_CLICK: toggle_any_alt_click(); break;
-    case edit_item::DURATION_EDITS: duration_edits = !duration_edits; break;
+    case edit_item::DURATION_EDITS:
+        // The value buttons turn usable or empty with the flag: the window
+        // is drawn again at once.
+        duration_edits = !duration_edits;
+        size_palette_window();
+        break;
     case edit_item::CONTROL_KEYS:
         change_MODE(MUSIC_MODE);
         control_keys_dialog();

@@ -1,5 +1,6 @@
 #include "shell/shell_services.h"
 #include "model/view_state.h"
+#include "toolbox/menus.h"
 
 #include <QGuiApplication>
 
@@ -15,7 +16,10 @@ bool modifier_down(Qt::KeyboardModifier m)
 bool shift_key_down() { return modifier_down(Qt::ShiftModifier); }
 bool option_key_down() { return modifier_down(Qt::AltModifier); }
 
-bool shift_key_seen_down() { return qGuiApp && (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier); }
+bool shift_key_seen_down()
+{
+    return menu_bar_clicked_with_shift() || (qGuiApp && (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier));
+}
 
 bool ctrl_alt_seen_down()
 {

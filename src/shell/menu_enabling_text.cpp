@@ -28,9 +28,13 @@ const TextMark text_marks[] = {
     {STYLE_MENU, style_item::BOLD, "xtextface", 1},
     {STYLE_MENU, style_item::ITALIC, "xtextface", 2},
     {STYLE_MENU, style_item::UNDERLINE, "xtextface", 4},
-    {STYLE_MENU, style_item::CUE_SIZE_ADJUST, "xcue_same_size", 1},
-    {STYLE_MENU, style_item::CENTER_HYPHEN, "xkeep_hyphen", 1},
-    {STYLE_MENU, style_item::EXTEND_UNDERLINE, "xkeep_underline", 1},
+    // These three name what the formatter does when the flag is clear: a
+    // cue-sized text, a hyphen centred between syllables, an underline
+    // drawn on to the next syllable. The item is checked while it does so,
+    // and choosing it then sets the flag.
+    {STYLE_MENU, style_item::CUE_SIZE_ADJUST, "xcue_same_size", 0},
+    {STYLE_MENU, style_item::CENTER_HYPHEN, "xkeep_hyphen", 0},
+    {STYLE_MENU, style_item::EXTEND_UNDERLINE, "xkeep_underline", 0},
     {STYLE_MENU, style_item::CHORD_SYMBOL, "xchordsym", 1},
     {STYLE_MENU, style_item::FINGERING, "xfing", 1},
     {STYLE_MENU, style_item::HAIRPIN, "xmetaline", 1},

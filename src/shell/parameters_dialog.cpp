@@ -101,6 +101,27 @@ struct SizeFlagsSaved {
     uint32_t cue, grace;
 };
 
+// The text template lends the shown character its font while the dialog
+// runs (and the Font and Style commands change it there); the user's text
+// settings come back however the dialog ends, so that the next text is not
+// typed in a parameter's font.
+struct TextTemplateSaved {
+    TextTemplateSaved() : node(template_text_anno)
+    {
+        if (node)
+            std::memcpy(bytes, rec(node), sizeof bytes);
+    }
+    ~TextTemplateSaved()
+    {
+        if (node && node == template_text_anno)
+            std::memcpy(rec(node), bytes, sizeof bytes);
+    }
+    TextTemplateSaved(const TextTemplateSaved &) = delete;
+    TextTemplateSaved &operator=(const TextTemplateSaved &) = delete;
+    Node node;
+    uint8_t bytes[sizeof(TEMPOrlan::rec)] = {};
+};
+
 Handle item_handle(int16_t item) { return get_item_handle(open.dialog, item); }
 
 void set_text(int16_t item, const char *text) { SetIText(item_handle(item), text); }
@@ -462,6 +483,7 @@ void parameters_dialog(Node note, bool changes_only)
     }
     ArrowWhileOpen arrow;
     SizeFlagsSaved flags(note);
+    TextTemplateSaved text_template;
     open = Open{GetNewDialog(PARAMETERS_DIALOG, nullptr, nullptr), note};
     if (!open.dialog)
         return;

@@ -23,7 +23,8 @@ void at_each_selected(int16_t (*callback)(Node))
 
 void recompute_playback()
 {
-    const bool whole = shift_key_down();
+    // What the item's text said: Shift held now or at the click on the bar.
+    const bool whole = menu_alternate_text != 0;
     int16_t pitches = 0, dynamics = 0, mode = 0;
     if (recompute_playback_dialog(&pitches, &dynamics, &mode))
         modify_selection_with_undo(uint16_t(pitches), uint16_t(dynamics), uint16_t(mode), whole);

@@ -48,7 +48,7 @@ struct Prefs {
     int16_t swapTabSpace;
     int16_t chordDragType, staffDragType;
     int16_t padding; // always 0: the piano keys start on a 4-byte boundary
-    PianoKeyPoint piano_keys[256]; // by character code
+    PianoKeyPoint piano_keys[256]; // by key code (the key events' code, e.g. 'A', 186 for ";")
     // The MIDI devices by name as well as by number: port numbers change
     // from one start to the next, names do not. "" none known.
     char midi_input_device_name[128];

@@ -18,6 +18,8 @@ bool shift_key_down();
 bool option_key_down();
 // The keys as the last input the program received left them, without
 // asking the window server: for polls on every pass of the event loop.
+// Shift also counts while the menus of a click on the bar made with Shift
+// are open.
 bool shift_key_seen_down();
 bool ctrl_alt_seen_down();
 // Ctrl and Alt are down, Shift is up, and a music window is open.

@@ -5,6 +5,8 @@
 // command line or handed over by a second start.
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "toolbox/types.h"
 
@@ -39,6 +41,13 @@ bool first_argument_of_line(const char *line, char *word, size_t size);
 // The settings file named by the arguments (a ".ini"/".INI" first
 // argument), or "VORN.INI" in the user's config folder; always NUL-ended.
 void choose_settings_file(int argc, char **argv, char *path, size_t size);
+
+// The arguments as the program keeps them and hands them to a running one:
+// a relative first argument made absolute, since the running program opens
+// it from its own folder; a settings file named without a folder stays a
+// bare name, which settings_file_path finds in the settings folder. The
+// list ends with a null; `storage` holds the changed argument.
+std::vector<char *> absolute_arguments(int argc, char **argv, std::string &storage);
 
 // The command line the program was started with, kept for the event loop's
 // first pass (which opens the document it names).

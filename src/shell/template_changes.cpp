@@ -9,7 +9,24 @@
 #include "model/undo.h"
 #include "model/view_state.h"
 
+#include <cstring>
+
 bool change_goes_to_edited_text() { return !current_anno && !group_selected; }
+
+namespace {
+
+// Text flags whose effect the formatter draws, not the text itself: the
+// hyphen centred between syllables, the underline carried on to the next
+// one, a text's cue size (which moves what stands beside it).
+bool drawn_by_format(const char *name)
+{
+    for (const char *f : {"xkeep_hyphen", "xkeep_underline", "xcue_same_size"})
+        if (std::strcmp(name, f) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
 
 void assign_template_fields(std::initializer_list<const char *> fields)
 {
@@ -29,7 +46,8 @@ void assign_template_fields(std::initializer_list<const char *> fields)
         // line's new shape, width or dashes reach them when the page is
         // formatted again, and so does the page's element list.
         if (t)
-            assign_field_to_selection(entry, int16_t(field_get(t, *desc)), line ? 1 : 0, line ? 1 : 0);
+            assign_field_to_selection(entry, int16_t(field_get(t, *desc)), line || drawn_by_format(name) ? 1 : 0,
+                                      line ? 1 : 0);
     }
 }
 

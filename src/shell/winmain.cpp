@@ -9,29 +9,10 @@
 #include "toolbox/globals.h"
 #include "toolbox/startup.h"
 
-#include <QFileInfo>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
-
-namespace {
-
-// A path handed to the running program is opened from its folder, not this
-// one's: a relative first argument is made absolute before the hand-over.
-std::vector<char *> absolute_arguments(int argc, char **argv, std::string &storage)
-{
-    std::vector<char *> args(argv, argv + argc);
-    if (argc > 1 && argv[1] && *argv[1] && argv[1][0] != '/') {
-        storage = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath().toLocal8Bit().toStdString();
-        args[1] = storage.data();
-    }
-    args.push_back(nullptr);
-    return args;
-}
-
-} // namespace
 
 int start_frame(int argc, char **argv)
 {

@@ -55,8 +55,8 @@ constexpr DialogItemTemplate about_items[] = {
 constexpr DialogItemTemplate number_items[] = {
     {3, K::static_text, {14, 12, 232, 36}, "^0", item_plain},
     {4, K::edit_text, {14, 52, 120, 24}, "", item_plain},
-    {1, K::push_button, {84, 88, 76, 26}, "OK", item_plain},
-    {2, K::push_button, {170, 88, 76, 26}, "Cancel", item_plain},
+    {1, K::push_button, {78, 88, 80, 26}, "OK", item_plain},
+    {2, K::push_button, {166, 88, 80, 26}, "Cancel", item_plain},
 };
 
 constexpr DialogItemTemplate systems_items[] = {

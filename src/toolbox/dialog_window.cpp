@@ -310,6 +310,18 @@ void DialogWindow::mousePressEvent(QMouseEvent *event)
     }
 }
 
+void DialogWindow::mouseReleaseEvent(QMouseEvent *event)
+{
+    // The palette's releases are the application's too: a double click on
+    // one of its buttons is told from the release of the first click.
+    if (event->button() != Qt::LeftButton || windowKindLetter != 'P' || modal_state.modal)
+        return;
+    QPoint global = event->globalPosition().toPoint();
+    QPoint local = mapFromGlobal(global);
+    InputScope scope(global, modifiers_of(event->modifiers(), event->buttons()));
+    dispatch_event(this, WM_LBUTTONUP, 0, intptr_t((local.y() << 16) | (local.x() & 0xFFFF)));
+}
+
 void DialogWindow::palette_click(QMouseEvent *event)
 {
     QPoint global = event->globalPosition().toPoint();

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextCursor>
@@ -81,6 +82,30 @@ std::string substitute_param_texts(const std::string &text)
     return out;
 }
 
+// A static text filled from the parameter texts shows every line of them:
+// where its box is too short for the text at its width, the box grows down,
+// the items below it move down with it, and the window grows as much.
+void fit_text_item(DialogWindow *window, QLabel *label)
+{
+    const int needed = label->heightForWidth(label->width());
+    const int grow = needed - label->height();
+    if (grow <= 0)
+        return;
+    const int below = label->geometry().bottom();
+    for (QWidget *w : window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (w != label && w->y() > below)
+            w->move(w->x(), w->y() + grow);
+    label->resize(label->width(), needed);
+    const int old_height = window->height();
+    window->setFixedSize(window->width(), old_height + grow);
+    if (!window->isVisible())
+        window->move(window->x(), window->y() - grow / 2);
+    if (GrafPtr port = record_for(window); port && port->image) {
+        fit_port_image(port, window->size());
+        QPainter(port->image).fillRect(0, old_height, window->width(), grow, window->palette().color(QPalette::Window));
+    }
+}
+
 // Before a dialog or alert is shown: the focus, and the parameter texts in
 // the static items.
 void prepare_items(DialogWindow *window)
@@ -102,6 +127,8 @@ void prepare_items(DialogWindow *window)
             std::string shown = substitute_param_texts(bytes);
             label->setProperty("vornBytes", QByteArray(shown.data(), qsizetype(shown.size())));
             label->setText(display_text(shown.data(), qsizetype(shown.size())));
+            if (label->wordWrap() && t.text && std::strchr(t.text, '^'))
+                fit_text_item(window, label);
         }
     }
 }
@@ -201,7 +228,7 @@ EnabledStates enabled_states()
 void restore_enabled(const EnabledStates &s)
 {
     if (G->hwndFrame)
-        G->hwndFrame->setEnabled(s.frame);
+        set_enabled_apart_from_menus(G->hwndFrame, s.frame);
     if (frame_window() && frame_window()->centralWidget())
         frame_window()->centralWidget()->setEnabled(s.central);
     if (G->hwndPalette)
@@ -361,8 +388,10 @@ int16_t __Alert(AlertIcon iconName, int16_t alertID, ModalFilterProc)
     alert.setFocus();
 
     EnabledStates before = enabled_states();
+    // Apart from the menus: each would take its title's state from the
+    // frame's and keep it after, whatever the enabling pass had set.
     if (G->hwndFrame)
-        G->hwndFrame->setEnabled(false);
+        set_enabled_apart_from_menus(G->hwndFrame, false);
     if (G->hwndPalette)
         G->hwndPalette->setEnabled(false);
     ModalState saved = modal_state;

@@ -2,6 +2,7 @@
 // dispatch_event, which makes the application's event record from it and
 // calls the application's event handler.
 #include "toolbox/event_input.h"
+#include "toolbox/menus.h"
 #include "toolbox/midi_devices.h"
 #include "toolbox/pass_guard.h"
 #include "toolbox/startup.h"
@@ -188,6 +189,10 @@ void dispatch_event(QWidget *hwnd, uint32_t message, uintptr_t wParam, intptr_t 
                           : modifiers_of(QGuiApplication::queryKeyboardModifiers(), QGuiApplication::mouseButtons());
     if (message == WM_MDIACTIVATE && lParam)
         event.modifiers |= activeFlag;
+    // An item chosen from the bar's menus: Shift counts as held when it was
+    // held at the click on the bar, as the item's text showed.
+    if (message == WM_COMMAND && hwnd == G->hwndFrame && menu_bar_clicked_with_shift())
+        event.modifiers |= shiftKey;
     bool ends_dialog = modal_state.modal && modal_state.hasMenuItem && message == WM_COMMAND;
     if (!events_delivered_now() && event_callback_enabled && event_proc && !ends_dialog) {
         // Work that owns the program runs (a pass, a handler, a format, an

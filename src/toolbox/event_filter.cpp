@@ -103,6 +103,15 @@ int virtual_key(int key, bool keypad)
     }
 }
 
+int16_t key_code_of_char(uint8_t c)
+{
+    // The toolkit's codes of the printable ASCII keys are their upper-case
+    // characters.
+    if (c < ' ' || c > '~')
+        return 0;
+    return int16_t(virtual_key(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c, false));
+}
+
 namespace {
 
 // Modifier keys pressed alone make no key event; with Alt held (and not

@@ -124,6 +124,10 @@ void dispatch_event(QWidget *hwnd, uint32_t message, uintptr_t wParam, intptr_t 
 bool pump_watching_commands();
 // The modifier bits for keys and buttons held.
 uint16_t modifier_bits(bool ctrl, bool shift, bool alt, bool capsLock, bool anyButtonDown);
+// The key code a key event carries for the key that types this character
+// on a US keyboard (both 'x' and 'X' are the key 'X', ';' is 186); 0 when
+// no key types it.
+int16_t key_code_of_char(uint8_t c);
 
 // The modal state of ModalDialog and the item that ends it.
 struct ModalState {

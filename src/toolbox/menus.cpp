@@ -9,9 +9,11 @@
 #include "toolbox/utility.h"
 #include "toolbox/widgets.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMetaObject>
 #include <QPainter>
 #include <QPixmap>
 #include <QSignalBlocker>
@@ -37,6 +39,20 @@ int16_t current_menu_id = 0;
 MenuHandle last_created = nullptr;
 MenuHandle apple_menu = nullptr;
 int insert_position = 0;
+
+// The click on the menu bar that opened the menus shown now.
+bool bar_tracking = false, bar_click_shift = false;
+
+bool any_bar_menu_visible()
+{
+    QMenuBar *bar = G->hMenuBar;
+    if (!bar)
+        return false;
+    for (QAction *action : bar->actions())
+        if (action->menu() && action->menu()->isVisible())
+            return true;
+    return false;
+}
 
 const char *const id_property = "vornCommand";
 const char *const gray_property = "vornGrayCheck";
@@ -298,7 +314,34 @@ void __InsertMenu(MenuHandle menu, int16_t beforeID)
     QAction *before = insert_position < actions.size() ? actions[insert_position] : nullptr;
     bar->insertMenu(before, popup);
     ++insert_position;
+    QObject::connect(popup, &QMenu::aboutToShow, popup, [] {
+        menu_bar_menu_shown(QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier);
+    });
+    QObject::connect(popup, &QMenu::aboutToHide, popup, [] { menu_bar_menu_hidden(); });
 }
+
+void menu_bar_menu_shown(bool shift)
+{
+    if (bar_tracking)
+        return; // moving from one title to another is still the same click
+    bar_tracking = true;
+    bar_click_shift = shift;
+}
+
+void menu_bar_menu_hidden()
+{
+    // A chosen item hides its menu before it is triggered: the click lasts
+    // until what is queued now has run, so the command still sees it.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [] {
+            if (!any_bar_menu_visible())
+                bar_tracking = bar_click_shift = false;
+        },
+        Qt::QueuedConnection);
+}
+
+Boolean menu_bar_clicked_with_shift() { return bar_tracking && bar_click_shift; }
 
 void GetItem(MenuHandle menu, int16_t item, char *text)
 {

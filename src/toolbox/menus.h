@@ -38,6 +38,10 @@ void SetItemMark(MenuHandle menu, int16_t item, int16_t mark);
 void HiliteMenu(int16_t menuID);
 // Both return menu x 65536 + item, 0 for none.
 int32_t MenuSelect(Point pt);
+// Whether Shift was held when the menu bar was clicked: from the click
+// until the bar's menus close, and for the command chosen from them (its
+// mouse-down in the menu bar carries Shift in its modifiers).
+Boolean menu_bar_clicked_with_shift();
 int32_t MenuKey(int16_t ch);
 
 // Item state, as the menu enabling pass sets it on every loop pass. Item 0
@@ -57,6 +61,11 @@ void append_menu_item(MenuHandle menu, const char *text);
 // Forgets every menu built so far and takes the application's menus out of
 // the bar (start-up).
 void menus_reset();
+// A menu of the bar opens; the first one of a click records the Shift state.
+void menu_bar_menu_shown(bool shift);
+// A menu of the bar closed: once none is open (after the chosen item's
+// command is sent), the click is over.
+void menu_bar_menu_hidden();
 // The item at a position (from 1) of a menu; NULL when there is none.
 QAction *menu_item_action(MenuHandle menu, int16_t item);
 // The command identifier an item sends; 0 for none.

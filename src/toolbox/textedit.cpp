@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTextBlock>
@@ -75,6 +76,13 @@ public:
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setFrameShape(QFrame::NoFrame);
         document()->setDocumentMargin(1);
+        // The edit stands over the window's own drawing (a page of music):
+        // what lies beside the text shows through rather than being
+        // blanked while the text is typed.
+        QPalette clear = palette();
+        clear.setColor(QPalette::Base, Qt::transparent);
+        setPalette(clear);
+        viewport()->setAutoFillBackground(false);
         QFont gui = QApplication::font();
         gui.setPixelSize(12);
         setFont(gui);

@@ -57,6 +57,14 @@ bool usable(WindowPtr window)
     return window && window->hwnd;
 }
 
+// A document window maximised in the document area keeps the area's size
+// and place: the program's own sizes and moves are for its normal place.
+bool maximised_document(WindowPtr window)
+{
+    auto *sub = qobject_cast<QMdiSubWindow *>(window->hwnd->parentWidget());
+    return sub && sub->isMaximized();
+}
+
 }  // namespace
 
 void InitWindows()
@@ -77,6 +85,10 @@ WindowPtr NewWindow(void *, const Rect *bounds, MacString title, Boolean visible
     CallbackOff off;
     ProgramGeometry programmed;
     QMdiArea *area = frame->mdi();
+    // A window made while the one in front is maximised opens maximised in
+    // its turn, as its neighbour is.
+    QMdiSubWindow *front = area->activeSubWindow();
+    const bool maximised = visible && front && front->isMaximized();
     auto *content = new PortWindow(true);
     QMdiSubWindow *sub = area->addSubWindow(content);
     // The window's own system menu binds Close to Ctrl+W, which would take
@@ -110,7 +122,13 @@ WindowPtr NewWindow(void *, const Rect *bounds, MacString title, Boolean visible
     fit_port_image(record, content->size());
     take_document_insets(record, sub);
     if (visible) {
-        sub->show();
+        if (maximised) {
+            sub->showMaximized();
+            fit_port_image(record, content->size());
+            take_document_insets(record, sub);
+        } else {
+            sub->show();
+        }
         content->setFocus();
     }
     return record;
@@ -185,6 +203,11 @@ void __MoveWindow(WindowPtr window, int16_t h, int16_t v, Boolean front)
 {
     if (!usable(window))
         return;
+    if (maximised_document(window)) {
+        if (front)
+            outer_of(window)->raise();
+        return;
+    }
     ProgramGeometry programmed;
     QWidget *outer = outer_of(window);
     outer->move(h + window->portOffset.left, v + window->portOffset.top);
@@ -203,11 +226,24 @@ void SizeWindow(WindowPtr window, int16_t w, int16_t h, Boolean)
     // The user is resizing this window: the size is already on its way.
     if (G->msg.message == WM_WINDOWPOSCHANGING && G->msg.hwnd == window->hwnd)
         return;
+    if (maximised_document(window)) {
+        const QSize shown = window->hwnd->size();
+        window->portRect.right = window->portRect.left + shown.width();
+        window->portRect.bottom = window->portRect.top + shown.height();
+        return;
+    }
     ProgramGeometry programmed;
     window->portRect.right = window->portRect.left + w;
     window->portRect.bottom = window->portRect.top + h;
-    outer_of(window)->resize(w + window->portOffset.right - window->portOffset.left,
-                             h + window->portOffset.bottom - window->portOffset.top);
+    QWidget *outer = outer_of(window);
+    const QSize size(w + window->portOffset.right - window->portOffset.left,
+                     h + window->portOffset.bottom - window->portOffset.top);
+    // A dialog is made at a fixed size, which a plain resize cannot leave:
+    // it stays fixed, at the new size.
+    if (outer->minimumSize() == outer->maximumSize())
+        outer->setFixedSize(size);
+    else
+        outer->resize(size);
     // A dialog's pixels are its port image alone: it takes the new size at
     // once, so what is drawn next lands in the new area.
     if (window->hwnd && is_dialog_window(window->hwnd))

@@ -573,6 +573,50 @@ TEST_F(ReaderTest, DamagedFieldsAreRepairedBeforeTheFirstPage)
 // A file error says what is wrong with the file, as a full disk does: a
 // file cut inside its header, or empty, ends early; a folder or a pipe by a
 // document's name is not a file.
+// A piece never formatted places texts above the staff as they come: each
+// above-staff text (y offset below 0) of a run stands ten times its point
+// size higher per text before it; a note or a system end starts the run
+// afresh, also when texts stand on both sides of the system end with no
+// note between. A text under the staff is left where it is and does not
+// count. Texts here start at -100: a 12-point text two into a run at -100
+// - 1 x 120 = -220, a 10-point one at -100 - 1 x 100 = -200.
+TEST_F(ReaderTest, NeverFormattedTextsStackAboveTheStaffAfreshAtEachNoteAndSystemEnd)
+{
+    auto text = [](int y, int size) { return FileRecord(TPARAM).u16(4, y).u16(6, -5).u8(9, size); };
+    auto words = [](const char *s) { return FileRecord(TEXT).text(2, s, 22); };
+    const FileRecord bar = FileRecord(BAR).u8(3, 1).bits(7, {{1, 1}, {1, 0}, {1, 0}, {1, 0}, {4, 0}}).u16(16, 1);
+    FileHeader h = new_piece_header();
+    h.saved_page = 0;
+    DocumentBytes doc(h);
+    doc.add(voice_start()).add(part_info("P"));
+    for (const FileRecord &r :
+         {FileRecord(PRINT).u16(2, 0).u8(10, 5).u16(12, 50), FileRecord(CLEF).u8(2, 0).u16(6, -120).u16(8, 35),
+          FileRecord(KEYSIG), FileRecord(TIMESIG).u16(2, 4).u16(4, 4).u16(6, 500), quarter(0, 60 * 256),
+          quarter(1, 62 * 256), quarter(2, 64 * 256), quarter(3, 65 * 256), bar,
+          // the end of the first system, with no note between its texts
+          text(-100, 12), words("a"), text(200, 12), words("under"), text(-100, 12), words("b"),
+          FileRecord(ENDSYST), text(-100, 12), words("c"), text(-100, 10), words("d"),
+          // the second system
+          quarter(4, 67 * 256), text(-100, 12), words("e"), quarter(5, 69 * 256), quarter(6, 71 * 256),
+          quarter(7, 72 * 256), bar})
+        doc.add(r);
+    doc.add(voice_end());
+    ASSERT_EQ(open(doc), 1);
+    struct Case {
+        const char *text;
+        int y;
+    } cases[] = {{"a", -100}, {"under", 200}, {"b", -220}, {"c", -100}, {"d", -200}, {"e", -100}};
+    std::vector<std::pair<std::string, int>> placed, expected;
+    for (const Case &c : cases)
+        expected.emplace_back(c.text, c.y);
+    for (Node n = piece_start[0]; n; n = next(n))
+        if (raw_kind(n) == TPARAM && next(n) && raw_kind(next(n)) == TEXT)
+            placed.emplace_back(reinterpret_cast<const char *>(xtext_bytes(next(n))), int(xtexty(n)));
+    EXPECT_EQ(placed, expected);
+    for (const Report &r : reports.reports)
+        EXPECT_LT(r.level, 3) << r.message;
+}
+
 TEST_F(ReaderTest, FileErrorsNameTheirCause)
 {
     const std::vector<uint8_t> header = header_file_bytes(FileHeader());

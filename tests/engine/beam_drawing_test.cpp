@@ -571,6 +571,46 @@ TEST_F(BeamDrawingTest, ARestUnderABeamGetsNoStemAndKeepsItsDistance)
     EXPECT_GE(beam[0].y1 + 12, top);
 }
 
+TEST_F(BeamDrawingTest, ANoteBesideAChangeOfValueKeepsTheShorterLevelClear)
+{
+    // Three chords 200 apart, the outer two level with each other (a flat
+    // beam: the fit of a b a has no slope), the middle one far out on the
+    // beam's side, so that it alone pushes the beam; its neighbour before
+    // it has the other value. At a chord the beam of the level of the
+    // longer of the two values (that chord's and the one before it) keeps
+    // its distance: here the main beam, not the sixteenths' beam 40 nearer.
+    //
+    // Stems up, heads at xhdy 5275, 5475, 5275 (far above the staff, where
+    // the lines move nothing): average 16025 / 3 -> 5341, the line 50 +
+    // 170 above it at 5561. The middle head needs the beam 130 + 50 above
+    // it, at 5655; the beam is pushed there. The outer heads need 5455,
+    // the last one's sixteenths' beam 40 nearer, 5495: both cleared.
+    // Stems down at 4725, 4525, 4725: average 13975 / 3 -> 4658, the line
+    // 170 under it at 4488; the middle head needs 4525 - 130 = 4395, the
+    // outer ones 4595 (4555 for a sixteenths' beam). The main beam is drawn
+    // 12 to the far side of its line (half its width), level.
+    struct Case {
+        const char *what;
+        std::vector<Head> heads;
+        int dir, line;
+    } cases[] = {
+        {"eighth, sixteenth, sixteenth", {{1000, 5275, 4}, {1200, 5475, 5}, {1400, 5275, 5}}, STEM_UP, 5655},
+        {"sixteenth, eighth, sixteenth", {{1000, 5275, 5}, {1200, 5475, 4}, {1400, 5275, 5}}, STEM_UP, 5655},
+        {"stems down: eighth, sixteenth, sixteenth", {{1000, 4725, 4}, {1200, 4525, 5}, {1400, 4725, 5}}, STEM_DOWN,
+         4395},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        draw(group(c.heads, c.dir));
+        std::vector<Line> beam = lines({GP_BEAM});
+        ASSERT_EQ(beam.size(), 1u);
+        EXPECT_EQ(beam[0].y1, c.line - 12);
+        EXPECT_EQ(beam[0].y2, c.line - 12);
+        EXPECT_TRUE(reports.reports.empty());
+    }
+}
+
 } // namespace
 
 TEST_F(BeamDrawingTest, AnEndMarkBelowTheTopOfAGraceChordDoesNotSplitTheGroup)

@@ -396,26 +396,54 @@ TEST_F(JustifyTest, ATightLineKeepsThePackedRoomSpacingHandsOn)
 // start past the line's right end. They keep their packed distances in
 // time order, running on past the end, rather than being folded back onto
 // one another (a beam would then draw two chords as one and leave the
-// other without the extents its slur is placed by).
+// other without the extents its slur is placed by). At the boundary, a
+// line that ends exactly where its first chord starts has no room at all
+// for the chords: mapped onto it they would stand on one x, so they too
+// keep their packed distances from the line's end on.
 TEST_F(JustifyTest, ALineNarrowerThanItsStartKeepsItsChordsInOrder)
 {
-    justified.mindist = -1; // the rods spacing made
-    VoiceBuilder &v = piece.voice();
-    v.clef(TREBLE_CLEF).key({4, 4, 4, 4, 4, 4, 4}).time(4, 4);
-    v.note(4, 35).with([](Node n) { set_xslur(n, 2); }).note(4, 36).note(4, 37).note(4, 38).note(2, 39);
+    struct Case {
+        const char *what;
+        bool at_the_start; // the line's end moved onto its first chord
+    } cases[] = {{"20 points between the margins", false}, {"the line ends where its first chord starts", true}};
     const int16_t page = int16_t(screen_scale * page_pixels.width);
-    for (int word : {OPT_LEFT_MARGIN, OPT_LEFT_MARGIN_FIRST})
-        set_option_word(current_context, word, int16_t(page - 210));
-    for (int word : {OPT_RIGHT_MARGIN, OPT_RIGHT_MARGIN_LAST})
-        set_option_word(current_context, word, 10);
-    format();
-    ASSERT_LT(system_right_x(0) - system_left_x(0), get_reloc_startx() - system_left_x(0));
-    const std::vector<Chord> c = chords();
-    ASSERT_EQ(c.size(), 5u);
-    EXPECT_EQ(c[0].x, get_reloc_startx());
-    for (size_t i = 1; i < c.size(); ++i)
-        EXPECT_EQ(c[i].x - c[i - 1].x, c[i].origin - c[i - 1].origin) << i;
-    EXPECT_TRUE(reports.reports.empty()) << reports.reports[0].message;
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        piece = PieceBuilder();
+        reports.reports.clear();
+        justified.mindist = -1; // the rods spacing made
+        VoiceBuilder &v = piece.voice();
+        v.clef(TREBLE_CLEF).key({4, 4, 4, 4, 4, 4, 4}).time(4, 4);
+        v.note(4, 35).with([](Node n) { set_xslur(n, 2); }).note(4, 36).note(4, 37).note(4, 38).note(2, 39);
+        int16_t left = int16_t(page - 210);
+        auto margins = [&] {
+            for (int word : {OPT_LEFT_MARGIN, OPT_LEFT_MARGIN_FIRST})
+                set_option_word(current_context, word, left);
+            for (int word : {OPT_RIGHT_MARGIN, OPT_RIGHT_MARGIN_LAST})
+                set_option_word(current_context, word, 10);
+        };
+        margins();
+        format();
+        if (k.at_the_start) {
+            // A wider left margin moves the line's start and its first
+            // chord together and leaves its end: by the distance from the
+            // chord's start back to the end, the two meet.
+            left = int16_t(left - (get_reloc_startx() - system_right_x(0)));
+            margins();
+            format();
+            ASSERT_EQ(system_right_x(0), get_reloc_startx());
+        } else {
+            ASSERT_LT(system_right_x(0) - system_left_x(0), get_reloc_startx() - system_left_x(0));
+        }
+        const std::vector<Chord> c = chords();
+        ASSERT_EQ(c.size(), 5u);
+        EXPECT_EQ(c[0].x, get_reloc_startx());
+        for (size_t i = 1; i < c.size(); ++i) {
+            EXPECT_GT(c[i].x, c[i - 1].x) << i;
+            EXPECT_EQ(c[i].x - c[i - 1].x, c[i].origin - c[i - 1].origin) << i;
+        }
+        EXPECT_TRUE(reports.reports.empty()) << reports.reports[0].message;
+    }
 }
 
 TEST_F(JustifyTest, ZonePinsItsChordAtItsFractionOfTheLine)

@@ -28,6 +28,7 @@
 #include "model/pool.h"
 #include "model/searches.h"
 #include "model/view_state.h"
+#include "params/font_codes.h"
 #include "params/param_lookup.h"
 #include "interchange/niff_export.h"
 #include "shell/menu_bar.h"
@@ -1084,3 +1085,51 @@ TEST_F(NiffExportTest, TextsOnTheLastPageAndInTheLastVoiceAreWritten)
                          "| VOboe P1 C0 K0/0 T4/4 A 'two' n1:36 B | C0 K0/0 n1:38 B | C0 K0/0 n2:40 A 'four' n2:41 B A "
                          "'five' n1:42 B |"}));
 }
+
+namespace {
+
+// A text in each of the program's faces, each before its own quarter: its
+// 'text' chunk's FontID names a font description whose name is the face's
+// (the font code counts back from -1 through the six faces in the order
+// the string table lists them) and whose size is the text's point size in
+// twentieths.
+TEST_F(NiffExportTest, EachTextNamesItsFaceInItsFontDescription)
+{
+    struct Case {
+        int font, size;
+        const char *face;
+    } cases[] = {{VOSK_FONT, 20, "Vosk"},     {PIRN_FONT, 18, "Pirn"},   {SONATA_FONT, 16, "Sonata"},
+                 {GENEVA_FONT, 14, "Geneva"}, {TIMES_FONT, 12, "Times"}, {SYMBOL_FONT, 10, "Symbol"}};
+    VoiceBuilder &v = piece.voice("Flute");
+    v.clef(TREBLE_CLEF).key({}).time(3, 2);
+    for (const Case &c : cases) {
+        text(v, "word", c.font, c.size);
+        v.note(3, 35);
+    }
+    v.bar();
+    NiffStructure s(export_piece());
+    for (const Report &r : reports.reports)
+        ADD_FAILURE() << r.level << ": " << r.message;
+    EXPECT_EQ(s.faults, std::vector<std::string>{});
+    std::vector<const Chunk *> fonts;
+    for (const Chunk &c : s.chunks)
+        if (c.id == "fntd")
+            fonts.push_back(&c);
+    std::vector<std::string> written, expected;
+    for (const Chunk &c : s.chunks) {
+        if (c.id != "text")
+            continue;
+        const std::vector<uint8_t> *id = tag(c, nifftagFontID);
+        if (!id || id->size() != 2 || be16(*id, 0) >= fonts.size()) {
+            written.push_back("no font");
+            continue;
+        }
+        const Chunk &f = *fonts[be16(*id, 0)];
+        written.push_back(s.string_at(be32(f.data, 0)) + " " + std::to_string(be16(f.data, 4)));
+    }
+    for (const Case &c : cases)
+        expected.push_back(std::string(c.face) + " " + std::to_string(c.size * 20));
+    EXPECT_EQ(written, expected);
+}
+
+} // namespace

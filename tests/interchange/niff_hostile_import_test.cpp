@@ -16,6 +16,10 @@
 
 #include "documents/header.h"
 #include "documents/piece_lifecycle.h"
+#include "engine/format_page.h"
+#include "engine/page_queries.h"
+#include "engine/plot.h"
+#include "engine/screen_map.h"
 #include "files.nif/niffio_writer.h"
 #include "interchange/niff_import.h"
 #include "model/dialog_items.h"
@@ -24,6 +28,7 @@
 #include "shell/views.h"
 #include "toolbox/files.h"
 #include "support/dialog_driver.h"
+#include "support/internal_reports.h"
 #include "support/pool_fixture.h"
 #include "support/test_frame.h"
 
@@ -51,11 +56,22 @@ protected:
         voice_count = 0;
         return result;
     }
+    // Imports the bytes into a new window and pages through what was
+    // built: every page formatted and drawn, as Next Page shows it.
     int16_t import(const std::vector<uint8_t> &bytes)
     {
         write_niff_file(bytes);
         const bool dialog_opens = bytes.size() >= 4 && std::equal(bytes.begin(), bytes.begin() + 4, "RIFX");
         const int16_t result = open_niff(dialog_opens ? std::vector<int16_t>{1} : std::vector<int16_t>{});
+        if (result == 1) {
+            count_pages();
+            for (int16_t page = 1; page <= page_count; ++page) {
+                oldpage = -500;
+                EXPECT_EQ(format_page(page, 0), 1) << "page " << page;
+                if (offscreen_port.image)
+                    plot_GE_list(0, 0, page_pixels.width, page_pixels.height, PLOT_SCREEN);
+            }
+        }
         close_all_views_unsaved();
         return result;
     }
@@ -75,6 +91,80 @@ std::vector<uint8_t> one_note_with(const NiffLayout &layout, const std::function
             niff_note(4, noteshapeHalf, {1, 2});
         });
     });
+}
+
+// Three pages of a system of two staves, four quarters a measure, two
+// measures a system; the staff named by relabelled (page and staff from 0)
+// is written as a system list, as a file whose list type was damaged. The
+// last page may leave out its second staff, and the second staff of
+// empty_page may hold nothing.
+std::vector<uint8_t> three_pages_of_two_staves(int relabelled_page, int relabelled_staff, int last_staves = 2,
+                                               int empty_page = -1)
+{
+    return write_niff({}, [&] {
+        for (int page = 0; page < 3; ++page) {
+            NIFFIOStartPage();
+            NIFFIOStartSystem();
+            for (int staff = 0; staff < (page == 2 ? last_staves : 2); ++staff) {
+                const bool damaged = page == relabelled_page && staff == relabelled_staff;
+                damaged ? NIFFIOStartSystem() : NIFFIOStartStaff();
+                for (SHORT bar = 0; bar < (page == empty_page && staff == 1 ? 0 : 2); ++bar) {
+                    niff_measure(SHORT(2 * page + bar), 1);
+                    if (page == 0 && bar == 0)
+                        NIFFIOchunkTimeSignature(4, 4);
+                    for (SHORT beat = 0; beat < 4; ++beat) {
+                        niff_event(beat, 4);
+                        niff_note(SIGNEDBYTE(4 - 6 * staff + beat));
+                    }
+                }
+                if (!(page == empty_page && staff == 1))
+                    niff_measure(SHORT(2 * page + 2), 1);
+                damaged ? NIFFIOEndSystem() : NIFFIOEndStaff();
+            }
+            NIFFIOEndSystem();
+            NIFFIOEndPage();
+        }
+    });
+}
+
+// Page 1 of two staves, page 2 of one staff list of a type no reader knows,
+// an empty system list between the pages and page 3 of one staff: the
+// notes of page 2 go on no staff of its own.
+std::vector<uint8_t> page_two_of_an_unknown_staff()
+{
+    std::vector<uint8_t> bytes = write_niff({}, [&] {
+        for (int page = 0; page < 3; ++page) {
+            if (page == 2) {
+                NIFFIOStartSystem();
+                NIFFIOEndSystem();
+            }
+            NIFFIOStartPage();
+            NIFFIOStartSystem();
+            for (int staff = 0; staff < (page == 0 ? 2 : 1); ++staff) {
+                NIFFIOStartStaff();
+                for (SHORT bar = 0; bar < 2; ++bar) {
+                    niff_measure(SHORT(2 * page + bar), 1);
+                    if (page == 0 && bar == 0)
+                        NIFFIOchunkTimeSignature(4, 4);
+                    for (SHORT beat = 0; beat < 4; ++beat) {
+                        niff_event(beat, 4);
+                        niff_note(SIGNEDBYTE(4 - 6 * staff + beat));
+                    }
+                }
+                niff_measure(SHORT(2 * page + 2), 1);
+                NIFFIOEndStaff();
+            }
+            NIFFIOEndSystem();
+            NIFFIOEndPage();
+        }
+    });
+    const std::string staff = "staf";
+    auto at = bytes.begin();
+    for (int seen = 0; seen < 3 && at != bytes.end(); ++seen)
+        at = std::search(seen ? at + 1 : at, bytes.end(), staff.begin(), staff.end());
+    if (at != bytes.end())
+        at[3] = 0;
+    return bytes;
 }
 
 // Notes after the last staff of a system, between systems and after the
@@ -132,6 +222,7 @@ TEST_F(NiffHostileTest, ValuesOutOfRangeAreIgnored)
         const char *what;
         NiffLayout layout;
         std::function<void()> extra;
+        std::function<std::vector<uint8_t>()> file = {}; // in place of the one note and extra
     };
     const Case cases[] = {
         {"startTime over 0", {}, [] { niff_event(1, 0); }},
@@ -190,12 +281,36 @@ TEST_F(NiffHostileTest, ValuesOutOfRangeAreIgnored)
              NIFFIOtagNumStaffLines(250);
          }},
         {"an accidental past the codes", {}, [] { NIFFIOchunkAccidental(77); }},
+        {"a staff list of page 2 labelled a system", {}, {}, [] { return three_pages_of_two_staves(1, 0); }},
+        {"the last staff list of page 2 labelled a system", {}, {}, [] { return three_pages_of_two_staves(1, 1); }},
+        // The staff read in its place brings no measure, and the next page
+        // leaves that staff out: the PRINT that hides its voice there ends
+        // the page before, where the voice had no staff of its own.
+        {"a second staff before any measure start of its system", {}, {}, [] {
+             return write_niff({}, [] {
+                 NIFFIOStartPage();
+                 NIFFIOStartSystem();
+                 for (SIGNEDBYTE staff = 0; staff < 2; ++staff) {
+                     NIFFIOStartStaff();
+                     niff_event(0, 1);
+                     niff_note(staff, noteshapeWhole, {1, 1});
+                     NIFFIOEndStaff();
+                 }
+                 NIFFIOEndSystem();
+                 NIFFIOEndPage();
+             });
+         }},
+        {"an empty staff list of page 2 labelled a system, its staff left out of page 3", {}, {}, [] {
+             return three_pages_of_two_staves(1, 1, 1, 1);
+         }},
+        {"the staff list of page 2 of an unknown type, page 3 without the second staff", {}, {},
+         page_two_of_an_unknown_staff},
     };
     for (const Case &c : cases) {
         reports.reports.clear();
-        EXPECT_EQ(import(one_note_with(c.layout, c.extra)), 1) << c.what;
+        EXPECT_EQ(import(c.file ? c.file() : one_note_with(c.layout, c.extra)), 1) << c.what;
         for (const Report &r : reports.reports)
-            EXPECT_NE(r.level, 4) << c.what << ": " << r.message;
+            EXPECT_FALSE(internal_report_level(r.level)) << c.what << ": " << r.message;
     }
 }
 
@@ -327,6 +442,8 @@ TEST(NiffImportSeeds, FuzzSeedsAreTheTestFiles)
     // Files that once crashed the import or overflowed its times.
     check("outside-staves.nif", notation_outside_staves());
     check("times-at-the-limit.nif", times_at_the_limit());
+    check("system-in-system.nif", three_pages_of_two_staves(1, 1));
+    check("empty-system-in-system.nif", three_pages_of_two_staves(1, 1, 1, 1));
     check("notes.nif", one_note_with({}, [] {
               NIFFIOchunkStem();
               NIFFIOchunkBeam(0, 2);

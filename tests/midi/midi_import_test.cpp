@@ -12,6 +12,7 @@
 #include "midi/midi_file.h"
 #include "midi_file_fixture.h"
 #include "midi/midi_services.h"
+#include "model/cursors.h"
 #include "model/dialog_items.h"
 #include "model/fields.h"
 #include "model/view_state.h"
@@ -191,6 +192,34 @@ TEST_F(MidiImport, TheOfferedTrackIsOneTheDialogTakes)
         EXPECT_FALSE(entries.empty()) << "the offered track's note";
         std::remove(path.c_str());
     }
+}
+
+// A track whose length field claims 4 GB is read to the end of the file:
+// its note arrives and the premature end is said. The file is read under
+// the watch, and the cursor in force before comes back.
+TEST_F(MidiImport, ATrackClaimingFourGigabytesIsReadToTheFileEndUnderTheWatch)
+{
+    std::string bytes("MThd\0\0\0\6\0\0\0\1\1\xE0MTrk\xFF\xFF\xFF\xFF", 22);
+    bytes += std::string("\x00\x90\x3C\x40\x83\x60\x80\x3C\x40\x00\xFF\x2F\x00", 13);
+    const std::string path = testing::TempDir() + "claims-4-gb.mid";
+    std::FILE *f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    static std::vector<std::pair<std::string, int16_t>> told;
+    told.clear();
+    const ReportSink saved = report_error_sink;
+    report_error_sink = [](int16_t, const char *message) {
+        told.emplace_back(message, current_cursor);
+        return 2;
+    };
+    set_cursor(ARROW_CURSOR);
+    EXPECT_NE(import_path(path), 0);
+    const int16_t after = current_cursor;
+    report_error_sink = saved;
+    std::remove(path.c_str());
+    EXPECT_EQ(told, (std::vector<std::pair<std::string, int16_t>>{{"Premature end of MIDI file!", WATCH_CURSOR}}));
+    EXPECT_EQ(entries, (std::vector<std::string>{"60 3"}));
+    EXPECT_EQ(after, ARROW_CURSOR);
 }
 
 // A starting note inside a measure is asked about; Cancel asks for no file.

@@ -141,8 +141,13 @@ TEST_F(MidiReader, HostileFilesAreRefusedWithAMessage)
         {"a longer header is passed over", cat({header(10, 0, 1, 96), track(ONE_NOTE)}), "", {"0: 144 60 100", "96: 128 60 0"}},
         {"a track longer than the file", cat({header(6, 0, 1, 96), {'M', 'T', 'r', 'k'}, be(0x7FFFFFF0, 4), ONE_NOTE}),
          "2 Premature end of MIDI file!", {"0: 144 60 100", "96: 128 60 0"}},
+        // All 32 bits set: a length, not the reader's mark of a failed read.
+        {"a track that claims 4 GB", cat({header(6, 0, 1, 96), {'M', 'T', 'r', 'k'}, be(0xFFFFFFFF, 4), ONE_NOTE}),
+         "2 Premature end of MIDI file!", {"0: 144 60 100", "96: 128 60 0"}},
         {"a chunk longer than the file before the track",
          cat({header(6, 0, 1, 96), {'J', 'U', 'N', 'K'}, be(0xFFFFFFF0, 4), track(ONE_NOTE)}),
+         "2 Could not find track in your MIDI file!", {}},
+        {"a chunk of 4 GB before the track", cat({header(6, 0, 1, 96), {'J', 'U', 'N', 'K'}, be(0xFFFFFFFF, 4), track(ONE_NOTE)}),
          "2 Could not find track in your MIDI file!", {}},
         // Four bytes are the most a number may take: 2^21 here, one 0x80 short of the row below.
         {"a delta of 4 bytes", cat({header(6, 0, 1, 96), track({0x00, 0x90, 60, 100, 0x81, 0x80, 0x80, 0x00, 0x80, 60, 0})}),

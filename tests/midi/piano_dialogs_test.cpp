@@ -4,10 +4,15 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstring>
 
 #include "piano_fixture.h"
 #include "shell/prefs.h"
 #include "support/dialog_driver.h"
+#include "toolbox/globals.h"
 
 namespace {
 
@@ -71,45 +76,96 @@ TEST_F(PianoWindowTest, TupletDialog)
     EXPECT_EQ(xgrace(template_note), 0u) << "a tuplet drops the grace flag";
 }
 
-// A character typed, then a click in the piano window, gives the character
-// that place; the character then plays the key there. More than one
+// Characters typed, each followed by a click in the piano window, give the
+// key that types the character that place, as the key events name it ('x'
+// is the key 'X', ';' the key 186); the key then clicks there, and again
+// after the settings file is written and read back. More than one
 // character is refused.
 TEST_F(PianoWindowTest, PianoWindowKeys)
 {
-    prefs.piano_keys[uint8_t('a')] = {0, 0};
+    struct Case {
+        const char *typed;
+        char key;       // the key code its key events carry
+        int16_t x, y;   // the place clicked
+        int16_t played; // the key it then holds, 0 for the quarter-note button
+    };
+    const Case cases[] = {
+        {"x", 'X', 247, 45, 0},
+        {"v", 'V', 245, 20, 64},
+        {";", char(186), 228, 20, 60},
+    };
+    const Prefs before = prefs;
+    for (const Case &c : cases)
+        prefs.piano_keys[uint8_t(c.key)] = {0, 0};
     // The click reaches the program as its current event.
     const bool started = events_started;
     events_started = true;
     {
         DialogDriver driver;
-        driver.type(4, "ab").then([] { click_piano(228, 20); }).type(4, "a").then([] { click_piano(245, 20); });
+        driver.type(4, "ab").then([] { click_piano(228, 20); });
+        for (const Case &c : cases)
+            driver.type(4, c.typed).then([c] { click_piano(c.x, c.y); });
         driver.click(1);
         piano_window_keys_dialog();
     }
     events_started = started;
     EXPECT_TRUE(reports.contains("Please type one letter, number, or punctuation."));
-    EXPECT_EQ(prefs.piano_keys[uint8_t('a')].h, 245);
-    EXPECT_EQ(prefs.piano_keys[uint8_t('a')].v, 20);
 
-    EventRecord down = key_event(keyDown, 'a');
-    EXPECT_EQ(piano_key_down(&down), 1);
-    EXPECT_EQ(piano_key_down(&down), 1) << "a repeat of the held key";
-    EXPECT_EQ(piano.held_count, 1);
-    EventRecord up = key_event(keyUp, 'a');
-    piano_key_up(&up);
-    ASSERT_EQ(entered.size(), 1u);
-    EXPECT_EQ(entered[0], std::vector<int16_t>{64});
+    // The keys as the user presses them, a note blinking: the button runs,
+    // a key is held and entered when let go.
+    PieceBuilder piece;
+    VoiceBuilder &v = piece.voice();
+    v.note(3);
+    insertion_point = flashing_node = v.notes[0];
+    auto press_all = [&] {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.typed);
+            set_xlgval(template_note, 4);
+            set_xdots(template_note, 0);
+            entered.clear();
+            EventRecord down = key_event(keyDown, c.key);
+            EXPECT_EQ(piano_key_down(&down), 1);
+            EventRecord up = key_event(keyUp, c.key);
+            piano_key_up(&up);
+            if (c.played) {
+                ASSERT_EQ(entered.size(), 1u);
+                EXPECT_EQ(entered[0], std::vector<int16_t>{c.played});
+            } else {
+                EXPECT_TRUE(entered.empty());
+                EXPECT_EQ(xlgval(template_note), 3u) << "the quarter-note button";
+            }
+        }
+    };
+    press_all();
+
+    // Written at the end of a session and read at the next start.
+    QTemporaryDir dir;
+    char saved_path[sizeof G->iniPath];
+    std::memcpy(saved_path, G->iniPath, sizeof saved_path);
+    const int32_t in = G->midiInDevice, out = G->midiOutDevice;
+    std::snprintf(G->iniPath, sizeof G->iniPath, "%s", (dir.path() + "/keys.ini").toUtf8().constData());
+    EXPECT_EQ(write_prefs(), 1);
+    default_prefs();
+    EXPECT_EQ(prefs.piano_keys[uint8_t('X')].h, 0);
+    EXPECT_EQ(read_prefs(), 1);
+    std::memcpy(G->iniPath, saved_path, sizeof saved_path);
+    G->midiInDevice = in;
+    G->midiOutDevice = out;
+    for (const Case &c : cases) {
+        EXPECT_EQ(prefs.piano_keys[uint8_t(c.key)].h, c.x) << c.typed;
+        EXPECT_EQ(prefs.piano_keys[uint8_t(c.key)].v, c.y) << c.typed;
+    }
+    press_all();
 
     // Ctrl and Alt keys are commands; a point on nothing does nothing (no
     // drag without a mouse button).
-    EventRecord ctrl = key_event(keyDown, 'a', cmdKey);
+    EventRecord ctrl = key_event(keyDown, 'V', cmdKey);
     EXPECT_EQ(piano_key_down(&ctrl), 0);
-    prefs.piano_keys[uint8_t('q')] = {10, 5};
-    EventRecord q = key_event(keyDown, 'q');
+    prefs.piano_keys[uint8_t('Q')] = {10, 5};
+    EventRecord q = key_event(keyDown, 'Q');
     EXPECT_EQ(piano_key_down(&q), 0);
     EXPECT_EQ(piano.held_count, 0);
-    prefs.piano_keys[uint8_t('q')] = {0, 0};
-    prefs.piano_keys[uint8_t('a')] = {0, 0};
+    prefs = before;
 }
 
 // Two keys held for a chord while the one pressed last repeats: a repeat

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../model/undo_fixture.h"
+#include "annotations/annotations_services.h"
 #include "piano_fixture.h"
 #include "documents/header.h"
 #include "editing/editing_services.h"
@@ -469,19 +470,48 @@ TEST_F(PianoWindowTest, RenderKeptAsAnArtifact)
     enter_held_chord();
 }
 
-// Special accidentals switched on after the window opened: the window grows
-// to the list's height with its pixels, and back when they go.
+// Special accidentals switched on and off after the window opened (the
+// Note menu's item): the window as the screen shows it takes the list's
+// height and draws the palette of symbols below the buttons, and a code
+// chosen shows in the list.
 TEST_F(PianoWindowTest, GrowsForSpecialAccidentalsSwitchedOnLater)
 {
-    EXPECT_EQ(PianoWindow->portRect.bottom - PianoWindow->portRect.top, PIANO_HEIGHT);
-    template_spacc = newOrlan(SPACC, 0);
-    draw_piano_window();
-    EXPECT_EQ(PianoWindow->portRect.bottom - PianoWindow->portRect.top, PIANO_HEIGHT_WITH_CODES);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(image().height(), PIANO_HEIGHT_WITH_CODES);
-    EXPECT_TRUE(add_pending_code(20)) << "the list has room to show the code";
-    destroyOrlan(template_spacc);
-    template_spacc = NIL;
-    draw_piano_window();
-    EXPECT_EQ(PianoWindow->portRect.bottom - PianoWindow->portRect.top, PIANO_HEIGHT);
+    auto update = [] {
+        QCoreApplication::processEvents();
+        EventRecord e{};
+        e.what = updateEvt;
+        e.message = reinterpret_cast<uintptr_t>(PianoWindow);
+        piano_event(&e);
+    };
+    auto dark = [](const Rect &r) {
+        const QImage picture = image();
+        int count = 0;
+        for (int y = r.top; y < r.bottom && y < picture.height(); ++y)
+            for (int x = r.left; x < r.right && x < picture.width(); ++x)
+                count += qGray(picture.pixel(x, y)) < 100;
+        return count;
+    };
+    const Rect grid{15, 62, 411, 96}, list{418, 64, 500, 77};
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        if (on) {
+            template_spacc = newOrlan(SPACC, 0);
+        } else {
+            destroyOrlan(template_spacc);
+            template_spacc = NIL;
+        }
+        size_palette_window();
+        update();
+        const int want = on ? PIANO_HEIGHT_WITH_CODES : PIANO_HEIGHT;
+        EXPECT_EQ(PianoWindow->portRect.bottom - PianoWindow->portRect.top, want);
+        EXPECT_EQ(PianoWindow->hwnd->height(), want + PianoWindow->portOffset.bottom - PianoWindow->portOffset.top)
+            << "the window on the screen";
+        EXPECT_EQ(image().height(), want);
+        if (!on)
+            continue;
+        EXPECT_GT(dark(grid), 100) << "the symbols to choose from";
+        const int empty_list = dark(list);
+        EXPECT_TRUE(add_pending_code(20)) << "the list has room to show the code";
+        EXPECT_GT(dark(list), empty_list + 5) << "the code chosen";
+    }
 }

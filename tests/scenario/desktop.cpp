@@ -409,6 +409,13 @@ bool Desktop::above(Window a, Window b) const
     return ia != order.end() && ib != order.end() && ia > ib;
 }
 
+bool Desktop::pass_start_alert()
+{
+    Window alert = 0;
+    return wait_until([&] { return (alert = window_titled("Vorn")) != 0; }) && wait_for_keys(alert) &&
+           keys("Return") && wait_until([&] { return !window_titled("Vorn") && active() == frame(); });
+}
+
 bool Desktop::click(Window w, int x, int y, int count, const QString &held)
 {
     QStringList command{"xdotool", "mousemove", "--sync", "--window", QString::number(w), QString::number(x),
@@ -462,13 +469,18 @@ bool Desktop::drag(Window w, QPoint from, QPoint to, const QString &held)
     // button while it is down.
     const QString window = QString::number(w);
     QStringList command{"xdotool", "mousemove", "--sync", "--window", window, QString::number(from.x()),
-                        QString::number(from.y()), "keydown", held, "sleep", "0.3", "mousedown", "1"};
+                        QString::number(from.y())};
+    if (!held.isEmpty())
+        command << "keydown" << held;
+    command << "sleep" << "0.3" << "mousedown" << "1";
     for (int step = 1; step <= 8; ++step) {
         const QPoint at = from + (to - from) * step / 8;
         command << "sleep" << "0.1" << "mousemove" << "--sync" << "--window" << window << QString::number(at.x())
                 << QString::number(at.y());
     }
-    command << "sleep" << "0.3" << "mouseup" << "1" << "keyup" << held;
+    command << "sleep" << "0.3" << "mouseup" << "1";
+    if (!held.isEmpty())
+        command << "keyup" << held;
     return run_tool(command);
 }
 

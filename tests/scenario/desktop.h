@@ -55,6 +55,9 @@ public:
     // window is mapped before it is focused, and keys sent in between reach
     // the window that had them.
     bool wait_for_keys(Window w, int timeout_ms = 30000);
+    // Answers the alert that a start without MIDI input shows, and waits
+    // until it has gone and the frame is active.
+    bool pass_start_alert();
 
     // The program's managed windows, bottom to top, as the window manager
     // stacks them.
@@ -92,7 +95,7 @@ public:
     // times a second, as a desktop's keyboard settings make it.
     bool set_key_repeat(int delay_ms, int per_second);
     // A drag with the first button from one point of the window to
-    // another, with the modifier keys held ("ctrl+alt+shift").
+    // another, with the modifier keys held ("ctrl+alt+shift", or none).
     bool drag(Window w, QPoint from, QPoint to, const QString &held);
     // Where the window's own (0, 0) lies in its screenshot: the window
     // manager's left and top decoration.

@@ -256,6 +256,19 @@ double white_share(const QImage &image, QPoint from, QPoint step, int count)
     return seen ? double(white) / seen : 1.0;
 }
 
+// The white corner box where the scroll bars meet, at the bottom right of
+// the frame, and the bars along its edges: the view fills the document area.
+bool view_reaches_the_frames_edges(const QImage &shown)
+{
+    constexpr int menu_bar = 40;
+    const int w = shown.width(), h = shown.height();
+    int bar = 0;
+    while (bar < h / 2 && (shown.pixel(w - 3, h - 1 - bar) & 0xFFFFFF) == 0xFFFFFF)
+        ++bar;
+    return bar > 6 && white_share(shown, {w - bar / 2, menu_bar}, {0, 1}, h - menu_bar - bar) < 0.2 &&
+           white_share(shown, {w / 2, h - bar / 2}, {1, 0}, w / 2 - bar) < 0.2;
+}
+
 // The maximise button of a document window: its view takes the whole
 // document area at once, scroll bars at the frame's right and bottom edges.
 TEST_F(FrontWindow, TheMaximiseButtonEnlargesTheView)
@@ -281,23 +294,60 @@ TEST_F(FrontWindow, TheMaximiseButtonEnlargesTheView)
     ASSERT_TRUE(desktop->wait_until([&] { return frame_title().contains("["); }, 30000))
         << "the document window was not maximised\n"
         << errors();
-    // The white corner box where the scroll bars meet, at the bottom right
-    // of the frame, and the bars along its edges.
-    constexpr int menu_bar = 40;
-    int bar = 0;
     QImage now;
     EXPECT_TRUE(desktop->wait_until(
         [&] {
             now = desktop->screenshot(frame, "scenario_maximise_after", false);
-            const int w = now.width(), h = now.height();
-            bar = 0;
-            while (bar < h / 2 && (now.pixel(w - 3, h - 1 - bar) & 0xFFFFFF) == 0xFFFFFF)
-                ++bar;
-            return bar > 6 && white_share(now, {w - bar / 2, menu_bar}, {0, 1}, h - menu_bar - bar) < 0.2 &&
-                   white_share(now, {w / 2, h - bar / 2}, {1, 0}, w / 2 - bar) < 0.2;
+            return view_reaches_the_frames_edges(now);
         },
         30000))
         << "the view does not reach the frame's edges";
+}
+
+// A new piece made while the window in front is maximised opens maximised
+// too, as its neighbour is: its view fills the document area at once, and
+// the rows between the menu bar and the page show no title bar of the
+// window behind it.
+TEST_F(FrontWindow, ANewPieceMadeWhileMaximisedOpensMaximised)
+{
+    ASSERT_NO_FATAL_FAILURE(start_on_example());
+    const Window frame = desktop->frame();
+    ASSERT_NO_FATAL_FAILURE(maximise_front_window());
+    // The rows of the maximised example's view just below the menu bar.
+    constexpr int first_row = 26, rows = 24;
+    QImage example;
+    ASSERT_TRUE(desktop->wait_until([&] {
+        example = desktop->screenshot(frame, "scenario_new_maximised_before", false);
+        return view_reaches_the_frames_edges(example);
+    })) << "the example's view does not fill the frame";
+    ASSERT_NO_FATAL_FAILURE(new_piece());
+    ASSERT_TRUE(desktop->wait_until([&] { return frame_title().contains("New Piece, "); }, 30000))
+        << "the new piece is not in front: " << frame_title().toStdString();
+    QImage now;
+    EXPECT_TRUE(desktop->wait_until(
+        [&] {
+            now = desktop->screenshot(frame, "scenario_new_maximised_after", false);
+            return view_reaches_the_frames_edges(now);
+        },
+        30000))
+        << "the new piece's view does not fill the frame";
+    EXPECT_TRUE(frame_title().contains("[")) << "the new window is not maximised: " << frame_title().toStdString();
+    // A title bar is a band of one colour across the frame, unlike the top
+    // of a page view (white page, grey ground, ruler and staff marks).
+    auto title_bar_rows = [](const QImage &shown) {
+        int found = 0;
+        for (int y = first_row; y < first_row + rows; ++y) {
+            const QRgb first = shown.pixel(shown.width() / 2, y);
+            int same = 0;
+            for (int x = shown.width() / 2; x < shown.width() - 60; ++x)
+                same += shown.pixel(x, y) == first && (first & 0xFFFFFF) != 0xFFFFFF;
+            found += same > (shown.width() / 2 - 60) * 9 / 10;
+        }
+        return found;
+    };
+    EXPECT_EQ(title_bar_rows(example), 0) << "the maximised example shows a title bar";
+    EXPECT_EQ(title_bar_rows(now), 0) << "a title bar shows above the new piece";
+    EXPECT_FALSE(desktop->internal_report_seen()) << errors();
 }
 
 } // namespace

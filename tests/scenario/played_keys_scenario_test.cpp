@@ -83,13 +83,8 @@ protected:
         ASSERT_FALSE(original.empty());
         desktop = std::make_unique<Desktop>(QStringList{piece});
         ASSERT_TRUE(desktop->ok()) << errors();
-        Window alert = 0;
-        ASSERT_TRUE(desktop->wait_until([&] { return (alert = desktop->window_titled("Vorn")) != 0; })) << errors();
-        ASSERT_TRUE(desktop->wait_for_keys(alert)) << errors();
-        ASSERT_TRUE(desktop->keys("Return"));  // no MIDI input
+        ASSERT_TRUE(desktop->pass_start_alert()) << errors();
         frame = desktop->frame();
-        ASSERT_TRUE(desktop->wait_until([&] { return !desktop->window_titled("Vorn") && desktop->active() == frame; }))
-            << errors();
     }
     void TearDown() override
     {

@@ -85,13 +85,8 @@ TEST(PrintSelectionScenario, RealDialogOffersSelectionAndWritesTheEps)
     Desktop desktop({example_piece()});
     ASSERT_TRUE(desktop.ok()) << desktop.errors().toStdString();
     auto errors = [&] { return desktop.errors().toStdString(); };
-    Window alert = 0;
-    ASSERT_TRUE(desktop.wait_until([&] { return (alert = desktop.window_titled("Vorn")) != 0; })) << errors();
-    ASSERT_TRUE(desktop.wait_for_keys(alert)) << errors();
-    ASSERT_TRUE(desktop.keys("Return"));
+    ASSERT_TRUE(desktop.pass_start_alert()) << errors();
     const Window frame = desktop.frame();
-    ASSERT_TRUE(desktop.wait_until([&] { return !desktop.window_titled("Vorn") && desktop.active() == frame; }))
-        << errors();
 
     // The rectangle: from the staff's start to its middle, well above and
     // below it; the marked part of the page shows inverted. Until the piece

@@ -6,9 +6,11 @@
 #include <QTemporaryDir>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "shell/settings_file.h"
 #include "shell/startup.h"
 #include "shell/views.h"
 #include "support/pool_fixture.h"
@@ -92,6 +94,44 @@ TEST(CommandLine, SettingsFileFromTheFirstArgumentOrTheConfigFolder)
     char path[256];
     choose_settings_file(2, argv, path, sizeof path);
     EXPECT_EQ(path, standard);
+    qunsetenv("XDG_CONFIG_HOME");
+}
+
+// The argument as the program keeps it, then the file it names: a settings
+// file named without a folder lies in the settings folder, one with a
+// folder where that folder is; a relative piece is made absolute.
+TEST(CommandLine, FileNamedByTheArgumentAsKept)
+{
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    const std::string settings = config.path().toStdString() + "/Vorn/";
+    const std::string here = std::filesystem::current_path().string() + "/";
+    const struct {
+        const char *arg;
+        std::string kept;     // the argument handed on
+        std::string settings; // the settings file then in use
+    } cases[] = {
+        {"my.ini", "my.ini", settings + "my.ini"},
+        {"MY.INI", "MY.INI", settings + "MY.INI"},
+        {"sub/my.ini", here + "sub/my.ini", here + "sub/my.ini"},
+        {"./my.ini", here + "my.ini", here + "my.ini"},
+        {"/tmp/my.ini", "/tmp/my.ini", "/tmp/my.ini"},
+        {"piece.vrn", here + "piece.vrn", settings + "VORN.INI"},
+        {"my.Ini", here + "my.Ini", settings + "VORN.INI"},
+    };
+    char saved[sizeof G->iniPath];
+    std::memcpy(saved, G->iniPath, sizeof saved);
+    for (const auto &c : cases) {
+        char *argv[] = {const_cast<char *>("vorn"), const_cast<char *>(c.arg)};
+        std::string storage;
+        std::vector<char *> kept = absolute_arguments(2, argv, storage);
+        ASSERT_EQ(kept.size(), 3u);
+        EXPECT_EQ(kept[2], nullptr);
+        EXPECT_EQ(kept[1], c.kept) << c.arg;
+        choose_settings_file(2, kept.data(), G->iniPath, sizeof G->iniPath);
+        EXPECT_EQ(settings_file_path(), c.settings) << c.arg;
+    }
+    std::memcpy(G->iniPath, saved, sizeof saved);
     qunsetenv("XDG_CONFIG_HOME");
 }
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "documents/header.h"
 #include "documents/reader.h"
@@ -83,6 +84,10 @@ DocumentBytes example_piece()
         if (offset < OPT_REAL_14 || offset >= OPT_REAL_14 + 4)
             header.option(0, offset, option_word(1, offset));
     header.option_real(0, OPT_REAL_14, option_real(1, OPT_REAL_14));
+    // A new piece's playback settings (the tuning table is all zero); the
+    // copy of the preferences is the writer's own.
+    for (int offset = 0; offset < PERF_TUNING; offset += 2)
+        header.perform_word(offset, perform_word(offset));
     DocumentBytes doc(header);
     doc.voice("Flute", {
                            FileRecord(PRINT).u16(2, 0).u8(10, 5).u16(12, 50),
@@ -162,6 +167,24 @@ TEST_F(ExamplePiece, BundledPieceReadsCleanly)
     EXPECT_TRUE(reports.reports.empty()) << reports.reports.front().message;
     free_print_chain_heads();
     GE_free_head();
+}
+
+// The first piece a user hears plays as a new piece would: its playback
+// settings are a new piece's.
+TEST_F(ExamplePiece, BundledPieceHoldsANewPiecesPlaybackSettings)
+{
+    header_defaults();
+    std::vector<uint8_t> new_piece(perform_struct, perform_struct + PERF_PREFERENCES);
+    const std::string path = qEnvironmentVariable("VORN_SOURCE_DIR").toStdString() + "/examples/example.vrn";
+    std::strncpy(document_spec.name, path.c_str(), sizeof document_spec.name - 1);
+    ASSERT_EQ(readvorn(nullptr), 1);
+    EXPECT_TRUE(reports.reports.empty()) << reports.reports.front().message;
+    for (int offset = 0; offset < PERF_TUNING; offset += 2) {
+        int16_t expected;
+        std::memcpy(&expected, &new_piece[size_t(offset)], 2);
+        EXPECT_EQ(perform_word(offset), expected) << "playback word at " << offset;
+    }
+    EXPECT_TRUE(std::equal(new_piece.begin(), new_piece.end(), perform_struct)) << "the tuning table";
 }
 
 // The example's first page, formatted and plotted into the offscreen page

@@ -31,9 +31,11 @@
 #include "shell/menu_dispatch.h"
 #include "shell/menu_enabling.h"
 #include "shell/shell_services.h"
+#include "support/dialog_driver.h"
 #include "support/piece_builder.h"
 #include "support/reader_fixture.h"
 #include "support/test_frame.h"
+#include "toolbox/dialogs.h"
 #include "toolbox/events.h"
 #include "toolbox/globals.h"
 #include "toolbox/menus.h"
@@ -335,6 +337,33 @@ TEST_F(MenuStates, ModesAndTheCursorSetTheBar)
     adjust_menus(LOOP_MODE);
     EXPECT_EQ(menu_bar_state, 5);
     EXPECT_FALSE(menu_item_enabled(PAGE_MENU, 15));
+}
+
+// An alert greys the whole bar while it is up; answered, the bar shows the
+// titles of the program's state again (Font and Style stay greyed in music
+// mode), as the pass left them.
+TEST_F(MenuStates, AnAlertLeavesTheTitlesAsThePassSetThem)
+{
+    auto titles = [] {
+        std::vector<bool> on;
+        for (int16_t menu = FILE_MENU; menu <= STYLE_MENU; ++menu)
+            on.push_back(title_enabled(menu) && G->hwndFrame->isEnabled());
+        return on;
+    };
+    for (int16_t mode : {int16_t(LOOP_MODE), int16_t('n')}) {
+        SCOPED_TRACE(mode);
+        adjust_menus(mode);
+        const std::vector<bool> before = titles();
+        std::vector<bool> during;
+        DialogDriver driver;
+        driver.then([&] { during = titles(); }).key(Qt::Key_Return, "\r");
+        ParamText("Saved?", "", "", "");
+        __Alert(NO_ICON, 16841, nullptr);
+        EXPECT_EQ(during, std::vector<bool>(before.size(), false)) << "a title usable while the alert is up";
+        adjust_menus(mode);
+        EXPECT_EQ(titles(), before) << "the titles after the alert";
+    }
+    adjust_menus(LOOP_MODE);
 }
 
 TEST_F(MenuStates, MarksFollowTheSwitchesAndTheSelection)

@@ -4,6 +4,9 @@
 // pass sets them; each command is undone afterwards.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QCoreApplication>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,10 +15,12 @@
 #include "documents/header.h"
 #include "midi/midi_services.h"
 #include "midi/playback.h"
+#include "midi/recompute_dialog.h"
 #include "model/dialog_items.h"
 #include "model/fields.h"
 #include "model/kinds.h"
 #include "model/searches.h"
+#include "shell/event_loop.h"
 #include "shell/menu_bar.h"
 #include "shell/menu_dispatch.h"
 #include "shell/menu_enabling.h"
@@ -24,6 +29,7 @@
 #include "support/dialog_driver.h"
 #include "support/piece_builder.h"
 #include "support/test_frame.h"
+#include "toolbox/events.h"
 #include "toolbox/globals.h"
 #include "toolbox/menus.h"
 
@@ -367,6 +373,46 @@ TEST_F(NoteCommands, PerformanceDataOfTheSelection)
         EXPECT_EQ(xpitch(template_note), 9u) << c.what;
         undo();
         EXPECT_EQ(image(v.head()), before) << c.what << " undone";
+        forget_undo(1);
+    }
+    EXPECT_TRUE(reports.reports.empty()) << reports.reports[0].message;
+}
+
+// Recompute Playback acts on the selection; with Shift held at the click on
+// the menu bar, its text reads "Recompute All Playback..." and it acts on
+// every note, though Shift is let go before the item is chosen.
+TEST_F(NoteCommands, RecomputeAllFollowsShiftAtTheMenuBarClick)
+{
+    for (bool shift_at_click : {false, true}) {
+        SCOPED_TRACE(shift_at_click ? "Shift at the click" : "no Shift");
+        VoiceBuilder &v = three_notes();
+        select_range({v.notes[0]});
+        for (Node n : v.notes)
+            set_xpitch(n, 50 << 8);
+        menu_bar_menu_shown(shift_at_click);
+        adjust_menus(LOOP_MODE);
+        QAction *item = menu_item_action(menu_handles[HEAR_MENU], hear_item::RECOMPUTE_PLAYBACK);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->text().remove('&').toStdString(),
+                  shift_at_click ? "Recompute All Playback..." : "Recompute Playback...");
+        // The chosen item's menu closes before the item is triggered.
+        menu_bar_menu_hidden();
+        G->msg.message = 0;
+        item->trigger();
+        ASSERT_EQ(G->msg.message, uint32_t(WM_COMMAND));
+        const ToolboxMsg chosen = G->msg;
+        EventRecord event = G->event;
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(menu_bar_clicked_with_shift()) << "the click is over";
+        G->msg = chosen;
+        DialogDriver driver;
+        driver.click(RP_OK);
+        do_mouse_down(&event, nullptr);
+        EXPECT_EQ(driver.pending(), 0u);
+        // Middle C, D and E; an unselected note keeps its pitch without Shift.
+        EXPECT_EQ(xpitch(v.notes[0]) >> 8, 60u);
+        EXPECT_EQ(xpitch(v.notes[1]) >> 8, shift_at_click ? 62u : 50u);
+        EXPECT_EQ(xpitch(v.notes[2]) >> 8, shift_at_click ? 64u : 50u);
         forget_undo(1);
     }
     EXPECT_TRUE(reports.reports.empty()) << reports.reports[0].message;

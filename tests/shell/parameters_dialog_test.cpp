@@ -9,6 +9,7 @@
 #include <QListWidget>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -360,4 +361,46 @@ TEST_F(ParametersDialog, OnlyTheFontAndStyleCommandsRunWhileItIsOpen)
     EXPECT_EQ(ran, (Ran{{STYLE_MENU, 0}}));
     EXPECT_TRUE(open_after);
     EXPECT_EQ(xgrace(note), 1u);
+}
+
+TEST_F(ParametersDialog, TheTextTemplateComesBackHoweverTheDialogEnds)
+{
+    two_voices();
+    const Located character = first_of_type(PARAM_CHAR);
+    ASSERT_GT(character.number, 0);
+    const Node t = template_text_anno, note = insertion_point;
+    ASSERT_TRUE(t);
+    // A user's text settings: a text font at 14 points, italic.
+    const struct Ending {
+        const char *how;
+        std::function<void(DialogDriver &)> steps;
+    } endings[] = {
+        {"Quit", [](DialogDriver &d) { d.click(QUIT); }},
+        {"Escape", [](DialogDriver &d) { d.key(Qt::Key_Escape); }},
+        {"Bold from the Style menu, then Quit",
+         [](DialogDriver &d) {
+             d.then([] { do_style_menu(style_item::BOLD, 'n'); }).click(QUIT);
+         }},
+        {"Save Change, then Quit",
+         [](DialogDriver &d) { d.click(THIS_VOICE).type(9, "x").click(SAVE).click(QUIT); }},
+    };
+    for (const Ending &e : endings) {
+        SCOPED_TRACE(e.how);
+        set_xtextfont(t, 0);
+        set_xcharset(t, 0);
+        set_xtextsize(t, 14);
+        set_xtextface(t, 2);
+        const auto before = std::vector<uint8_t>(rec(t), rec(t) + sizeof(TEMPOrlan::rec));
+        int16_t lent_font = 0;
+        DialogDriver d;
+        d.then(pick(HEADINGS, character.heading_row))
+            .then(pick(PARAMETERS, character.row))
+            .then([&] { lent_font = int16_t(xtextfont(t)); });
+        e.steps(d);
+        parameters_dialog(note, false);
+        EXPECT_EQ(d.pending(), 0u) << testing::PrintToString(storing_reports());
+        EXPECT_NE(lent_font, 0) << "the dialog shows the character in its own font";
+        EXPECT_EQ(std::vector<uint8_t>(rec(t), rec(t) + sizeof(TEMPOrlan::rec)), before);
+    }
+    EXPECT_EQ(storing_reports(), std::vector<std::string>{});
 }

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QImage>
 #include <QWidget>
 
 #include <cstdlib>

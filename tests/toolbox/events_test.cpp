@@ -173,11 +173,26 @@ TEST_F(EventsTest, AHeldKeyIsOneKey)
     QCoreApplication::processEvents();
     EXPECT_EQ(kinds(), (Seen{{keyUp, 'K'}}));
 
-    send(w->hwnd, QEvent::KeyPress, Qt::Key_K, 1200);
-    send(&alert, QEvent::KeyRelease, Qt::Key_K, 1300);
-    send(w->hwnd, QEvent::KeyPress, Qt::Key_J, 1400);
-    send(w->hwnd, QEvent::KeyRelease, Qt::Key_J, 1500);
-    EXPECT_EQ(kinds(), (Seen{{keyDown, 'K'}, {keyUp, 'K'}, {keyDown, 'J'}, {keyUp, 'J'}}));
+    // K let go in the alert, then a key pressed in the document before the
+    // frame was activated again: K's key-up comes first, also when the key
+    // pressed is K itself (the new press is a key-down, not a repeat).
+    struct Case {
+        int next;
+        Seen seen;
+    } cases[] = {
+        {Qt::Key_J, {{keyDown, 'K'}, {keyUp, 'K'}, {keyDown, 'J'}, {keyUp, 'J'}}},
+        {Qt::Key_K, {{keyDown, 'K'}, {keyUp, 'K'}, {keyDown, 'K'}, {keyUp, 'K'}}},
+    };
+    quint64 time = 1200;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.next);
+        send(w->hwnd, QEvent::KeyPress, Qt::Key_K, time);
+        send(&alert, QEvent::KeyRelease, Qt::Key_K, time + 100);
+        send(w->hwnd, QEvent::KeyPress, c.next, time + 200);
+        send(w->hwnd, QEvent::KeyRelease, c.next, time + 300);
+        EXPECT_EQ(kinds(), c.seen);
+        time += 1000;
+    }
 }
 
 TEST_F(EventsTest, ModifierBits)

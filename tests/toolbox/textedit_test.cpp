@@ -6,6 +6,7 @@
 #include "toolbox/textedit_keys.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QTextEdit>
 
@@ -334,6 +335,21 @@ TEST_F(TextEditTest, UpdatePlacesTheTextOnePixelInsideTheView)
     QPoint origin = edit()->mapTo(window->hwnd, QPoint(0, 0));
     Point first = TEGetPoint(0, te);
     EXPECT_EQ(origin.x() + first.h, view.left + 1);
+}
+
+// What the window draws under the edit shows beside the typed text: the
+// edit paints its text, not a background over the rest of its rectangle.
+TEST_F(TextEditTest, TheWindowsDrawingShowsBesideTheText)
+{
+    set_text("ab");
+    TEUpdate(&view, te);
+    QImage shown(edit()->size(), QImage::Format_RGB32);
+    shown.fill(Qt::black); // the window's ink under the edit
+    edit()->render(&shown, QPoint(), QRegion(), QWidget::DrawChildren);
+    // Past the text's end, halfway down the view.
+    const int x = TEGetPoint(2, te).h + 40, y = (view.bottom - view.top) / 2;
+    ASSERT_LT(x, shown.width());
+    EXPECT_EQ(qGray(shown.pixel(x, y)), 0);
 }
 
 }  // namespace
