@@ -61,7 +61,8 @@ int16_t anno_flags(Node anno)
     flags_out[6] |= each_system(anno);
     flags_out[7] |= each_page(anno);
     Node note = note_after(anno);
-    flags_out[8] |= note && run_has_every_part(note);
+    // As for notes: every-part copies are cleared from the score only.
+    flags_out[8] |= note && run_has_every_part(note) && current_context == SCORE_CONTEXT;
     return 1;
 }
 

@@ -10,6 +10,7 @@
 #include "annotations/palette.h"
 #include "editing/drag_select.h"
 #include "editing/editing_services.h"
+#include "editing/field_assignment.h"
 #include "editing/nearest.h"
 #include "engine/anno_drawing.h"
 #include "engine/ge_list.h"
@@ -177,6 +178,10 @@ int16_t anno_option_click(int32_t h, int32_t v)
 {
     if (MODE == TEXT_MODE)
         text_finish();
+    // The picked annotation is drawn highlighted from its note's staff: a
+    // page still waiting for its format (the text just finished, a command
+    // before) is formatted first.
+    format_pending_page();
     Node anno = pick(h, v);
     if (!anno)
         return 0;
@@ -209,6 +214,7 @@ int16_t anno_option_click(int32_t h, int32_t v)
 
 void anno_shift_click(int32_t h, int32_t v)
 {
+    format_pending_page();
     Node anno = pick(h, v);
     if (!anno)
         return;

@@ -27,10 +27,13 @@ Node first_note_after(Node endsyst)
 }
 
 // Pastes the list at the first note of each later system (each_page: only
-// of systems that start a page) up to the end of the piece.
+// of systems that start a page) up to the end of the piece. A copy is drawn
+// at once only while the shown page is formatted: placing one reads the
+// page's staves, which a page waiting for its format does not have yet
+// (an earlier annotation of the selection made it wait), and that format
+// places the copies left without screen data.
 void duplicate_forward(Node anno, bool each_page)
 {
-    set_OrlanDirty_and_PARTIALLY_FORMATTED(1, 0, 0);
     bool past_page = false;
     for (Node n = anno; n; n = next(n)) {
         if (kind(n) != ENDSYST)
@@ -43,11 +46,12 @@ void duplicate_forward(Node anno, bool each_page)
         Node note = first_note_after(n);
         if (!note)
             continue;
-        if (!past_page && !each_page && is_placed_note(note))
+        if (!past_page && !each_page && !PARTIALLY_FORMATTED && is_placed_note(note))
             paste_annotations(note);
         else
             insert_paste_copy(back(note), false);
     }
+    set_OrlanDirty_and_PARTIALLY_FORMATTED(1, 0, 0);
 }
 
 int16_t duplicate(Node anno, int16_t label, int which, bool each_page)

@@ -7,6 +7,7 @@
 #include "annotations/annotations_services.h"
 #include "annotations/escape_table.h"
 #include "editing/editing_services.h"
+#include "editing/field_assignment.h"
 #include "engine/anno_drawing.h"
 #include "engine/engine_services.h"
 #include "engine/param_draw.h"
@@ -116,14 +117,7 @@ void text_start(int16_t how)
         return;
     // A text is placed on the formatted page; the text finished just before
     // marked it for formatting again.
-    if (PARTIALLY_FORMATTED && voice_count > 0) {
-        const bool interruptible = !interrupt_disabled();
-        if (interruptible)
-            disable_interrupt();
-        reformat_page(current_page, 0);
-        if (interruptible)
-            enable_interrupt();
-    }
+    format_pending_page();
     script_warned = false;
     Node t = template_text_anno;
     int16_t rx = 0, ry = 0;

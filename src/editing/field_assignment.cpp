@@ -16,6 +16,7 @@
 #include "model/chords.h"
 #include "model/durations.h"
 #include "model/fields.h"
+#include "model/interrupt.h"
 #include "model/lists.h"
 #include "model/pool.h"
 #include "model/report_error.h"
@@ -23,6 +24,7 @@
 #include "model/undo.h"
 #include "params/param_lookup.h"
 #include "params/param_numbers.h"
+#include "shell/shell_services.h"
 
 namespace {
 
@@ -295,6 +297,18 @@ int16_t do_anno_field_assignment(Node anno)
     return 0;
 }
 
+void format_pending_page()
+{
+    if (!PARTIALLY_FORMATTED || voice_count <= 0 || !MusicWindow)
+        return;
+    const bool interruptible = !interrupt_disabled();
+    if (interruptible)
+        disable_interrupt();
+    reformat_page(current_page, 0);
+    if (interruptible)
+        enable_interrupt();
+}
+
 void assign_field_to_selection(const char *const *field, int16_t value, int16_t whole, int16_t with_partner)
 {
     const SelectionFields &f = selection_fields();
@@ -309,10 +323,16 @@ void assign_field_to_selection(const char *const *field, int16_t value, int16_t 
     }
     gselect_field_name = field;
     gselect_value = value;
-    if (MODE == MUSIC_MODE)
+    if (MODE == MUSIC_MODE) {
         for_each_selected(do_note_field_assignment);
-    else
+    } else {
+        // An annotation keeps its shown place, measured again from its note
+        // on the formatted page: a command that sets several fields made
+        // the page wait after the first.
+        if (field != f.xanno_selected)
+            format_pending_page();
         for_each_selected_redraw(do_anno_field_assignment, 1, with_partner);
+    }
     if (field != f.xselected && field != f.xanno_selected && voice_count)
         set_OrlanDirty_and_PARTIALLY_FORMATTED(whole, 1, 0);
 }

@@ -11,6 +11,11 @@
 // brings the partner piece of a cut line along.
 void assign_field_to_selection(const char *const *field, int16_t value, int16_t whole, int16_t with_partner);
 
+// A shown page waiting for its format is formatted now, input held off:
+// what comes next reads the page's staves (placing an annotation from its
+// note, Vertical Lock), which only a formatted page has.
+void format_pending_page();
+
 // Callbacks of the assignment: gselect_field_name and gselect_value name
 // the field and the value.
 int16_t do_note_field_assignment(Node note);

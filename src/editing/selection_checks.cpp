@@ -69,7 +69,9 @@ void fold(int16_t v)
 int16_t equal_to_test(int64_t v) { return v == gselect_test ? gselect_test : 0; }
 
 // The field's value on a node of its own kind; nodes of another kind have
-// no such field and give nothing.
+// no such field and give nothing. Kinds are read raw here and below: the
+// templates, read when nothing is selected, are in no view, and a template
+// made for another notation context reads as NA in this one.
 bool anno_value(Node n, int16_t *v)
 {
     const SelectionFields &f = selection_fields();
@@ -78,7 +80,7 @@ bool anno_value(Node n, int16_t *v)
         *v = anno_range_selected(n);
         return true;
     }
-    if (d->kind != 0 && d->kind != kind(n))
+    if (d->kind != 0 && d->kind != raw_kind(n))
         return false;
     int64_t raw = field_get(n, *d);
     if (gselect_field_name == f.xtextsize || gselect_field_name == f.xtextfont)
@@ -160,19 +162,19 @@ int16_t do_anno_field_check(Node anno)
         return 0;
     }
     int16_t v;
-    if (kind(anno) == LINE) {
+    if (raw_kind(anno) == LINE) {
         if (anno_value(anno, &v))
             fold(v);
         return 0;
     }
-    if (kind(anno) != TPARAM) {
+    if (raw_kind(anno) != TPARAM) {
         report_error(4, "Pointer %x is kind %hd in do_anno_field_check", unsigned(anno.ix),
-                     int16_t(kind(anno)));
+                     int16_t(raw_kind(anno)));
         return 0;
     }
     // The head and its continuation TPARAMs (style runs), over their TEXTs.
     for (Node n = anno; n; n = next(n)) {
-        int k = kind(n);
+        int k = raw_kind(n);
         if (k == TPARAM) {
             if (n != anno && !xadjacent(n))
                 break;

@@ -1,4 +1,5 @@
 #include "model/report_error.h"
+#include "model/report_repeats.h"
 #include "model/report_watch.h"
 
 #include "model/alerts.h"
@@ -11,6 +12,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <set>
 #include <string>
 
 ReportSink report_error_sink = nullptr;
@@ -20,6 +22,14 @@ void (*choose_dump_proc)() = choose_dump;
 namespace {
 
 bool is_fatal(int16_t level) { return level == 1 || level == 3; }
+
+int repeat_guards = 0;
+// The texts shown under a RepeatedReportsShownOnce, for the program's life.
+std::set<std::string> &shown_in_repeated_passes()
+{
+    static std::set<std::string> shown;
+    return shown;
+}
 
 int16_t alert_for_level(int16_t level)
 {
@@ -44,6 +54,8 @@ void report_error(int16_t level, const char *format, ...)
         std::snprintf(buffer, sizeof buffer, "REPORT_ERROR %hd: %s", short(n), format);
     if (report_error_watch)
         report_error_watch(level, buffer);
+    if (repeat_guards > 0 && !is_fatal(level) && !shown_in_repeated_passes().insert(buffer).second)
+        return;
 
     // The alert draws through its own port; the caller may be drawing.
     GrafPtr saved_port = nullptr;
@@ -77,6 +89,9 @@ void report_error(int16_t level, const char *format, ...)
         quit_application(0);
     SetPort(saved_port);
 }
+
+RepeatedReportsShownOnce::RepeatedReportsShownOnce() { ++repeat_guards; }
+RepeatedReportsShownOnce::~RepeatedReportsShownOnce() { --repeat_guards; }
 
 int16_t report_oserr(int16_t result)
 {

@@ -165,6 +165,13 @@ void do_duplicate_menu(int16_t item)
     for (const Duplication &d : duplications) {
         if (d.item != item)
             continue;
+        // Copies for every context are made from the score alone; the item
+        // stays enabled elsewhere, so the user is told why nothing happens.
+        if (d.all_contexts && current_context != 1) {
+            report_error(2, "Duplicate In Every Context works in the score only.  Choose the score in the "
+                            "Context menu, then duplicate the annotation there.");
+            return;
+        }
         int16_t flags[9] = {};
         anno_menu_flags(flags);
         for (const auto &ask : d.asks)

@@ -24,6 +24,7 @@
 #include "model/fields.h"
 #include "model/pool.h"
 #include "model/report_error.h"
+#include "model/report_repeats.h"
 #include "model/searches.h"
 #include "model/undo.h"
 #include "toolbox/globals.h"
@@ -328,6 +329,9 @@ void adjust_menus(int16_t mode)
         return;
     if (menu_bar_state == -1)
         marks_current = false; // a new bar has no marks yet
+    // The pass runs again after every event, an alert's answer included: a
+    // check that fails here must not come back on every pass.
+    const RepeatedReportsShownOnce once;
     const bool shift = menu_shift_down();
     menu_alternate_text = shift;
     validate_insertion_point();

@@ -78,18 +78,19 @@ const std::vector<int16_t> &font_item_codes()
 }
 
 // The font codes of the selected texts (one walk, not one per font item).
+// Kinds are read raw: the template may belong to another notation context.
 std::set<int16_t> *fonts_seen = nullptr;
 int16_t collect_fonts(Node anno)
 {
-    if (kind(anno) != TPARAM)
+    if (raw_kind(anno) != TPARAM)
         return 0;
     // The head and its style runs.
     for (Node n = anno; n; n = next(n)) {
-        if (kind(n) == TPARAM) {
+        if (raw_kind(n) == TPARAM) {
             if (n != anno && !xadjacent(n))
                 break;
             fonts_seen->insert(int16_t(xtextfont(n)));
-        } else if (kind(n) != TEXT && kind(n) != PDATA) {
+        } else if (raw_kind(n) != TEXT && raw_kind(n) != PDATA) {
             break;
         }
     }

@@ -156,4 +156,27 @@ TEST_F(AnnoContextTest, AnnotationsMovedOutOfTheShownContextLeaveThePageAndTheSe
     }
 }
 
+// With nothing selected the checks read the templates, which the palette
+// gives another context ("Not in Score", "Only in" a part): they are read
+// as what they are, never as nodes of no kind, whatever context is shown.
+TEST_F(AnnoContextTest, TemplatesOfAnotherContextAreCheckedWithoutAReport)
+{
+    build();
+    group_selected = 0;
+    current_anno = NIL;
+    const int8_t text_context = int8_t(rec(template_text_anno)[1]), line_context = int8_t(rec(template_line_anno)[1]);
+    set_xtextsize(template_text_anno, 14);
+    set_xlinewidth(template_line_anno, 25);
+    for (int8_t context : {int8_t(-1), int8_t(2), int8_t(0)}) {
+        SCOPED_TRACE(int(context));
+        rec(template_text_anno)[1] = uint8_t(context);
+        rec(template_line_anno)[1] = uint8_t(context);
+        EXPECT_EQ(check_field_in_selection(1, field_name_entry("xcontext"), 0), context);
+        EXPECT_EQ(check_field_in_selection(1, field_name_entry("xtextsize"), 14), 14);
+        EXPECT_EQ(check_field_in_selection(1, field_name_entry("xlinewidth"), 0), 25);
+    }
+    rec(template_text_anno)[1] = uint8_t(text_context);
+    rec(template_line_anno)[1] = uint8_t(line_context);
+}
+
 } // namespace

@@ -61,6 +61,45 @@ std::vector<unsigned long> property_longs(Display *d, Window w, const char *name
     return out;
 }
 
+// The window manager's configuration. Its stock one moves a window on an
+// Alt+drag and takes every Alt+click anywhere in it, so the program never
+// sees one; desktops in common use leave both to the program, which picks
+// annotations with them. Clicks focus and raise, the title bar moves, the
+// edges resize; no keys are taken.
+const char window_manager_rc[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
+  <placement><policy>Smart</policy><center>yes</center></placement>
+  <desktops><number>1</number></desktops>
+  <keyboard></keyboard>
+  <mouse>
+    <dragThreshold>1</dragThreshold>
+    <doubleClickTime>500</doubleClickTime>
+    <context name="Client">
+      <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
+      <mousebind button="Middle" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
+      <mousebind button="Right" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
+    </context>
+    <context name="Titlebar Top Right Bottom Left TLCorner TRCorner BRCorner BLCorner">
+      <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
+    </context>
+    <context name="Titlebar">
+      <mousebind button="Left" action="Drag"><action name="Move"/></mousebind>
+    </context>
+    <context name="Top"><mousebind button="Left" action="Drag"><action name="Resize"><edge>top</edge></action></mousebind></context>
+    <context name="Left"><mousebind button="Left" action="Drag"><action name="Resize"><edge>left</edge></action></mousebind></context>
+    <context name="Right"><mousebind button="Left" action="Drag"><action name="Resize"><edge>right</edge></action></mousebind></context>
+    <context name="Bottom"><mousebind button="Left" action="Drag"><action name="Resize"><edge>bottom</edge></action></mousebind></context>
+    <context name="TRCorner BRCorner TLCorner BLCorner">
+      <mousebind button="Left" action="Drag"><action name="Resize"/></mousebind>
+    </context>
+    <context name="Close"><mousebind button="Left" action="Click"><action name="Close"/></mousebind></context>
+    <context name="Iconify"><mousebind button="Left" action="Click"><action name="Iconify"/></mousebind></context>
+    <context name="Maximize"><mousebind button="Left" action="Click"><action name="ToggleMaximize"/></mousebind></context>
+  </mouse>
+</openbox_config>
+)";
+
 // A line of the form "N\n" on the pipe Xvfb was given, within the time.
 int read_display_number(int fd)
 {
@@ -117,7 +156,14 @@ Desktop::Desktop(const QStringList &program_args) : dir_(std::make_unique<QTempo
     }
 
     // The window manager is up once it names its check window on the root.
-    manager_ = start({"openbox", "--sm-disable"}, "openbox.log");
+    // Its configuration is the scenario's own: see window_manager_rc.
+    QFile rc(folder_ + "/openbox-rc.xml");
+    if (!rc.open(QIODevice::WriteOnly) || rc.write(window_manager_rc) < 0) {
+        start_errors_ = "cannot write the window manager's configuration";
+        return;
+    }
+    rc.close();
+    manager_ = start({"openbox", "--sm-disable", "--config-file", rc.fileName()}, "openbox.log");
     const Window root = DefaultRootWindow(display_);
     if (!wait_until([&] { return !property_longs(display_, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty(); })) {
         start_errors_ = "openbox did not start (tools/packages.txt lists openbox): " + log_text("openbox.log");
@@ -242,6 +288,15 @@ bool Desktop::wait_until(const std::function<bool()> &done, int timeout_ms)
     return true;
 }
 
+bool Desktop::answer_alert(int timeout_ms)
+{
+    Window alert = 0;
+    if (!wait_until([&] { return (alert = window_titled("Vorn")) != 0 || (alert = window_titled("Alert")) != 0; },
+                    timeout_ms))
+        return false;
+    return wait_for_keys(alert) && keys("Return") && wait_until([&] { return !viewable(alert); }, 30000);
+}
+
 bool Desktop::wait_for_keys(Window w, int timeout_ms)
 {
     return w && wait_until([&] { return active() == w; }, timeout_ms);
@@ -361,10 +416,16 @@ bool Desktop::pass_start_alert()
            keys("Return") && wait_until([&] { return !window_titled("Vorn") && active() == frame(); });
 }
 
-bool Desktop::click(Window w, int x, int y, int count)
+bool Desktop::click(Window w, int x, int y, int count, const QString &held)
 {
-    return run_tool({"xdotool", "mousemove", "--sync", "--window", QString::number(w), QString::number(x),
-                     QString::number(y), "click", "--repeat", QString::number(count), "1"});
+    QStringList command{"xdotool", "mousemove", "--sync", "--window", QString::number(w), QString::number(x),
+                        QString::number(y)};
+    if (!held.isEmpty())
+        command << "keydown" << held << "sleep" << "0.2";
+    command << "click" << "--repeat" << QString::number(count) << "1";
+    if (!held.isEmpty())
+        command << "sleep" << "0.2" << "keyup" << held;
+    return run_tool(command);
 }
 
 bool Desktop::keys(const QString &keys)
@@ -457,6 +518,17 @@ QImage Desktop::screenshot(Window w, const QString &artifact, bool decorated) co
     XDestroyImage(image);
     out.save(qEnvironmentVariable("VORN_TEST_OUTPUT", QDir::tempPath()) + "/" + artifact + ".png");
     return out;
+}
+
+QString example_piece() { return qEnvironmentVariable("VORN_SOURCE_DIR") + "/examples/example.vrn"; }
+
+bool menus_enabled(const QImage &frame)
+{
+    int dark = 0;
+    for (int y = 20; y <= 36 && y < frame.height(); ++y)
+        for (int x = 80; x < 420 && x < frame.width(); ++x)
+            dark += qGray(frame.pixel(x, y)) < 80;
+    return dark > 300;
 }
 
 std::vector<int> long_dark_rows(const QImage &image)

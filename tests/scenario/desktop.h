@@ -43,6 +43,11 @@ public:
     // error (the program prints it and ends, see main.cpp).
     bool internal_report_seen() const;
 
+    // Answers the message or question the program shows (a window titled
+    // "Vorn", or "Alert" for a question asked while a piece is open) with
+    // Return, once it has the keys; false when none came.
+    bool answer_alert(int timeout_ms = 120000);
+
     // Polls until done() holds; the limit only ends a wait whose state never
     // comes, however busy the machine.
     bool wait_until(const std::function<bool()> &done, int timeout_ms = 120000);
@@ -78,7 +83,8 @@ public:
     bool above(Window a, Window b) const;
 
     // Real input through the X server, as a user gives it.
-    bool click(Window w, int x, int y, int count = 1);
+    // A click with the modifier keys held ("alt"), when any.
+    bool click(Window w, int x, int y, int count = 1, const QString &held = {});
     bool keys(const QString &keys);
     // Text typed into the field that has the keys.
     bool type(const QString &text);
@@ -114,6 +120,12 @@ private:
     QString start_errors_;
 };
 
+// The example piece of the source tree.
+QString example_piece();
+// The menu bar's titles right of File and Edit drawn black, in a picture
+// of the frame with its decoration: the piece is laid out and takes
+// commands.
+bool menus_enabled(const QImage &frame);
 // Rows of a screenshot dark over more than a quarter of its width: staff
 // lines and page edges.
 std::vector<int> long_dark_rows(const QImage &image);

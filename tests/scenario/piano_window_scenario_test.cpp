@@ -13,7 +13,6 @@
 
 namespace {
 
-QString example_piece() { return qEnvironmentVariable("VORN_SOURCE_DIR") + "/examples/example.vrn"; }
 
 // Places in the piano window: the quarter-note button's box and the tuplet
 // button (the lower half of the eighth column).

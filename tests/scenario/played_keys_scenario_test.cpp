@@ -25,8 +25,6 @@
 
 namespace {
 
-QString example_piece() { return qEnvironmentVariable("VORN_SOURCE_DIR") + "/examples/example.vrn"; }
-
 // A node of a voice as the music reads: its kind and, for a note, its
 // staff step, value, dots, whether it is a rest and whether it ends its
 // chord.

@@ -21,8 +21,6 @@
 
 namespace {
 
-QString example_piece() { return qEnvironmentVariable("VORN_SOURCE_DIR") + "/examples/example.vrn"; }
-
 // The box of the page's white that turned black between two pictures of
 // one window, in the rows given (the menus' enabling changes other pixels).
 QRect inverted_box(const QImage &before, const QImage &after, int top, int bottom)

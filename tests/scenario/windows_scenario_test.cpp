@@ -14,8 +14,6 @@
 
 namespace {
 
-QString example_piece() { return qEnvironmentVariable("VORN_SOURCE_DIR") + "/examples/example.vrn"; }
-
 bool has(const std::vector<std::string> &list, const char *name)
 {
     return std::find(list.begin(), list.end(), name) != list.end();
