@@ -522,15 +522,6 @@ QImage Desktop::screenshot(Window w, const QString &artifact, bool decorated) co
 
 QString example_piece() { return qEnvironmentVariable("VORN_SOURCE_DIR") + "/examples/example.vrn"; }
 
-bool menus_enabled(const QImage &frame)
-{
-    int dark = 0;
-    for (int y = 20; y <= 36 && y < frame.height(); ++y)
-        for (int x = 80; x < 420 && x < frame.width(); ++x)
-            dark += qGray(frame.pixel(x, y)) < 80;
-    return dark > 300;
-}
-
 std::vector<int> long_dark_rows(const QImage &image)
 {
     std::vector<int> rows;

@@ -135,6 +135,3 @@ std::pair<int, int> first_staff(const std::vector<int> &rows);
 // Pixels of a within an area that differ from those of b there, or from
 // those of b that lie lower by dy.
 int differing_pixels(const QImage &a, const QImage &b, const QRect &area, int dy = 0);
-// The menu bar's titles right of File and Edit drawn black, as they are
-// once the piece is laid out and takes commands.
-bool menus_enabled(const QImage &frame);
