@@ -1,0 +1,470 @@
+// Commands on a selected annotation, as a user gives them: a text typed at
+// a note of the example piece (or a line dragged out in line mode), picked
+// with an Alt+click, then one palette setting or one Font, Style or Edit
+// command applied to it. Each row reads the page from the screen before and
+// after, and fails on any internal or fatal report (the program prints it
+// and ends).
+#include <gtest/gtest.h>
+
+#include <QThread>
+
+#include <algorithm>
+#include <memory>
+#include <ostream>
+#include <utility>
+#include <vector>
+
+#include "desktop.h"
+
+namespace {
+
+// The palette's items, in the coordinates of its window (their boxes'
+// centres).
+struct PaletteSpot {
+    const char *name;
+    QPoint at;
+};
+constexpr PaletteSpot palette_spots[] = {
+    {"M", {9, 8}},
+    {"T", {9, 23}},
+    {"L", {9, 38}},
+    {"Centered", {209, 11}},
+    {"Boxed", {281, 11}},
+    {"Leave Space", {362, 11}},
+    {"Hidden", {448, 11}},
+    {"Thin", {46, 11}},
+    {"Regular", {110, 11}},
+    {"Thick", {177, 11}},
+    {"Resizes", {250, 11}},
+    {"Horizontal Lock", {83, 30}},
+    {"Vertical Lock", {204, 30}},
+    {"Draw in White", {319, 30}},
+    {"All Notation Contexts", {103, 49}},
+    {"Only in", {246, 49}},
+    {"Not in", {364, 49}},
+};
+
+QPoint palette_point(const char *name)
+{
+    for (const PaletteSpot &s : palette_spots)
+        if (QString(s.name) == name)
+            return s.at;
+    ADD_FAILURE() << "no palette item " << name;
+    return {};
+}
+
+// A line is dragged level, or on a slant where a command needs one (a
+// hairpin opens from a leg: a level line makes one with no opening).
+enum class Subject { TEXT, LINE, SLANTED_LINE };
+// What the page shows after the command, around the annotation: it
+// changed, or the command only had to pass without a report (a setting the
+// annotation already had, or one whose effect lies elsewhere).
+enum class Shows { CHANGE, ANYTHING, MESSAGE };
+
+struct Row {
+    const char *name;
+    Subject on;
+    // A palette item to click, or keys that choose menu items; then what is
+    // typed into each dialog the command opens, Return after each.
+    const char *palette;
+    const char *keys;
+    std::vector<const char *> typed;
+    Shows shows;
+    // Steps some faults need: the command given in a notation context of
+    // its own, or the annotation picked again after it.
+    bool in_new_context = false;
+    bool pick_again = false;
+    // A setting given to a selected annotation stays in the template of the
+    // next one; where it would leave the next row's annotation unseen
+    // (hidden, white, not in the score), that row starts a fresh program
+    // (Revert reads the piece, not the templates).
+    bool leaves_unseen = false;
+};
+
+// The rows, in groups that one start of the program serves (the piece
+// reverted between rows); a command on the text and on the line where it
+// applies to both.
+struct Group {
+    const char *name;
+    std::vector<Row> rows;
+};
+
+const std::vector<Group> &groups()
+{
+    static const std::vector<Group> all = {
+        {"TextPalette",
+         {
+             {"TextCentered", Subject::TEXT, "Centered", nullptr, {}, Shows::CHANGE},
+             {"TextBoxed", Subject::TEXT, "Boxed", nullptr, {}, Shows::CHANGE},
+             {"TextLeaveSpace", Subject::TEXT, "Leave Space", nullptr, {}, Shows::ANYTHING},
+             {"TextHidden", Subject::TEXT, "Hidden", nullptr, {}, Shows::CHANGE, false, false, true},
+             {"TextHorizontalLock", Subject::TEXT, "Horizontal Lock", nullptr, {}, Shows::ANYTHING},
+             {"TextVerticalLock", Subject::TEXT, "Vertical Lock", nullptr, {}, Shows::ANYTHING},
+             {"TextDrawInWhite", Subject::TEXT, "Draw in White", nullptr, {}, Shows::CHANGE, false, false, true},
+             {"TextAllNotationContexts", Subject::TEXT, "All Notation Contexts", nullptr, {}, Shows::ANYTHING},
+             {"TextOnlyInScore", Subject::TEXT, "Only in", nullptr, {}, Shows::ANYTHING},
+             {"TextNotInScore", Subject::TEXT, "Not in", nullptr, {}, Shows::CHANGE, false, false, true},
+         }},
+        {"TextStyle",
+         {
+             {"TextFontSize24", Subject::TEXT, nullptr, "alt+o Down Down Down Down Down Return", {}, Shows::CHANGE},
+             {"TextBold", Subject::TEXT, nullptr, "alt+l b", {}, Shows::CHANGE},
+             {"TextItalic", Subject::TEXT, nullptr, "alt+l i", {}, Shows::CHANGE},
+             {"TextUnderline", Subject::TEXT, nullptr, "alt+l u", {}, Shows::CHANGE},
+             {"TextPlainAfterBold", Subject::TEXT, nullptr, "alt+l b alt+l p", {}, Shows::ANYTHING},
+             {"TextChordSymbol", Subject::TEXT, nullptr, "alt+l y", {}, Shows::ANYTHING},
+             {"TextFingeringThenPickedAgain", Subject::TEXT, nullptr, "alt+l f", {}, Shows::CHANGE, false, true},
+         }},
+        {"TextDuplicate",
+         {
+             {"TextDuplicateAtEachSystem", Subject::TEXT, nullptr, "alt+e d s", {}, Shows::ANYTHING},
+             {"TextDuplicateOnEachPage", Subject::TEXT, nullptr, "alt+e d p", {}, Shows::ANYTHING},
+             {"TextDuplicateInEveryContext", Subject::TEXT, nullptr, "alt+e d c", {}, Shows::ANYTHING},
+             {"TextDuplicateInEveryContextOutsideTheScore", Subject::TEXT, nullptr, "alt+e d c", {}, Shows::MESSAGE,
+              true},
+         }},
+        {"LinePalette",
+         {
+             {"LineThick", Subject::LINE, "Thick", nullptr, {}, Shows::CHANGE},
+             {"LineThin", Subject::LINE, "Thin", nullptr, {}, Shows::CHANGE},
+             {"LineResizes", Subject::LINE, "Resizes", nullptr, {}, Shows::ANYTHING},
+             {"LineHorizontalLock", Subject::LINE, "Horizontal Lock", nullptr, {}, Shows::ANYTHING},
+             {"LineDrawInWhite", Subject::LINE, "Draw in White", nullptr, {}, Shows::CHANGE, false, false, true},
+             {"LineNotInScore", Subject::LINE, "Not in", nullptr, {}, Shows::CHANGE, false, false, true},
+         }},
+        {"LineStyle",
+         {
+             {"LineWidth", Subject::LINE, nullptr, "alt+l l", {"4"}, Shows::CHANGE},
+             {"LineDashed", Subject::LINE, nullptr, "alt+l d", {"6", "4"}, Shows::CHANGE},
+             {"LineHairpin", Subject::SLANTED_LINE, nullptr, "alt+l a", {}, Shows::CHANGE},
+             {"LineTupletBracket", Subject::LINE, nullptr, "alt+l t", {}, Shows::CHANGE},
+             {"LineDuplicateAtEachSystem", Subject::LINE, nullptr, "alt+e d s", {}, Shows::ANYTHING},
+         }},
+    };
+    return all;
+}
+
+void PrintTo(const Group &group, std::ostream *out) { *out << group.name; }
+
+// Pixels that differ from both of two pictures of one state (taken in
+// the two phases of the flashing insertion point): what changed, blinks
+// aside. Their bounding box within the area, and their count.
+QRect changed_box(const QImage &a, const QImage &b, const QImage &now, const QRect &area, int *count = nullptr)
+{
+    QRect box;
+    int n = 0;
+    const QRect r = area.intersected(a.rect()).intersected(b.rect()).intersected(now.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (now.pixel(x, y) != a.pixel(x, y) && now.pixel(x, y) != b.pixel(x, y)) {
+                box |= QRect(x, y, 1, 1);
+                ++n;
+            }
+    if (count)
+        *count = n;
+    return box;
+}
+
+class AnnotationCommands : public ::testing::TestWithParam<Group> {
+protected:
+    // A fresh program on the example piece.
+    void start()
+    {
+        desktop.reset();
+        desktop = std::make_unique<Desktop>(QStringList{example_piece()});
+        ASSERT_TRUE(desktop->ok()) << errors();
+        // Without MIDI the program greets the start with a message.
+        ASSERT_TRUE(desktop->answer_alert()) << "no start message\n" << errors();
+        frame = desktop->frame();
+        ASSERT_TRUE(desktop->wait_until([&] { return desktop->active() == frame; })) << errors();
+        pristine = QImage();
+        ASSERT_NO_FATAL_FAILURE(find_page());
+        pristine = page_shot;
+    }
+
+    // The piece shown and taking commands: its first staff and the
+    // staff's ends, the palette (a window of its own, in music mode the
+    // piano window).
+    void find_page()
+    {
+        // Revert reads the piece into a window of its own, placed anew,
+        // before it closes the old one: the staff is taken where two
+        // pictures a second apart agree and, after a Revert, once the page
+        // around it shows the piece as it was first read (the old window,
+        // still up, shows the row's annotation).
+        QImage shot;
+        std::pair<int, int> seen;
+        staff = {};
+        ASSERT_TRUE(desktop->wait_until([&] {
+            seen = staff;
+            QThread::msleep(1000);
+            shot = desktop->screenshot(frame, name("start"));
+            staff = first_staff(long_dark_rows(shot));
+            if (staff.second == 0 || staff != seen || !menus_enabled(shot))
+                return false;
+            left = shot.width();
+            right = 0;
+            for (int x = 0; x < shot.width(); ++x)
+                if (qGray(shot.pixel(x, staff.first)) < 128) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            page_shot = shot.copy(QRect(left, staff.first - 40, right - left, staff.second - staff.first + 160));
+            return pristine.isNull() || (pristine.size() == page_shot.size() &&
+                                         differing_pixels(pristine, page_shot, pristine.rect()) <= 10);
+        })) << "no staff on the screen, the menus stay grey, or the piece did not come back as it was read\n"
+            << errors();
+        offset = desktop->content_offset(frame);
+        ASSERT_TRUE(desktop->wait_until([&] { return (palette = desktop->window_titled("Piano")) != 0; }))
+            << "no piano window\n" << errors();
+    }
+
+    // The piece as it was read, by File > Revert: every row starts from it.
+    void revert()
+    {
+        ASSERT_TRUE(desktop->wait_for_keys(frame)) << errors();
+        // Revert shares its key with Print Multiple: the key only moves
+        // to it, Return chooses it.
+        ASSERT_TRUE(desktop->keys("alt+f r Return")) << errors();
+        ASSERT_TRUE(desktop->answer_alert()) << "no question before reverting\n" << errors();
+        ASSERT_NO_FATAL_FAILURE(find_page());
+    }
+
+    std::string errors() const { return desktop ? desktop->errors().toStdString() : std::string(); }
+    QString name(const char *step) const { return QString("scenario_annotation_%1_%2").arg(row_name, step); }
+
+    // The topmost window of the program besides the frame and the palette.
+    Window dialog_window() const
+    {
+        std::vector<Window> windows = desktop->stacking();
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+            if (*it != frame && *it != palette && desktop->viewable(*it))
+                return *it;
+        return 0;
+    }
+
+    bool click_palette(const char *item)
+    {
+        const QPoint at = palette_point(item);
+        return desktop->click(palette, at.x(), at.y());
+    }
+    // A mode icon clicked until the palette's title names the mode (the
+    // piano window is the annotation palette in the other modes): a click
+    // the program was too busy for is given again.
+    bool choose_mode(const char *icon)
+    {
+        const QString title = QString(icon) == "M" ? "Piano" : "Annotation Palette";
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!click_palette(icon))
+                return false;
+            if (desktop->wait_until([&] { return desktop->title(palette) == title; }, 10000))
+                return true;
+        }
+        return false;
+    }
+    QImage palette_shot() const { return desktop->screenshot(palette, name("palette"), false); }
+    bool click_page(QPoint screen, const QString &held = {}, int count = 1)
+    {
+        return desktop->click(frame, screen.x() - offset.x(), screen.y() - offset.y(), count, held);
+    }
+
+    // Two pictures of the page in the two phases of the flashing insertion
+    // point (the same picture twice when nothing flashes).
+    std::pair<QImage, QImage> settled(const char *step)
+    {
+        QImage a, b;
+        desktop->wait_until([&] {
+            a = desktop->screenshot(frame, name(step));
+            return menus_enabled(a);
+        });
+        b = a;
+        desktop->wait_until(
+            [&] {
+                b = desktop->screenshot(frame, name(step));
+                return differing_pixels(a, b, a.rect()) > 0;
+            },
+            2500);
+        return {a, b};
+    }
+
+    QRect page_area() const { return QRect(left, staff.first - 160, right - left, staff.second - staff.first + 320); }
+
+    // A text typed at a note of the first measure, or a line dragged out
+    // under the staff; its box on the screen.
+    bool make_subject(Subject on, QRect *box)
+    {
+        // The note is taken once it shows selected, its insertion point
+        // flashing; a click that only brought the piece's window forward is
+        // given again.
+        const QPoint note(left + (right - left) / 10, (staff.first + staff.second) / 2);
+        const QRect around(note - QPoint(40, 60), QSize(80, 120));
+        const QImage shown = desktop->screenshot(frame, name("note"));
+        bool taken = false;
+        for (int attempt = 0; attempt < 3 && !taken; ++attempt) {
+            if (!click_page(note))
+                return false;
+            taken = desktop->wait_until(
+                [&] { return differing_pixels(shown, desktop->screenshot(frame, name("note")), around) > 20; },
+                10000);
+        }
+        if (!taken)
+            return false;
+        auto [a, b] = settled("note");
+        if (on == Subject::TEXT) {
+            if (!choose_mode("T") || !desktop->wait_for_keys(frame) || !desktop->type("Dolce") || !choose_mode("M"))
+                return false;
+        } else {
+            const QPoint from(left + (right - left) / 5, staff.second + 50);
+            const QPoint to(from + QPoint(150, on == Subject::SLANTED_LINE ? 24 : 0));
+            if (!choose_mode("L") || !desktop->drag(frame, from - offset, to - offset, "ctrl") || !choose_mode("M"))
+                return false;
+        }
+        desktop->wait_until([&] {
+            *box = changed_box(a, b, desktop->screenshot(frame, name("made")), page_area());
+            return box->width() > 20;
+        }, 30000);
+        return box->width() > 20;
+    }
+
+    // An Alt+click at the annotation's start picks it: the palette shows
+    // its settings in place of the piano keyboard.
+    bool pick(const QRect &box)
+    {
+        const QImage before = palette_shot();
+        if (!click_page(QPoint(box.left() + 2, box.center().y()), "alt"))
+            return false;
+        return desktop->wait_until(
+            [&] { return differing_pixels(before, palette_shot(), before.rect()) > 200; }, 30000);
+    }
+
+    // A second notation context from Context > Part Extraction..., with the
+    // first part in it; the window then shows it. Each click waits until
+    // the dialog has the keys again: the program's message about the new
+    // context takes them for a while.
+    void open_new_context()
+    {
+        ASSERT_TRUE(desktop->keys("alt+c e")) << errors();
+        Window dialog = 0;
+        ASSERT_TRUE(desktop->wait_until([&] { return (dialog = desktop->window_titled("Notation Contexts")) != 0; }))
+            << "no Notation Contexts dialog\n" << errors();
+        ASSERT_TRUE(desktop->wait_for_keys(dialog)) << errors();
+        desktop->screenshot(dialog, name("contexts"), false);
+        ASSERT_TRUE(desktop->click(dialog, 360, 225)) << errors();
+        ASSERT_TRUE(desktop->answer_alert()) << "no message about the new context\n" << errors();
+        // The new context starts with the parts of the one it was made
+        // from; Done then says that its systems are laid out first.
+        ASSERT_TRUE(desktop->wait_for_keys(dialog)) << errors();
+        ASSERT_TRUE(desktop->click(dialog, 430, 319)) << errors();
+        for (int i = 0; i < 3 && !desktop->wait_until([&] { return !desktop->viewable(dialog); }, 5000); ++i)
+            desktop->answer_alert(10000);
+        desktop->screenshot(dialog, name("contexts"), false);
+        ASSERT_FALSE(desktop->viewable(dialog))
+            << "the dialog stayed (see the artifact " << name("contexts").toStdString() << ")\n" << errors();
+        while (desktop->answer_alert(3000)) {
+        }
+    }
+
+    void run(const Row &row);
+
+    std::unique_ptr<Desktop> desktop;
+    // The page around the first staff as the piece was read, and as the
+    // last look showed it.
+    QImage pristine, page_shot;
+    QString row_name;
+    Window frame = 0, palette = 0;
+    std::pair<int, int> staff;
+    int left = 0, right = 0;
+    QPoint offset;
+};
+
+// One row on the piece as it was read: the annotation made, picked, the
+// command given and the page read back.
+void AnnotationCommands::run(const Row &row)
+{
+    if (row.in_new_context) {
+        ASSERT_NO_FATAL_FAILURE(open_new_context());
+        auto shown = settled("context");
+        staff = first_staff(long_dark_rows(shown.first));
+        ASSERT_GT(staff.second, 0) << "no staff in the new context";
+    }
+    QRect box;
+    ASSERT_TRUE(make_subject(row.on, &box)) << "the annotation did not appear\n" << errors();
+    ASSERT_TRUE(pick(box)) << "the Alt+click did not pick the annotation\n" << errors();
+    auto [a, b] = settled("picked");
+
+    if (row.palette) {
+        ASSERT_TRUE(click_palette(row.palette)) << errors();
+    } else {
+        ASSERT_TRUE(desktop->keys(row.keys)) << errors();
+    }
+    for (const char *typed : row.typed) {
+        Window dialog = 0;
+        ASSERT_TRUE(desktop->wait_until([&] { return (dialog = dialog_window()) != 0; })) << "no dialog\n" << errors();
+        ASSERT_TRUE(desktop->wait_for_keys(dialog)) << errors();
+        ASSERT_TRUE(desktop->keys("ctrl+a"));
+        ASSERT_TRUE(desktop->type(typed));
+        ASSERT_TRUE(desktop->keys("Return"));
+        ASSERT_TRUE(desktop->wait_until([&] { return !desktop->viewable(dialog); })) << errors();
+    }
+    // The questions the Duplicate commands ask of unusual settings are
+    // answered Yes; a row that expects a message gets it.
+    bool message = false;
+    while (desktop->answer_alert(4000))
+        message = true;
+    if (row.shows == Shows::MESSAGE) {
+        EXPECT_TRUE(message) << "no message for a command that cannot be done here";
+    }
+    if (row.pick_again) {
+        ASSERT_TRUE(click_page(QPoint(box.left() + 2, box.center().y()), "alt")) << errors();
+    }
+
+    const QRect around = box.adjusted(-60, -60, 60, 60);
+    bool changed = false;
+    desktop->wait_until(
+        [&] {
+            int count = 0;
+            changed_box(a, b, desktop->screenshot(frame, name("after")), around, &count);
+            changed = count > 15;
+            return changed && row.shows == Shows::CHANGE;
+        },
+        row.shows == Shows::CHANGE ? 30000 : 3000);
+    settled("after");
+    if (row.shows == Shows::CHANGE) {
+        EXPECT_TRUE(changed) << "the page did not change around the annotation";
+    }
+    EXPECT_FALSE(desktop->internal_report_seen()) << errors();
+    EXPECT_TRUE(desktop->ok()) << "the program ended\n" << errors();
+}
+
+int failures()
+{
+    const ::testing::TestResult *result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+    int count = 0;
+    for (int i = 0; i < result->total_part_count(); ++i)
+        count += result->GetTestPartResult(i).failed();
+    return count;
+}
+
+// A row that failed leaves the program as it may be (ended, or a dialog
+// still up): the next row starts a fresh one.
+TEST_P(AnnotationCommands, AppliesToTheSelectedAnnotation)
+{
+    bool fresh = true;
+    for (const Row &row : GetParam().rows) {
+        SCOPED_TRACE(row.name);
+        row_name = row.name;
+        if (fresh) {
+            ASSERT_NO_FATAL_FAILURE(start());
+        } else {
+            ASSERT_NO_FATAL_FAILURE(revert());
+        }
+        const int failed_before = failures();
+        run(row);
+        fresh = failures() > failed_before || row.leaves_unseen;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, AnnotationCommands, ::testing::ValuesIn(groups()),
+                         [](const ::testing::TestParamInfo<Group> &info) { return std::string(info.param.name); });
+
+} // namespace
