@@ -352,11 +352,15 @@ protected:
         ASSERT_TRUE(desktop->click(dialog, 360, 225)) << errors();
         ASSERT_TRUE(desktop->answer_alert()) << "no message about the new context\n" << errors();
         // The new context starts with the parts of the one it was made
-        // from; Done then says that its systems are laid out first.
+        // from; Done then says that its systems are laid out first and asks
+        // how, in a dialog of its own: each is answered with its default.
         ASSERT_TRUE(desktop->wait_for_keys(dialog)) << errors();
         ASSERT_TRUE(desktop->click(dialog, 430, 319)) << errors();
-        for (int i = 0; i < 3 && !desktop->wait_until([&] { return !desktop->viewable(dialog); }, 5000); ++i)
-            desktop->answer_alert(10000);
+        for (int i = 0; i < 4 && !desktop->wait_until([&] { return !desktop->viewable(dialog); }, 5000); ++i) {
+            const Window top = dialog_window();
+            if (top && desktop->wait_for_keys(top, 10000))
+                desktop->keys("Return");
+        }
         desktop->screenshot(dialog, name("contexts"), false);
         ASSERT_FALSE(desktop->viewable(dialog))
             << "the dialog stayed (see the artifact " << name("contexts").toStdString() << ")\n" << errors();
