@@ -64,8 +64,9 @@ enum class Shows { CHANGE, ANYTHING, MESSAGE };
 struct Row {
     const char *name;
     Subject on;
-    // A palette item to click, or keys that choose menu items; then what is
-    // typed into each dialog the command opens, Return after each.
+    // A palette item to click, keys that choose menu items, or both (the
+    // page is then read after the click, the keys give the command); then
+    // what is typed into each dialog the command opens, Return after each.
     const char *palette;
     const char *keys;
     std::vector<const char *> typed;
@@ -79,6 +80,8 @@ struct Row {
     // (hidden, white, not in the score), that row starts a fresh program
     // (Revert reads the piece, not the templates).
     bool leaves_unseen = false;
+    // A box clicked in the dialog the keys open, before its Return.
+    QPoint dialog_click = {};
 };
 
 // The rows, in groups that one start of the program serves (the piece
@@ -104,6 +107,10 @@ const std::vector<Group> &groups()
              {"TextAllNotationContexts", Subject::TEXT, "All Notation Contexts", nullptr, {}, Shows::ANYTHING},
              {"TextOnlyInScore", Subject::TEXT, "Only in", nullptr, {}, Shows::ANYTHING},
              {"TextNotInScore", Subject::TEXT, "Not in", nullptr, {}, Shows::CHANGE, false, false, true},
+             // Symbol > Hidden Text..., "Other Hidden Text Annotations"
+             // under "Show on screen": the hidden text comes back at once.
+             {"TextHiddenThenShownOnScreen", Subject::TEXT, "Hidden", "alt+m h", {}, Shows::CHANGE, false, false,
+              true, {30, 191}},
          }},
         {"TextStyle",
          {
@@ -398,8 +405,22 @@ void AnnotationCommands::run(const Row &row)
 
     if (row.palette) {
         ASSERT_TRUE(click_palette(row.palette)) << errors();
-    } else {
+    }
+    if (row.palette && row.keys) {
+        const auto set = settled("palette_set");
+        a = set.first;
+        b = set.second;
+    }
+    if (row.keys) {
         ASSERT_TRUE(desktop->keys(row.keys)) << errors();
+    }
+    if (!row.dialog_click.isNull()) {
+        Window dialog = 0;
+        ASSERT_TRUE(desktop->wait_until([&] { return (dialog = dialog_window()) != 0; })) << "no dialog\n" << errors();
+        ASSERT_TRUE(desktop->wait_for_keys(dialog)) << errors();
+        ASSERT_TRUE(desktop->click(dialog, row.dialog_click.x(), row.dialog_click.y())) << errors();
+        ASSERT_TRUE(desktop->keys("Return"));
+        ASSERT_TRUE(desktop->wait_until([&] { return !desktop->viewable(dialog); })) << errors();
     }
     for (const char *typed : row.typed) {
         Window dialog = 0;
