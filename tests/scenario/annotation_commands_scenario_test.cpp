@@ -294,7 +294,10 @@ protected:
         return {a, b};
     }
 
-    QRect page_area() const { return QRect(left, staff.first - 160, right - left, staff.second - staff.first + 320); }
+    // Where a new annotation shows: the page under the window's title bar
+    // (the menu bar above turns black as a command enables its menus,
+    // which is no annotation).
+    QRect page_area() const { return QRect(left, staff.first - 60, right - left, staff.second - staff.first + 220); }
 
     // A text typed at a note of the first measure, or a line dragged out
     // under the staff; its box on the screen.
@@ -334,11 +337,13 @@ protected:
     }
 
     // An Alt+click at the annotation's start picks it: the palette shows
-    // its settings in place of the piano keyboard.
-    bool pick(const QRect &box)
+    // its settings in place of the piano keyboard. A slanted line starts
+    // at its box's top left corner.
+    bool pick(const QRect &box, Subject on)
     {
         const QImage before = palette_shot();
-        if (!click_page(QPoint(box.left() + 2, box.center().y()), "alt"))
+        const QPoint start(box.left() + 2, on == Subject::SLANTED_LINE ? box.top() + 2 : box.center().y());
+        if (!click_page(start, "alt"))
             return false;
         return desktop->wait_until(
             [&] { return differing_pixels(before, palette_shot(), before.rect()) > 200; }, 30000);
@@ -400,7 +405,7 @@ void AnnotationCommands::run(const Row &row)
     }
     QRect box;
     ASSERT_TRUE(make_subject(row.on, &box)) << "the annotation did not appear\n" << errors();
-    ASSERT_TRUE(pick(box)) << "the Alt+click did not pick the annotation\n" << errors();
+    ASSERT_TRUE(pick(box, row.on)) << "the Alt+click did not pick the annotation\n" << errors();
     auto [a, b] = settled("picked");
 
     if (row.palette) {
