@@ -51,7 +51,10 @@ void arrange_from_first_rest(ScriptSteps *s, DialogDriver **driver, std::functio
         *target = first_rest(0);
         if (!*target)
             return false;
-        click_on(*target);
+        // After the dialog the rest is selected again: a second click on it
+        // would be a click on the selection, not a selection.
+        if (insertion_point != *target)
+            click_on(*target);
         return true;
     }, 3);
     s->step([=] {
