@@ -26,6 +26,15 @@ std::vector<std::pair<int, int>> staves(const QImage &page)
     return found;
 }
 
+// A column dark from the staff's top line to its bottom one.
+bool spans_staff(const QImage &page, int x, std::pair<int, int> staff)
+{
+    for (int y = staff.first; y <= staff.second; ++y)
+        if (qGray(page.pixel(x, y)) >= 128)
+            return false;
+    return true;
+}
+
 // The measures of a staff: the columns dark from its top line to its
 // bottom one (bar lines; stems and beams never span a whole staff), from
 // where its lines start (a window edge left of it may be dark too), less
@@ -43,9 +52,7 @@ int measures_shown(const QImage &page, std::pair<int, int> staff)
         ++left;
     int lines = 0, last = -10;
     for (int x = left; x < page.width(); ++x) {
-        bool dark = true;
-        for (int y = staff.first; y <= staff.second && dark; ++y)
-            dark = qGray(page.pixel(x, y)) < 128;
+        const bool dark = spans_staff(page, x, staff);
         if (dark && x - last > 3)
             ++lines;
         if (dark)
@@ -109,14 +116,9 @@ TEST_F(UndoRedoScenario, EachRedoShowsTheMeasuresOfTheSecondSystem)
         found = staves(start);
         if (found.size() < 2)
             return false;
-        const auto [top, bottom] = found[0];
-        for (int x = start.width() / 2; x > 0 && !bar; --x) {
-            bool dark = true;
-            for (int y = top; y <= bottom && dark; ++y)
-                dark = qGray(start.pixel(x, y)) < 128;
-            if (dark)
+        for (int x = start.width() / 2; x > 0 && !bar; --x)
+            if (spans_staff(start, x, found[0]))
                 bar = x;
-        }
         return bar > 0;
     })) << "no two systems on the screen\n"
         << errors();
