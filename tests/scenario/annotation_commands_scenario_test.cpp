@@ -350,7 +350,7 @@ protected:
     }
 
     // A second notation context from Context > Part Extraction..., with the
-    // first part in it; the window then shows it. Each click waits until
+    // score's parts in it; the window then shows it. Each click waits until
     // the dialog has the keys again: the program's message about the new
     // context takes them for a while.
     void open_new_context()
