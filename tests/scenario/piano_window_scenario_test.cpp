@@ -14,22 +14,10 @@
 namespace {
 
 
-// Places in the piano window: the quarter-note button's box and the tuplet
-// button (the lower half of the eighth column).
-const QRect quarter_box(238, 31, 20, 30);
+// Places in the piano window: the tuplet button (the lower half of the
+// eighth column).
 const QRect tuplet_box(158, 46, 20, 15);
 const QPoint tuplet_button(168, 53);
-
-// Dark pixels strictly inside a button's box: its label, or an inverted
-// box; none in an empty box.
-int dark_inside(const QImage &image, const QRect &box)
-{
-    int dark = 0;
-    for (int y = box.top() + 2; y < box.bottom() - 1; ++y)
-        for (int x = box.left() + 2; x < box.right() - 1; ++x)
-            dark += image.valid(x, y) && qGray(image.pixel(x, y)) < 100;
-    return dark;
-}
 
 class PianoWindowScenario : public ::testing::Test {
 protected:
@@ -71,45 +59,9 @@ protected:
 // choosing it again empties them again.
 TEST_F(PianoWindowScenario, EnableDurationEditsRedrawsTheValueButtonsAtOnce)
 {
-    // The first staff, its first note (on the ledger line below it, right
-    // of the clef and time signature) and the bar line that ends the
-    // measure: a column dark from the staff's top line to its bottom one.
-    QImage page;
-    std::pair<int, int> staff;
-    int note = 0, bar = 0;
-    ASSERT_TRUE(desktop->wait_until([&] {
-        page = desktop->screenshot(frame, "scenario_piano_window_page", false);
-        staff = first_staff(long_dark_rows(page));
-        if (staff.second <= 0)
-            return false;
-        const int space = (staff.second - staff.first) / 4;
-        int left = 0;
-        while (left < page.width() && qGray(page.pixel(left, staff.first)) >= 128)
-            ++left;
-        note = bar = 0;
-        for (int x = left + 3 * space + 10; x < page.width() && !note; ++x)
-            if (qGray(page.pixel(x, staff.second + space)) < 128)
-                note = x;
-        for (int x = note + space; note && x < page.width() && !bar; ++x) {
-            bool dark = true;
-            for (int y = staff.first; y <= staff.second && dark; ++y)
-                dark = qGray(page.pixel(x, y)) < 128;
-            if (dark)
-                bar = x;
-        }
-        return bar > 0;
-    })) << "no staff with a measure on the screen\n"
-        << errors();
-    const int space = (staff.second - staff.first) / 4;
-    const QPoint from(note - 2 * space, staff.first - 4 * space), to(bar - space, staff.second + 4 * space);
-    // A drag the program was too busy to follow selects nothing, and the
-    // user drags again.
-    bool selected = false;
-    for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
-        ASSERT_TRUE(desktop->drag(frame, from, to, "")) << errors();
-        selected = wait_for_button(quarter_box, false, "scenario_piano_window_selected");
-    }
-    ASSERT_TRUE(selected) << "the drag selected nothing: the value buttons stay usable\n" << errors();
+    FirstMeasure m;
+    std::string why;
+    ASSERT_TRUE(select_first_measure(*desktop, frame, piano, m, why)) << why << "\n" << errors();
 
     for (bool on : {true, false}) {
         SCOPED_TRACE(on ? "turned on" : "turned off");
