@@ -3,7 +3,6 @@
 // the format the command asked for.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,26 +25,20 @@
 #include "shell/menu_items.h"
 #include "support/ge_dump.h"
 #include "support/piece_builder.h"
-#include "support/reader_fixture.h"
 #include "support/test_frame.h"
+#include "support/window_fixture.h"
 #include "toolbox/dialogs.h"
 #include "toolbox/globals.h"
 #include "toolbox/menus.h"
 
 namespace {
 
-class ShownAfterCommands : public ReaderTest {
+class ShownAfterCommands : public WindowTest {
 protected:
     void SetUp() override
     {
-        ReaderTest::SetUp();
-        ASSERT_TRUE(start_frame_without_views());
-        events_started = true;
-        FileHeader h;
-        h.voices = 1;
-        DocumentBytes doc(h);
-        doc.voice("A");
-        ASSERT_EQ(open_document_window(doc, "shown.vrn"), 1);
+        WindowTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(open_window({"A"}, "shown.vrn"));
         rebuild_test_menus();
         if (!PianoWindow)
             create_piano_window();
@@ -62,19 +55,14 @@ protected:
         insertion_point = flashing_node = NIL;
         PARTIALLY_FORMATTED = 0;
         duration_edits = 0;
-        close_all_views_unsaved();
-        piece.reset();
+        WindowTest::TearDown();
         menus_reset();
-        ReaderTest::TearDown();
     }
 
     // Three measures of four quarters, then a second system of two more.
     void build()
     {
-        for (int v = 0; v < voice_count; ++v)
-            destroy_Orlan_list(piece_start[v]);
-        piece = std::make_unique<PieceBuilder>();
-        VoiceBuilder &a = piece->voice("A", 0);
+        VoiceBuilder &a = new_piece().voice("A", 0);
         rec(next(next(a.head())))[1] = 1;
         a.clef(TREBLE_CLEF).time(4, 4);
         for (int m = 0; m < 3; ++m)
@@ -83,10 +71,7 @@ protected:
         for (int m = 0; m < 2; ++m)
             a.note(3, 35).note(3, 36).note(3, 37).note(3, 38).bar();
         set_xendpage(a.end(), 1);
-        page_start[0] = piece_start[0];
-        saved_page = 1;
-        first_format();
-        ASSERT_EQ(PARTIALLY_FORMATTED, 0);
+        show_page(1);
     }
     std::vector<Node> &notes() { return (*piece)[0].notes; }
 
@@ -113,7 +98,6 @@ protected:
         do_menu_item(menu, item, LOOP_MODE);
     }
 
-    std::unique_ptr<PieceBuilder> piece;
 };
 
 // A mark button clicked on the notes of a dragged selection shows its mark
