@@ -16,7 +16,7 @@
 
 namespace {
 
-class ShownAfterCommands : public ::testing::Test {
+class ShownAfterCommandsScenario : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -66,7 +66,7 @@ const MarkCase mark_cases[] = {
     {"staccato", {67, 38}},
 };
 
-TEST_F(ShownAfterCommands, MarkButtonsShowOnTheDraggedNotesAtOnce)
+TEST_F(ShownAfterCommandsScenario, MarkButtonsShowOnTheDraggedNotesAtOnce)
 {
     FirstMeasure m;
     std::string why;
@@ -132,7 +132,7 @@ const MenuItemPlace text_items[] = {
 // A text typed for a note and selected with Shift+Left: the Edit menu
 // offers Cut, Copy and Clear > Text for it; Ctrl+X takes it off the page,
 // Ctrl+V puts it back, and Ctrl+C copies it for a second Ctrl+V.
-TEST_F(ShownAfterCommands, TextSelectedWhileTypedIsCutCopiedAndPasted)
+TEST_F(ShownAfterCommandsScenario, TextSelectedWhileTypedIsCutCopiedAndPasted)
 {
     FirstMeasure m;
     ASSERT_TRUE(desktop->wait_until([&] {
