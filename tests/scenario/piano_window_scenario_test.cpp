@@ -2,45 +2,17 @@
 // clicks and keys: Edit > Enable Duration Edits shows at once which value
 // buttons can be used, and a double click on the tuplet button opens the
 // tuplet dialog. What the window shows is read from the screen.
-#include <gtest/gtest.h>
-
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <memory>
-
-#include "desktop.h"
+#include "example_scenario.h"
 
 namespace {
-
 
 // Places in the piano window: the tuplet button (the lower half of the
 // eighth column).
 const QRect tuplet_box(158, 46, 20, 15);
 const QPoint tuplet_button(168, 53);
 
-class PianoWindowScenario : public ::testing::Test {
+class PianoWindowScenario : public ExampleScenario {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(folder.isValid());
-        const QString piece = folder.filePath("piano.vrn");
-        ASSERT_TRUE(QFile::copy(example_piece(), piece));
-        QFile::setPermissions(piece, QFile::ReadOwner | QFile::WriteOwner);
-        desktop = std::make_unique<Desktop>(QStringList{piece});
-        ASSERT_TRUE(desktop->ok()) << errors();
-        ASSERT_TRUE(desktop->pass_start_alert()) << errors();
-        frame = desktop->frame();
-        ASSERT_TRUE(desktop->wait_until([&] { return (piano = desktop->window_titled("Piano")) != 0; })) << errors();
-    }
-    void TearDown() override
-    {
-        if (desktop) {
-            EXPECT_FALSE(desktop->internal_report_seen()) << errors();
-        }
-        desktop.reset();
-    }
-    std::string errors() const { return desktop ? desktop->errors().toStdString() : std::string(); }
     QImage piano_shown(const QString &artifact) const { return desktop->screenshot(piano, artifact, false); }
     // Waits until the button's box shows a label (or stays an empty box).
     bool wait_for_button(const QRect &box, bool usable, const QString &artifact, int timeout_ms = 30000)
@@ -48,10 +20,6 @@ protected:
         return desktop->wait_until([&] { return (dark_inside(piano_shown(artifact), box) > 4) == usable; },
                                    timeout_ms);
     }
-
-    QTemporaryDir folder;
-    std::unique_ptr<Desktop> desktop;
-    Window frame = 0, piano = 0;
 };
 
 // The notes of the first measure dragged across: the value buttons are

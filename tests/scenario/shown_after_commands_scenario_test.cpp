@@ -3,55 +3,29 @@
 // mark buttons on a dragged selection, and the Edit menu on text selected
 // while it is typed. Real clicks and keys on a desktop of its own; the
 // page and the menus are read from the screen.
-#include <gtest/gtest.h>
-
-#include <QFile>
-#include <QTemporaryDir>
-
 #include <functional>
-#include <memory>
 #include <string>
 
-#include "desktop.h"
+#include "example_scenario.h"
 
 namespace {
 
-class ShownAfterCommandsScenario : public ::testing::Test {
+class ShownAfterCommandsScenario : public ExampleScenario {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(folder.isValid());
-        const QString piece = folder.filePath("shown.vrn");
-        ASSERT_TRUE(QFile::copy(example_piece(), piece));
-        QFile::setPermissions(piece, QFile::ReadOwner | QFile::WriteOwner);
-        desktop = std::make_unique<Desktop>(QStringList{piece});
-        ASSERT_TRUE(desktop->ok()) << errors();
-        ASSERT_TRUE(desktop->pass_start_alert()) << errors();
-        frame = desktop->frame();
-        ASSERT_TRUE(desktop->wait_until([&] { return (piano = desktop->window_titled("Piano")) != 0; })) << errors();
+        ASSERT_NO_FATAL_FAILURE(ExampleScenario::SetUp());
         ASSERT_TRUE(desktop->wait_until([&] { return menus_enabled(desktop->screenshot(frame, "scenario_shown_start")); }))
             << "the menus stay grey\n"
             << errors();
     }
-    void TearDown() override
-    {
-        if (desktop) {
-            EXPECT_FALSE(desktop->internal_report_seen()) << errors();
-        }
-        desktop.reset();
-    }
-    std::string errors() const { return desktop ? desktop->errors().toStdString() : std::string(); }
     QImage shot(const char *artifact) const { return desktop->screenshot(frame, artifact, false); }
     // Waits until the area of the page differs from the picture in more
     // pixels than a blink changes.
-    bool changes(const QImage &from, const QRect &area, const char *artifact, int pixels = 20)
+    bool changes(const QImage &from, const QRect &area, const char *artifact, int blink = 20)
     {
-        return desktop->wait_until([&] { return differing_pixels(from, shot(artifact), area) > pixels; }, 20000);
+        return desktop->wait_until([&] { return differing_pixels(from, shot(artifact), area) > blink; }, 20000);
     }
-
-    QTemporaryDir folder;
-    std::unique_ptr<Desktop> desktop;
-    Window frame = 0, piano = 0;
 };
 
 // The piano window's mark buttons (row L) on the notes of the first
