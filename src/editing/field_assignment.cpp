@@ -10,6 +10,7 @@
 #include "editing/editing_services.h"
 #include "editing/selection_checks.h"
 #include "editing/selection_walk.h"
+#include "editing/spelling.h"
 #include "engine/engine_services.h"
 #include "model/accidentals_in_force.h"
 #include "model/changed_flags.h"
@@ -71,6 +72,17 @@ void assign_hang_flag(Node note)
     field_set(ts, desc(), gselect_value);
     if (!any_hang_flag(ts))
         removevc_with_undo(ts);
+}
+
+// A note's accidental is its pitch: the accidentals shown after it in the
+// measure and its playback pitch follow the new spelling.
+void assign_accidental(Node note)
+{
+    adjust_accidental_plotting(103, note, note, 0);
+    field_set(note, desc(), gselect_value);
+    set_xaccplot(note, 0);
+    adjust_accidental_plotting(102, note, note, 0);
+    set_xpitch(note, node_playback_pitch(note, keysig_toplay(note)));
 }
 
 // Tie or slur: a direction only turns an existing one; 0 and 3 remove or
@@ -236,6 +248,8 @@ int16_t do_note_field_assignment(Node note)
         set_xselected(note, 0);
     } else if (is_hang_flag(field)) {
         assign_hang_flag(note);
+    } else if (field == field_name_entry("xacc") && raw_kind(note) == NOTE && !xrest(note)) {
+        assign_accidental(note);
     } else if (is_selection_note_field(field) && field_fits(note)) {
         field_set(note, desc(), gselect_value);
     } else {
@@ -307,6 +321,12 @@ void format_pending_page()
     reformat_page(current_page, 0);
     if (interruptible)
         enable_interrupt();
+}
+
+void place_waiting_insertion_point()
+{
+    if (insertion_point && !flashing_node && !group_selected && MODE == MUSIC_MODE)
+        format_pending_page();
 }
 
 void assign_field_to_selection(const char *const *field, int16_t value, int16_t whole, int16_t with_partner)

@@ -15,6 +15,11 @@ void assign_field_to_selection(const char *const *field, int16_t value, int16_t 
 // what comes next reads the page's staves (placing an annotation from its
 // note, Vertical Lock), which only a formatted page has.
 void format_pending_page();
+// An insertion point that waits for that format (a note entered where the
+// last format placed nothing yet, the rest after a shorter note) blinks
+// again once it is done: note entry and the piano window's buttons act on
+// a blinking note, and a key that interrupted the format is the next note.
+void place_waiting_insertion_point();
 
 // Callbacks of the assignment: gselect_field_name and gselect_value name
 // the field and the value.

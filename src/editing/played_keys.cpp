@@ -9,6 +9,7 @@
 
 #include "documents/header.h"
 #include "editing/editing_services.h"
+#include "editing/field_assignment.h"
 #include "editing/note_updates.h"
 #include "editing/spelling.h"
 #include "midi/midi_services.h"
@@ -189,6 +190,8 @@ Node add_played_notes(PlayedKey *records, int16_t count, int16_t mode, int16_t a
 {
     if (count <= 0)
         return NIL;
+    if (!recording_running)
+        place_waiting_insertion_point();
     if (!entry_allowed()) {
         clear_one_shot_accidental();
         return NIL;

@@ -27,7 +27,7 @@ const char *const note_field_names[] = {
     "xstacc", "xgrace", "xnoslash", "xhider", "xhidet", "xdots", "xaccplot", "xferm",
     "xdir", "xcbeam", "xebeam", "xcsbeam", "xesbeam", "xaccent", "xselected", "xcue",
     "xtupl", "xnotehead", "xslur", "xtremolo", "xintimeof", "xdashtie", "xdashslur",
-    "xthumb", "xbendtie", "xparen", "xbendslur", "xcrawlslur",
+    "xthumb", "xbendtie", "xparen", "xbendslur", "xcrawlslur", "xacc",
 };
 const char *const hang_flag_names[] = {
     "xhangRslur", "xhangLslur", "xleftonlyslur", "xhangRtie", "xhangLtie", "xleftonlytie", "xsplitslur",

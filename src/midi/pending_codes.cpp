@@ -35,8 +35,7 @@ void draw_pending_codes()
     if (!PianoWindow || !template_spacc)
         return;
     GrafPtr saved;
-    GetPort(&saved);
-    SetPort(PianoWindow);
+    use_piano_port(&saved);
     EraseRect(&list_strip);
     __FrameRect(&list_strip);
     const int16_t count = code_count();

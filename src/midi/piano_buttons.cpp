@@ -236,6 +236,7 @@ void apply_note_field(const char *name, int16_t value)
 
 void piano_button(int16_t n, bool double_click)
 {
+    place_waiting_insertion_point();
     if (note_changes_disabled() || !button_usable(n))
         return;
     invert_button(n);

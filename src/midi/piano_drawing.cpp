@@ -180,6 +180,13 @@ const char *paren_label(int16_t value)
     }
 }
 
+void use_piano_port(GrafPtr *saved)
+{
+    GetPort(saved);
+    SetPort(PianoWindow);
+    TextMode(srcOr);
+}
+
 void draw_button_glyph(const char *text)
 {
     GrafPtr port;
@@ -361,8 +368,7 @@ void draw_piano_window()
     if (height != (template_spacc ? PIANO_HEIGHT_WITH_CODES : PIANO_HEIGHT))
         return size_piano_window();
     GrafPtr saved;
-    GetPort(&saved);
-    SetPort(PianoWindow);
+    use_piano_port(&saved);
     draw_piano_buttons();
     port_changed(PianoWindow);
     SetPort(saved);

@@ -89,8 +89,7 @@ void draw_piano_key(int16_t key, bool on)
     if (!PianoWindow)
         return;
     GrafPtr saved;
-    GetPort(&saved);
-    SetPort(PianoWindow);
+    use_piano_port(&saved);
     if (key == REST_KEY) {
         const int16_t right = KEYBOARD_RIGHT;
         // The strip's last row is the top edge of the button boxes.
@@ -141,8 +140,7 @@ void draw_piano_keyboard()
     if (!PianoWindow)
         return;
     GrafPtr saved;
-    GetPort(&saved);
-    SetPort(PianoWindow);
+    use_piano_port(&saved);
     draw_keyboard_octave(KEYBOARD_ORIGIN + OCTAVE_WIDTH, 9, 11);
     for (int16_t octave = 2; octave <= 8; ++octave)
         draw_keyboard_octave(int16_t(KEYBOARD_ORIGIN + OCTAVE_WIDTH * octave), 0, 11);

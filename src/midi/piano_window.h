@@ -81,6 +81,11 @@ void invert_button(int16_t n);
 void redraw_button(int16_t n);
 void draw_button_label(int16_t number);
 void draw_button_glyph(const char *text);
+// Makes the piano window the port (the one before kept in saved) with its
+// characters drawn as ink alone. The text mode is whatever any window set
+// last: in copy mode a character paints its whole cell, and a music-font
+// cell is taller than a button, over the keys and boxes around it.
+void use_piano_port(GrafPtr *saved);
 void piano_button(int16_t n, bool double_click);
 void apply_note_field(const char *field, int16_t value);
 // The label text of button 8 and 12 as the template and flashing state make it.

@@ -26,32 +26,37 @@ constexpr int16_t PARAM_NOTE_HEAD = 73, PARAM_TREBLE_CLEF = 112, PARAM_ACC_SPACE
                   PARAM_HEAD_WIDTH = 174, PARAM_LEDGER_LEFT = 177, PARAM_LEDGER_RIGHT = 178, PARAM_STEM_LENGTH = 198;
 
 // The staff: five lines 5 pixels apart, the lowest (E above middle C) at
-// STAFF_BOTTOM; each note's picture sits in its column above its button.
-constexpr int16_t STAFF_LEFT = 14, STAFF_TOP = 40, LINE_SPACE = 5, STAFF_BOTTOM = STAFF_TOP + 4 * LINE_SPACE;
-constexpr int16_t FIRST_COLUMN = 60, COLUMN_W = 36, BUTTON_TOP = 84;
+// STAFF_BOTTOM, running from the clef across the twelve buttons. Each
+// button is a column of the staff; it draws only its outline, so the note
+// drawn in its column is its face.
+constexpr int16_t STAFF_LEFT = 14, STAFF_TOP = 52, LINE_SPACE = 5, STAFF_BOTTOM = STAFF_TOP + 4 * LINE_SPACE;
+constexpr int16_t FIRST_COLUMN = 60, COLUMN_W = 36, BUTTON_TOP = 32, BUTTON_BOTTOM = 92;
 constexpr int16_t DIALOG_W = FIRST_COLUMN + 12 * COLUMN_W + 10;
 
 using K = ItemKind;
 #define SPELLING_BUTTON(n)                                                                                            \
-    {int16_t(FIRST_BUTTON + n), K::push_button, {int16_t(FIRST_COLUMN + n * COLUMN_W + 4), BUTTON_TOP, 28, 20}, "",  \
-     item_plain}
+    {int16_t(FIRST_BUTTON + n), K::push_button,                                                                    \
+     {int16_t(FIRST_COLUMN + n * COLUMN_W), BUTTON_TOP, COLUMN_W, BUTTON_BOTTOM - BUTTON_TOP}, "", item_picture}
 constexpr DialogItemTemplate defacc_items[] = {
     {3, K::static_text, {14, 8, 360, 20}, "Accidentals For the Music Keyboard:", item_plain},
     SPELLING_BUTTON(0), SPELLING_BUTTON(1), SPELLING_BUTTON(2), SPELLING_BUTTON(3),
     SPELLING_BUTTON(4), SPELLING_BUTTON(5), SPELLING_BUTTON(6), SPELLING_BUTTON(7),
     SPELLING_BUTTON(8), SPELLING_BUTTON(9), SPELLING_BUTTON(10), SPELLING_BUTTON(11),
-    {DEFACC_CANCEL, K::push_button, {DIALOG_W - 180, 120, 80, 26}, "Cancel", item_plain},
-    {DEFACC_OK, K::push_button, {DIALOG_W - 90, 120, 80, 26}, "OK", item_plain},
+    {DEFACC_CANCEL, K::push_button, {DIALOG_W - 180, 106, 80, 26}, "Cancel", item_plain},
+    {DEFACC_OK, K::push_button, {DIALOG_W - 90, 106, 80, 26}, "OK", item_plain},
 };
 #undef SPELLING_BUTTON
 constexpr DialogTemplate defacc_dialogs[] = {
-    {DEFACC_DIALOG, "Default Accidentals", DIALOG_W, 160, DEFACC_OK, DEFACC_CANCEL, defacc_items}};
+    {DEFACC_DIALOG, "Default Accidentals", DIALOG_W, 146, DEFACC_OK, DEFACC_CANCEL, defacc_items}};
 
 // A size parameter in pixels.
 int16_t pixels(int16_t pindex) { return int16_t(xval_int(pindex, NIL, nullptr) / 10); }
 
+// The glyph over the staff lines: copied with its box it would blank the
+// lines around the note.
 void draw_char(int16_t pindex, int16_t h, int16_t v)
 {
+    TextMode(srcOr);
     const char text[2] = {char(xval_char(pindex, NIL, nullptr).ch), 0};
     preview_char(pindex, h, v, text);
 }
@@ -74,7 +79,7 @@ void draw_spelling(int p)
 {
     const int16_t left = int16_t(FIRST_COLUMN + p * COLUMN_W);
     const int16_t right = int16_t(left + COLUMN_W);
-    Rect column{left, STAFF_TOP - 24, right, BUTTON_TOP - 2};
+    Rect column{left, BUTTON_TOP, right, BUTTON_BOTTOM};
     EraseRect(&column);
     draw_staff_lines(left, right);
     int16_t step, acc;

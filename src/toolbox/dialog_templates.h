@@ -25,6 +25,9 @@ enum ItemStyle : uint8_t {
     item_multi_line = 2,          // edit text of several lines
     item_multiple_selection = 4,  // list box: each click toggles a row
     item_three_state = 8,         // check box with an undecided state
+    item_picture = 16,            // push button that shows what the application
+                                  // draws in the dialog under it: only its
+                                  // outline and its pressed state are its own
 };
 
 struct ItemBox {

@@ -52,6 +52,33 @@ protected:
     void nextCheckState() override {}
 };
 
+// A button whose face is the dialog's own drawing beneath it. A style's
+// button panel (flat or not: styles fill flat buttons when focused or
+// default) would hide that drawing, so the button paints only an outline,
+// a tint while pressed and a dotted focus ring, all at its edges.
+class PictureButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const QRect box = rect().adjusted(0, 0, -1, -1);
+        if (isDown()) {
+            QColor tint = palette().color(QPalette::Highlight);
+            tint.setAlpha(90);
+            p.fillRect(box, tint);
+        }
+        p.setPen(palette().color(isEnabled() ? QPalette::Dark : QPalette::Mid));
+        p.drawRect(box);
+        if (hasFocus()) {
+            p.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+            p.drawRect(box.adjusted(1, 1, -1, -1));
+        }
+    }
+};
+
 // The palette's titles may be longer than their buttons (a notation
 // context's name is in two of them) and its information strip's lines
 // longer than the strip: what does not fit is cut at its end with an
@@ -204,7 +231,9 @@ QWidget *DialogWindow::make_item(const DialogItemTemplate &t)
     QString text = display_text(t.text);
     switch (t.kind) {
     case ItemKind::push_button: {
-        QPushButton *b = windowKindLetter == 'P' ? new FittingPushButton(text, this) : new QPushButton(text, this);
+        QPushButton *b = (t.style & item_picture) ? new PictureButton(text, this)
+                         : windowKindLetter == 'P'  ? new FittingPushButton(text, this)
+                                                    : new QPushButton(text, this);
         // Return and Enter are the default item's keys, also while another
         // button has the focus (as the first button of a modeless dialog
         // takes it when the dialog shows); Space presses the focused one.

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <memory>
 #include <set>
 #include <vector>
 
@@ -36,8 +35,8 @@
 #include "shell/shell_services.h"
 #include "support/dialog_driver.h"
 #include "support/piece_builder.h"
-#include "support/reader_fixture.h"
 #include "support/test_frame.h"
+#include "support/window_fixture.h"
 #include "toolbox/events.h"
 #include "toolbox/menus.h"
 
@@ -61,18 +60,12 @@ void scripted_mouse(Point *pt)
     ++look;
 }
 
-class LayoutDrags : public ReaderTest {
+class LayoutDrags : public WindowTest {
 protected:
     void SetUp() override
     {
-        ReaderTest::SetUp();
-        ASSERT_TRUE(start_frame_without_views());
-        events_started = true;
-        FileHeader h;
-        h.voices = 2;
-        DocumentBytes doc(h);
-        doc.voice("A").voice("B");
-        ASSERT_EQ(open_document_window(doc, "drags.vrn"), 1);
+        WindowTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(open_window({"A", "B"}, "drags.vrn"));
         saved_prefs = prefs;
         saved_input = drag_input;
         drag_input = {scripted_still_down, scripted_mouse};
@@ -86,20 +79,15 @@ protected:
         menu_alternate_text = 0;
         insertion_point = flashing_node = NIL;
         at_look_do = nullptr;
-        close_all_views_unsaved();
-        piece.reset();
-        ReaderTest::TearDown();
+        WindowTest::TearDown();
     }
 
     // Voice A on staff 0 and B on staff 1: two bars on the first system,
     // one on the second.
     void build()
     {
-        // The opened document's own voices give way to the built ones.
-        for (int v = 0; v < voice_count; ++v)
-            destroy_Orlan_list(piece_start[v]);
-        piece = std::make_unique<PieceBuilder>();
-        VoiceBuilder &a = piece->voice("A", 0), &b = piece->voice("B", 1);
+        PieceBuilder &built = new_piece();
+        VoiceBuilder &a = built.voice("A", 0), &b = built.voice("B", 1);
         for (VoiceBuilder *v : {&a, &b})
             rec(next(next(v->head())))[1] = 1;
         a.clef(TREBLE_CLEF).time(4, 4).note(2, 35).note(2, 37).with([](Node n) {
@@ -110,11 +98,7 @@ protected:
         b.clef(TREBLE_CLEF).time(4, 4).note(1, 30).bar().note(1, 30).bar().system().note(1, 30).bar();
         for (VoiceBuilder *v : {&a, &b})
             set_xendpage(v->end(), 1);
-        for (int v = 0; v < voice_count; ++v)
-            page_start[v] = piece_start[v];
-        saved_page = 1;
-        first_format();
-        ASSERT_EQ(PARTIALLY_FORMATTED, 0);
+        show_page(1);
     }
     VoiceBuilder &voice(int v) { return (*piece)[v]; }
 
@@ -185,7 +169,6 @@ protected:
         ASSERT_EQ(PARTIALLY_FORMATTED, 0);
     }
 
-    std::unique_ptr<PieceBuilder> piece;
     Prefs saved_prefs{};
     DragInput saved_input{};
 };

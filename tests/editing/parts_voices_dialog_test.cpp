@@ -7,7 +7,6 @@
 #include <QComboBox>
 #include <QListWidget>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,10 +19,8 @@
 #include "model/view_state.h"
 #include "support/alert_answers.h"
 #include "support/dialog_driver.h"
-#include "support/document_bytes.h"
 #include "support/piece_builder.h"
-#include "support/reader_fixture.h"
-#include "support/test_frame.h"
+#include "support/window_fixture.h"
 #include "toolbox/events.h"
 
 namespace {
@@ -33,35 +30,27 @@ enum : int16_t {
     SIZE = 19, TAB = 23, PIANO_RH = 25, PIANO_LH = 26, REMAINDER = 43
 };
 
-class PartsVoicesDialogTest : public ReaderTest {
+class PartsVoicesDialogTest : public WindowTest {
 protected:
     void SetUp() override
     {
-        ReaderTest::SetUp();
-        ASSERT_TRUE(start_frame_without_views());
-        events_started = true;
-        FileHeader h;
-        h.voices = 1;
-        DocumentBytes doc(h);
-        doc.voice("Old");
-        ASSERT_EQ(open_document_window(doc, "parts.vrn"), 1);
+        WindowTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(open_window({"Old"}, "parts.vrn"));
     }
     void TearDown() override
     {
         if (flashing_node)
             stop_flashing(flashing_node);
         insertion_point = NIL;
-        close_all_views_unsaved();
-        piece.reset();
-        ReaderTest::TearDown();
+        WindowTest::TearDown();
     }
     // Parts on the given staves, each a bar of two quarters and a half; the
     // insertion point is voice 0's note `at`.
     void build(std::initializer_list<std::pair<const char *, int>> parts, int at)
     {
-        piece = std::make_unique<PieceBuilder>();
+        PieceBuilder &built = new_piece();
         for (const auto &[name, staff] : parts) {
-            VoiceBuilder &v = piece->voice(name, staff);
+            VoiceBuilder &v = built.voice(name, staff);
             rec(next(v.vinfo()))[1] = 1;
             v.note(3).note(3).note(2).bar();
             set_xendpage(v.end(), 1);
@@ -100,7 +89,6 @@ protected:
             EXPECT_EQ(shown, rows);
         };
     }
-    std::unique_ptr<PieceBuilder> piece;
 };
 
 TEST_F(PartsVoicesDialogTest, TheCurrentRowsFieldsAreCheckedAndTheDialogStaysOpen)

@@ -93,6 +93,22 @@ std::vector<uint8_t> one_note_with(const NiffLayout &layout, const std::function
     });
 }
 
+// Two measures of four quarters on a staff (pages and staves from 0), the
+// piece's time signature in the first, and the measure that closes them.
+void two_measures_of_quarters(int page, int staff)
+{
+    for (SHORT bar = 0; bar < 2; ++bar) {
+        niff_measure(SHORT(2 * page + bar), 1);
+        if (page == 0 && bar == 0)
+            NIFFIOchunkTimeSignature(4, 4);
+        for (SHORT beat = 0; beat < 4; ++beat) {
+            niff_event(beat, 4);
+            niff_note(SIGNEDBYTE(4 - 6 * staff + beat));
+        }
+    }
+    niff_measure(SHORT(2 * page + 2), 1);
+}
+
 // Three pages of a system of two staves, four quarters a measure, two
 // measures a system; the staff named by relabelled (page and staff from 0)
 // is written as a system list, as a file whose list type was damaged. The
@@ -108,17 +124,8 @@ std::vector<uint8_t> three_pages_of_two_staves(int relabelled_page, int relabell
             for (int staff = 0; staff < (page == 2 ? last_staves : 2); ++staff) {
                 const bool damaged = page == relabelled_page && staff == relabelled_staff;
                 damaged ? NIFFIOStartSystem() : NIFFIOStartStaff();
-                for (SHORT bar = 0; bar < (page == empty_page && staff == 1 ? 0 : 2); ++bar) {
-                    niff_measure(SHORT(2 * page + bar), 1);
-                    if (page == 0 && bar == 0)
-                        NIFFIOchunkTimeSignature(4, 4);
-                    for (SHORT beat = 0; beat < 4; ++beat) {
-                        niff_event(beat, 4);
-                        niff_note(SIGNEDBYTE(4 - 6 * staff + beat));
-                    }
-                }
                 if (!(page == empty_page && staff == 1))
-                    niff_measure(SHORT(2 * page + 2), 1);
+                    two_measures_of_quarters(page, staff);
                 damaged ? NIFFIOEndSystem() : NIFFIOEndStaff();
             }
             NIFFIOEndSystem();
@@ -142,16 +149,7 @@ std::vector<uint8_t> page_two_of_an_unknown_staff()
             NIFFIOStartSystem();
             for (int staff = 0; staff < (page == 0 ? 2 : 1); ++staff) {
                 NIFFIOStartStaff();
-                for (SHORT bar = 0; bar < 2; ++bar) {
-                    niff_measure(SHORT(2 * page + bar), 1);
-                    if (page == 0 && bar == 0)
-                        NIFFIOchunkTimeSignature(4, 4);
-                    for (SHORT beat = 0; beat < 4; ++beat) {
-                        niff_event(beat, 4);
-                        niff_note(SIGNEDBYTE(4 - 6 * staff + beat));
-                    }
-                }
-                niff_measure(SHORT(2 * page + 2), 1);
+                two_measures_of_quarters(page, staff);
                 NIFFIOEndStaff();
             }
             NIFFIOEndSystem();

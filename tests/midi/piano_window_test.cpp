@@ -24,6 +24,7 @@
 #include "support/pool_fixture.h"
 #include "support/test_frame.h"
 #include "toolbox/dialogs.h"
+#include "toolbox/quickdra.h"
 #include "toolbox/events.h"
 
 // Clicks on the keyboard: white and black keys of one octave, the ends of
@@ -450,6 +451,28 @@ TEST_F(PianoWindowTest, PlacementInTheFrame)
         EXPECT_EQ(p.h, c.expect.h) << c.stored.h << "," << c.stored.v;
         EXPECT_EQ(p.v, c.expect.v) << c.stored.h << "," << c.stored.v;
     }
+}
+
+// The text mode is the last one any window set: at start, before a page
+// has been drawn, it paints a character's whole cell, and a music-font
+// cell is taller than a button. The window looks the same whichever mode
+// was left, its keys and boxes whole around the labels.
+TEST_F(PianoWindowTest, LabelsDrawTheirInkAlone)
+{
+    auto drawn_after = [](int16_t mode) {
+        GrafPtr saved;
+        GetPort(&saved);
+        SetPort(PianoWindow);
+        TextMode(mode);
+        SetPort(saved);
+        draw_piano_keyboard();
+        draw_piano_window();
+        return image();
+    };
+    const QImage after_page = drawn_after(srcOr);
+    const QImage at_start = drawn_after(srcCopy);
+    const Rect r = changed(after_page, at_start);
+    EXPECT_EQ(r.right, 0) << "differs in " << r.left << "," << r.top << " to " << r.right << "," << r.bottom;
 }
 
 // The window as drawn offscreen, with a held chord and the rest key, kept

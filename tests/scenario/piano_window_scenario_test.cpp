@@ -142,4 +142,52 @@ TEST_F(PianoWindowScenario, ADoubleClickOnTheTupletButtonOpensTheTupletDialog)
     EXPECT_TRUE(desktop->wait_until([&] { return !desktop->window_titled("Tuplet"); }, 30000)) << errors();
 }
 
+// A later start, from the settings an earlier one wrote, with no piece to
+// open: nothing has drawn a page yet when the piano window is drawn, and
+// its labels must not paint over the keys and boxes around them. Every
+// black key, the rest strip under the keys and the top edge of every
+// button's box show.
+TEST(PianoWindowLaterStart, TheWindowIsDrawnWhole)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile settings(folder.filePath("later.ini"));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[Windows]\nframe_pos=9 6 1262 958\nframe_maximized=0\npiano_pos=0 0\nversion=7.25\n");
+    settings.close();
+    Desktop desktop(QStringList{settings.fileName()});
+    ASSERT_TRUE(desktop.ok()) << desktop.errors().toStdString();
+    ASSERT_TRUE(desktop.pass_start_alert()) << desktop.errors().toStdString();
+    Window piano = 0;
+    ASSERT_TRUE(desktop.wait_until([&] { return (piano = desktop.window_titled("Piano")) != 0; }))
+        << desktop.errors().toStdString();
+    auto dark = [](const QImage &image, int x, int y) { return image.valid(x, y) && qGray(image.pixel(x, y)) < 100; };
+    std::string missing;
+    auto whole = [&](const QImage &image) {
+        missing.clear();
+        // Black keys: semitones 1, 3, 6, 8 and 10 of each octave that shows.
+        for (int octave = 1; octave <= 8; ++octave)
+            for (int offset : {6, 17, 33, 43, 53}) {
+                const int x = -90 + 63 * octave + offset + 2;
+                if (x >= 18 && x < 487 && !dark(image, x, 6))
+                    missing += " black key at x " + std::to_string(x);
+            }
+        // The rest strip's dark-gray pattern, in every stretch of 4 pixels
+        // but the octave mark's white bar (under middle C's octave).
+        const int mark = -90 + 63 * 5 + 16;
+        for (int x = 18; x < 484; x += 4)
+            if ((x + 3 < mark || x > mark + 7) && !dark(image, x, 28) && !dark(image, x + 1, 28) && !dark(image, x + 2, 28) && !dark(image, x + 3, 28) &&
+                !dark(image, x, 29) && !dark(image, x + 1, 29) && !dark(image, x + 2, 29) && !dark(image, x + 3, 29))
+                missing += " rest strip at x " + std::to_string(x);
+        for (int column = 0; column < 25; ++column)
+            if (!dark(image, 18 + 20 * column + 10, 31))
+                missing += " box of column " + std::to_string(column);
+        return missing.empty();
+    };
+    desktop.wait_until([&] { return whole(desktop.screenshot(piano, "scenario_piano_window_later_start", false)); },
+                       10000);
+    EXPECT_TRUE(missing.empty()) << "missing:" << missing;
+    EXPECT_FALSE(desktop.internal_report_seen()) << desktop.errors().toStdString();
+}
+
 } // namespace

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,8 +35,8 @@
 #include "support/dialog_driver.h"
 #include "support/piece_builder.h"
 #include "support/alert_answers.h"
-#include "support/reader_fixture.h"
 #include "support/test_frame.h"
+#include "support/window_fixture.h"
 #include "toolbox/dialogs.h"
 #include "toolbox/events.h"
 #include "toolbox/globals.h"
@@ -53,18 +52,12 @@ struct Item {
 bool shift_held = false;
 bool held_shift() { return shift_held; }
 
-class MenuStates : public ReaderTest {
+class MenuStates : public WindowTest {
 protected:
     void SetUp() override
     {
-        ReaderTest::SetUp();
-        ASSERT_TRUE(start_frame_without_views());
-        events_started = true;
-        FileHeader h;
-        h.voices = 2;
-        DocumentBytes doc(h);
-        doc.voice("A").voice("B");
-        ASSERT_EQ(open_document_window(doc, "states.vrn"), 1);
+        WindowTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(open_window({"A", "B"}, "states.vrn"));
         build();
         rebuild_test_menus();
         menu_shift_down = held_shift;
@@ -82,20 +75,16 @@ protected:
         insertion_point = flashing_node = NIL;
         PARTIALLY_FORMATTED = 0;
         set_option_word(current_context, OPT_EDIT_GUARD, 0);
-        close_all_views_unsaved();
-        piece.reset();
+        WindowTest::TearDown();
         menus_reset();
-        ReaderTest::TearDown();
     }
 
     // Voice A: a quarter, a quarter rest, two eighths, then a whole note on
     // a second system. Voice B on a tablature staff: two whole notes.
     void build()
     {
-        for (int v = 0; v < voice_count; ++v)
-            destroy_Orlan_list(piece_start[v]);
-        piece = std::make_unique<PieceBuilder>();
-        VoiceBuilder &a = (*piece).voice("A", 0), &b = (*piece).voice("B", 1);
+        PieceBuilder &built = new_piece();
+        VoiceBuilder &a = built.voice("A", 0), &b = built.voice("B", 1);
         for (VoiceBuilder *v : {&a, &b})
             rec(next(next(v->head())))[1] = 1;
         a.clef(TREBLE_CLEF).time(4, 4).note(3, 35).rest(3).note(4, 36).note(4, 37).note(2, 35);
@@ -103,11 +92,7 @@ protected:
         b.clef(TREBLE_CLEF).time(4, 4).note(1, 30).bar().system().note(1, 30).bar();
         for (VoiceBuilder *v : {&a, &b})
             set_xendpage(v->end(), 1);
-        for (int v = 0; v < voice_count; ++v)
-            page_start[v] = piece_start[v];
-        saved_page = 1;
-        first_format();
-        ASSERT_EQ(PARTIALLY_FORMATTED, 0);
+        show_page(1);
     }
     VoiceBuilder &voice(int v) { return (*piece)[v]; }
 
@@ -125,7 +110,6 @@ protected:
     }
     static bool title_enabled(int menu) { return (*menu_handles[menu])->hMenu->menuAction()->isEnabled(); }
 
-    std::unique_ptr<PieceBuilder> piece;
 };
 
 // One state of the program and what the menus show in it.

@@ -17,8 +17,7 @@
 #include "shell/views.h"
 #include "support/dialog_driver.h"
 #include "support/piece_builder.h"
-#include "support/reader_fixture.h"
-#include "support/test_frame.h"
+#include "support/window_fixture.h"
 #include "toolbox/events.h"
 
 namespace {
@@ -31,22 +30,16 @@ Node print_of(int voice, int context)
     return NIL;
 }
 
-class NotationContextsDialogTest : public ReaderTest {
+class NotationContextsDialogTest : public WindowTest {
 protected:
     void SetUp() override
     {
-        ReaderTest::SetUp();
-        ASSERT_TRUE(start_frame_without_views());
-        events_started = true;
-        FileHeader h;
-        h.voices = 1;
-        DocumentBytes doc(h);
-        doc.voice("Old");
-        ASSERT_EQ(open_document_window(doc, "contexts.vrn"), 1);
+        WindowTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(open_window({"Old"}, "contexts.vrn"));
         // Parts A, B, C on Score staves 0, 1, 2, a bar of quarters each.
-        piece = std::make_unique<PieceBuilder>();
+        PieceBuilder &built = new_piece();
         for (int i = 0; i < 3; ++i) {
-            VoiceBuilder &v = piece->voice(std::string(1, char('A' + i)).c_str(), i);
+            VoiceBuilder &v = built.voice(std::string(1, char('A' + i)).c_str(), i);
             rec(next(next(v.head())))[1] = 1;
             v.note(3).note(3).note(3).note(3).bar().note(3);
             set_xendpage(v.end(), 1); // the page ends with the piece
@@ -54,12 +47,6 @@ protected:
         for (int v = 0; v < voice_count; ++v)
             page_start[v] = piece_start[v];
         options_struct[1][10] = 77;
-    }
-    void TearDown() override
-    {
-        close_all_views_unsaved();
-        piece.reset();
-        ReaderTest::TearDown();
     }
     // Toggles a row of a list box, as a click on it does.
     static DialogDriver::Step pick(int16_t item, int row)
@@ -76,7 +63,6 @@ protected:
         auto *box = qobject_cast<QListWidget *>(DialogDriver::item(item));
         return box ? int(box->selectedItems().size()) : -1;
     }
-    std::unique_ptr<PieceBuilder> piece;
 };
 
 TEST_F(NotationContextsDialogTest, ANewContextGetsItsPartsInTheOrderTheyAreChosen)

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "documents/header.h"
@@ -22,8 +21,7 @@
 #include "shell/views.h"
 #include "support/dialog_driver.h"
 #include "support/piece_builder.h"
-#include "support/reader_fixture.h"
-#include "support/test_frame.h"
+#include "support/window_fixture.h"
 #include "toolbox/events.h"
 
 namespace {
@@ -32,18 +30,12 @@ enum : int16_t { YES = 1, CANCEL = 2, NO = 3 };
 
 const char change_pages[] = "Do you want to save your file now, before you change pages?";
 
-class PageMenuTest : public ReaderTest {
+class PageMenuTest : public WindowTest {
 protected:
     void SetUp() override
     {
-        ReaderTest::SetUp();
-        ASSERT_TRUE(start_frame_without_views());
-        events_started = true;
-        FileHeader h;
-        h.voices = 1;
-        DocumentBytes doc(h);
-        doc.voice("Old");
-        ASSERT_EQ(open_document_window(doc, "pages.vrn"), 1);
+        WindowTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(open_window({"Old"}, "pages.vrn"));
         set_option_word(1, OPT_FIRST_BAR_NUMBER, 1);
         saved_reminder_ = prefs.save_file_reminder;
         prefs.save_file_reminder = 0;
@@ -54,30 +46,20 @@ protected:
     void TearDown() override
     {
         prefs.save_file_reminder = saved_reminder_;
-        close_all_views_unsaved();
-        piece.reset();
-        ReaderTest::TearDown();
+        WindowTest::TearDown();
     }
     // One voice: bars 1-2 and 3 on two systems of page 1, bars 4-5 on page
     // 2, bar 6 on page 3; each bar a whole note. Formatted at page 1.
     VoiceBuilder &three_pages()
     {
-        piece = std::make_unique<PieceBuilder>();
-        VoiceBuilder &v = piece->voice("Flute", 0);
+        VoiceBuilder &v = new_piece().voice("Flute", 0);
         rec(next(next(v.head())))[1] = 1;
         v.note(1).bar().note(1).bar().system().note(1).bar().page();
         v.note(1).bar().note(1).bar().page();
         v.note(1).bar();
         set_xendpage(v.end(), 1);
-        shown(1);
+        show_page(1);
         return v;
-    }
-    void shown(int16_t page)
-    {
-        for (int v = 0; v < voice_count; ++v)
-            page_start[v] = piece_start[v];
-        saved_page = page;
-        first_format();
     }
     static bool histories_empty()
     {
@@ -86,7 +68,6 @@ protected:
                 return false;
         return true;
     }
-    std::unique_ptr<PieceBuilder> piece;
     int16_t saved_reminder_ = 0;
 };
 
@@ -154,12 +135,11 @@ TEST_F(PageMenuTest, TheSaveReminderGuardsPageChangesButNotABarOnThePageShown)
 
 TEST_F(PageMenuTest, GoToBarOffersBarOneInAVoiceWithoutBarLines)
 {
-    piece = std::make_unique<PieceBuilder>();
-    VoiceBuilder &v = piece->voice("Flute", 0);
+    VoiceBuilder &v = new_piece().voice("Flute", 0);
     rec(next(next(v.head())))[1] = 1;
     v.note(3).note(3).note(3);
     set_xendpage(v.end(), 1);
-    shown(1);
+    show_page(1);
     std::string initial;
     {
         DialogDriver driver;
@@ -204,8 +184,7 @@ TEST_F(PageMenuTest, PageBreaksAtTheInsertionPointFreeTheHistories)
 
 TEST_F(PageMenuTest, InvisibleNotesAreFoundNamedAndRemovedOnYes)
 {
-    piece = std::make_unique<PieceBuilder>();
-    VoiceBuilder &shown_voice = piece->voice("Flute", 0);
+    VoiceBuilder &shown_voice = new_piece().voice("Flute", 0);
     rec(next(next(shown_voice.head())))[1] = 1;
     shown_voice.note(1).bar().note(1).bar();
     VoiceBuilder &hidden = piece->voice("Oboe", 1);
@@ -238,8 +217,7 @@ protected:
     // inch wider.
     VoiceBuilder &two_contexts()
     {
-        piece = std::make_unique<PieceBuilder>();
-        VoiceBuilder &v = piece->voice("Flute", 0);
+        VoiceBuilder &v = new_piece().voice("Flute", 0);
         rec(next(next(v.head())))[1] = 1;
         v.print(0).context(2);
         v.note(1).bar().note(1).bar().page();
@@ -249,7 +227,7 @@ protected:
         std::memcpy(options_struct[2], options_struct[1], OPTIONS_SIZE);
         set_option_word(2, OPT_PAGE_WIDTH, int16_t(option_word(1, OPT_PAGE_WIDTH) + 10));
         std::strcpy(ncontext_name[2], "Flute part");
-        shown(1);
+        show_page(1);
         return v;
     }
 };

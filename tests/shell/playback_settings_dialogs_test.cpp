@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -19,11 +20,13 @@
 #include "model/fields.h"
 #include "model/part_names.h"
 #include "model/view_state.h"
+#include "params/font_codes.h"
 #include "params/params_services.h"
 #include "shell/playback_settings.h"
 #include "support/dialog_driver.h"
 #include "support/piece_builder.h"
 #include "support/pool_fixture.h"
+#include "support/program_fonts.h"
 #include "support/test_frame.h"
 #include "toolbox/dialog_window.h"
 
@@ -99,6 +102,52 @@ TEST_F(PlaybackSettings, DefaultAccidentalsCycleEachSpellingAndCancelRestoresAll
     d.click(CANCEL);
     EXPECT_EQ(default_accidentals_dialog(), 0);
     EXPECT_EQ(std::vector<int16_t>(key_spelling, key_spelling + 12), std::vector<int16_t>(before, before + 12));
+}
+
+// The staff runs across the twelve buttons and each button shows its note
+// on it: inside each button's rectangle five rows are dark across its width
+// (the staff lines), and besides them a notehead is drawn (rows off the
+// lines with a dark run wider than a stem).
+TEST_F(PlaybackSettings, DefaultAccidentalsDrawTheStaffAcrossTheButtons)
+{
+    struct Seen {
+        int staff_rows = 0, head_rows = 0;
+    };
+    // The notes in the program's own music font, as a user sees them.
+    load_program_fonts();
+    look_up_platform_fonts();
+    std::vector<Seen> seen;
+    DialogDriver d;
+    d.then([&] {
+        keep_picture("default_accidentals_staff");
+        const QImage picture = DialogDriver::front()->grab().toImage();
+        for (int16_t item = C_BUTTON; item < C_BUTTON + 12; ++item) {
+            // Inside the outline the button draws itself.
+            const QRect box = DialogDriver::item(item)->geometry().adjusted(2, 2, -2, -2);
+            Seen s;
+            for (int y = box.top(); y <= box.bottom(); ++y) {
+                int dark = 0, run = 0, longest = 0;
+                for (int x = box.left(); x <= box.right(); ++x) {
+                    const bool is_dark = qGray(picture.pixel(x, y)) < 100;
+                    dark += is_dark;
+                    run = is_dark ? run + 1 : 0;
+                    longest = std::max(longest, run);
+                }
+                if (dark * 10 >= box.width() * 9)
+                    ++s.staff_rows;
+                else if (longest >= 3)
+                    ++s.head_rows;
+            }
+            seen.push_back(s);
+        }
+    });
+    d.click(CANCEL);
+    EXPECT_EQ(default_accidentals_dialog(), 0);
+    ASSERT_EQ(seen.size(), 12u);
+    for (int p = 0; p < 12; ++p) {
+        EXPECT_EQ(seen[size_t(p)].staff_rows, 5) << "pitch class " << p << ": the staff lines across its button";
+        EXPECT_GE(seen[size_t(p)].head_rows, 2) << "pitch class " << p << ": no notehead on its button";
+    }
 }
 
 TEST_F(PlaybackSettings, DynamicLevelsStoreTwicePercentAndRefuseTooLittle)

@@ -3,7 +3,6 @@
 // the format the command asked for.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,28 +23,24 @@
 #include "shell/menu_dispatch.h"
 #include "shell/menu_enabling.h"
 #include "shell/menu_items.h"
+#include "shell/shell_services.h"
 #include "support/ge_dump.h"
+#include "support/internal_reports.h"
 #include "support/piece_builder.h"
-#include "support/reader_fixture.h"
 #include "support/test_frame.h"
+#include "support/window_fixture.h"
 #include "toolbox/dialogs.h"
 #include "toolbox/globals.h"
 #include "toolbox/menus.h"
 
 namespace {
 
-class ShownAfterCommands : public ReaderTest {
+class ShownAfterCommands : public WindowTest {
 protected:
     void SetUp() override
     {
-        ReaderTest::SetUp();
-        ASSERT_TRUE(start_frame_without_views());
-        events_started = true;
-        FileHeader h;
-        h.voices = 1;
-        DocumentBytes doc(h);
-        doc.voice("A");
-        ASSERT_EQ(open_document_window(doc, "shown.vrn"), 1);
+        WindowTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(open_window({"A"}, "shown.vrn"));
         rebuild_test_menus();
         if (!PianoWindow)
             create_piano_window();
@@ -57,24 +52,21 @@ protected:
     }
     void TearDown() override
     {
+        for (const Report &r : reports.reports)
+            EXPECT_FALSE(internal_report_level(int16_t(r.level))) << r.message;
         MODE = MUSIC_MODE;
         group_selected = 0;
         insertion_point = flashing_node = NIL;
         PARTIALLY_FORMATTED = 0;
         duration_edits = 0;
-        close_all_views_unsaved();
-        piece.reset();
+        WindowTest::TearDown();
         menus_reset();
-        ReaderTest::TearDown();
     }
 
     // Three measures of four quarters, then a second system of two more.
     void build()
     {
-        for (int v = 0; v < voice_count; ++v)
-            destroy_Orlan_list(piece_start[v]);
-        piece = std::make_unique<PieceBuilder>();
-        VoiceBuilder &a = piece->voice("A", 0);
+        VoiceBuilder &a = new_piece().voice("A", 0);
         rec(next(next(a.head())))[1] = 1;
         a.clef(TREBLE_CLEF).time(4, 4);
         for (int m = 0; m < 3; ++m)
@@ -83,10 +75,7 @@ protected:
         for (int m = 0; m < 2; ++m)
             a.note(3, 35).note(3, 36).note(3, 37).note(3, 38).bar();
         set_xendpage(a.end(), 1);
-        page_start[0] = piece_start[0];
-        saved_page = 1;
-        first_format();
-        ASSERT_EQ(PARTIALLY_FORMATTED, 0);
+        show_page(1);
     }
     std::vector<Node> &notes() { return (*piece)[0].notes; }
 
@@ -113,7 +102,6 @@ protected:
         do_menu_item(menu, item, LOOP_MODE);
     }
 
-    std::unique_ptr<PieceBuilder> piece;
 };
 
 // A mark button clicked on the notes of a dragged selection shows its mark
@@ -134,6 +122,63 @@ TEST_F(ShownAfterCommands, MarkButtonsShowOnTheSelectedNotes)
         idle();
         EXPECT_TRUE(ge_dump_codes({c.code}).empty()) << "undone, button " << c.button;
     }
+}
+
+// Keys typed faster than the page is formatted: a note entered where the
+// page's last format never placed a note (the rest left after a shorter
+// note) leaves the insertion point waiting for the next format, and a key
+// that interrupts that format is the next note, entered where it belongs.
+TEST_F(ShownAfterCommands, NotesTypedBeforeTheFormatAreEntered)
+{
+    set_selected_note(notes()[0], 0);
+    ASSERT_EQ(flashing_node, notes()[0]);
+    set_xlgval(template_note, 4); // eighths: each leaves an eighth rest behind it
+    set_xdots(template_note, 0);
+    const int16_t keys[] = {60, 62, 64, 65};
+    for (int16_t key : keys) {
+        add_held_note(key, false);
+        EXPECT_TRUE(enter_held_chord()) << "key " << key << " was lost";
+    }
+    idle();
+    std::vector<int> steps;
+    for (Node n = piece_start[0]; n; n = next(n))
+        if (kind(n) == NOTE && !xrest(n) && xlgval(n) == 4)
+            steps.push_back(int(int8_t(xmod7(n))));
+    EXPECT_EQ(steps, (std::vector<int>{35, 36, 37, 38}));
+}
+
+// The accidental buttons (keys = and - by default) on the notes of a
+// dragged selection respell them, shown on the page; while the insertion
+// point waits for a format they act on the next note only, as with a note
+// blinking.
+TEST_F(ShownAfterCommands, AccidentalButtonsOnSelectedNotes)
+{
+    constexpr int16_t SHARP_BUTTON = 28;
+    const uint32_t natural = xacc(notes()[0]);
+    select({0, 1});
+    piano_button(SHARP_BUTTON, false);
+    idle();
+    EXPECT_EQ(xacc(notes()[0]), 4u);
+    EXPECT_EQ(xacc(notes()[1]), 4u);
+    EXPECT_EQ(xacc(notes()[2]), natural);
+    EXPECT_EQ(ge_dump_codes({GP_ACCIDENTAL}).size(), 2u);
+    EXPECT_GT(xpitch(notes()[0]), 0u);
+    choose(EDIT_MENU, edit_item::UNDO);
+    idle();
+    EXPECT_EQ(xacc(notes()[0]), natural);
+    EXPECT_TRUE(ge_dump_codes({GP_ACCIDENTAL}).empty());
+
+    end_group_select(0);
+    set_selected_note(notes()[3], 0);
+    set_xlgval(template_note, 4);
+    add_held_note(60, false);
+    ASSERT_TRUE(enter_held_chord());
+    ASSERT_FALSE(flashing_node) << "the rest after the eighth is not placed yet";
+    set_xacc(template_note, 0);
+    piano_button(SHARP_BUTTON, false);
+    EXPECT_EQ(xacc(template_note), 4u);
+    EXPECT_EQ(xacc(insertion_point), 0u) << "the waiting rest took the accidental";
+    idle();
 }
 
 } // namespace
