@@ -33,16 +33,19 @@ constexpr DialogItemTemplate items[] = {
     {PAL_RESIZES, K::check_box, {210, ROW1, 80, ROW_H}, "Resizes", TRI},
     // Curves
     {PAL_CURVE_UP, K::radio_button, {20, ROW1, 82, ROW_H}, "Curve Up", 0},
-    {PAL_CURVE_DOWN, K::radio_button, {104, ROW1, 92, ROW_H}, "Curve Down", 0},
-    {PAL_THICKER_CENTER, K::check_box, {200, ROW1, 116, ROW_H}, "Thicker Center", TRI},
+    {PAL_CURVE_DOWN, K::radio_button, {104, ROW1, 96, ROW_H}, "Curve Down", 0},
+    {PAL_THICKER_CENTER, K::check_box, {204, ROW1, 116, ROW_H}, "Thicker Center", TRI},
     // Every annotation MODE
     {PAL_HORIZONTAL_LOCK, K::check_box, {20, ROW2, 126, ROW_H}, "Horizontal Lock", TRI},
     {PAL_VERTICAL_LOCK, K::check_box, {148, ROW2, 112, ROW_H}, "Vertical Lock", TRI},
     {PAL_DRAW_IN_WHITE, K::check_box, {262, ROW2, 114, ROW_H}, "Draw in White", TRI},
-    {PAL_ALL_CONTEXTS, K::check_box, {20, ROW3, 166, ROW_H}, "All Notation Contexts", TRI},
-    {PAL_ONLY_IN, K::push_button, {188, ROW3, 116, ROW_H}, "Only in", 0},
-    {PAL_NOT_IN, K::push_button, {306, ROW3, 116, ROW_H}, "Not in", 0},
-    {PAL_STRIP, K::static_text, {426, ROW2, 76, 38}, "", 0},
+    // The context buttons take what the check box beside them leaves, for
+    // the context's name in their titles; the strip runs to the window's
+    // edge, for its longest line.
+    {PAL_ALL_CONTEXTS, K::check_box, {20, ROW3, 146, ROW_H}, "All Notation Contexts", TRI},
+    {PAL_ONLY_IN, K::push_button, {168, ROW3, 128, ROW_H}, "Only in", 0},
+    {PAL_NOT_IN, K::push_button, {298, ROW3, 124, ROW_H}, "Not in", 0},
+    {PAL_STRIP, K::static_text, {426, ROW2, 90, 38}, "", 0},
     // Music mode, under the list of special accidentals waiting for a note
     {PAL_CLEAR_CODES, K::push_button, {416, 79, 42, 16}, "Clear", 0},
     {PAL_APPLY_CODES, K::push_button, {459, 79, 42, 16}, "Apply", 0},

@@ -27,6 +27,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 
 #include <map>
 
@@ -77,6 +79,45 @@ protected:
     }
 };
 
+// The palette's titles may be longer than their buttons (a notation
+// context's name is in two of them) and its information strip's lines
+// longer than the strip: what does not fit is cut at its end with an
+// ellipsis, so that it still reads from its first letter and nothing runs
+// over the next item or the window's edge.
+class FittingPushButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text = item_shown_text(this);
+        painter.drawControl(QStyle::CE_PushButton, option);
+    }
+};
+
+// Line by line, top down, as many lines as the strip holds.
+class FittingLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+        const QFontMetrics metrics = fontMetrics();
+        int top = contentsRect().top();
+        for (const QString &line : item_shown_text(this).split('\n')) {
+            painter.drawText(contentsRect().left(), top + metrics.ascent(), line);
+            top += metrics.lineSpacing();
+        }
+    }
+};
+
 // Every live item widget by its address, so that a handle can be checked
 // before it is used as a widget.
 std::map<const void *, QPointer<QWidget>> &live_items()
@@ -117,6 +158,29 @@ QString item_qtext(QWidget *item)
     return {};
 }
 
+QString item_shown_text(QWidget *item)
+{
+    const QFontMetrics metrics = item->fontMetrics();
+    if (auto *button = dynamic_cast<FittingPushButton *>(item)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        const int room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+        return metrics.elidedText(button->text(), Qt::ElideRight, room);
+    }
+    if (auto *label = dynamic_cast<FittingLabel *>(item)) {
+        const QRect room = label->contentsRect();
+        QStringList lines;
+        for (const QString &line : label->text().split('\n')) {
+            if ((int(lines.size()) + 1) * metrics.lineSpacing() > room.height() + metrics.leading())
+                break;
+            lines.append(metrics.elidedText(line, Qt::ElideRight, room.width()));
+        }
+        return lines.join('\n');
+    }
+    return item_qtext(item);
+}
+
 DialogWindow::DialogWindow(const DialogTemplate &source, char kind, int16_t icon)
     : QDialog(nullptr), tmpl(&source), windowKindLetter(kind)
 {
@@ -124,6 +188,11 @@ DialogWindow::DialogWindow(const DialogTemplate &source, char kind, int16_t icon
     setFixedSize(source.width, source.height);
     setModal(false);
     if (kind == 'P') {
+        // The palette's rows are 18 pixels high whatever font the desktop
+        // gives dialogs: its items take a font of a size that fits them.
+        QFont compact = font();
+        compact.setPixelSize(PALETTE_FONT_PIXELS);
+        setFont(compact);
         setWindowFlags(Qt::Tool | Qt::WindowDoesNotAcceptFocus);
         setAttribute(Qt::WA_ShowWithoutActivating);
     }
@@ -162,7 +231,9 @@ QWidget *DialogWindow::make_item(const DialogItemTemplate &t)
     QString text = display_text(t.text);
     switch (t.kind) {
     case ItemKind::push_button: {
-        auto *b = (t.style & item_picture) ? new PictureButton(text, this) : new QPushButton(text, this);
+        QPushButton *b = (t.style & item_picture) ? new PictureButton(text, this)
+                         : windowKindLetter == 'P'  ? new FittingPushButton(text, this)
+                                                    : new QPushButton(text, this);
         // Return and Enter are the default item's keys, also while another
         // button has the focus (as the first button of a modeless dialog
         // takes it when the dialog shows); Space presses the focused one.
@@ -185,6 +256,15 @@ QWidget *DialogWindow::make_item(const DialogItemTemplate &t)
     case ItemKind::group_box:
         return new QGroupBox(text, this);
     case ItemKind::static_text: {
+        if (windowKindLetter == 'P') {
+            // The information strip: its lines as they come, in a smaller
+            // size, so that three of them fit its two rows.
+            auto *strip = new FittingLabel(text, this);
+            QFont small = font();
+            small.setPixelSize(PALETTE_STRIP_FONT_PIXELS);
+            strip->setFont(small);
+            return strip;
+        }
         auto *label = new QLabel(text, this);
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);

@@ -59,3 +59,7 @@ extern DialogWindow *running_alert;
 QWidget *item_widget(const void *handle);
 // Text of an item as the window system shows it.
 QString item_qtext(QWidget *item);
+// Text of an item as it is drawn: in the palette, cut to what fits.
+QString item_shown_text(QWidget *item);
+// Pixel sizes of the palette's font and of its information strip's.
+constexpr int PALETTE_FONT_PIXELS = 11, PALETTE_STRIP_FONT_PIXELS = 10;

@@ -22,6 +22,7 @@
 #include <QWindow>
 
 #include <memory>
+#include <set>
 #include <vector>
 
 int geometry_by_program = 0;
@@ -148,6 +149,8 @@ public:
     bool swallowRelease = false;
     bool released = false;
     bool leftDown = false;
+    // The Edit menu's keys a text window handed to its window while down.
+    std::set<int> menu_keys_down;
     bool forwarding = false;
 
     void redeliver()
@@ -292,6 +295,23 @@ bool InputFilter::eventFilter(QObject *obj, QEvent *ev)
             dispatch_event(doc, WM_WINDOWPOSCHANGING, uintptr_t(size.width()), size.height());
         }
         return false;
+    }
+
+    // The Edit menu's keys typed in a text window go to its window as the
+    // window's own keys do: there they choose the menu's commands, which
+    // edit the text through its record (the widget's own undo or cut would
+    // pass the record by). Each one's release follows it there.
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && obj->property("vornTextEdit").toBool()) {
+        auto *key = static_cast<QKeyEvent *>(ev);
+        QWidget *window = static_cast<QWidget *>(obj)->parentWidget();
+        const bool down = type == QEvent::KeyPress;
+        const bool menu_key = down ? edit_menu_key(key) : menu_keys_down.erase(key->key()) > 0;
+        if (menu_key && window && record_of(window)) {
+            if (down)
+                menu_keys_down.insert(key->key());
+            port_window_key(window, key, down);
+            return true;
+        }
     }
 
     // A text window inserts what is typed (not Return or Tab), then hands

@@ -66,15 +66,6 @@ void insert_limited(QTextEdit *edit, const std::function<void(QTextCursor &)> &i
     edit->setTextCursor(cursor);
 }
 
-bool edit_menu_key(const QKeyEvent *e)
-{
-    for (QKeySequence::StandardKey k :
-         {QKeySequence::Undo, QKeySequence::Redo, QKeySequence::Cut, QKeySequence::Copy, QKeySequence::Paste})
-        if (e->matches(k))
-            return true;
-    return false;
-}
-
 // One line of text, no scroll bars: the edit widget of a TextEdit record.
 class TextEditWindow : public QTextEdit {
 public:
@@ -272,6 +263,15 @@ QByteArray line_bytes(const QTextBlock &block)
 }
 
 }  // namespace
+
+bool edit_menu_key(const QKeyEvent *e)
+{
+    for (QKeySequence::StandardKey k :
+         {QKeySequence::Undo, QKeySequence::Redo, QKeySequence::Cut, QKeySequence::Copy, QKeySequence::Paste})
+        if (e->matches(k))
+            return true;
+    return false;
+}
 
 LHElement *te_line_height(TEHandle te)
 {

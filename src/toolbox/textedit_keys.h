@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QKeyEvent;
+
 // The character an edit widget has just typed itself and hands on as a
 // key-down (0: none): TEKey types only a key the widget did not see.
 extern int16_t te_key_typed;
@@ -18,3 +20,8 @@ struct KeyTyped {
     int16_t typed = 0;
     QString text;
 };
+
+// The Edit menu's own keys (Undo, Redo, Cut, Copy, Paste). Typed in an edit
+// widget they reach its window as the window's keys do, and so choose the
+// menu's commands, which edit the text through its record.
+bool edit_menu_key(const QKeyEvent *e);

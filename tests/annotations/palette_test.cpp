@@ -6,6 +6,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyleOptionButton>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTimer>
@@ -489,6 +492,77 @@ TEST_F(Palette, TheStripNamesTheClassesOfTheCurrentAnnotation)
         removevc_list(head, c.node_kind == TPARAM ? next(next(head)) : next(head));
     }
     EXPECT_TRUE(kept_reports.empty());
+}
+
+// In a notation context of any name the palette's items keep to their
+// places and to the window: a check box or radio button holds its box and
+// its whole title, a button's title is cut at its end so that it reads from
+// its first letter, and the information strip holds its three duplication
+// lines in full.
+TEST_F(Palette, EveryItemsTextFitsItsPlaceInEveryContext)
+{
+    const int16_t saved_context = current_context;
+    char saved_name[CONTEXT_NAME_SIZE];
+    std::memcpy(saved_name, ncontext_name[2], CONTEXT_NAME_SIZE);
+    Node head = add_anno(LINE, notes[1], 1400, 6400, 1600, 6400);
+    set_xline_everypart(head, 1);
+    set_xline_eachsys(head, 1);
+    set_xline_eachpage(head, 1);
+    set_xcontext(head, 0); // shown in every context
+    const QRect window(0, 0, PALETTE_WIDTH, PALETTE_HEIGHT);
+    for (const char *name : {"NewContext", "Violoncello Solo", "WWWWWWWWWWWWWWWW"}) {
+        std::memset(ncontext_name[2], 0, CONTEXT_NAME_SIZE);
+        std::memcpy(ncontext_name[2], name, std::strlen(name));
+        // As choosing the context does: the templates make annotations of it.
+        current_context = 2;
+        for (Node t : {template_text_anno, template_line_anno})
+            rec(t)[1] = 2;
+        for (int16_t mode : {TEXT_MODE, LINE_MODE, CURVE_MODE}) {
+            change_MODE(mode);
+            anno_update_palette();
+            draw_anno_palette(-1, 0, head, NIL);
+            for (const DialogItemTemplate &t : anno_palette_items()) {
+                if (t.kind == ItemKind::user_item || !palette_item_in_mode(t.number, mode))
+                    continue;
+                QWidget *w = item_widget(get_item_handle(PianoWindow, t.number));
+                ASSERT_TRUE(w);
+                const std::string where = std::string(name) + " mode " + std::to_string(mode) + " item " +
+                                          std::to_string(t.number) + " " + item_qtext(w).toStdString();
+                EXPECT_TRUE(window.contains(w->geometry())) << where;
+                const QFontMetrics metrics = w->fontMetrics();
+                const QString shown = item_shown_text(w);
+                if (qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w)) {
+                    EXPECT_EQ(shown, item_qtext(w)) << where;
+                    EXPECT_LE(w->sizeHint().width(), w->width()) << where;
+                    EXPECT_LE(metrics.height(), w->height()) << where;
+                } else if (auto *b = qobject_cast<QPushButton *>(w)) {
+                    QStyleOptionButton option;
+                    option.initFrom(b);
+                    const QRect room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &option, b);
+                    EXPECT_TRUE(b->rect().contains(room)) << where;
+                    EXPECT_LE(metrics.horizontalAdvance(shown), room.width()) << where;
+                    EXPECT_TRUE(shown.startsWith(item_qtext(w).left(6))) << where << " shows " << shown.toStdString();
+                } else {
+                    const QStringList lines = shown.split('\n');
+                    EXPECT_LE(int(lines.size()) * metrics.lineSpacing(), w->height() + metrics.leading()) << where;
+                    for (const QString &line : lines)
+                        EXPECT_LE(metrics.horizontalAdvance(line), w->width()) << where;
+                    EXPECT_TRUE(shown.startsWith("  In Every Part\n  At Each System\n  On Each Page")) << where
+                        << " shows " << shown.toStdString();
+                }
+            }
+            const QString only_in = item_shown_text(item_widget(get_item_handle(PianoWindow, PAL_ONLY_IN)));
+            EXPECT_TRUE(only_in.startsWith("Only in ")) << only_in.toStdString();
+            if (std::strlen(name) <= 10) {
+                EXPECT_EQ(only_in, QString("Only in ") + name) << "a short name shows whole";
+            }
+        }
+    }
+    current_context = saved_context;
+    for (Node t : {template_text_anno, template_line_anno})
+        rec(t)[1] = uint8_t(saved_context);
+    std::memcpy(ncontext_name[2], saved_name, CONTEXT_NAME_SIZE);
+    EXPECT_TRUE(kept_reports.empty()) << testing::PrintToString(kept_reports);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "model/alerts.h"
 #include "model/report_error.h"
+#include "model/report_repeats.h"
 #include "support/alert_answers.h"
 #include "toolbox/events.h"
 
@@ -59,6 +60,23 @@ TEST_F(ReportErrorTest, EachLevelShowsItsAlert)
     alerts.answer(2);
     report_error(4, "x");
     EXPECT_EQ(alerts.shown[0].default_item, 2);
+}
+
+// A pass run again and again shows each of its reports once; outside such
+// a pass the same report is shown again.
+TEST_F(ReportErrorTest, APassRunAgainShowsEachReportOnce)
+{
+    ScriptedAlerts alerts;
+    alerts.answer(2).answer(2).answer(2);
+    for (int pass = 0; pass < 3; ++pass) {
+        const RepeatedReportsShownOnce once;
+        report_error(2, "first message of the pass");
+        report_error(2, "second message of the pass");
+    }
+    ASSERT_EQ(alerts.shown.size(), 2u);
+    EXPECT_EQ(alerts.shown[1].text, "second message of the pass");
+    report_error(2, "first message of the pass");
+    EXPECT_EQ(alerts.shown.size(), 3u);
 }
 
 TEST_F(ReportErrorTest, QuitButtonEndsTheProgramOnlyWhereThereIsOne)

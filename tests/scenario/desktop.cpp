@@ -548,6 +548,64 @@ std::pair<int, int> first_staff(const std::vector<int> &rows)
     return {0, 0};
 }
 
+FirstMeasure first_measure(const QImage &page)
+{
+    FirstMeasure m;
+    m.staff = first_staff(long_dark_rows(page));
+    if (m.staff.second <= 0)
+        return m;
+    const int space = m.space();
+    int left = 0;
+    while (left < page.width() && qGray(page.pixel(left, m.staff.first)) >= 128)
+        ++left;
+    for (int x = left + 3 * space + 10; x < page.width() && !m.note; ++x)
+        if (qGray(page.pixel(x, m.staff.second + space)) < 128)
+            m.note = x;
+    for (int x = m.note + space; m.note && x < page.width() && !m.bar; ++x) {
+        bool dark = true;
+        for (int y = m.staff.first; y <= m.staff.second && dark; ++y)
+            dark = qGray(page.pixel(x, y)) < 128;
+        if (dark)
+            m.bar = x;
+    }
+    return m;
+}
+
+int dark_inside(const QImage &image, const QRect &box)
+{
+    int dark = 0;
+    for (int y = box.top() + 2; y < box.bottom() - 1; ++y)
+        for (int x = box.left() + 2; x < box.right() - 1; ++x)
+            dark += image.valid(x, y) && qGray(image.pixel(x, y)) < 100;
+    return dark;
+}
+
+const QRect quarter_box(238, 31, 20, 30);
+
+bool select_first_measure(Desktop &desktop, Window frame, Window piano, FirstMeasure &m, std::string &why)
+{
+    if (!desktop.wait_until([&] {
+            m = first_measure(desktop.screenshot(frame, "scenario_first_measure", false));
+            return m.bar > 0;
+        })) {
+        why = "no staff with a measure on the screen";
+        return false;
+    }
+    const int space = m.space();
+    const QPoint from(m.note - 2 * space, m.staff.first - 4 * space), to(m.bar - space, m.staff.second + 4 * space);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!desktop.drag(frame, from, to, ""))
+            break;
+        if (desktop.wait_until(
+                [&] { return dark_inside(desktop.screenshot(piano, "scenario_first_measure_selected", false),
+                                         quarter_box) <= 4; },
+                30000))
+            return true;
+    }
+    why = "the drag selected nothing: the value buttons stay usable";
+    return false;
+}
+
 int differing_pixels(const QImage &a, const QImage &b, const QRect &area, int dy)
 {
     const QRect r = area.intersected(a.rect()).intersected(b.rect().translated(0, -dy));

@@ -132,6 +132,27 @@ std::vector<int> long_dark_rows(const QImage &image);
 // The first staff among such rows: five at one spacing. Its top and bottom
 // line, or an empty pair.
 std::pair<int, int> first_staff(const std::vector<int> &rows);
+// The first measure of the first staff: the staff's top and bottom line,
+// the first note's column (on the ledger line below the staff, right of
+// the clef and time signature) and the bar line that ends the measure (a
+// column dark from the top line to the bottom one); bar 0 when not found.
+struct FirstMeasure {
+    std::pair<int, int> staff;
+    int note = 0, bar = 0;
+    int space() const { return (staff.second - staff.first) / 4; }
+};
+FirstMeasure first_measure(const QImage &page);
+// The example's first measure dragged across until the piano window shows
+// its notes selected (the value buttons empty boxes, duration edits being
+// off): a drag the program was too busy to follow selects nothing, and the
+// user drags again. False, with the reason, when the measure never showed
+// or the drags selected nothing.
+bool select_first_measure(Desktop &desktop, Window frame, Window piano, FirstMeasure &m, std::string &why);
+// The piano window's quarter-note button.
+extern const QRect quarter_box;
+// Dark pixels strictly inside a box: a button's label, or an inverted
+// box; none in an empty box.
+int dark_inside(const QImage &image, const QRect &box);
 // Pixels of a within an area that differ from those of b there, or from
 // those of b that lie lower by dy.
 int differing_pixels(const QImage &a, const QImage &b, const QRect &area, int dy = 0);

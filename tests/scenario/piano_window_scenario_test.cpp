@@ -2,57 +2,17 @@
 // clicks and keys: Edit > Enable Duration Edits shows at once which value
 // buttons can be used, and a double click on the tuplet button opens the
 // tuplet dialog. What the window shows is read from the screen.
-#include <gtest/gtest.h>
-
-#include <QFile>
-#include <QTemporaryDir>
-
-#include <memory>
-
-#include "desktop.h"
+#include "example_scenario.h"
 
 namespace {
 
-
-// Places in the piano window: the quarter-note button's box and the tuplet
-// button (the lower half of the eighth column).
-const QRect quarter_box(238, 31, 20, 30);
+// Places in the piano window: the tuplet button (the lower half of the
+// eighth column).
 const QRect tuplet_box(158, 46, 20, 15);
 const QPoint tuplet_button(168, 53);
 
-// Dark pixels strictly inside a button's box: its label, or an inverted
-// box; none in an empty box.
-int dark_inside(const QImage &image, const QRect &box)
-{
-    int dark = 0;
-    for (int y = box.top() + 2; y < box.bottom() - 1; ++y)
-        for (int x = box.left() + 2; x < box.right() - 1; ++x)
-            dark += image.valid(x, y) && qGray(image.pixel(x, y)) < 100;
-    return dark;
-}
-
-class PianoWindowScenario : public ::testing::Test {
+class PianoWindowScenario : public ExampleScenario {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(folder.isValid());
-        const QString piece = folder.filePath("piano.vrn");
-        ASSERT_TRUE(QFile::copy(example_piece(), piece));
-        QFile::setPermissions(piece, QFile::ReadOwner | QFile::WriteOwner);
-        desktop = std::make_unique<Desktop>(QStringList{piece});
-        ASSERT_TRUE(desktop->ok()) << errors();
-        ASSERT_TRUE(desktop->pass_start_alert()) << errors();
-        frame = desktop->frame();
-        ASSERT_TRUE(desktop->wait_until([&] { return (piano = desktop->window_titled("Piano")) != 0; })) << errors();
-    }
-    void TearDown() override
-    {
-        if (desktop) {
-            EXPECT_FALSE(desktop->internal_report_seen()) << errors();
-        }
-        desktop.reset();
-    }
-    std::string errors() const { return desktop ? desktop->errors().toStdString() : std::string(); }
     QImage piano_shown(const QString &artifact) const { return desktop->screenshot(piano, artifact, false); }
     // Waits until the button's box shows a label (or stays an empty box).
     bool wait_for_button(const QRect &box, bool usable, const QString &artifact, int timeout_ms = 30000)
@@ -60,10 +20,6 @@ protected:
         return desktop->wait_until([&] { return (dark_inside(piano_shown(artifact), box) > 4) == usable; },
                                    timeout_ms);
     }
-
-    QTemporaryDir folder;
-    std::unique_ptr<Desktop> desktop;
-    Window frame = 0, piano = 0;
 };
 
 // The notes of the first measure dragged across: the value buttons are
@@ -71,45 +27,9 @@ protected:
 // choosing it again empties them again.
 TEST_F(PianoWindowScenario, EnableDurationEditsRedrawsTheValueButtonsAtOnce)
 {
-    // The first staff, its first note (on the ledger line below it, right
-    // of the clef and time signature) and the bar line that ends the
-    // measure: a column dark from the staff's top line to its bottom one.
-    QImage page;
-    std::pair<int, int> staff;
-    int note = 0, bar = 0;
-    ASSERT_TRUE(desktop->wait_until([&] {
-        page = desktop->screenshot(frame, "scenario_piano_window_page", false);
-        staff = first_staff(long_dark_rows(page));
-        if (staff.second <= 0)
-            return false;
-        const int space = (staff.second - staff.first) / 4;
-        int left = 0;
-        while (left < page.width() && qGray(page.pixel(left, staff.first)) >= 128)
-            ++left;
-        note = bar = 0;
-        for (int x = left + 3 * space + 10; x < page.width() && !note; ++x)
-            if (qGray(page.pixel(x, staff.second + space)) < 128)
-                note = x;
-        for (int x = note + space; note && x < page.width() && !bar; ++x) {
-            bool dark = true;
-            for (int y = staff.first; y <= staff.second && dark; ++y)
-                dark = qGray(page.pixel(x, y)) < 128;
-            if (dark)
-                bar = x;
-        }
-        return bar > 0;
-    })) << "no staff with a measure on the screen\n"
-        << errors();
-    const int space = (staff.second - staff.first) / 4;
-    const QPoint from(note - 2 * space, staff.first - 4 * space), to(bar - space, staff.second + 4 * space);
-    // A drag the program was too busy to follow selects nothing, and the
-    // user drags again.
-    bool selected = false;
-    for (int attempt = 0; attempt < 3 && !selected; ++attempt) {
-        ASSERT_TRUE(desktop->drag(frame, from, to, "")) << errors();
-        selected = wait_for_button(quarter_box, false, "scenario_piano_window_selected");
-    }
-    ASSERT_TRUE(selected) << "the drag selected nothing: the value buttons stay usable\n" << errors();
+    FirstMeasure m;
+    std::string why;
+    ASSERT_TRUE(select_first_measure(*desktop, frame, piano, m, why)) << why << "\n" << errors();
 
     for (bool on : {true, false}) {
         SCOPED_TRACE(on ? "turned on" : "turned off");

@@ -23,6 +23,8 @@
 #include "model/cursors.h"
 #include "model/fields.h"
 #include "model/kinds.h"
+#include "model/report_error.h"
+#include "model/report_watch.h"
 #include "model/searches.h"
 #include "model/view_state.h"
 #include "shell/event_loop.h"
@@ -32,6 +34,7 @@
 #include "shell/shell_services.h"
 #include "support/dialog_driver.h"
 #include "support/piece_builder.h"
+#include "support/alert_answers.h"
 #include "support/test_frame.h"
 #include "support/window_fixture.h"
 #include "toolbox/dialogs.h"
@@ -407,6 +410,29 @@ TEST_F(MenuStates, MarksFollowTheSwitchesAndTheSelection)
     adjust_menus(LOOP_MODE);
     EXPECT_EQ(xdir(rest), xdir(quarter));
     EXPECT_NE(mark_of(STEM_MENU, 1), '?');
+}
+
+// A check of the pass that fails (here on a current annotation that is a
+// note) raises its alert once, not again on every pass after Continue;
+// the watch the tests fail by still hears it each time.
+TEST_F(MenuStates, AFailingCheckOfThePassIsShownOnce)
+{
+    static int heard = 0;
+    heard = 0;
+    const ReportWatch saved_watch = report_error_watch;
+    report_error_watch = [](int16_t level, const char *message) {
+        heard += level == 4 && std::string(message).find("in do_anno_field_check") != std::string::npos;
+    };
+    ScriptedAlerts alerts;
+    alerts.answer(2);
+    MODE = TEXT_MODE;
+    current_anno = voice(0).notes[0];
+    for (int pass = 0; pass < 3; ++pass)
+        adjust_menus(LOOP_MODE);
+    current_anno = NIL;
+    report_error_watch = saved_watch;
+    EXPECT_EQ(alerts.shown.size(), 1u);
+    EXPECT_GE(heard, 3);
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 // Commands on a text selected with Alt+click on a formatted page of an
 // untitled piece (offscreen platform), and what the page shows right after
 // them: the Style menu's lyric items with their check marks, the Hidden
-// Text settings, and the palette's Horizontal Lock on a boxed text.
+// Text settings, the palette's Horizontal Lock on a boxed text, copies at
+// each system of a long new piece, a selected line's dashes, and the
+// every-context commands in a notation context other than the score.
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QListWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -20,7 +23,12 @@
 #include "engine/ge_list.h"
 #include "engine/screen_map.h"
 #include "model/fields.h"
+#include "model/changed_flags.h"
+#include "model/dialog_items.h"
 #include "model/kinds.h"
+#include "model/lists.h"
+#include "model/pool.h"
+#include "model/searches.h"
 #include "model/view_state.h"
 #include "params/font_codes.h"
 #include "shell/event_loop.h"
@@ -28,6 +36,7 @@
 #include "shell/menu_dispatch.h"
 #include "shell/menu_enabling.h"
 #include "shell/menu_items.h"
+#include "shell/notation_contexts.h"
 #include "shell/prefs.h"
 #include "shell/views.h"
 #include "support/dialog_driver.h"
@@ -72,9 +81,9 @@ protected:
             EXPECT_TRUE(r.level == 0 || r.level == 2) << r.level << " " << r.message;
         ReaderTest::TearDown();
     }
-    // A new window's piece made of one flute bar with a text before each
-    // of its first notes; the page formatted.
-    void open(std::vector<TextSpec> texts)
+    // A new window's piece made of flute bars of quarter notes with a text
+    // before each of the first notes; the page formatted.
+    void open(std::vector<TextSpec> texts, int bars = 1)
     {
         ASSERT_EQ(open_new_piece_window(77), 1);
         for (int v = 0; v < voice_count; ++v)
@@ -102,6 +111,11 @@ protected:
                 });
             }
             v.note(3, 39 + int(i));
+        }
+        for (int bar = 1; bar < bars; ++bar) {
+            v.bar();
+            for (int i = 0; i < 4; ++i)
+                v.note(3, 39 + i);
         }
         set_xendpage(v.end(), 1);
         saved_page = 1;
@@ -137,6 +151,74 @@ protected:
             if (size_t q = line.find('"'); line.rfind("text ", 0) == 0 && q != std::string::npos)
                 texts.push_back(line.substr(q));
         return texts;
+    }
+    // The first note or rest of the shown page.
+    static Node first_placed()
+    {
+        for (Node n = page_start[0]; n; n = next(n))
+            if (is_placed_note(n))
+                return n;
+        return NIL;
+    }
+    // A text or line made from its template before note with both locks,
+    // as the palette sets them for copies at each system; the next pass
+    // formats the page and places it.
+    static Node add_anno(int node_kind, Node note, const char *chars)
+    {
+        Node head = copyOrlan(node_kind == TPARAM ? template_text_anno : template_line_anno);
+        Node pd = newOrlan(PDATA, 0);
+        insertvc(head, back(note));
+        insertvc(pd, head);
+        if (node_kind == TPARAM) {
+            set_xfromstaff(head, 1);
+            set_xpagemargin(head, 1);
+            set_xtextfont(head, TIMES_FONT);
+            set_xtextsize(head, 12);
+            set_xtexty(head, -420);
+            Node text = newOrlan(TEXT, 0);
+            for (int k = 0; chars[k] && k < 21; ++k)
+                set_xtext(text, k, uint8_t(chars[k]));
+            insertvc(text, pd);
+        } else {
+            set_xline_fromstaff(head, 1);
+            set_xstarty(head, -500);
+            set_xendx(head, 600);
+            set_xendy(head, -500);
+        }
+        set_OrlanDirty_and_PARTIALLY_FORMATTED(1, 0, 0);
+        loop_pass();
+        return head;
+    }
+    // The systems of the shown page, and the texts spelled chars on it.
+    static int systems_on_page()
+    {
+        int systems = 0;
+        for (Node n = next(page_start[0]); n; n = next(n))
+            if (kind(n) == ENDSYST && (++systems, xendpage(n) || xendpiece(n)))
+                break;
+        return systems;
+    }
+    static int texts_on_page(const char *chars)
+    {
+        const std::vector<std::string> all = page_texts();
+        return int(std::count(all.begin(), all.end(), "\"" + std::string(chars) + "\""));
+    }
+    // A new notation context showing the piece's one part, made current.
+    static void make_second_context()
+    {
+        DialogDriver d;
+        d.click(9) // New
+            .then([] {
+                auto *parts = qobject_cast<QListWidget *>(DialogDriver::item(3));
+                ASSERT_TRUE(parts && parts->count() > 0);
+                parts->item(0)->setSelected(true);
+            })
+            .click(1)  // Done
+            .click(1); // the Systems dialog of the new context
+        notation_contexts_dialog(1);
+        EXPECT_EQ(d.pending(), 0u);
+        ASSERT_EQ(current_context, 2);
+        loop_pass();
     }
     std::unique_ptr<PieceBuilder> piece;
     std::vector<Node> heads;
@@ -242,6 +324,81 @@ TEST_F(SelectedTextPage, HorizontalLockLeavesNothingOfABoxedTextBehind)
     const QRect now(QPoint(xscrx1(pd) / s - 20, 0), QPoint(xscrx2(pd) / s + 20, h));
     ASSERT_FALSE(now.intersects(old_box)) << "the text moved clear of its old place";
     EXPECT_EQ(ink_on_sides(), 0);
+}
+
+// A text on the first system of a page of several: one copy at the first
+// note of each other system, drawn on the page at once, and never a look
+// at the staves while the page waits for its format.
+TEST_F(SelectedTextPage, DuplicateAtEachSystemCopiesTheTextToEveryOtherSystemOfThePage)
+{
+    ASSERT_EQ(open_new_piece_window(77, "40"), 1);
+    loop_pass();
+    Node head = add_anno(TPARAM, first_placed(), "Hi");
+    const int systems = systems_on_page();
+    ASSERT_GT(systems, 2);
+    ASSERT_EQ(texts_on_page("Hi"), 1);
+    alt_click(head);
+    do_menu_item(DUPLICATE_MENU, duplicate_item::AT_EACH_SYSTEM, LOOP_MODE);
+    loop_pass();
+    EXPECT_EQ(PARTIALLY_FORMATTED, 0);
+    EXPECT_EQ(texts_on_page("Hi"), systems);
+    // Later pages get theirs too, placed when they are formatted.
+    int later_systems = 0, copies = 0, placed = 0;
+    for (Node n = next(head); n; n = next(n)) {
+        later_systems += kind(n) == ENDSYST && !xendpiece(n);
+        if (kind(n) == TPARAM && xeachsys(n))
+            ++copies, placed += kind(next(n)) == PDATA;
+    }
+    EXPECT_EQ(copies, later_systems);
+    EXPECT_EQ(placed, systems - 1) << "the copies on this page are drawn";
+}
+
+// Two numbers asked, two fields set on the line: the second is set on a
+// page the first made wait for its format.
+TEST_F(SelectedTextPage, DashedLinesOnASelectedLineSetsBothLengths)
+{
+    open({});
+    Node line = add_anno(LINE, first_placed(), "");
+    alt_click(line);
+    {
+        DialogDriver d;
+        d.type(NUMBER_FIELD, "6").click(NUMBER_OK).type(NUMBER_FIELD, "4").click(NUMBER_OK);
+        do_menu_item(STYLE_MENU, style_item::DASHED_LINES, LOOP_MODE);
+        EXPECT_EQ(d.pending(), 0u);
+    }
+    EXPECT_EQ(xdashlth(line), 6u);
+    EXPECT_EQ(xgaplth(line), 4u);
+    loop_pass();
+    EXPECT_EQ(PARTIALLY_FORMATTED, 0);
+}
+
+// Copies for every context are made and cleared from the score alone:
+// elsewhere Duplicate In Every Context says so and copies nothing, and
+// Clear In Every Context is not offered for an every-context copy.
+TEST_F(SelectedTextPage, EveryContextCommandsOutsideTheScoreChangeNothing)
+{
+    open({{"Solo", -420, false, false, false}}, 8);
+    make_second_context();
+    Node head = heads[0];
+    ASSERT_EQ(kind(head), TPARAM) << "a text of every context shows here too";
+    alt_click(head);
+    const auto texts_in_piece = [] {
+        int count = 0;
+        for (Node n = piece_start[0]; n; n = next(n))
+            count += raw_kind(n) == TPARAM;
+        return count;
+    };
+    const int before = texts_in_piece();
+    do_menu_item(DUPLICATE_MENU, duplicate_item::IN_EVERY_CONTEXT, LOOP_MODE);
+    EXPECT_TRUE(reported("Duplicate In Every Context works in the score only.  Choose the score in the Context "
+                         "menu, then duplicate the annotation there."));
+    EXPECT_EQ(texts_in_piece(), before);
+    EXPECT_EQ(xeverypart(head), 0u);
+    set_xeverypart(head, 1);
+    loop_pass();
+    QAction *clear = menu_item_action(menu_handles[CLEAR_MENU], clear_item::IN_EVERY_CONTEXT);
+    ASSERT_TRUE(clear);
+    EXPECT_FALSE(clear->isEnabled());
 }
 
 } // namespace

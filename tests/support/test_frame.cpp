@@ -78,7 +78,7 @@ int16_t open_document_window(const DocumentBytes &doc, const char *file, std::st
     return open_view(0);
 }
 
-int16_t open_new_piece_window(int32_t ref)
+int16_t open_new_piece_window(int32_t ref, const char *measures)
 {
     // The New Piece dialog is a window of the frame.
     if (!start_test_frame())
@@ -86,6 +86,9 @@ int16_t open_new_piece_window(int32_t ref)
     std::snprintf(document_spec.name, sizeof document_spec.name, "New Piece");
     document_spec.vRefNum = ref;
     DialogDriver answer;
-    answer.click(1); // OK
+    enum : int16_t { OK = 1, MEASURES = 9, SINGLE_STAFF = 21 };
+    if (measures)
+        answer.type(MEASURES, measures).click(SINGLE_STAFF);
+    answer.click(OK);
     return open_view(1);
 }

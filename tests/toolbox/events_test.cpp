@@ -242,6 +242,35 @@ TEST_F(EventsTest, TypingInATextWindowGivesCharacterKeyEvents)
     EXPECT_EQ(edit->toPlainText(), "ab") << "Return and Tab are not inserted";
 }
 
+// The Edit menu's keys typed in a text window are its window's keys, with
+// their key codes, down and up, as typed in the window itself: the menu's
+// commands take them. The widget neither types their control characters
+// nor runs its own cut.
+TEST_F(EventsTest, EditMenuKeysInATextWindowAreItsWindowsKeys)
+{
+    WindowPtr w = open_window("text");
+    auto *edit = new QTextEdit(w->hwnd);
+    edit->setProperty("vornTextEdit", true);
+    edit->setPlainText("Hi");
+    edit->selectAll();
+    edit->show();
+    for (char letter : {'Z', 'X', 'C', 'V'}) {
+        SCOPED_TRACE(letter);
+        const int k = Qt::Key_A + (letter - 'A');
+        key(edit, QEvent::KeyPress, k, Qt::ControlModifier, QString(QChar(letter - '@')));
+        key(edit, QEvent::KeyRelease, k, Qt::ControlModifier, QString(QChar(letter - '@')));
+        auto events = take();
+        ASSERT_EQ(events.size(), 2u);
+        EXPECT_EQ(events[0].event.what, keyDown);
+        EXPECT_EQ(events[0].event.message, uintptr_t(letter));
+        EXPECT_NE(events[0].event.modifiers & cmdKey, 0);
+        EXPECT_EQ(events[1].event.what, keyUp);
+        EXPECT_EQ(events[1].event.message, uintptr_t(letter));
+        EXPECT_EQ(events[0].msg.hwnd, w->hwnd);
+    }
+    EXPECT_EQ(edit->toPlainText(), "Hi");
+}
+
 TEST_F(EventsTest, MenuCommandDuringModalDialogEndsItWith101)
 {
     modal_state.modal = true;

@@ -1,0 +1,164 @@
+// Commands that change the notes or the text being typed show it on the
+// page at once, as a user who clicks and looks expects: the piano window's
+// mark buttons on a dragged selection, and the Edit menu on text selected
+// while it is typed. Real clicks and keys on a desktop of its own; the
+// page and the menus are read from the screen.
+#include <functional>
+#include <string>
+
+#include "example_scenario.h"
+
+namespace {
+
+class ShownAfterCommandsScenario : public ExampleScenario {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(ExampleScenario::SetUp());
+        ASSERT_TRUE(desktop->wait_until([&] { return menus_enabled(desktop->screenshot(frame, "scenario_shown_start")); }))
+            << "the menus stay grey\n"
+            << errors();
+    }
+    QImage shot(const char *artifact) const { return desktop->screenshot(frame, artifact, false); }
+    // Waits until the area of the page differs from the picture in more
+    // pixels than a blink changes.
+    bool changes(const QImage &from, const QRect &area, const char *artifact, int blink = 20)
+    {
+        return desktop->wait_until([&] { return differing_pixels(from, shot(artifact), area) > blink; }, 20000);
+    }
+};
+
+// The piano window's mark buttons (row L) on the notes of the first
+// measure, selected by a drag: each mark shows on the page as soon as its
+// button is clicked, with no further click.
+struct MarkCase {
+    const char *mark;
+    QPoint button;  // in the piano window
+};
+const MarkCase mark_cases[] = {
+    {"accent", {47, 38}},
+    {"staccato", {67, 38}},
+};
+
+TEST_F(ShownAfterCommandsScenario, MarkButtonsShowOnTheDraggedNotesAtOnce)
+{
+    FirstMeasure m;
+    std::string why;
+    ASSERT_TRUE(select_first_measure(*desktop, frame, piano, m, why)) << why << "\n" << errors();
+    const int space = m.space();
+    const QRect notes(QPoint(m.note - 2 * space, m.staff.first - 6 * space),
+                      QPoint(m.bar - space, m.staff.second + 6 * space));
+    QImage before = shot("scenario_shown_selected");
+    for (const MarkCase &c : mark_cases) {
+        SCOPED_TRACE(c.mark);
+        ASSERT_TRUE(desktop->click(piano, c.button.x(), c.button.y())) << errors();
+        EXPECT_TRUE(changes(before, notes, "scenario_shown_marked"))
+            << "the page does not show the " << c.mark << " marks\n"
+            << errors();
+        before = shot("scenario_shown_marked");
+    }
+}
+
+// Pixels of an area that pass a test.
+int pixels(const QImage &image, const QRect &area, const std::function<bool(QRgb)> &test)
+{
+    const QRect r = area.intersected(image.rect());
+    int count = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            count += test(image.pixel(x, y));
+    return count;
+}
+// Text, a selection's highlight, the caret.
+bool inked(QRgb p) { return qGray(p) < 200; }
+// The highlight of a selection, or of a menu's item.
+bool highlight(QRgb p) { return qBlue(p) - qRed(p) > 80; }
+
+// The rightmost column of an area holding ink; left of it when none does.
+int rightmost(const QImage &image, const QRect &area)
+{
+    for (int x = area.right(); x >= area.left(); --x)
+        if (pixels(image, QRect(x, area.top(), 1, area.height()), inked) > 0)
+            return x;
+    return area.left() - 1;
+}
+
+// An item of an open menu that can be chosen: black text, or the
+// highlight only such an item takes; a greyed item has neither.
+bool item_usable(const QImage &image, const QRect &item)
+{
+    return pixels(image, item, [](QRgb p) { return qGray(p) < 80 || highlight(p); }) > 20;
+}
+
+// Where the Edit menu and its Clear submenu show their items, in the
+// frame's picture.
+struct MenuItemPlace {
+    const char *item;
+    const char *keys;  // opening the menu that holds the item
+    QRect text;
+};
+const MenuItemPlace text_items[] = {
+    {"Cut", "alt+e", {66, 69, 60, 13}},
+    {"Copy", "alt+e", {66, 91, 60, 13}},
+    {"Clear > Text", "alt+e c", {286, 157, 50, 13}},
+};
+
+// A text typed for a note and selected with Shift+Left: the Edit menu
+// offers Cut, Copy and Clear > Text for it; Ctrl+X takes it off the page,
+// Ctrl+V puts it back, and Ctrl+C copies it for a second Ctrl+V.
+TEST_F(ShownAfterCommandsScenario, TextSelectedWhileTypedIsCutCopiedAndPasted)
+{
+    FirstMeasure m;
+    ASSERT_TRUE(desktop->wait_until([&] {
+        m = first_measure(shot("scenario_shown_page"));
+        return m.bar > 0;
+    })) << errors();
+    const int space = m.space();
+    ASSERT_TRUE(desktop->click(frame, m.note + space, m.staff.second + space)) << errors();
+    // Below the first note, where its text goes; the caret blinks there
+    // (a few pixels), one "Hi" inks some fifty.
+    const QRect text_area(m.note - 4 * space, m.staff.second + 2 * space + 2, 24 * space, 6 * space);
+    const int empty = pixels(shot("scenario_shown_clicked"), text_area, inked);
+    auto text_ink = [&](const char *artifact) { return pixels(shot(artifact), text_area, inked) - empty; };
+    const int shown = 30, gone = 20;
+    // The piano window's T: text mode, the annotation palette in its place.
+    ASSERT_TRUE(desktop->click(piano, 7, 24)) << errors();
+    ASSERT_TRUE(desktop->wait_until([&] { return desktop->window_titled("Annotation") != 0; }, 30000))
+        << "no text mode\n"
+        << errors();
+    ASSERT_TRUE(desktop->wait_for_keys(frame)) << errors();
+    ASSERT_TRUE(desktop->type("Hi"));
+    ASSERT_TRUE(desktop->wait_until([&] { return text_ink("scenario_shown_typed") > shown; }, 30000))
+        << "the typed text does not show\n"
+        << errors();
+    ASSERT_TRUE(desktop->keys("shift+Left shift+Left"));
+    ASSERT_TRUE(desktop->wait_until(
+        [&] { return pixels(shot("scenario_shown_text_selected"), text_area, highlight) > 60; }, 30000))
+        << "the selection does not show\n"
+        << errors();
+
+    for (const MenuItemPlace &item : text_items) {
+        SCOPED_TRACE(item.item);
+        ASSERT_TRUE(desktop->keys(item.keys));
+        EXPECT_TRUE(desktop->wait_until([&] { return item_usable(shot("scenario_shown_edit_menu"), item.text); },
+                                        10000))
+            << item.item << " is greyed for the selected text";
+        ASSERT_TRUE(desktop->keys(QString(item.keys).contains(' ') ? "Escape Escape" : "Escape"));
+    }
+
+    ASSERT_TRUE(desktop->keys("ctrl+x"));
+    EXPECT_TRUE(desktop->wait_until([&] { return text_ink("scenario_shown_cut") < gone; }, 20000))
+        << "Ctrl+X left the selected text on the page";
+    ASSERT_TRUE(desktop->keys("ctrl+v"));
+    EXPECT_TRUE(desktop->wait_until([&] { return text_ink("scenario_shown_pasted") > shown; }, 20000))
+        << "Ctrl+V did not put the text back";
+    // The text once more, then a second copy of it after it: the text
+    // reaches further right.
+    const int right = rightmost(shot("scenario_shown_pasted"), text_area);
+    ASSERT_TRUE(desktop->keys("shift+Left shift+Left ctrl+c End ctrl+v"));
+    EXPECT_TRUE(desktop->wait_until(
+        [&] { return rightmost(shot("scenario_shown_copied"), text_area) > right + space; }, 20000))
+        << "Ctrl+C and Ctrl+V did not add a copy of the text";
+}
+
+} // namespace
