@@ -39,9 +39,9 @@ constexpr PaletteSpot palette_spots[] = {
     {"Horizontal Lock", {83, 30}},
     {"Vertical Lock", {204, 30}},
     {"Draw in White", {319, 30}},
-    {"All Notation Contexts", {103, 49}},
-    {"Only in", {246, 49}},
-    {"Not in", {364, 49}},
+    {"All Notation Contexts", {93, 49}},
+    {"Only in", {232, 49}},
+    {"Not in", {360, 49}},
 };
 
 QPoint palette_point(const char *name)
