@@ -169,7 +169,12 @@ TEST_F(InterruptedFormatTest, WindowEventsWaitUntilTheFormatHasGivenWay)
     EventRecord event;
     EXPECT_TRUE(GetNextEvent(everyEvent, &event));
     std::vector<int16_t> expected = {activateEvt, activateEvt, mouseDown, keyDown};
-    std::erase(handled, int16_t(updateEvt));
+    // Updates, and the application's own activation that the platform sends
+    // whenever focus has moved between windows of earlier tests, may come
+    // in between.
+    std::erase_if(handled, [](int16_t what) {
+        return what == updateEvt || what == appActivateEvt || what == appDeactivateEvt;
+    });
     EXPECT_EQ(handled, expected);
     EXPECT_EQ(count_views(), 1);
     EXPECT_EQ(current_view_index, second);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "documents/reader.h"
+#include "editing/measures.h"
 #include "model/view_state.h"
 
 std::deque<int16_t> ReaderTest::answers;
@@ -31,6 +32,8 @@ void ReaderTest::SetUp()
     answers.clear();
     questions.clear();
     reset_view_globals();
+    // The New Piece and Insert Measures dialogs offer what was asked last.
+    measure_request = MeasureRequest{};
 }
 
 void ReaderTest::TearDown()
