@@ -49,6 +49,9 @@ const HeaderCase header_cases[] = {
     {"1 voice", [](FileHeader &h) { h.voices = 1; }, 1, true, nullptr},
     {"64 voices", [](FileHeader &h) { h.voices = 64; }, 64, true, nullptr},
     {"65 voices", [](FileHeader &h) { h.voices = 65; }, 65, false, "Your piece has 65 voices; this exceeds the maximum (64)!"},
+    // The counts are unsigned words: a damaged one is told as the file holds it.
+    {"voice count word 0xFFFF", [](FileHeader &h) { h.voices = -1; }, 0, false, "Your piece has 65535 voices; this exceeds the maximum (64)!"},
+    {"context count word 0xFFFE", [](FileHeader &h) { h = FileHeader(340, 1); h.contexts = -2; h.options_records = 1; h.print_records = 1; h.names_size = 0; }, 1, false, "Your piece has 65534 notation contexts; the range is 1..65."},
     {"0 contexts", [](FileHeader &h) { h = FileHeader(340, 1); h.contexts = 0; h.options_records = 1; h.print_records = 1; h.names_size = 0; }, 1, false, "notation context 1 selected; but there are only 0 contexts!"},
     {"0 contexts, current context 0", [](FileHeader &h) { h = FileHeader(340, 1); h.contexts = 0; h.current = 0; h.options_records = 1; h.print_records = 1; h.names_size = 0; }, 1, false, "Your piece has notation context 0 selected; but there are only 0 contexts!"},
     {"65 contexts", [](FileHeader &h) { h = FileHeader(340, 65); h.current = 65; }, 1, true, nullptr},
