@@ -103,10 +103,11 @@ int16_t check_counts()
         return 0;
     }
     // A shorter header leaves the blocks it does not hold at their defaults,
-    // even the counts; a longer or negative one is not one we wrote.
+    // even the counts; a longer or negative one is not one we wrote. Like
+    // the counts, the length is told as the unsigned word the file holds.
     const int16_t full = header_length_for(context_count);
     if (file_version == CURRENT_FILE_FORMAT_NUMBER && (header_length > full || header_length < 0))
-        return refuse_damaged("the header length", header_length, full);
+        return refuse_damaged("the header length", uint16_t(header_length), full);
     // Saving writes the whole header again.
     if (header_length < HEADER_COUNTS_END)
         OrlanDirty = 1;

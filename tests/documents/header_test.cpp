@@ -64,7 +64,7 @@ const HeaderCase header_cases[] = {
     {"page height 401", [](FileHeader &h) { h.option(0, 2, 401); }, 1, false, "bad page size"},
     {"bad page size in context 2", [](FileHeader &h) { h = FileHeader(340, 2); h.option(1, 0, 5); }, 1, false, "bad page size"},
     {"header length above 350 + 200n", [](FileHeader &h) { h.length = 551; }, 1, false, "damaged header (the header length is 551; 550 expected)"},
-    {"negative header length", [](FileHeader &h) { h.length = -2; }, 1, false, "damaged header (the header length is -2; 550 expected)"},
+    {"header length word 0xFFFE", [](FileHeader &h) { h.length = -2; }, 1, false, "damaged header (the header length is 65534; 550 expected)"},
     {"header length below 350 + 200n", [](FileHeader &h) { h.length = 549; }, 1, true, nullptr},
     {"340 header without context names", [](FileHeader &h) { h.names_size = 0; }, 1, true, nullptr},
     {"340 header with a short playback block", [](FileHeader &h) { h.perform_size = 70; }, 1, true, nullptr},
