@@ -262,5 +262,8 @@ int16_t record_voice(bool import)
         result = transcribe_recording();
     recording_running = 0;
     free_recording();
+    // The buttons were drawn dead while the pass ran, also when the new
+    // insertion point was drawn: they come back now.
+    draw_piano_window();
     return result;
 }
