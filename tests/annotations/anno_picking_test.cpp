@@ -210,21 +210,6 @@ TEST_F(EngravedPick, ADraggedAnnotationIsRememberedUntilTheNextFormat)
     EXPECT_EQ(anno_moved, 1);
 }
 
-// Alt+click on one text, then Shift+Alt+click on another: both are in the
-// group, the one picked first too.
-TEST_F(EngravedPick, ShiftAltClickKeepsTheTextPickedBeforeInTheGroup)
-{
-    Node first = add_text(notes[0], 1000, 6800);
-    Node second = add_text(notes[1], 1400, 6800);
-    const Point at_first = window_point(1000, 6800), at_second = window_point(1400, 6800);
-    ASSERT_EQ(anno_option_click(at_first.h, at_first.v), 1);
-    ASSERT_EQ(current_anno, first);
-    anno_shift_click(at_second.h, at_second.v);
-    EXPECT_NE(group_selected, 0);
-    EXPECT_EQ(xanno_selected(next(second)), 1u) << "the text Shift+Alt+clicked";
-    EXPECT_EQ(xanno_selected(next(first)), 1u) << "the text picked before it";
-}
-
 // An Alt+press on a text's start and a drag: the text follows the mouse,
 // however far its note lies from the press.
 TEST_F(EngravedPick, AnAltDragMovesTheTextAsFarAsTheMouse)

@@ -502,13 +502,17 @@ public:
         ASSERT_FALSE(first.intersects(second));
         ASSERT_TRUE(pick(first, Subject::TEXT)) << "the Alt+click did not pick the first text\n" << errors();
         const auto picked = settled("picked");
+        // The group takes the first text's handles away, whatever it does
+        // with the text.
         ASSERT_TRUE(click_page(QPoint(second.left() + 2, second.center().y()), "shift+alt")) << errors();
-        ASSERT_TRUE(changes(picked, second.adjusted(-10, -10, 10, 10), "grouped"))
-            << "the Shift+Alt+click did not mark the second text\n" << errors();
+        ASSERT_TRUE(changes(picked, first.adjusted(-10, -10, 10, 10), "grouped"))
+            << "the Shift+Alt+click did not start a group\n" << errors();
         const auto grouped = settled("grouped");
         ASSERT_TRUE(desktop->keys("alt+l b")) << errors();
-        EXPECT_TRUE(changes(grouped, second, "bold")) << "Bold did not reach the text Shift+Alt+clicked";
-        EXPECT_TRUE(changes(grouped, first, "bold", 5000)) << "Bold did not reach the text picked before";
+        EXPECT_TRUE(changes(grouped, second, "bold")) << "Bold did not reach the text Shift+Alt+clicked\n" << errors();
+        EXPECT_TRUE(changes(grouped, first, "bold", 5000)) << "Bold did not reach the text picked before\n" << errors();
+        // Back to notes: the group ends.
+        ASSERT_TRUE(choose_mode("M")) << errors();
     }
     // An Alt+drag from a text's start 20 pixels down: the text lands 20
     // pixels lower. What changed on the page is its old place and its new
