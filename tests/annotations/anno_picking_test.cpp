@@ -240,5 +240,4 @@ TEST_F(EngravedPick, AnAltDragMovesTheTextAsFarAsTheMouse)
     }
 }
 
-
 } // namespace
