@@ -299,14 +299,15 @@ protected:
     // which is no annotation).
     QRect page_area() const { return QRect(left, staff.first - 60, right - left, staff.second - staff.first + 220); }
 
-    // A text typed at a note of the first measure, or a line dragged out
-    // under the staff; its box on the screen.
-    bool make_subject(Subject on, QRect *box)
+    // A text typed at a note of the first measure (or at the note nearest
+    // the staff's tenth given), or a line dragged out under the staff; its
+    // box on the screen.
+    bool make_subject(Subject on, QRect *box, int tenth = 1)
     {
         // The note is taken once it shows selected, its insertion point
         // flashing; a click that only brought the piece's window forward is
         // given again.
-        const QPoint note(left + (right - left) / 10, (staff.first + staff.second) / 2);
+        const QPoint note(left + (right - left) * tenth / 10, (staff.first + staff.second) / 2);
         const QRect around(note - QPoint(40, 60), QSize(80, 120));
         const QImage shown = desktop->screenshot(frame, name("note"));
         bool taken = false;
@@ -473,6 +474,97 @@ int failures()
     for (int i = 0; i < result->total_part_count(); ++i)
         count += result->GetTestPartResult(i).failed();
     return count;
+}
+
+// Mouse gestures on texts, each on the piece as it was read, one start of
+// the program for all.
+class AnnotationGestures : public AnnotationCommands {
+public:
+    // Waits until the area differs from both pictures of a state in more
+    // pixels than a blink changes.
+    bool changes(const std::pair<QImage, QImage> &from, const QRect &area, const char *step, int timeout_ms = 30000)
+    {
+        return desktop->wait_until(
+            [&] {
+                int count = 0;
+                changed_box(from.first, from.second, desktop->screenshot(frame, name(step)), area, &count);
+                return count > 15;
+            },
+            timeout_ms);
+    }
+    // Text A picked with Alt+click, then text B Shift+Alt+clicked: Style >
+    // Bold changes both, A being in the group too.
+    void group_of_two()
+    {
+        QRect first, second;
+        ASSERT_TRUE(make_subject(Subject::TEXT, &first, 1)) << "the first text did not appear\n" << errors();
+        ASSERT_TRUE(make_subject(Subject::TEXT, &second, 4)) << "the second text did not appear\n" << errors();
+        ASSERT_FALSE(first.intersects(second));
+        ASSERT_TRUE(pick(first, Subject::TEXT)) << "the Alt+click did not pick the first text\n" << errors();
+        const auto picked = settled("picked");
+        // The group takes the first text's handles away, whatever it does
+        // with the text.
+        ASSERT_TRUE(click_page(QPoint(second.left() + 2, second.center().y()), "shift+alt")) << errors();
+        ASSERT_TRUE(changes(picked, first.adjusted(-10, -10, 10, 10), "grouped"))
+            << "the Shift+Alt+click did not start a group\n" << errors();
+        const auto grouped = settled("grouped");
+        ASSERT_TRUE(desktop->keys("alt+l b")) << errors();
+        EXPECT_TRUE(changes(grouped, second, "bold")) << "Bold did not reach the text Shift+Alt+clicked\n" << errors();
+        EXPECT_TRUE(changes(grouped, first, "bold", 5000)) << "Bold did not reach the text picked before\n" << errors();
+        // Back to notes: the group ends.
+        ASSERT_TRUE(choose_mode("M")) << errors();
+    }
+    // An Alt+drag from a text's start 20 pixels down: the text lands 20
+    // pixels lower. What changed on the page is its old place and its new
+    // one together.
+    void drag_down()
+    {
+        constexpr int drop = 20;
+        QRect box;
+        ASSERT_TRUE(make_subject(Subject::TEXT, &box)) << "the text did not appear\n" << errors();
+        const auto before = settled("drag_before");
+        const QPoint from(box.left() + 2, box.center().y());
+        ASSERT_TRUE(desktop->drag(frame, from - offset, from + QPoint(0, drop) - offset, "alt")) << errors();
+        // Back to notes: the moved text without its handles.
+        ASSERT_TRUE(choose_mode("M")) << errors();
+        QRect moved;
+        desktop->wait_until(
+            [&] {
+                moved = changed_box(before.first, before.second, desktop->screenshot(frame, name("dragged")),
+                                    page_area());
+                return moved.height() > box.height();
+            },
+            30000);
+        settled("dragged");
+        EXPECT_NEAR(moved.top(), box.top(), 3) << "the text went up";
+        EXPECT_NEAR(moved.bottom(), box.bottom() + drop, 3) << "the text did not move as far as the mouse";
+        EXPECT_NEAR(moved.left(), box.left(), 3);
+    }
+};
+
+TEST_F(AnnotationGestures, GroupAndDragFollowTheMouse)
+{
+    const struct {
+        const char *name;
+        void (AnnotationGestures::*gesture)();
+    } gestures[] = {
+        {"ShiftAltClickKeepsThePickedText", &AnnotationGestures::group_of_two},
+        {"AltDragMovesTheTextAsFarAsTheMouse", &AnnotationGestures::drag_down},
+    };
+    bool fresh = true;
+    for (const auto &g : gestures) {
+        SCOPED_TRACE(g.name);
+        row_name = g.name;
+        if (fresh) {
+            ASSERT_NO_FATAL_FAILURE(start());
+        } else {
+            ASSERT_NO_FATAL_FAILURE(revert());
+        }
+        const int failed_before = failures();
+        (this->*g.gesture)();
+        EXPECT_FALSE(desktop->internal_report_seen()) << errors();
+        fresh = failures() > failed_before;
+    }
 }
 
 // A row that failed leaves the program as it may be (ended, or a dialog
