@@ -184,15 +184,35 @@ void make_room_for_part(const char *part, Node print)
         return;
     int largest_staff = others.staff_high == INT_MIN ? -1 : others.staff_high;
     int largest_bracket = others.bracket_high == INT_MIN ? 0 : others.bracket_high;
+    // The part's staves need not be neighbours in the Score (a part added
+    // between the two staves of another): shifting them as they stand would
+    // leave the gap as an empty staff, so they are counted on, in their
+    // Score order, from after every staff already there.
+    std::vector<Node> prints;
+    std::vector<int> staves, brackets;
     for (int16_t v = 0; v < voice_count && v < MAX_VOICES; ++v) {
         Node p = in_part(v, part) ? print_in_force(v) : NIL;
         if (!p || raw_context(p) != current_context)
             continue;
+        prints.push_back(p);
+        if (xsstaff(p) != -1)
+            staves.push_back(xsstaff(p));
+        if (print_bracket(p) != 0)
+            brackets.push_back(print_bracket(p));
+    }
+    for (std::vector<int> *numbers : {&staves, &brackets}) {
+        std::sort(numbers->begin(), numbers->end());
+        numbers->erase(std::unique(numbers->begin(), numbers->end()), numbers->end());
+    }
+    auto rank = [](const std::vector<int> &numbers, int old) {
+        return int(std::lower_bound(numbers.begin(), numbers.end(), old) - numbers.begin());
+    };
+    for (Node p : prints) {
         modifyvc_with_undo(p);
-        if (xsstaff(p) != -1 && own.staff_low != INT_MAX)
-            set_xsstaff(p, int16_t(xsstaff(p) - own.staff_low + largest_staff + 1));
-        if (print_bracket(p) != 0 && own.bracket_low != INT_MAX)
-            set_print_bracket(p, uint8_t(print_bracket(p) - own.bracket_low + largest_bracket + 1));
+        if (xsstaff(p) != -1)
+            set_xsstaff(p, int16_t(largest_staff + 1 + rank(staves, xsstaff(p))));
+        if (print_bracket(p) != 0)
+            set_print_bracket(p, uint8_t(largest_bracket + 1 + rank(brackets, print_bracket(p))));
     }
 }
 
