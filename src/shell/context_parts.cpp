@@ -189,7 +189,7 @@ void make_room_for_part(const char *part, Node print)
     // leave the gap as an empty staff, so they are counted on, in their
     // Score order, from after every staff already there.
     std::vector<Node> prints;
-    std::vector<int> staves, brackets;
+    std::vector<int> staves;
     for (int16_t v = 0; v < voice_count && v < MAX_VOICES; ++v) {
         Node p = in_part(v, part) ? print_in_force(v) : NIL;
         if (!p || raw_context(p) != current_context)
@@ -197,22 +197,17 @@ void make_room_for_part(const char *part, Node print)
         prints.push_back(p);
         if (xsstaff(p) != -1)
             staves.push_back(xsstaff(p));
-        if (print_bracket(p) != 0)
-            brackets.push_back(print_bracket(p));
     }
-    for (std::vector<int> *numbers : {&staves, &brackets}) {
-        std::sort(numbers->begin(), numbers->end());
-        numbers->erase(std::unique(numbers->begin(), numbers->end()), numbers->end());
-    }
-    auto rank = [](const std::vector<int> &numbers, int old) {
-        return int(std::lower_bound(numbers.begin(), numbers.end(), old) - numbers.begin());
-    };
+    std::sort(staves.begin(), staves.end());
+    staves.erase(std::unique(staves.begin(), staves.end()), staves.end());
     for (Node p : prints) {
         modifyvc_with_undo(p);
-        if (xsstaff(p) != -1)
-            set_xsstaff(p, int16_t(largest_staff + 1 + rank(staves, xsstaff(p))));
-        if (print_bracket(p) != 0)
-            set_print_bracket(p, uint8_t(largest_bracket + 1 + rank(brackets, print_bracket(p))));
+        if (xsstaff(p) != -1) {
+            auto rank = std::lower_bound(staves.begin(), staves.end(), xsstaff(p)) - staves.begin();
+            set_xsstaff(p, int16_t(largest_staff + 1 + rank));
+        }
+        if (print_bracket(p) != 0 && own.bracket_low != INT_MAX)
+            set_print_bracket(p, uint8_t(print_bracket(p) - own.bracket_low + largest_bracket + 1));
     }
 }
 
