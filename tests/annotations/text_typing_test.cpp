@@ -25,6 +25,7 @@
 #include "params/font_codes.h"
 #include "params/param_lookup.h"
 #include "params/param_numbers.h"
+#include "shell/shell_services.h"
 #include "shell/views.h"
 #include "toolbox/events.h"
 #include "support/piece_builder.h"
@@ -188,6 +189,31 @@ TEST_F(TextTyping, EditMenuAndScriptWarning)
     EXPECT_EQ(count(), 2);
     set_xcharset(template_text_anno, 0);
     set_xtextfont(template_text_anno, TIMES_FONT);
+}
+
+// A text cut after a music copy leaves nothing for Paste Music, and the
+// copied notes go with it: the pool check at the window's close finds no
+// paste list that nothing can paste.
+TEST_F(TextTyping, ATextCutAfterAMusicCopyFreesTheCopiedMusic)
+{
+    set_xselected(notes[1], 1);
+    group_selected = 1;
+    copy_music(0);
+    ASSERT_EQ(paste_type, MUSIC_PASTE);
+    ASSERT_TRUE(paste_list);
+    end_group_select(0);
+    set_selected_note(notes[0], 0);
+    change_MODE(TEXT_MODE);
+    type("abc");
+    TESetSelect(2, 3, text_record);
+    text_edit_command(4); // Cut
+    EXPECT_EQ(paste_type, NO_PASTE);
+    EXPECT_EQ(paste_list, NIL);
+    change_MODE(MUSIC_MODE);
+    close_all_views_unsaved();
+    EXPECT_EQ(paste_list, NIL);
+    for (const Report &r : reports.reports)
+        EXPECT_NE(r.level, 4) << r.message;
 }
 
 } // namespace
