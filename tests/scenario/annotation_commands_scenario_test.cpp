@@ -44,6 +44,9 @@ constexpr PaletteSpot palette_spots[] = {
     {"Not in", {360, 49}},
 };
 
+// Edit > Paste in the open Edit menu, in a picture of the frame.
+constexpr QPoint paste_item(110, 139);
+
 QPoint palette_point(const char *name)
 {
     for (const PaletteSpot &s : palette_spots)
@@ -54,8 +57,10 @@ QPoint palette_point(const char *name)
 }
 
 // A line is dragged level, or on a slant where a command needs one (a
-// hairpin opens from a leg: a level line makes one with no opening).
-enum class Subject { TEXT, LINE, SLANTED_LINE };
+// hairpin opens from a leg: a level line makes one with no opening). A
+// text may be given "Not in Score" before it is typed: it then belongs to
+// the other contexts and the score's page never shows it.
+enum class Subject { TEXT, LINE, SLANTED_LINE, TEXT_NOT_IN_SCORE };
 // What the page shows after the command, around the annotation: it
 // changed, or the command only had to pass without a report (a setting the
 // annotation already had, or one whose effect lies elsewhere).
@@ -82,6 +87,10 @@ struct Row {
     bool leaves_unseen = false;
     // A box clicked in the dialog the keys open, before its Return.
     QPoint dialog_click = {};
+    // After the command, a plain click on another note of the measure (in
+    // text mode a new, empty text opens there), then Edit > Paste chosen
+    // from the open menu.
+    bool paste_at_another_note = false;
 };
 
 // The rows, in groups that one start of the program serves (the piece
@@ -129,6 +138,12 @@ const std::vector<Group> &groups()
              {"TextDuplicateInEveryContext", Subject::TEXT, nullptr, "alt+e d c", {}, Shows::ANYTHING},
              {"TextDuplicateInEveryContextOutsideTheScore", Subject::TEXT, nullptr, "alt+e d c", {}, Shows::MESSAGE,
               true},
+             // Paste Annotation while the new text at the other note is
+             // still empty: greyed, or the copy pasted there.
+             {"TextCopiedThenPastedIntoANewText", Subject::TEXT, nullptr, "ctrl+c", {}, Shows::ANYTHING, false, false,
+              false, {}, true},
+             {"TextNotInScoreBeforeTyping", Subject::TEXT_NOT_IN_SCORE, nullptr, nullptr, {}, Shows::ANYTHING, false,
+              false, true},
          }},
         {"LinePalette",
          {
@@ -321,8 +336,9 @@ protected:
         if (!taken)
             return false;
         auto [a, b] = settled("note");
-        if (on == Subject::TEXT) {
-            if (!choose_mode("T") || !desktop->wait_for_keys(frame) || !desktop->type("Dolce") || !choose_mode("M"))
+        if (on == Subject::TEXT || on == Subject::TEXT_NOT_IN_SCORE) {
+            if (!choose_mode("T") || (on == Subject::TEXT_NOT_IN_SCORE && !click_palette("Not in")) ||
+                !desktop->wait_for_keys(frame) || !desktop->type("Dolce") || !choose_mode("M"))
                 return false;
         } else {
             const QPoint from(left + (right - left) / 5, staff.second + 50);
@@ -330,10 +346,16 @@ protected:
             if (!choose_mode("L") || !desktop->drag(frame, from - offset, to - offset, "ctrl") || !choose_mode("M"))
                 return false;
         }
+        const bool unseen = on == Subject::TEXT_NOT_IN_SCORE;
         desktop->wait_until([&] {
             *box = changed_box(a, b, desktop->screenshot(frame, name("made")), page_area());
             return box->width() > 20;
-        }, 30000);
+        }, unseen ? 3000 : 30000);
+        if (unseen) {
+            EXPECT_LE(box->width(), 20) << "a text not in the score shows on the score's page";
+            *box = around;
+            return true;
+        }
         return box->width() > 20;
     }
 
@@ -381,6 +403,26 @@ protected:
         }
     }
 
+    // A plain click on the staff right of the annotation takes the note
+    // there (in text mode a new text opens at it, empty); then Edit >
+    // Paste is clicked in the open menu: a greyed item leaves the menu
+    // open for Escape.
+    void paste_at_another_note(const QRect &box)
+    {
+        ASSERT_TRUE(click_page(QPoint(box.right() + (right - left) / 8, (staff.first + staff.second) / 2)))
+            << errors();
+        settled("another_note");
+        ASSERT_TRUE(desktop->wait_for_keys(frame)) << errors();
+        ASSERT_TRUE(desktop->keys("alt+e")) << errors();
+        QThread::msleep(1000);
+        const QImage open = desktop->screenshot(frame, name("edit_menu"));
+        ASSERT_TRUE(click_page(paste_item)) << errors();
+        QThread::msleep(2000);
+        const QRect item(paste_item - QPoint(30, 6), QSize(60, 13));
+        if (desktop->ok() && differing_pixels(open, desktop->screenshot(frame, name("pasted")), item) < 10)
+            desktop->keys("Escape");
+    }
+
     void run(const Row &row);
 
     std::unique_ptr<Desktop> desktop;
@@ -406,7 +448,9 @@ void AnnotationCommands::run(const Row &row)
     }
     QRect box;
     ASSERT_TRUE(make_subject(row.on, &box)) << "the annotation did not appear\n" << errors();
-    ASSERT_TRUE(pick(box, row.on)) << "the Alt+click did not pick the annotation\n" << errors();
+    if (row.on != Subject::TEXT_NOT_IN_SCORE) {
+        ASSERT_TRUE(pick(box, row.on)) << "the Alt+click did not pick the annotation\n" << errors();
+    }
     auto [a, b] = settled("picked");
 
     if (row.palette) {
@@ -444,6 +488,9 @@ void AnnotationCommands::run(const Row &row)
         message = true;
     if (row.shows == Shows::MESSAGE) {
         EXPECT_TRUE(message) << "no message for a command that cannot be done here";
+    }
+    if (row.paste_at_another_note) {
+        ASSERT_NO_FATAL_FAILURE(paste_at_another_note(box));
     }
     if (row.pick_again) {
         ASSERT_TRUE(click_page(QPoint(box.left() + 2, box.center().y()), "alt")) << errors();
