@@ -2,8 +2,6 @@
 // (the radios titled with the key names), naturals at the change, the
 // transposition of the notes and the voice's sounding transposition, with
 // a preview of the key on a treble staff.
-#include <cmath>
-
 #include "editing/key_signature.h"
 #include "editing/signatures.h"
 #include "engine/staff_items.h"
@@ -69,10 +67,6 @@ constexpr DialogTemplate keysig_dialogs[] = {
 // What the dialog shows: the key being edited and the one it follows.
 Node shown_key = NIL, shown_previous = NIL;
 
-// The preview staff as the page shows a staff at its normal size: lines
-// 50 units apart, one unit a tenth of a pixel at the glyphs' own size.
-constexpr int16_t UNITS_PER_PIXEL = 10, STAFF_SPACE_UNITS = 50;
-
 // Each accidental is placed as the page places it, so that the preview
 // shows the key as it will be engraved: the glyphs stand on their
 // baselines, which the page puts half a space below each accidental's step.
@@ -80,7 +74,7 @@ void draw_preview(DialogPtr d)
 {
     GrafPtr saved;
     GetPort(&saved);
-    PreviewStaff s = preview_staff(d, PREVIEW, STAFF_SPACE_UNITS / UNITS_PER_PIXEL);
+    PreviewStaff s = preview_staff(d, PREVIEW, PAGE_STAFF_SPACE / PAGE_UNITS_PER_PIXEL);
     SetPort(d);
     // Placed from the middle line, as the page places its clefs.
     const int16_t left = int16_t(s.box.left + 6);
@@ -88,14 +82,11 @@ void draw_preview(DialogPtr d)
     // The accidentals, in page units: spaced by their widths and the gap
     // the page leaves between a key's accidentals.
     const int32_t gap = xval_int(PARAM_X_SPACE_LEFT_BETWEEN, NIL, nullptr);
-    int32_t x = (left + 4 * s.space) * UNITS_PER_PIXEL;
+    int32_t x = 0;
     for (int i = 0; shown_key && i < key_entry_count(shown_key); ++i) {
         int16_t param, width, y;
-        keysig_accidental_glyph(shown_key, NIL, nullptr, 0, STAFF_SPACE_UNITS, i, NIL, &param, &width, &y);
-        // Page y runs upward from the middle line; halves round up, as on
-        // the page.
-        const auto up = int16_t(std::floor((y + UNITS_PER_PIXEL / 2) / double(UNITS_PER_PIXEL)));
-        preview_char(param, int16_t(x / UNITS_PER_PIXEL), int16_t(s.middle() - up));
+        keysig_accidental_glyph(shown_key, NIL, nullptr, 0, PAGE_STAFF_SPACE, i, NIL, &param, &width, &y);
+        preview_page_char(s, param, int16_t(left + 4 * s.space), x, y);
         x += width + gap;
     }
     SetPort(saved);

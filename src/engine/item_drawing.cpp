@@ -39,22 +39,19 @@ void plot_clef(int16_t staff, Node clef, Node owner, int16_t x)
         GE_char({.x = x, .y = staff_data[staff].ymid, .pstaff = staff, .param = param, .code = GP_CLEF}, owner);
 }
 
-void plot_timesig(int16_t staff, Node ts, Node owner, int16_t x)
+int timesig_glyphs(int top, int bottom, int kind, Node at, const SDATA *staff, int ymid, int yspace,
+                   TimesigGlyph glyphs[4])
 {
-    const int w = P(PARAM_SPACE_GIVEN_TIME_SIG, ts, staff);
-    const int x0 = x - P(PARAM_X_OFFSET_TIME_SIG, ts, staff);
-    const int ymid = staff_data[staff].ymid;
-    if (xtimetype(ts) == 1 || xtimetype(ts) == 2) {
-        GE_char({.x = x0, .y = ymid, .pstaff = staff, .param = xtimetype(ts) == 1 ? PARAM_CUT_TIME : PARAM_COMMON_TIME,
-                 .code = xtimetype(ts) == 1 ? GP_CUT_TIME : GP_COMMON_TIME},
-                owner);
-        return;
+    const int w = xval_int(PARAM_SPACE_GIVEN_TIME_SIG, at, staff);
+    const int x0 = -xval_int(PARAM_X_OFFSET_TIME_SIG, at, staff);
+    if (kind == 1 || kind == 2) {
+        glyphs[0] = {kind == 1 ? PARAM_CUT_TIME : PARAM_COMMON_TIME, kind == 1 ? GP_CUT_TIME : GP_COMMON_TIME, x0,
+                     ymid};
+        return 1;
     }
+    int count = 0;
     auto number = [&](int value, int y) {
-        auto digit = [&](int d, int dx) {
-            GE_char({.x = x0 + dx, .y = y, .pstaff = staff, .param = PARAM_TIME_SIG_DIGIT_0 + d, .code = GP_TIME_DIGIT},
-                    owner);
-        };
+        auto digit = [&](int d, int dx) { glyphs[count++] = {PARAM_TIME_SIG_DIGIT_0 + d, GP_TIME_DIGIT, x0 + dx, y}; };
         if (value < 0 || value > 99)
             value = value < 0 ? 0 : value % 100; // only what two digits show
         if (value <= 9) {
@@ -64,9 +61,21 @@ void plot_timesig(int16_t staff, Node ts, Node owner, int16_t x)
             digit(value % 10, w);
         }
     };
-    const int y1 = ymid + P(PARAM_Y_OFFSET_STAFF_LINE, ts, staff);
-    number(xbpm(ts), y1);
-    number(xbeat(ts), y1 - 2 * staff_data[staff].yspace);
+    const int y1 = ymid + xval_int(PARAM_Y_OFFSET_STAFF_LINE, at, staff);
+    number(top, y1);
+    number(bottom, y1 - 2 * yspace);
+    return count;
+}
+
+void plot_timesig(int16_t staff, Node ts, Node owner, int16_t x)
+{
+    const SDATA &sd = staff_data[staff];
+    TimesigGlyph glyphs[4];
+    const int count = timesig_glyphs(xbpm(ts), xbeat(ts), int(xtimetype(ts)), ts, &sd, sd.ymid, sd.yspace, glyphs);
+    for (int i = 0; i < count; ++i)
+        GE_char({.x = x + glyphs[i].dx, .y = glyphs[i].y, .pstaff = staff, .param = glyphs[i].param,
+                 .code = glyphs[i].code},
+                owner);
 }
 
 void plot_keysig(int16_t staff, Node key, Node owner, int16_t x)

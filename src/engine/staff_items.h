@@ -51,6 +51,15 @@ int16_t clef_char_param(int clef_type, bool small);
 void keysig_accidental_glyph(Node key, Node node, const SDATA *staff, int16_t ymid, int16_t yspace, int index,
                              Node clef, int16_t *param, int16_t *width, int16_t *y);
 
+// The glyphs a time signature of the kind (0 its numbers, 1 cut time, 2
+// common time) draws, and where: dx from the item's x, y on a staff whose
+// middle line is at ymid. Gives how many (at most two digits a number).
+struct TimesigGlyph {
+    int param, code, dx, y;
+};
+int timesig_glyphs(int top, int bottom, int kind, Node at, const SDATA *staff, int ymid, int yspace,
+                   TimesigGlyph glyphs[4]);
+
 // Drawing of the items at x, each element owned by owner (the chord the
 // item lies in front of, or the chain's last note at the system end).
 void plot_clef(int16_t staff, Node clef, Node owner, int16_t x);

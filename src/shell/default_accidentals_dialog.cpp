@@ -112,7 +112,9 @@ void draw_buttons(DialogPtr d)
 {
     (void)d;
     draw_staff_lines(STAFF_LEFT, FIRST_COLUMN);
-    draw_char(PARAM_TREBLE_CLEF, int16_t(STAFF_LEFT + 4), int16_t(STAFF_BOTTOM - LINE_SPACE));
+    // From the middle line, as the page draws its clefs: the curl then
+    // circles the G line.
+    draw_char(PARAM_TREBLE_CLEF, int16_t(STAFF_LEFT + 4), int16_t(STAFF_BOTTOM - 2 * LINE_SPACE));
     for (int p = 0; p < 12; ++p)
         draw_spelling(p);
 }

@@ -1,5 +1,7 @@
 #include "shell/symbol_dialog_support.h"
 
+#include <cmath>
+
 #include "engine/param_draw.h"
 #include "model/cursors.h"
 #include "model/dialog_items.h"
@@ -60,6 +62,12 @@ void preview_char(int16_t pindex, int16_t h, int16_t v, const char *text)
 {
     MoveTo(h, v);
     pDrawChar(pindex, NIL, text, AT_OWN_SIZE);
+}
+
+void preview_page_char(const PreviewStaff &staff, int16_t pindex, int16_t h, int32_t x, int32_t y)
+{
+    const auto up = int16_t(std::floor((y + PAGE_UNITS_PER_PIXEL / 2) / double(PAGE_UNITS_PER_PIXEL)));
+    preview_char(pindex, int16_t(h + x / PAGE_UNITS_PER_PIXEL), int16_t(staff.middle() - up));
 }
 
 ArrowWhileOpen::ArrowWhileOpen()

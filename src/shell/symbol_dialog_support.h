@@ -30,6 +30,13 @@ PreviewStaff preview_staff(DialogPtr dialog, int16_t item, int16_t space = 0);
 // middle line for most characters; text as pDrawChar takes it.
 void preview_char(int16_t pindex, int16_t h, int16_t v, const char *text = nullptr);
 
+// A preview staff of normal size measured as the page measures it: lines
+// 50 units apart, one unit a tenth of a pixel at the glyphs' own size.
+constexpr int16_t PAGE_UNITS_PER_PIXEL = 10, PAGE_STAFF_SPACE = 50;
+// Character pindex where the page puts it: x units right of h, y units up
+// from the staff's middle line (halves round up, as on the page).
+void preview_page_char(const PreviewStaff &staff, int16_t pindex, int16_t h, int32_t x, int32_t y);
+
 // Keeps the cursor for a dialog's life and shows the arrow meanwhile.
 struct ArrowWhileOpen {
     ArrowWhileOpen();

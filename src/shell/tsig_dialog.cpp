@@ -1,8 +1,8 @@
 // Dialog 7801: a time signature's numbers, its display (numbers, cut time,
 // common time) and whether its whole-measure rests are printed.
+#include "engine/staff_items.h"
 #include "model/dialog_items.h"
 #include "model/fields.h"
-#include "params/param_numbers.h"
 #include "shell/symbol_dialog_support.h"
 #include "shell/symbol_dialogs.h"
 #include "toolbox/dialog_templates.h"
@@ -52,31 +52,18 @@ struct Shown {
 };
 Shown shown;
 
-void draw_number(int32_t value, int16_t h, int16_t v)
-{
-    if (value < 0 || value > 99)
-        return;
-    if (value > 9) {
-        preview_char(int16_t(PARAM_TIME_SIG_DIGIT_0 + value / 10), h, v);
-        preview_char(int16_t(PARAM_TIME_SIG_DIGIT_0 + value % 10), int16_t(h + 14), v);
-    } else {
-        preview_char(int16_t(PARAM_TIME_SIG_DIGIT_0 + value), int16_t(h + 7), v);
-    }
-}
-
+// The signature as the page engraves it, on a staff of normal size: the
+// numbers stand on the middle line and two spaces below it.
 void draw_preview(DialogPtr d)
 {
     GrafPtr saved;
     GetPort(&saved);
-    PreviewStaff s = preview_staff(d, PREVIEW);
+    PreviewStaff s = preview_staff(d, PREVIEW, PAGE_STAFF_SPACE / PAGE_UNITS_PER_PIXEL);
     SetPort(d);
-    const int16_t h = int16_t(s.box.left + 30);
-    if (shown.type == 1 || shown.type == 2)
-        preview_char(shown.type == 1 ? PARAM_CUT_TIME : PARAM_COMMON_TIME, h, s.middle());
-    else {
-        draw_number(shown.top, h, s.line(1));
-        draw_number(shown.bottom, h, s.line(3));
-    }
+    TimesigGlyph glyphs[4];
+    const int count = timesig_glyphs(shown.top, shown.bottom, shown.type, NIL, nullptr, 0, PAGE_STAFF_SPACE, glyphs);
+    for (int i = 0; i < count; ++i)
+        preview_page_char(s, int16_t(glyphs[i].param), int16_t(s.box.left + 30), glyphs[i].dx, glyphs[i].y);
     SetPort(saved);
 }
 

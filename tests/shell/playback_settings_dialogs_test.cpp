@@ -204,6 +204,62 @@ TEST_F(PlaybackSettings, DefaultAccidentalsDrawEachHeadAtItsStep)
     }
 }
 
+// The treble clef before the buttons stands where the page puts it: its
+// curl circles the G line, the staff's second line from the bottom. The
+// curl is read as the white the clef encloses (a staff line row counts as
+// ink only where the clef's stroke crosses it), the staff from the picture.
+TEST_F(PlaybackSettings, DefaultAccidentalsClefCurlsRoundTheGLine)
+{
+    load_program_fonts();
+    look_up_platform_fonts();
+    QImage picture;
+    QRect area; // left of the first button: the staff with the clef on it
+    DialogDriver d;
+    d.then([&] {
+        picture = DialogDriver::front()->grab().toImage();
+        const QRect first = DialogDriver::item(C_BUTTON)->geometry();
+        area = QRect(0, first.top(), first.left(), first.height());
+    });
+    d.click(CANCEL);
+    EXPECT_EQ(default_accidentals_dialog(), 0);
+    ASSERT_FALSE(picture.isNull());
+    // The stroke's grey edges count as ink: the curl is closed by them.
+    auto dark = [&](int x, int y) { return area.contains(x, y) && qGray(picture.pixel(x, y)) < 200; };
+    std::vector<int> lines;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        if (dark(area.right() - 2, y))
+            lines.push_back(y);
+    ASSERT_EQ(lines.size(), 5u);
+    auto on_line = [&](int y) { return std::find(lines.begin(), lines.end(), y) != lines.end(); };
+    auto ink = [&](int x, int y) { return on_line(y) ? dark(x, y - 1) && dark(x, y + 1) : dark(x, y); };
+    // The white reached from the area's edge; what is left is enclosed.
+    std::vector<char> open(size_t(area.width() * area.height()), 0);
+    auto at = [&](int x, int y) -> char & { return open[size_t((y - area.top()) * area.width() + x - area.left())]; };
+    std::vector<QPoint> todo;
+    for (int x = area.left(); x <= area.right(); ++x)
+        todo.insert(todo.end(), {QPoint(x, area.top()), QPoint(x, area.bottom())});
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        todo.insert(todo.end(), {QPoint(area.left(), y), QPoint(area.right(), y)});
+    while (!todo.empty()) {
+        const QPoint p = todo.back();
+        todo.pop_back();
+        if (!area.contains(p) || at(p.x(), p.y()) || ink(p.x(), p.y()))
+            continue;
+        at(p.x(), p.y()) = 1;
+        todo.insert(todo.end(), {p + QPoint(1, 0), p - QPoint(1, 0), p + QPoint(0, 1), p - QPoint(0, 1)});
+    }
+    double sum = 0;
+    int count = 0;
+    // Below the middle line only: the clef's upper loop, above it, encloses
+    // some white too.
+    for (int y = lines[2] + 1; y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (!at(x, y) && !ink(x, y))
+                sum += y, ++count;
+    ASSERT_GT(count, 0) << "no curl enclosed";
+    EXPECT_NEAR(sum / count, lines[3], 1.0) << "the curl's centre, " << count << " pixels; lines from " << lines[0];
+}
+
 TEST_F(PlaybackSettings, DynamicLevelsStoreTwicePercentAndRefuseTooLittle)
 {
     const int16_t pppp = dynamic_volume_levels(0);

@@ -6,9 +6,11 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -18,6 +20,7 @@
 #include "model/fields.h"
 #include "model/pool.h"
 #include "model/view_state.h"
+#include "params/font_codes.h"
 #include "params/param_lookup.h"
 #include "params/param_numbers.h"
 #include "params/params_services.h"
@@ -25,6 +28,7 @@
 #include "support/dialog_driver.h"
 #include "support/piece_builder.h"
 #include "support/pool_fixture.h"
+#include "support/program_fonts.h"
 #include "support/test_frame.h"
 #include "toolbox/dialog_window.h"
 #include "toolbox/events.h"
@@ -261,6 +265,58 @@ TEST_F(SymbolDialogs, TimeSignatureNumbersKindsAndRanges)
     del.click(DELETE);
     EXPECT_EQ(tsig_dialog(ts, &all, &here, 1, 0), 1);
     EXPECT_EQ(xbpm(ts), -1);
+}
+
+// The preview engraves the signature as the page does, on a staff of
+// normal size: the numerator stands on the middle line and fills the two
+// spaces above it, the denominator stands on the lowest line; cut and
+// common time are centred on the middle line. The ink is read from the
+// rows between the lines, the staff from the box's right end.
+TEST_F(SymbolDialogs, TimeSignaturePreviewStandsTheNumbersOnTheMiddleAndLowestLines)
+{
+    load_program_fonts();
+    look_up_platform_fonts();
+    const QRect preview(240, 30, 100, 80);
+    std::vector<std::pair<const char *, QImage>> shown;
+    auto grab = [&](const char *name) {
+        return [&shown, preview, name] { shown.emplace_back(name, DialogDriver::front()->grab().toImage().copy(preview)); };
+    };
+    Node ts = make(TIMESIG);
+    DialogDriver d;
+    d.then(grab("4/4")).type(8, "12").type(9, "16").then(grab("12/16"));
+    d.click(11).then(grab("cut time")).click(12).then(grab("common time")).click(CANCEL);
+    EXPECT_EQ(tsig_dialog(ts, &all, &here, 0, 0), 0);
+    ASSERT_EQ(shown.size(), 4u);
+    for (const auto &[name, picture] : shown) {
+        SCOPED_TRACE(name);
+        auto dark = [&](int x, int y) { return qGray(picture.pixel(x, y)) < 100; };
+        std::vector<int> lines;
+        for (int y = 0; y < picture.height(); ++y)
+            if (dark(picture.width() - 8, y))
+                lines.push_back(y);
+        ASSERT_EQ(lines.size(), 5u);
+        EXPECT_EQ(lines[1] - lines[0], 5) << "a staff of normal size";
+        // The first and last rows off the lines with ink, above and below
+        // the middle line.
+        int top[2] = {picture.height(), picture.height()}, bottom[2] = {-1, -1};
+        for (int y = 0; y < picture.height(); ++y) {
+            if (std::find(lines.begin(), lines.end(), y) != lines.end())
+                continue;
+            for (int x = 0; x < picture.width(); ++x)
+                if (dark(x, y)) {
+                    const int half = y > lines[2];
+                    top[half] = std::min(top[half], y), bottom[half] = std::max(bottom[half], y);
+                }
+        }
+        if (name[0] == 'c') {
+            EXPECT_NEAR((top[0] + bottom[1]) / 2.0, lines[2], 1.0) << top[0] << ".." << bottom[1];
+            continue;
+        }
+        EXPECT_NEAR(top[0], lines[0], 1.0) << "numerator";
+        EXPECT_NEAR(bottom[0], lines[2] - 1, 1.0) << "numerator";
+        EXPECT_NEAR(top[1], lines[2] + 1, 1.0) << "denominator";
+        EXPECT_NEAR(bottom[1], lines[4] - 1, 1.0) << "denominator";
+    }
 }
 
 // Each number of a time signature runs from 1 to 99: the edges are kept,
