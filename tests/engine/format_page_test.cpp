@@ -25,6 +25,7 @@
 #include "params/param_table.h"
 #include "support/piece_builder.h"
 #include "support/pool_fixture.h"
+#include "support/internal_reports.h"
 #include "toolbox/events.h"
 
 namespace {
@@ -311,6 +312,8 @@ int16_t reentering_pass()
 
 TEST_F(FormatPageTest, AFormatRefusesToStartInsideItself)
 {
+    // Provokes its reports on purpose and checks their texts below.
+    InternalReportsExpected provoked;
     two_staff_piece(piece);
     count_pages();
     reentered.clear();

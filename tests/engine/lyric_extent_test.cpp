@@ -13,6 +13,7 @@
 #include "model/report_error.h"
 #include "params/param_numbers.h"
 #include "placement_fixture.h"
+#include "support/internal_reports.h"
 
 namespace {
 
@@ -134,6 +135,8 @@ TEST_F(LyricExtent, AGivenYPicksItsSyllable)
 
 TEST_F(LyricExtent, AStaffWithoutALineIsReported)
 {
+    // Provokes its reports on purpose and checks their texts below.
+    InternalReportsExpected provoked;
     static std::string reported;
     ReportSink saved = report_error_sink;
     report_error_sink = [](int16_t, const char *message) {

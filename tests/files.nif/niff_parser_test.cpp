@@ -1,5 +1,6 @@
 // Dispatch rules, contexts and trace lines of the NIFF parser.
 #include "niff_test_support.h"
+#include "support/internal_reports.h"
 
 namespace {
 
@@ -221,6 +222,8 @@ RIFFIOSuccess any_end(NIFFIOChunkContext *)
 
 TEST(NiffParser, FailingStartSkipsItsEndButTheWalkGoesOn)
 {
+    // Provokes its reports on purpose and checks their texts below.
+    InternalReportsExpected provoked;
     ErrorCapture errors;
     Parse p(small_file());
     NIFFIORegisterListPage(p.parser, failing_start, any_end);
