@@ -82,6 +82,8 @@ TEST_F(ReplaceNotes, ANewNoteTakesTheTimeOfTheChordsItNeedsAndLeavesRests)
 // voice is unchanged and the new note freed.
 TEST_F(ReplaceNotes, ANoteThatDoesNotFitIsRefusedAndFreed)
 {
+    // The note without time (a tuplet factor of 0) is reported as it is measured, before it is refused.
+    InternalReportsExpected provoked;
     struct Case {
         const char *what;
         std::function<void(VoiceBuilder &)> voice;

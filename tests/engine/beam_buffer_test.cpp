@@ -76,6 +76,8 @@ TEST_F(BeamBufferTest, BeamEndingAtItsLastChordLeavesTheBufferEmpty)
 
 TEST_F(BeamBufferTest, CallsWithoutASlotAreReportedAndDrawnUnbeamed)
 {
+    // Provokes its reports on purpose and checks their texts below.
+    InternalReportsExpected provoked;
     VoiceBuilder &v = three_eighths();
     Node n = v.notes[0];
     beam_buffer_endchord(n, n, -1, 0);

@@ -109,6 +109,8 @@ TEST_F(ChainPassTest, GraceNotesAndNonTupletFactorsOpenNoTupletGroup)
     EXPECT_NE(d[2].find(" iM1"), std::string::npos) << d[2];
     EXPECT_NE(d[3].find(" iE"), std::string::npos) << d[3];
     EXPECT_EQ(d[4].find(" i"), std::string::npos) << d[4];
+    // The factor of 0 leaves its note without a duration, which is reported.
+    EXPECT_TRUE(reports.contains("zero denominator in durashn(): bad xtupl"));
 }
 
 TEST_F(ChainPassTest, RelinkingAfterAlignmentStartsFromTheSystemStart)

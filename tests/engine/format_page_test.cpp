@@ -388,6 +388,7 @@ TEST_F(FormatPageTest, StaffNumbersOutsideThePageAreRefused)
     piece.voice("Part", 63).note(3);
     ASSERT_EQ(format_page(1, 0), 1);
     EXPECT_TRUE(reports.contains("staff 200 of voice 1 is out of range"));
+    EXPECT_TRUE(reports.contains("relink: PRINT for staff 200 lies outside the system's staves 0..63"));
     EXPECT_EQ(pstaves, 64) << "staff 63 is the last one a page can hold";
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].last, 63);

@@ -163,6 +163,8 @@ TEST_F(LyricExtent, ALyricGivesItsChordRoomToTheRight)
     EXPECT_EQ(std::make_pair(int(l), int(r)), NONE);
 
     Node t = text(0, 600);
+    // Measured for real: the syllable has its characters, as every text does.
+    piece[0].node(TEXT).with([](Node c) { set_xtext(c, 0, uint8_t('a')); });
     Node m = note(0, 3, 0);
     chord({m}, {});
     int16_t w = 0, ascent = 0, descent = 0, space = 0, hyphen = 0, begins_ul = 0, ends_ul = 0;

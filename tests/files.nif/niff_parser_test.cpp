@@ -243,6 +243,9 @@ RIFFIOSuccess never(NIFFIOChunkContext *)
 
 TEST(NiffParser, LittleEndianFormsAreRefusedBeforeAnyCallback)
 {
+    // Feeds the library damaged data on purpose: it reports each refusal,
+    // which the results below check.
+    InternalReportsExpected provoked;
     ErrorCapture errors;
     std::vector<uint8_t> bytes = small_file();
     bytes[3] = 'F';
@@ -255,6 +258,9 @@ TEST(NiffParser, LittleEndianFormsAreRefusedBeforeAnyCallback)
 
 TEST(NiffParser, RegistrationRefusesInvalidCodesAndReplacesEarlierOnes)
 {
+    // Feeds the library damaged data on purpose: it reports each refusal,
+    // which the results below check.
+    InternalReportsExpected provoked;
     ErrorCapture errors;
     NIFFIOPParser parser = NIFFIOParserNew();
     EXPECT_FALSE(NIFFIORegisterList(parser, RIFFIOFOURCCOf("a b "), nullptr, nullptr));

@@ -27,6 +27,7 @@
 #include "support/reader_fixture.h"
 #include "support/round_trip.h"
 #include "support/test_frame.h"
+#include "support/internal_reports.h"
 #include "toolbox/events.h"
 #include "toolbox/files.h"
 #include "toolbox/menus.h"
@@ -240,6 +241,8 @@ TEST_F(FileMenuTest, ExitIsRefusedUntilTheDisplayIsUpToDate)
 // leaves the piece as it was.
 TEST_F(FileMenuTest, UnknownItemsAreInternalErrors)
 {
+    // Provokes its reports on purpose and checks their texts below.
+    InternalReportsExpected provoked;
     new_piece();
     OrlanDirty = 0;
     struct Case {
@@ -276,6 +279,8 @@ TEST_F(FileMenuTest, UnknownItemsAreInternalErrors)
 // rectangle, the music, or none at all.
 TEST_F(FileMenuTest, CutCopyAndPasteChooseTheirClipboardByTheState)
 {
+    // Provokes its reports on purpose and checks their texts below.
+    InternalReportsExpected provoked;
     new_piece();
     struct Case {
         int16_t item;
