@@ -40,14 +40,11 @@ TEST_F(EscapedTextPage, TempoAndDynamicShowTheirMusicGlyphsBetweenTheirWords)
     PieceBuilder piece;
     VoiceBuilder &v = piece.voice();
     v.clef(TREBLE_CLEF).time(4, 4).note(3, 39).note(3, 41).note(3, 43).note(3, 40);
+    type_before(v.notes[0], "Allegro \\q = 120");
+    type_before(v.notes[2], "\\mf");
     set_xendpage(v.end(), 1);
     oldpage = -500;
     count_pages();
-    // Texts are typed on the page shown, at notes the page has placed.
-    ASSERT_EQ(format_page(1, 0), 1);
-    type_before(v.notes[0], "Allegro \\q = 120");
-    type_before(v.notes[2], "\\mf");
-    oldpage = -500;
     ASSERT_EQ(format_page(1, 0), 1);
 
     // The quarter-note and mf glyphs of the music face sit between the

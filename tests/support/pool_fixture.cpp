@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <type_traits>
 
+#include "editing/editing_services.h"
 #include "model/layout_records.h"
 #include "model/view_state.h"
 #include "support/internal_reports.h"
@@ -97,6 +98,8 @@ void PoolTest::SetUp()
     pool_block_allocator = aligned_pool_block;
     pool_block_release = std::free;
     restore_view_start_values();
+    // The blinking note of an earlier test is a node of a pool that is gone.
+    flashing_node = NIL;
     current_context = 1;
     VornMemory_Init();
 }
