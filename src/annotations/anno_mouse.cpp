@@ -202,6 +202,10 @@ int16_t anno_option_click(int32_t h, int32_t v)
         highlight_anno(anno, 1);
     }
     if (drag_input.still_down()) {
+        // Selecting the note kept the note's point as the last click; the
+        // drag follows the mouse from the press.
+        last_click_h = h;
+        last_click_v = v;
         drag_annotations(anno, note);
     } else if (group_selected) {
         end_group_select(1);

@@ -11,7 +11,10 @@
 
 void anno_refloc(Node owner, Node anno, int16_t *x, int16_t *y)
 {
-    const int k = anno ? kind(anno) : 0;
+    // Read as what it is: a text or line of another notation context (a
+    // template given "Not in Score", a text typed under it) has its place
+    // all the same.
+    const int k = anno ? raw_kind(anno) : 0;
     if (k != TPARAM && k != LINE) {
         report_error(4, "Bad call to anno_refloc!");
         *x = *y = 0;

@@ -114,8 +114,9 @@ void text_edit_command(int16_t item)
         return;
     default: report_error(4, "Item %hd in Edit menu unrecognized in TEXT_MODE!", item); return;
     }
-    // The music clipboard no longer holds what Paste would give.
-    paste_type = NO_PASTE;
+    // The music clipboard no longer holds what Paste would give: its list
+    // goes with it, or the pool would hold it with nothing to paste.
+    clear_music_clipboard(0);
     set_text_font_style(0, 1, 0, 0);
 }
 

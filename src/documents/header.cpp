@@ -73,15 +73,17 @@ int16_t check_version()
 }
 
 // Reading: the voice count, refused before anything is read by voice.
+// The counts are unsigned words in the file: a damaged one is told as the
+// file holds it, never as a negative number.
 int16_t check_voice_count()
 {
-    if (voice_count > MAX_VOICES) {
-        report_error(2, "Your piece has %hd voices; this exceeds the maximum (%hd)!", voice_count,
-                     int16_t(MAX_VOICES));
+    const uint16_t voices = uint16_t(voice_count);
+    if (voices > MAX_VOICES) {
+        report_error(2, "Your piece has %hu voices; this exceeds the maximum (%hd)!", voices, int16_t(MAX_VOICES));
         return 0;
     }
-    if (voice_count < 1) {
-        report_error(2, "Your piece has %hd voices; it needs at least one.  It cannot be opened.", voice_count);
+    if (voices < 1) {
+        report_error(2, "Your piece has %hu voices; it needs at least one.  It cannot be opened.", voices);
         return 0;
     }
     return 1;
@@ -89,21 +91,23 @@ int16_t check_voice_count()
 
 int16_t check_counts()
 {
-    if (current_context > context_count || current_context < 1) {
-        report_error(2, "Your piece has notation context %hd selected; but there are only %hd contexts!",
-                     current_context, context_count);
+    const uint16_t contexts = uint16_t(context_count), current = uint16_t(current_context);
+    if (current > contexts || current < 1) {
+        report_error(2, "Your piece has notation context %hu selected; but there are only %hu contexts!", current,
+                     contexts);
         return 0;
     }
-    if (context_count < 1 || context_count > MAX_CONTEXTS) {
-        report_error(2, "Your piece has %hd notation contexts; the range is 1..%hd.  It cannot be opened.",
-                     context_count, int16_t(MAX_CONTEXTS));
+    if (contexts < 1 || contexts > MAX_CONTEXTS) {
+        report_error(2, "Your piece has %hu notation contexts; the range is 1..%hd.  It cannot be opened.",
+                     contexts, int16_t(MAX_CONTEXTS));
         return 0;
     }
     // A shorter header leaves the blocks it does not hold at their defaults,
-    // even the counts; a longer or negative one is not one we wrote.
+    // even the counts; a longer or negative one is not one we wrote. Like
+    // the counts, the length is told as the unsigned word the file holds.
     const int16_t full = header_length_for(context_count);
     if (file_version == CURRENT_FILE_FORMAT_NUMBER && (header_length > full || header_length < 0))
-        return refuse_damaged("the header length", header_length, full);
+        return refuse_damaged("the header length", uint16_t(header_length), full);
     // Saving writes the whole header again.
     if (header_length < HEADER_COUNTS_END)
         OrlanDirty = 1;

@@ -71,9 +71,13 @@ void edit_beaming()
         return;
     Node at = insertion_point;
     symbol_command = SymbolCommand{};
-    Node rule = newOrlan(BEAMING, 0);
+    // The dialog opens on the rule that beams this note (the default rule
+    // where the voice has none yet), so that OK alone keeps it.
+    Node in_force = findprev_until(BEAMING, at, 0, 0);
+    Node rule = copyOrlan(in_force ? in_force : default_beaming_node);
     if (!rule)
         return;
+    set_xcontext(rule, 0);
     Node first = voice_chord_first(at);
     int16_t exists = findfirst(BEAMING, first, ENDSYST) ? 1 : 0;
     if (!beaming_rule_dialog(rule, &symbol_command.all_staves, &symbol_command.here, exists,

@@ -78,6 +78,10 @@ void assign_hang_flag(Node note)
 // measure and its playback pitch follow the new spelling.
 void assign_accidental(Node note)
 {
+    // Only a real accidental spells a note; anything else would leave it
+    // unspellable, so the note keeps the one it has.
+    if (gselect_value < 1 || gselect_value > 5)
+        return;
     adjust_accidental_plotting(103, note, note, 0);
     field_set(note, desc(), gselect_value);
     set_xaccplot(note, 0);

@@ -2,12 +2,14 @@
 // (the radios titled with the key names), naturals at the change, the
 // transposition of the notes and the voice's sounding transposition, with
 // a preview of the key on a treble staff.
-#include <algorithm>
+#include <cmath>
 
 #include "editing/key_signature.h"
 #include "editing/signatures.h"
+#include "engine/staff_items.h"
 #include "model/dialog_items.h"
 #include "model/fields.h"
+#include "params/param_lookup.h"
 #include "params/param_numbers.h"
 #include "shell/symbol_dialog_support.h"
 #include "shell/symbol_dialogs.h"
@@ -67,32 +69,34 @@ constexpr DialogTemplate keysig_dialogs[] = {
 // What the dialog shows: the key being edited and the one it follows.
 Node shown_key = NIL, shown_previous = NIL;
 
-// Staff steps on a treble staff: the sharps and the flats by step (C..B).
-constexpr int16_t SHARP_STEPS[7] = {42, 43, 44, 45, 46, 40, 41};
-constexpr int16_t FLAT_STEPS[7] = {42, 43, 44, 38, 39, 40, 41};
-constexpr int16_t TOP_LINE_STEP = 45;
+// The preview staff as the page shows a staff at its normal size: lines
+// 50 units apart, one unit a tenth of a pixel at the glyphs' own size.
+constexpr int16_t UNITS_PER_PIXEL = 10, STAFF_SPACE_UNITS = 50;
 
+// Each accidental is placed as the page places it, so that the preview
+// shows the key as it will be engraved: the glyphs stand on their
+// baselines, which the page puts half a space below each accidental's step.
 void draw_preview(DialogPtr d)
 {
     GrafPtr saved;
     GetPort(&saved);
-    PreviewStaff s = preview_staff(d, PREVIEW);
+    PreviewStaff s = preview_staff(d, PREVIEW, STAFF_SPACE_UNITS / UNITS_PER_PIXEL);
     SetPort(d);
-    // Placed from the middle line, as the Clef dialog places its clefs.
-    preview_char(PARAM_TREBLE_CLEF_START_STAFF, int16_t(s.box.left + 6), s.middle());
-    int16_t h = int16_t(s.box.left + 6 + 3 * s.space);
-    const int gap = std::max(1, s.space / 2);
+    // Placed from the middle line, as the page places its clefs.
+    const int16_t left = int16_t(s.box.left + 6);
+    preview_char(PARAM_TREBLE_CLEF_START_STAFF, left, s.middle());
+    // The accidentals, in page units: spaced by their widths and the gap
+    // the page leaves between a key's accidentals.
+    const int32_t gap = xval_int(PARAM_X_SPACE_LEFT_BETWEEN, NIL, nullptr);
+    int32_t x = (left + 4 * s.space) * UNITS_PER_PIXEL;
     for (int i = 0; shown_key && i < key_entry_count(shown_key); ++i) {
-        int e = int(xkeynot(shown_key, i));
-        int16_t param = PARAM_NATURAL;
-        if (e < 7)
-            param = PARAM_FLAT;
-        else if (e < 14)
-            param = PARAM_SHARP;
-        const int base = e >= 14 ? e - 14 : e;
-        const int step = base < 7 ? FLAT_STEPS[base] : SHARP_STEPS[base - 7];
-        preview_char(param, h, int16_t(s.line(0) + (TOP_LINE_STEP - step) * s.space / 2));
-        h = int16_t(h + s.space + gap);
+        int16_t param, width, y;
+        keysig_accidental_glyph(shown_key, NIL, nullptr, 0, STAFF_SPACE_UNITS, i, NIL, &param, &width, &y);
+        // Page y runs upward from the middle line; halves round up, as on
+        // the page.
+        const auto up = int16_t(std::floor((y + UNITS_PER_PIXEL / 2) / double(UNITS_PER_PIXEL)));
+        preview_char(param, int16_t(x / UNITS_PER_PIXEL), int16_t(s.middle() - up));
+        x += width + gap;
     }
     SetPort(saved);
 }

@@ -25,18 +25,31 @@
 
 namespace {
 
+void add_part_name(std::vector<std::string> &names, int16_t voice)
+{
+    if (voice >= voice_count)
+        return;
+    std::string name = voice_part_name(voice);
+    if (std::find(names.begin(), names.end(), name) == names.end())
+        names.push_back(name);
+}
+
 // The part names of the row's voices, in row order, each once.
 std::vector<std::string> row_part_names(Node row)
 {
     std::vector<std::string> names;
-    for (int i = 0; row && i < std::min<int>(xvcount(row), xventry_count); ++i) {
-        int16_t v = int16_t(xventry(row, i) >> 2);
-        if (v >= voice_count)
-            continue;
-        std::string name = voice_part_name(v);
-        if (std::find(names.begin(), names.end(), name) == names.end())
-            names.push_back(name);
-    }
+    for (int i = 0; row && i < std::min<int>(xvcount(row), xventry_count); ++i)
+        add_part_name(names, int16_t(xventry(row, i) >> 2));
+    return names;
+}
+
+// Every part of the piece, each once: the row's first, so that the part the
+// user stands on is the one offered, then the others in voice order.
+std::vector<std::string> piece_part_names(Node row)
+{
+    std::vector<std::string> names = row_part_names(row);
+    for (int16_t v = 0; v < voice_count && v < MAX_VOICES; ++v)
+        add_part_name(names, v);
     return names;
 }
 
@@ -295,7 +308,8 @@ int16_t delete_part(Node staff, int16_t *deleted)
         report_error(2, "You must be in the '%s' notation context to delete parts.", score);
         return 0;
     }
-    std::vector<std::string> names = row_part_names(staff);
+    // Any part of the piece may go, not only one on the current row.
+    std::vector<std::string> names = piece_part_names(staff);
     size_t chosen = choose_one("Delete Part:", names);
     if (chosen == 0)
         return 0;

@@ -22,6 +22,9 @@ void draw_lyric_hyphen(Node note, Node tparam, int16_t staff);
 
 // The text of one TPARAM piece: the TEXT nodes after its PDATA.
 void collect_text(std::string &text, Node tparam);
+// The whole text of an annotation: its head's piece and the style runs
+// that continue it, joined.
+void collect_annotation_text(std::string &text, Node head);
 // The lyric conventions; next_adjacent: the piece after this one continues
 // the same text.
 int16_t strip_lyric_hyphen(Node head, Node piece, bool next_adjacent, std::string &text);

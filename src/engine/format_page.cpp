@@ -7,6 +7,7 @@
 
 #include "documents/header.h"
 #include "engine/bar_numbers.h"
+#include "engine/chain_walk.h"
 #include "editing/editing_services.h"
 #include "engine/engine_services.h"
 #include "engine/ge_list.h"
@@ -98,6 +99,24 @@ static int16_t advance_voice_systems()
     return 1;
 }
 
+// A PRINT in front of a voice's first chord of a system holds from the
+// system's start: the system's staves were counted from it, and the PRINT
+// before it may name a staff this system does not have.
+static void take_system_start_prints()
+{
+    for (int v = 0; v < voice_count && v < MAX_VOICES; ++v) {
+        VDATA &vd = voice_data[v];
+        if (voice_inactive(v) || !vd.sys_start)
+            continue;
+        for (Node n = next(vd.sys_start); n && kind(n) != ENDSYST; n = next(n))
+            if (kind(n) == NOTE) {
+                if (Node print = in_run(PRINT, n))
+                    vd.print = print;
+                break;
+            }
+    }
+}
+
 // The systems of the page, one after another.
 static int16_t format_systems()
 {
@@ -107,6 +126,7 @@ static int16_t format_systems()
         last_pstaff = first_pstaff;
         while (last_pstaff < pstaves - 1 && !staff_data[last_pstaff + 1].sysstart)
             ++last_pstaff;
+        take_system_start_prints();
         if (!format_system_passes())
             return 0;
         find_system_start_objects();

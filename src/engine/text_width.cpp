@@ -92,6 +92,21 @@ void collect_text(std::string &text, Node tparam)
         }
 }
 
+void collect_annotation_text(std::string &text, Node head)
+{
+    collect_text(text, head);
+    std::string piece;
+    for (Node n = next(head); n; n = next(n)) {
+        const int k = raw_kind(n);
+        if (k == TEXT || k == PDATA)
+            continue;
+        if (k != TPARAM || !xadjacent(n))
+            break;
+        collect_text(piece, n);
+        text += piece;
+    }
+}
+
 int16_t strip_lyric_hyphen(Node head, Node piece, bool next_adjacent, std::string &text)
 {
     if (next_adjacent || xkeep_hyphen(head) || xpagemargin(head) || music_face(piece))

@@ -46,8 +46,8 @@ RIFFIOSuccess call_cooked_tag(NIFFIOAnyCallback fn, NIFFIOTagContext *ctx, void 
 }
 
 struct Code {
-    char text[5];
-    explicit Code(RIFFIOFOURCC code) { RIFFIOFOURCCToString(code, text); }
+    char text[RIFFIO_FOURCC_LABEL];
+    explicit Code(RIFFIOFOURCC code) { RIFFIOFOURCCToLabel(code, text); }
 };
 
 void default_tracer(NIFFIOPParser, int level, const char *format, va_list args)

@@ -86,8 +86,8 @@ RIFFIOSuccess NIFFIOCLTMakeEntry(NIFFIOChunkLengthTable pclt, niffChklentabEntry
 {
     assert(pclt);
     if (!RIFFIOFOURCCIsValid(entry.chunkName)) {
-        char text[5];
-        RIFFIOFOURCCToString(entry.chunkName, text);
+        char text[RIFFIO_FOURCC_LABEL];
+        RIFFIOFOURCCToLabel(entry.chunkName, text);
         RIFFIOError("NIFFIOCLTMakeEntry", "Entry has an invalid chunkName <%s>", text);
         return RIFFIO_FAIL;
     }
@@ -191,8 +191,8 @@ RIFFIOSuccess NIFFIOFileAdoptCLT(NIFFIOFile *nf, NIFFIOChunkLengthTable pclt)
     });
     for (long i = 0; i < count; ++i) {
         if (!NIFFIOWriteFOURCC(nf, entries[i].fccKey) || !NIFFIOWriteLONG(nf, LONG(entries[i].value))) {
-            char text[5];
-            RIFFIOFOURCCToString(entries[i].fccKey, text);
+            char text[RIFFIO_FOURCC_LABEL];
+            RIFFIOFOURCCToLabel(entries[i].fccKey, text);
             RIFFIOError("NIFFIOFileAdoptCLT", "Failed to write chunk length table entry %s, size %lu", text,
                         (unsigned long)LONG(entries[i].value));
             std::free(entries);
@@ -213,8 +213,8 @@ RIFFIOSuccess NIFFIOSeekChunkTags(NIFFIOFile *nf, const RIFFIOChunk *pchunk)
     niffChklentabEntry entry{pchunk->fccId, 0};
     if (!NIFFIOCLTLookup(nf->pclt, &entry))
         return RIFFIO_FAIL;
-    char text[5];
-    RIFFIOFOURCCToString(pchunk->fccId, text);
+    char text[RIFFIO_FOURCC_LABEL];
+    RIFFIOFOURCCToLabel(pchunk->fccId, text);
     if (entry.offsetOfFirstTag == -1) {
         RIFFIOError(module, "Chunk tags not permitted, id <%s>", text);
         return RIFFIO_FAIL;

@@ -76,6 +76,10 @@ RIFFIOSuccess RIFFIOWriteFOURCC(RIFFIOFile *file, RIFFIOFOURCC code);
 
 // ---- four-character codes ----
 void RIFFIOFOURCCToString(RIFFIOFOURCC code, char text[5]);
+// A code as a message shows it: its four characters when all are
+// printable, else its bytes in hexadecimal ("0x" and eight digits).
+constexpr int RIFFIO_FOURCC_LABEL = 11;
+void RIFFIOFOURCCToLabel(RIFFIOFOURCC code, char text[RIFFIO_FOURCC_LABEL]);
 bool RIFFIOFOURCCIsValid(RIFFIOFOURCC code);
 
 // ---- chunks ----

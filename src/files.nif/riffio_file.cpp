@@ -177,6 +177,22 @@ void RIFFIOFOURCCToString(RIFFIOFOURCC code, char text[5])
     text[4] = 0;
 }
 
+void RIFFIOFOURCCToLabel(RIFFIOFOURCC code, char text[RIFFIO_FOURCC_LABEL])
+{
+    char bytes[5];
+    RIFFIOFOURCCToString(code, bytes);
+    bool printable = true;
+    for (int i = 0; i < 4; ++i)
+        printable = printable && bytes[i] >= ' ' && bytes[i] <= '~';
+    if (printable) {
+        std::memcpy(text, bytes, 5);
+        return;
+    }
+    // A damaged file's id may hold any byte: a message must not carry it raw.
+    std::snprintf(text, RIFFIO_FOURCC_LABEL, "0x%02x%02x%02x%02x", unsigned(uint8_t(bytes[0])),
+                  unsigned(uint8_t(bytes[1])), unsigned(uint8_t(bytes[2])), unsigned(uint8_t(bytes[3])));
+}
+
 bool RIFFIOFOURCCIsValid(RIFFIOFOURCC code)
 {
     char text[5];

@@ -23,26 +23,10 @@ constexpr size_t FIXED_FACES = std::size(fixed_faces);
 std::vector<std::pair<int16_t, size_t>> font_names;
 size_t first_face_entry = 0;
 
-// The text of an annotation: its own piece and the style runs after it.
-std::string annotation_text(Node head)
-{
-    std::string text, piece;
-    collect_text(text, head);
-    for (Node n = next(head); n; n = next(n)) {
-        const int k = raw_kind(n);
-        if (k == TEXT || k == PDATA)
-            continue;
-        if (k != TPARAM || !xadjacent(n))
-            break;
-        collect_text(piece, n);
-        text += piece;
-    }
-    return text;
-}
-
 void add_text_entries(Node head)
 {
-    const std::string text = annotation_text(head);
+    std::string text;
+    collect_annotation_text(text, head);
     niff_out.text_entry[head.ix] = niff_out.strings.size();
     niff_out.strings.push_back(text);
     if (xcharset(head) < 2)

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "annotations/annotations_services.h"
+#include "engine/anno_drawing.h"
 #include "model/dialog_items.h"
 #include "model/fields.h"
 #include "model/kinds.h"
@@ -69,8 +70,11 @@ std::string real(double v)
 int16_t parse_midi_anno(Node anno, int16_t *channel, uint8_t *message, int32_t *offset, int8_t remap[128])
 {
     *offset = 0;
-    char text[256];
-    collect_anno_text(anno, text, sizeof text);
+    // The whole text: cut and paste leaves the head with only the first
+    // part, and the rest in the style runs that continue it.
+    std::string whole;
+    collect_annotation_text(whole, anno);
+    const char *text = whole.c_str();
     const uint8_t status_channel = uint8_t(*channel & 15);
     short a = 0, b = 0;
     int used = 0;

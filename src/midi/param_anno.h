@@ -9,8 +9,9 @@
 #include "midi/midi_services.h"
 #include "model/node.h"
 
-// The whole text of an annotation: its TEXT nodes (after its PDATA, if
-// any) joined; at most `size` - 1 characters.
+// The text of one piece of an annotation: its TEXT nodes (after its PDATA,
+// if any) joined, without the style runs that may continue it; at most
+// `size` - 1 characters.
 void collect_anno_text(Node anno, char *out, size_t size);
 
 // The message of a MIDI annotation for a voice on `channel`: its length (0

@@ -13,6 +13,7 @@
 #include "model/pool.h"
 #include "params/font_codes.h"
 #include "toolbox/port_paint.h"
+#include "toolbox/quickdra.h"
 
 namespace {
 
@@ -22,6 +23,9 @@ constexpr int16_t FIRST_SPECIAL_CODE = 6, SPECIAL_CODES = 60;
 // The list's strip, right of the grid, above the palette's "Clear" and
 // "Apply".
 constexpr Rect list_strip{416, 62, 501, 78};
+// Everything below the buttons: the grid, the strip and the room of "Clear"
+// and "Apply", which are hidden while the list is empty.
+constexpr Rect codes_area{0, GRID_TOP, PIANO_WIDTH, PIANO_HEIGHT_WITH_CODES};
 
 int16_t code_count()
 {
@@ -36,13 +40,21 @@ void draw_pending_codes()
         return;
     GrafPtr saved;
     use_piano_port(&saved);
-    EraseRect(&list_strip);
+    // A tall symbol of the list reaches below the strip; erasing only the
+    // strip would leave that piece behind once the list empties.
+    EraseRect(&codes_area);
     __FrameRect(&list_strip);
     const int16_t count = code_count();
     const int16_t width = list_strip.right - list_strip.left - 4;
     // Codes are spaced closer when a full spacing would leave the strip.
     const int16_t step = count > 0 ? int16_t(std::min<int>(CELL_WIDTH, width / count)) : CELL_WIDTH;
     int16_t x = int16_t(list_strip.left + (list_strip.right - list_strip.left - step * count) / 2);
+    // The list's symbols stay inside its frame, clear of "Clear" and "Apply".
+    RgnHandle clip = NewRgn();
+    GetClip(clip);
+    const Rect inside{int16_t(list_strip.left + 1), int16_t(list_strip.top + 1), int16_t(list_strip.right - 1),
+                      int16_t(list_strip.bottom - 1)};
+    ClipRect(&inside);
     for (int i = 0; i < count; ++i, x = int16_t(x + step)) {
         int16_t param = accidental_param(int16_t(xspacc(template_spacc, i)));
         if (param) {
@@ -50,6 +62,8 @@ void draw_pending_codes()
             pDrawChar(param, NIL, nullptr, AT_OWN_SIZE);
         }
     }
+    SetClip(clip);
+    DisposeRgn(clip);
     for (int16_t cell = 0; cell < SPECIAL_CODES; ++cell) {
         MoveTo(int16_t(KEYBOARD_LEFT + CELL_WIDTH * (cell % GRID_COLUMNS)),
                int16_t(GRID_BASELINE + CELL_WIDTH * (cell / GRID_COLUMNS)));

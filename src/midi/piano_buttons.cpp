@@ -270,7 +270,10 @@ void piano_button(int16_t n, bool double_click)
             add_pending_code(acc);
         } else {
             set_xacc(template_note, int(xacc(template_note)) == acc ? 0 : acc);
-            apply_note_field("xacc", int16_t(xacc(template_note)));
+            // A written note always has a spelling: taking the choice back
+            // is for the next note only, and the selected notes keep theirs.
+            if (xacc(template_note))
+                apply_note_field("xacc", int16_t(xacc(template_note)));
         }
     } else if (n == 31 || n == 32) {
         shift_octave(n == 31 ? 12 : -12);

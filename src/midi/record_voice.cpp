@@ -8,6 +8,7 @@
 #include <cstring>
 #include <thread>
 
+#include "editing/field_assignment.h"
 #include "editing/selection.h"
 #include "midi/midi_file.h"
 #include "midi/midi_output.h"
@@ -262,5 +263,10 @@ int16_t record_voice(bool import)
         result = transcribe_recording();
     recording_running = 0;
     free_recording();
+    // The buttons were drawn dead while the pass ran, and the insertion
+    // point after the new notes only flashes once the page is formatted:
+    // the page first, then the buttons for the flashing note.
+    place_waiting_insertion_point();
+    draw_piano_window();
     return result;
 }

@@ -138,8 +138,10 @@ bool dynamic_name(Node anno, std::string &text)
 bool write_midi_text(Node anno)
 {
     std::string text;
+    // A text edited in several styles is stored as pieces; a reader gets it
+    // whole, typed by its head.
     if (!dynamic_name(anno, text))
-        collect_text(text, anno);
+        collect_annotation_text(text, anno);
     if (text.empty())
         return true;
     uint8_t type = 1;

@@ -327,10 +327,13 @@ void report_free_count(const char *label)
 
 int32_t leaked_node_count()
 {
-    // A leak is the developer's to find, not the user's to answer: it goes
-    // to the debug output once, with the nodes that are still in use.
+    // A paste list that nothing can paste is a command that forgot to free
+    // it, which the user is told of; a leak elsewhere is the developer's to
+    // find, not the user's to answer: it goes to the debug output once, with
+    // the nodes that are still in use.
     if (paste_type == NO_PASTE && paste_list)
-        debug_log("CheckfreeOrlan: paste_type is NO_PASTE, but paste_list is %u", paste_list.ix);
+        report_error(4, "Your paste_type is NO_PASTE, but paste_list is %lx!!!",
+                     static_cast<unsigned long>(node_number(paste_list)));
     int32_t pasted = count_list(paste_list);
     int32_t expected = (template_spacc ? 6 : 5) + pasted;
     if (freeCount == total_Orlan_count - expected)

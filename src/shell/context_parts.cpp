@@ -184,13 +184,28 @@ void make_room_for_part(const char *part, Node print)
         return;
     int largest_staff = others.staff_high == INT_MIN ? -1 : others.staff_high;
     int largest_bracket = others.bracket_high == INT_MIN ? 0 : others.bracket_high;
+    // The part's staves need not be neighbours in the Score (a part added
+    // between the two staves of another): shifting them as they stand would
+    // leave the gap as an empty staff, so they are counted on, in their
+    // Score order, from after every staff already there.
+    std::vector<Node> prints;
+    std::vector<int> staves;
     for (int16_t v = 0; v < voice_count && v < MAX_VOICES; ++v) {
         Node p = in_part(v, part) ? print_in_force(v) : NIL;
         if (!p || raw_context(p) != current_context)
             continue;
+        prints.push_back(p);
+        if (xsstaff(p) != -1)
+            staves.push_back(xsstaff(p));
+    }
+    std::sort(staves.begin(), staves.end());
+    staves.erase(std::unique(staves.begin(), staves.end()), staves.end());
+    for (Node p : prints) {
         modifyvc_with_undo(p);
-        if (xsstaff(p) != -1 && own.staff_low != INT_MAX)
-            set_xsstaff(p, int16_t(xsstaff(p) - own.staff_low + largest_staff + 1));
+        if (xsstaff(p) != -1) {
+            auto rank = std::lower_bound(staves.begin(), staves.end(), xsstaff(p)) - staves.begin();
+            set_xsstaff(p, int16_t(largest_staff + 1 + rank));
+        }
         if (print_bracket(p) != 0 && own.bracket_low != INT_MAX)
             set_print_bracket(p, uint8_t(print_bracket(p) - own.bracket_low + largest_bracket + 1));
     }

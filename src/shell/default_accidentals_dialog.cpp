@@ -1,6 +1,7 @@
 // Dialog 23407, Note > Default Accidentals...: how each played key is
 // spelled, chosen by clicking a drawn note until it shows the wanted
 // spelling. The table belongs to the window.
+#include <cmath>
 #include <cstring>
 
 #include "editing/editing_services.h"
@@ -74,6 +75,14 @@ void draw_staff_lines(int16_t left, int16_t right)
 // line.
 int16_t step_y(int step) { return int16_t(STAFF_BOTTOM - (step - 2) * 5 / 2); }
 
+// A head glyph stands on its baseline, one space high, so the note is drawn
+// from half a space below its step for the head to centre on the step; its
+// stem and accidental are placed from that same point.
+int16_t head_base_y(int step)
+{
+    return int16_t(std::lround(STAFF_BOTTOM + LINE_SPACE / 2.0 - (step - 2) * LINE_SPACE / 2.0));
+}
+
 // The picture of pitch class p under its present spelling, drawn afresh.
 void draw_spelling(int p)
 {
@@ -84,7 +93,7 @@ void draw_spelling(int p)
     draw_staff_lines(left, right);
     int16_t step, acc;
     key_spelling_of(int16_t(p), key_spelling[p], &step, &acc);
-    const int16_t x = int16_t(left + COLUMN_W / 2), y = step_y(step);
+    const int16_t x = int16_t(left + COLUMN_W / 2), y = head_base_y(step);
     draw_char(PARAM_NOTE_HEAD, x, y);
     MoveTo(int16_t(x + pixels(PARAM_HEAD_WIDTH)), int16_t(y - pixels(PARAM_STEM_BOTTOM)));
     Line(0, int16_t(-pixels(PARAM_STEM_LENGTH)));

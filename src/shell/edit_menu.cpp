@@ -46,12 +46,19 @@ void cut_or_copy(int16_t item)
 
 void paste()
 {
-    // In text mode a text is always open in the editor, so the text's own
-    // Paste takes the clipboard there.
-    if (paste_type == PASTE_ANNOTATIONS && MODE != TEXT_MODE) {
+    // A text with characters in it takes Paste as its own; the empty text
+    // text mode opens at a note is no text yet and gives way to the
+    // annotations on the clipboard (the item then reads "Paste
+    // Annotation"), finished first and opened again after.
+    const bool typing = MODE == TEXT_MODE && text_edit_active();
+    if (paste_type == PASTE_ANNOTATIONS && !typing) {
+        if (MODE == TEXT_MODE)
+            text_finish();
         for_each_selected(paste_annotations);
         if (voice_count > 0)
             mark_piece_changed(true);
+        if (MODE == TEXT_MODE && !current_anno)
+            text_start(2);
     } else if (MODE == TEXT_MODE) {
         text_edit_command(edit_item::PASTE);
     } else if (paste_type != PASTE_MUSIC) {

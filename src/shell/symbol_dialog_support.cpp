@@ -36,7 +36,7 @@ int16_t chosen_radio(DialogPtr dialog, int16_t first, int16_t last, int16_t fall
     return fallback;
 }
 
-PreviewStaff preview_staff(DialogPtr dialog, int16_t item)
+PreviewStaff preview_staff(DialogPtr dialog, int16_t item, int16_t space)
 {
     PreviewStaff s{};
     get_item_rect(dialog, item, &s.box);
@@ -45,7 +45,7 @@ PreviewStaff preview_staff(DialogPtr dialog, int16_t item)
     SetPort(dialog);
     EraseRect(&s.box);
     const int32_t height = s.box.bottom - s.box.top;
-    s.space = int16_t(height >= 40 ? height / 8 : 5);
+    s.space = space > 0 ? space : int16_t(height >= 40 ? height / 8 : 5);
     s.top = int16_t(s.box.top + (height - 4 * s.space) / 2);
     PenNormal();
     for (int n = 0; n < 5; ++n) {

@@ -23,8 +23,9 @@ struct PreviewStaff {
     int16_t line(int n) const { return int16_t(top + n * space); }
     int16_t middle() const { return line(2); }
 };
-// Erases the item's box and draws the staff lines in it.
-PreviewStaff preview_staff(DialogPtr dialog, int16_t item);
+// Erases the item's box and draws the staff lines in it, space pixels
+// apart (0: an eighth of the box's height), centred in the box.
+PreviewStaff preview_staff(DialogPtr dialog, int16_t item, int16_t space = 0);
 // Character parameter pindex with its left end at (h, v), the staff's
 // middle line for most characters; text as pDrawChar takes it.
 void preview_char(int16_t pindex, int16_t h, int16_t v, const char *text = nullptr);

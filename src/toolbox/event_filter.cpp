@@ -116,7 +116,8 @@ int16_t key_code_of_char(uint8_t c)
 namespace {
 
 // Modifier keys pressed alone make no key event; with Alt held (and not
-// Ctrl) a key is a system key, which makes none either.
+// Ctrl) a key is a system key, which makes none either. Alt pressed while
+// Shift is held arrives as Meta (Shift+Alt+click), and is a modifier too.
 bool makes_key_event(const QKeyEvent *e)
 {
     switch (e->key()) {
@@ -124,6 +125,7 @@ bool makes_key_event(const QKeyEvent *e)
     case Qt::Key_Control:
     case Qt::Key_Alt:
     case Qt::Key_AltGr:
+    case Qt::Key_Meta:
         return false;
     default:
         break;

@@ -215,4 +215,34 @@ TEST_F(EngravedPick, ADraggedAnnotationIsRememberedUntilTheNextFormat)
     EXPECT_EQ(anno_moved, 1);
 }
 
+// An Alt+press on a text's start and a drag: the text follows the mouse,
+// however far its note lies from the press.
+TEST_F(EngravedPick, AnAltDragMovesTheTextAsFarAsTheMouse)
+{
+    struct Case {
+        const char *what;
+        int step_h, step_v, steps; // window pixels per step
+    } cases[] = {
+        {"down 20 pixels in steps of 4", 0, 4, 5},
+        {"up 16 pixels in steps of 4", 0, -4, 4},
+        {"right and down", 3, 2, 6},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Node text = add_text(notes[0], 1000, 6800);
+        const Point press = window_point(1000, 6800);
+        path = {press};
+        for (int i = 1; i <= c.steps; ++i)
+            path.push_back({press.h + c.step_h * i, press.v + c.step_v * i});
+        look = 0;
+        ASSERT_EQ(anno_option_click(press.h, press.v), 1);
+        ASSERT_EQ(current_anno, text);
+        Node pd = next(text);
+        EXPECT_EQ(xscrx1(pd), 1000 + c.step_h * c.steps * screen_scale);
+        EXPECT_EQ(xscry1(pd), 6800 - c.step_v * c.steps * screen_scale) << "page y grows upward";
+        deselect_annotation(0);
+        delete_anno_nodes(text);
+    }
+}
+
 } // namespace

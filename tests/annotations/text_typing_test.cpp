@@ -13,6 +13,7 @@
 #include <string>
 
 #include "annotations/annotations_services.h"
+#include "annotations/palette.h"
 #include "annotations/text_edit.h"
 #include "editing/editing_services.h"
 #include "engine/anno_drawing.h"
@@ -25,6 +26,9 @@
 #include "params/font_codes.h"
 #include "params/param_lookup.h"
 #include "params/param_numbers.h"
+#include "shell/shell_services.h"
+#include "shell/menu_dispatch.h"
+#include "shell/menu_items.h"
 #include "shell/views.h"
 #include "toolbox/events.h"
 #include "support/piece_builder.h"
@@ -188,6 +192,99 @@ TEST_F(TextTyping, EditMenuAndScriptWarning)
     EXPECT_EQ(count(), 2);
     set_xcharset(template_text_anno, 0);
     set_xtextfont(template_text_anno, TIMES_FONT);
+}
+
+// A text cut after a music copy leaves nothing for Paste Music, and the
+// copied notes go with it: the pool check at the window's close finds no
+// paste list that nothing can paste.
+TEST_F(TextTyping, ATextCutAfterAMusicCopyFreesTheCopiedMusic)
+{
+    set_xselected(notes[1], 1);
+    group_selected = 1;
+    copy_music(0);
+    ASSERT_EQ(paste_type, MUSIC_PASTE);
+    ASSERT_TRUE(paste_list);
+    end_group_select(0);
+    set_selected_note(notes[0], 0);
+    change_MODE(TEXT_MODE);
+    type("abc");
+    TESetSelect(2, 3, text_record);
+    text_edit_command(4); // Cut
+    EXPECT_EQ(paste_type, NO_PASTE);
+    EXPECT_EQ(paste_list, NIL);
+    change_MODE(MUSIC_MODE);
+    close_all_views_unsaved();
+    EXPECT_EQ(paste_list, NIL);
+    for (const Report &r : reports.reports)
+        EXPECT_NE(r.level, 4) << r.message;
+}
+
+// A text copied with Copy Annotation, then a click on another note in text
+// mode: the empty text open there gives way to Paste Annotation, which
+// puts the copy at that note and opens a text again; a text with
+// characters in it takes Paste as text.
+TEST_F(TextTyping, PasteAnnotationAtTheNoteOfANewText)
+{
+    change_MODE(TEXT_MODE);
+    type("Aaa");
+    change_MODE(MUSIC_MODE);
+    current_anno = findfirst(TPARAM, notes[0], 0);
+    ASSERT_TRUE(current_anno);
+    MODE = TEXT_MODE;
+    start_undo_group(0);
+    do_edit_menu(edit_item::COPY, 0);
+    QApplication::clipboard()->setText("zz");
+    struct Case {
+        const char *typed, *edited;
+        std::vector<std::string> pasted;
+    } cases[] = {{"", "", {"Aaa"}}, {"x", "xzz", {}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        change_MODE(MUSIC_MODE);
+        current_anno = NIL;
+        set_selected_note(notes[1], 0);
+        change_MODE(TEXT_MODE);
+        type(c.typed);
+        start_undo_group(0);
+        do_edit_menu(edit_item::PASTE, 0);
+        EXPECT_EQ(texts_at(notes[1]), c.pasted);
+        EXPECT_EQ(MODE, TEXT_MODE);
+        EXPECT_EQ(edited(), c.edited);
+        start_undo_group(0);
+        undo_redo(1);
+    }
+    QApplication::clipboard()->clear();
+    clear_music_clipboard(0);
+}
+
+// "Not in Score" chosen in text mode before the text is typed: the text
+// belongs to every context but the score, and is finished without a report,
+// its offsets measured from its note as those of a text of the score are.
+TEST_F(TextTyping, TextTypedAfterNotInScoreIsPlaced)
+{
+    auto head_before = [](Node note) {
+        Node n = back(note);
+        while (n && raw_kind(n) != TPARAM)
+            n = back(n);
+        return n;
+    };
+    Node heads[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        set_selected_note(notes[i], 0);
+        change_MODE(TEXT_MODE);
+        if (i == 1)
+            annotate(PAL_NOT_IN);
+        type("abc");
+        change_MODE(MUSIC_MODE);
+        heads[i] = head_before(notes[i]);
+        ASSERT_TRUE(heads[i]);
+    }
+    EXPECT_FALSE(reports.contains("Bad call to anno_refloc!"));
+    EXPECT_EQ(int8_t(raw_context(heads[1])), -1);
+    EXPECT_EQ(kind(heads[1]), NA);
+    EXPECT_EQ(xtextx(heads[1]), xtextx(heads[0]));
+    EXPECT_EQ(xtexty(heads[1]), xtexty(heads[0]));
+    annotate(PAL_ALL_CONTEXTS);
 }
 
 } // namespace

@@ -49,6 +49,9 @@ const HeaderCase header_cases[] = {
     {"1 voice", [](FileHeader &h) { h.voices = 1; }, 1, true, nullptr},
     {"64 voices", [](FileHeader &h) { h.voices = 64; }, 64, true, nullptr},
     {"65 voices", [](FileHeader &h) { h.voices = 65; }, 65, false, "Your piece has 65 voices; this exceeds the maximum (64)!"},
+    // The counts are unsigned words: a damaged one is told as the file holds it.
+    {"voice count word 0xFFFF", [](FileHeader &h) { h.voices = -1; }, 0, false, "Your piece has 65535 voices; this exceeds the maximum (64)!"},
+    {"context count word 0xFFFE", [](FileHeader &h) { h = FileHeader(340, 1); h.contexts = -2; h.options_records = 1; h.print_records = 1; h.names_size = 0; }, 1, false, "Your piece has 65534 notation contexts; the range is 1..65."},
     {"0 contexts", [](FileHeader &h) { h = FileHeader(340, 1); h.contexts = 0; h.options_records = 1; h.print_records = 1; h.names_size = 0; }, 1, false, "notation context 1 selected; but there are only 0 contexts!"},
     {"0 contexts, current context 0", [](FileHeader &h) { h = FileHeader(340, 1); h.contexts = 0; h.current = 0; h.options_records = 1; h.print_records = 1; h.names_size = 0; }, 1, false, "Your piece has notation context 0 selected; but there are only 0 contexts!"},
     {"65 contexts", [](FileHeader &h) { h = FileHeader(340, 65); h.current = 65; }, 1, true, nullptr},
@@ -61,7 +64,7 @@ const HeaderCase header_cases[] = {
     {"page height 401", [](FileHeader &h) { h.option(0, 2, 401); }, 1, false, "bad page size"},
     {"bad page size in context 2", [](FileHeader &h) { h = FileHeader(340, 2); h.option(1, 0, 5); }, 1, false, "bad page size"},
     {"header length above 350 + 200n", [](FileHeader &h) { h.length = 551; }, 1, false, "damaged header (the header length is 551; 550 expected)"},
-    {"negative header length", [](FileHeader &h) { h.length = -2; }, 1, false, "damaged header (the header length is -2; 550 expected)"},
+    {"header length word 0xFFFE", [](FileHeader &h) { h.length = -2; }, 1, false, "damaged header (the header length is 65534; 550 expected)"},
     {"header length below 350 + 200n", [](FileHeader &h) { h.length = 549; }, 1, true, nullptr},
     {"340 header without context names", [](FileHeader &h) { h.names_size = 0; }, 1, true, nullptr},
     {"340 header with a short playback block", [](FileHeader &h) { h.perform_size = 70; }, 1, true, nullptr},

@@ -8,7 +8,9 @@
 #include <QImage>
 #include <QPixmap>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editing/key_signature.h"
@@ -18,8 +20,10 @@
 #include "model/searches.h"
 #include "model/undo.h"
 #include "model/view_state.h"
+#include "params/font_codes.h"
 #include "piece_command_fixture.h"
 #include "support/alert_answers.h"
+#include "support/program_fonts.h"
 #include "toolbox/dialog_window.h"
 
 namespace {
@@ -423,3 +427,71 @@ TEST_F(KeySignatures, PaletteRespellingKeepsThePitch)
 }
 
 } // namespace
+
+// The preview shows the key as the page engraves it: on a treble staff of
+// lines 5 pixels apart, each sharp centres on its step (F sharp on the top
+// line, C sharp in the third space), and a flat's bowl and a natural's
+// short lower stem end half a space below theirs (B flat on the middle
+// line). Each accidental is read alone, as the rows it adds to the
+// picture; a pixel and a half allows for rounding and a row hidden by a
+// line.
+TEST_F(KeySignatures, ThePreviewDrawsEachAccidentalAtItsStep)
+{
+    load_program_fonts();
+    look_up_platform_fonts();
+    enum : int16_t { CANCEL = 2, NATURALS = 16 };
+    const QRect preview(330, 30, 150, 80);
+    VoiceBuilder &a = piece.voice("A");
+    a.key({10}).with([](Node k) { set_xkey(k, 1); });
+    a.note(3, 35).note(3, 36);
+    whole_page();
+    at(a.notes[1]);
+    QImage natural, none;
+    std::vector<QImage> sharps, flats;
+    auto shown = [&] { return DialogDriver::front()->grab().toImage().copy(preview); };
+    run_command([&](DialogDriver &d) {
+        // From G major to no accidentals: the F natural alone, then nothing.
+        d.type(COUNT, "0").then([&] { natural = shown(); });
+        d.click(NATURALS).then([&] { none = shown(); });
+        for (int n = 1; n <= 7; ++n)
+            d.type(COUNT, std::to_string(n)).then([&] { sharps.push_back(shown()); });
+        d.click(FLATS);
+        for (int n = 1; n <= 7; ++n)
+            d.type(COUNT, std::to_string(n)).then([&] { flats.push_back(shown()); });
+        d.click(CANCEL);
+    });
+    ASSERT_EQ(sharps.size(), 7u);
+    ASSERT_EQ(flats.size(), 7u);
+    // The lines: the rows dark at the box's right end, which no glyph reaches.
+    std::vector<int> lines;
+    for (int y = 0; y < none.height(); ++y)
+        if (qGray(none.pixel(none.width() - 8, y)) < 100)
+            lines.push_back(y);
+    ASSERT_EQ(lines.size(), 5u);
+    const double space = (lines[4] - lines[0]) / 4.0;
+    EXPECT_EQ(space, 5.0);
+    // The first and last rows dark in after and not in before.
+    auto added_rows = [](const QImage &before, const QImage &after) {
+        int top = after.height(), bottom = -1;
+        for (int y = 0; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x)
+                if (qGray(after.pixel(x, y)) < 100 && qGray(before.pixel(x, y)) >= 100)
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+        return std::pair{top, bottom};
+    };
+    // Steps above the top line (F): the sharps F C G D A E B, the flats
+    // B E A D G C F.
+    const int sharp_steps[7] = {0, -3, 1, -2, -5, -1, -4}, flat_steps[7] = {-4, -1, -5, -2, -6, -3, -7};
+    auto step_y = [&](int step) { return lines[0] - step * space / 2; };
+    const auto [ntop, nbottom] = added_rows(none, natural);
+    EXPECT_NEAR(nbottom - space / 2, step_y(0), 1.5) << "F natural " << ntop << ".." << nbottom;
+    for (size_t i = 0; i < 7; ++i) {
+        SCOPED_TRACE("accidental " + std::to_string(i + 1));
+        const auto [stop, sbottom] = added_rows(i ? sharps[i - 1] : none, sharps[i]);
+        EXPECT_NEAR((stop + sbottom) / 2.0, step_y(sharp_steps[i]), 1.5) << "sharp";
+        const auto [ftop, fbottom] = added_rows(i ? flats[i - 1] : none, flats[i]);
+        EXPECT_NEAR(fbottom - space / 2, step_y(flat_steps[i]), 1.5) << "flat";
+    }
+    QDir(qEnvironmentVariable("VORN_TEST_OUTPUT")).mkpath(".");
+    sharps.back().save(QDir(qEnvironmentVariable("VORN_TEST_OUTPUT")).filePath("keysig_preview.png"));
+}

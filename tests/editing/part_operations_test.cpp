@@ -176,30 +176,35 @@ TEST_F(PartOperationsTest, DeletingAPartIsRefusedWhereTheOtherPartsCouldNotGoOn)
     Node flute = single_row(0);
     struct Case {
         const char *refusal;
+        bool asks_which; // the refusal comes once Flute is chosen
         std::function<void()> set, reset;
     } cases[] = {
-        {"There is only one part in the piece; you cannot delete it.",
+        {"There is only one part in the piece; you cannot delete it.", false,
          [&] { set_vinfo_part_name(piece[0].vinfo(), "Horn"); },
          [&] { set_vinfo_part_name(piece[0].vinfo(), "Flute"); }},
-        {"You must be in the 'Score' notation context to delete parts.",
+        {"You must be in the 'Score' notation context to delete parts.", false,
          [&] {
              std::memcpy(ncontext_name[1], "Score", 5);
              current_context = 2;
          },
          [&] { current_context = 1; }},
-        {"You must remove this part from all other notation contexts before you can delete it.",
+        {"You must remove this part from all other notation contexts before you can delete it.", true,
          [&] { piece[0].print(0).context(2); }, [&] { removevc(piece[0].last()); }},
-        {"This part cannot be deleted, because it is the only thing printing at bar",
+        {"This part cannot be deleted, because it is the only thing printing at bar", true,
          [&] {
              for (int v : {1, 2})
                  set_xsstaff(next(piece[v].vinfo()), -1);
          },
          [] {}},
     };
+    DialogDriver driver;
     for (const Case &c : cases) {
         c.set();
+        if (c.asks_which)
+            driver.click(1); // the row's part, offered first
         int16_t deleted = 0;
         EXPECT_EQ(delete_part(flute, &deleted), 0) << c.refusal;
+        EXPECT_EQ(driver.pending(), 0u) << c.refusal;
         EXPECT_TRUE(reports.contains(c.refusal)) << c.refusal;
         EXPECT_EQ(deleted, 0);
         EXPECT_EQ(voice_count, 3);
@@ -215,6 +220,9 @@ TEST_F(PartOperationsTest, APartWithOnlyRestsGoesWithoutAQuestionAndOneWithNotes
     Node flute = single_row(0);
     insertvc(flute, rows);
     ScriptedAlerts alerts;
+    // Each time the row's part, offered first among the piece's parts.
+    DialogDriver driver;
+    driver.click(1).click(1).click(1);
     int16_t deleted = 0;
     ASSERT_EQ(delete_part(rows, &deleted), 1);
     EXPECT_TRUE(alerts.shown.empty()) << "nothing asked";
@@ -230,10 +238,43 @@ TEST_F(PartOperationsTest, APartWithOnlyRestsGoesWithoutAQuestionAndOneWithNotes
     EXPECT_EQ(voice_count, 3);
     alerts.answer(1);
     ASSERT_EQ(delete_part(flute, &deleted), 1);
+    EXPECT_EQ(driver.pending(), 0u);
     EXPECT_EQ(voice_count, 2);
     EXPECT_STREQ(voice_label(0), "Horn-1");
     EXPECT_EQ(row_voices(rows), (std::vector<std::vector<int>>{{}, {}}));
     destroy_Orlan_list(rows);
+}
+
+// With several parts the one to delete is asked for, from all of the
+// piece's parts and not only the row's: a row of the Flute can take the Horn.
+TEST_F(PartOperationsTest, ThePartToDeleteIsChosenAmongThePiecesParts)
+{
+    Node flute = single_row(0);
+    DialogDriver driver;
+    driver.then([] {
+        EXPECT_EQ(DialogDriver::text(3), "Delete Part:");
+        auto *combo = qobject_cast<QComboBox *>(DialogDriver::item(4));
+        ASSERT_NE(combo, nullptr);
+        ASSERT_EQ(combo->count(), 2);
+        EXPECT_EQ(combo->itemText(0), "Flute") << "the row's part first";
+        EXPECT_EQ(combo->itemText(1), "Horn");
+        combo->setCurrentIndex(1);
+    }).click(1);
+    ScriptedAlerts alerts;
+    alerts.answer(1);
+    int16_t deleted = 0;
+    ASSERT_EQ(delete_part(flute, &deleted), 1);
+    EXPECT_EQ(driver.pending(), 0u);
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0].text, "Are you sure you want to delete 'Horn'?  All the notes on the part will be lost.");
+    ASSERT_EQ(voice_count, 1);
+    EXPECT_STREQ(voice_label(0), "Flute");
+
+    alerts.answer(1);
+    EXPECT_EQ(delete_part(flute, &deleted), 0) << "one part left: refused without a choice";
+    ASSERT_EQ(alerts.shown.size(), 2u);
+    EXPECT_EQ(alerts.shown[1].text, "There is only one part in the piece; you cannot delete it.");
+    destroyOrlan(flute);
 }
 
 TEST_F(PartOperationsTest, ARowStartsANewOrUnlistedVoiceOfItsPartsUntilItIsFull)

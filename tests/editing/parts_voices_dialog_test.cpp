@@ -19,6 +19,7 @@
 #include "model/view_state.h"
 #include "support/alert_answers.h"
 #include "support/dialog_driver.h"
+#include "support/internal_reports.h"
 #include "support/piece_builder.h"
 #include "support/window_fixture.h"
 #include "toolbox/events.h"
@@ -26,7 +27,7 @@
 namespace {
 
 enum : int16_t {
-    OK = 1, CANCEL = 2, LIST = 4, NEW_PART = 5, SAME = 10, SEPARATE = 12, MOVE = 13, DONT_PRINT = 14, LINES = 16,
+    OK = 1, CANCEL = 2, LIST = 4, NEW_PART = 5, SAME = 10, TOGETHER = 11, SEPARATE = 12, MOVE = 13, DONT_PRINT = 14, LINES = 16,
     SIZE = 19, TAB = 23, PIANO_RH = 25, PIANO_LH = 26, REMAINDER = 43
 };
 
@@ -59,6 +60,22 @@ protected:
             page_start[v] = piece_start[v];
         current_context = 1;
         set_selected_note((*piece)[0].notes[size_t(at)], 0);
+    }
+    // A grand staff of three systems of one bar each, the third on a page
+    // of its own, every page formatted once.
+    void build_grand_staff()
+    {
+        PieceBuilder &built = new_piece();
+        for (int staff : {0, 1}) {
+            VoiceBuilder &v = built.voice("Piano", staff);
+            rec(next(v.vinfo()))[1] = 1;
+            v.note(3).note(3).note(2).bar().system().note(3).note(3).note(2).bar().page();
+            v.note(3).note(3).note(2).bar();
+            set_xendpage(v.end(), 1);
+        }
+        current_context = 1;
+        for (int16_t page : {1, 2})
+            show_page(page);
     }
     // The PRINT just before the voice's note.
     static Node print_before(int voice, int note_index)
@@ -231,6 +248,43 @@ TEST_F(PartsVoicesDialogTest, SameRemovesTheArrangementWrittenAtThisPointWithUnd
     undo_redo(1);
     EXPECT_TRUE(print_before(0, 1));
     EXPECT_TRUE(print_before(1, 1));
+}
+
+// Together at the first note of each system of a grand staff: from there
+// on both voices print on one staff, and every page formats without an
+// internal report, whether the change starts a page, a later system of a
+// page or the piece.
+TEST_F(PartsVoicesDialogTest, TogetherAtTheFirstNoteOfEachSystemOfAGrandStaff)
+{
+    for (int system : {0, 1, 2}) {
+        SCOPED_TRACE(system);
+        build_grand_staff();
+        const int first = 3 * system;
+        set_selected_note((*piece)[0].notes[size_t(first)], 0);
+        DialogDriver driver;
+        driver.click(TOGETHER)
+            .then([] {
+                auto *box = qobject_cast<QListWidget *>(DialogDriver::item(LIST));
+                ASSERT_NE(box, nullptr);
+                EXPECT_EQ(box->count(), 1) << "one row holds both voices";
+            })
+            .click(OK);
+        parts_and_voices_dialog();
+        EXPECT_EQ(driver.pending(), 0u);
+        for (int v : {0, 1}) {
+            Node p = print_before(v, first);
+            ASSERT_TRUE(p) << "voice " << v;
+            EXPECT_EQ(xsstaff(p), 0) << "voice " << v;
+        }
+        for (int16_t page : {1, 2})
+            show_page(page);
+        for (const Report &r : reports.reports)
+            EXPECT_FALSE(internal_report_level(int16_t(r.level))) << r.message;
+        reports.reports.clear();
+        if (flashing_node)
+            stop_flashing(flashing_node);
+        insertion_point = NIL;
+    }
 }
 
 } // namespace

@@ -143,6 +143,56 @@ TEST_F(SymbolsInVoices, TimeSignaturesBringTheirBeamingAndTakeItAway)
     undo_to({"t4/8 g16384/8192 n n n n"});
 }
 
+// Stem > Beaming Rule... opens on the rule in force at the insertion point,
+// in eighths: at the note it stands before and at a later one (the default
+// rule where there is none). OK without a change keeps that rule.
+TEST_F(SymbolsInVoices, TheBeamingRuleDialogOpensOnTheRuleInForce)
+{
+    enum : int16_t { FIRST_GROUP = 9, SUB_BEAM = 14 };
+    auto rule_values = [](Node rule) {
+        std::vector<int32_t> values;
+        for (int i = 0; i < 4; ++i)
+            values.push_back(xbvalue(rule, i));
+        values.push_back(xsbvalue(rule));
+        return values;
+    };
+    VoiceBuilder &v = piece.voice("A");
+    v.note(4).note(4).note(4).note(4).note(4).note(4).note(4).note(4);
+    whole_page();
+    at(v.notes[0]);
+    // No rule yet: the default one, groups of two eighths with sub-beams of one.
+    run(edit_beaming, [](DialogDriver &d) {
+        d.then([] {
+             EXPECT_EQ(DialogDriver::text(FIRST_GROUP), "2");
+             EXPECT_EQ(DialogDriver::text(SUB_BEAM), "1");
+         })
+            .type(FIRST_GROUP, "3")
+            .type(FIRST_GROUP + 1, "1")
+            .type(SUB_BEAM, "0")
+            .click(OK);
+    });
+    const std::vector<int32_t> rule{3 * 8192, 8192, 0, 0, 0};
+    ASSERT_EQ(shapes()[0], "g24576/0 n n n n n n n n");
+    ASSERT_EQ(rule_values(back(v.notes[0])), rule);
+    for (Node note : {v.notes[0], v.notes[4]}) {
+        SCOPED_TRACE(note == v.notes[0] ? "at the rule's note" : "at a later note");
+        at(note);
+        run(edit_beaming, [](DialogDriver &d) {
+            d.then([] {
+                 EXPECT_EQ(DialogDriver::text(FIRST_GROUP), "3");
+                 EXPECT_EQ(DialogDriver::text(FIRST_GROUP + 1), "1");
+                 EXPECT_EQ(DialogDriver::text(FIRST_GROUP + 2), "0");
+                 EXPECT_EQ(DialogDriver::text(SUB_BEAM), "0");
+             }).click(OK);
+        });
+        for (Node n = piece_start[0]; n; n = next(n)) {
+            if (kind(n) == BEAMING) {
+                EXPECT_EQ(rule_values(n), rule) << "OK without a change keeps the rule";
+            }
+        }
+    }
+}
+
 TEST_F(SymbolsInVoices, AtEndOfSystemGoesBeforeTheClosingEndWithoutAQuestion)
 {
     VoiceBuilder &a = piece.voice("A");

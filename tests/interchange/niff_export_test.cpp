@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -575,6 +577,75 @@ TEST_F(NiffExportTest, HairpinDirectionFollowsItsLine)
                 starts.push_back(k.data);
         ASSERT_EQ(starts.size(), 1u);
         EXPECT_EQ(starts[0], std::vector<uint8_t>{c.direction});
+    }
+}
+
+// A crescendo under the first measure and a diminuendo under the second
+// come back drawn as hairpins, each leg whole inside its clip box: legs
+// meeting at the start of the one and at the end of the other, the open
+// end as wide as an imported hairpin's, and each from its start note to
+// the note its line reached (the last of its measure), at the import's
+// offset of -50.
+TEST_F(NiffExportTest, HairpinsComeBackDrawnFromStartToEnd)
+{
+    VoiceBuilder &v = piece.voice("Flute");
+    v.clef(TREBLE_CLEF).key({}).time(4, 4);
+    for (int measure = 0; measure < 2; ++measure) {
+        v.node(LINE).with([measure](Node l) {
+            set_xmetaline(l, 1);
+            set_xstartx(l, -50);
+            set_xstarty(l, 300);
+            set_xendx(l, 1500); // past the third note, short of the fourth
+            set_xendy(l, int16_t(measure == 0 ? 40 : -40));
+        });
+        v.node(PDATA);
+        for (int beat = 0; beat < 4; ++beat)
+            v.note(3, 35 + beat);
+        v.bar();
+    }
+    NiffStructure s(export_piece());
+    ASSERT_EQ(s.faults, std::vector<std::string>{});
+    import_again();
+    ASSERT_EQ(voice_count, 1);
+    oldpage = -500;
+    ASSERT_EQ(format_page(current_page, 0), 1);
+    std::vector<int> heads;
+    for (Node n = piece_start[0]; n; n = next(n))
+        if (kind(n) == NOTE)
+            heads.push_back(xhdx(ntdata_of(n)));
+    ASSERT_EQ(heads.size(), 8u);
+    ASSERT_LT(heads[2] - heads[0], 1500);
+    ASSERT_GT(heads[3] - heads[0], 1500);
+
+    struct Leg {
+        int owner, x1, y1, x2, y2, cx1, cy1, cx2, cy2;
+    };
+    std::vector<Leg> legs;
+    for (const std::string &l : ge_dump_codes({GP_HAIRPIN_FIRST, GP_HAIRPIN_FIRST + 1})) {
+        Leg g{};
+        int code = 0, voice = 0, ps1 = 0, ps2 = 0, width = 0;
+        ASSERT_EQ(std::sscanf(l.c_str(), "line p%d o%d:%d ps%d/%d x%d y%d x2 %d y2 %d w%d clip%d,%d,%d,%d", &code,
+                              &voice, &g.owner, &ps1, &ps2, &g.x1, &g.y1, &g.x2, &g.y2, &width, &g.cx1, &g.cy1,
+                              &g.cx2, &g.cy2),
+                  14)
+            << l;
+        EXPECT_TRUE(std::min(g.cx1, g.cx2) <= g.x1 && g.x2 <= std::max(g.cx1, g.cx2) &&
+                    std::min(g.cy1, g.cy2) <= std::min(g.y1, g.y2) && std::max(g.y1, g.y2) <= std::max(g.cy1, g.cy2))
+            << "cut by its clip box: " << l;
+        legs.push_back(g);
+    }
+    ASSERT_EQ(legs.size(), 4u);
+    for (int h = 0; h < 2; ++h) {
+        SCOPED_TRACE(h == 0 ? "crescendo" : "diminuendo");
+        const Leg &a = legs[size_t(2 * h)], &b = legs[size_t(2 * h + 1)];
+        EXPECT_EQ(a.owner, 4 * h);
+        for (const Leg &g : {a, b}) {
+            EXPECT_EQ(g.x1, heads[size_t(4 * h)] - 50);
+            EXPECT_EQ(g.x2, heads[size_t(4 * h + 3)] - 50);
+        }
+        const bool opens = h == 0;
+        EXPECT_EQ(opens ? a.y1 - b.y1 : a.y2 - b.y2, 0) << "where the legs meet";
+        EXPECT_EQ(std::abs(opens ? a.y2 - b.y2 : a.y1 - b.y1), 50) << "the opening";
     }
 }
 

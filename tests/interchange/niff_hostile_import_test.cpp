@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -23,6 +25,7 @@
 #include "files.nif/niffio_writer.h"
 #include "interchange/niff_import.h"
 #include "model/dialog_items.h"
+#include "model/fields.h"
 #include "model/kinds.h"
 #include "model/view_state.h"
 #include "shell/views.h"
@@ -57,8 +60,9 @@ protected:
         return result;
     }
     // Imports the bytes into a new window and pages through what was
-    // built: every page formatted and drawn, as Next Page shows it.
-    int16_t import(const std::vector<uint8_t> &bytes)
+    // built: every page formatted and drawn, as Next Page shows it; then
+    // check looks at the piece before the window closes.
+    int16_t import(const std::vector<uint8_t> &bytes, const std::function<void()> &check = {})
     {
         write_niff_file(bytes);
         const bool dialog_opens = bytes.size() >= 4 && std::equal(bytes.begin(), bytes.begin() + 4, "RIFX");
@@ -71,6 +75,8 @@ protected:
                 if (offscreen_port.image)
                     plot_GE_list(0, 0, page_pixels.width, page_pixels.height, PLOT_SCREEN);
             }
+            if (check)
+                check();
         }
         close_all_views_unsaved();
         return result;
@@ -132,6 +138,30 @@ std::vector<uint8_t> three_pages_of_two_staves(int relabelled_page, int relabell
             NIFFIOEndPage();
         }
     });
+}
+
+// The notes (rests left out) of each voice of the piece.
+std::vector<int> notes_per_voice()
+{
+    std::vector<int> counts;
+    for (int v = 0; v < voice_count; ++v) {
+        int notes = 0;
+        for (Node n = piece_start[v]; n; n = next(n))
+            notes += kind(n) == NOTE && !xrest(n);
+        counts.push_back(notes);
+    }
+    return counts;
+}
+
+// A file whose last chunk of the given id is given the id 01 02 ff 00 and
+// a length that reaches past the list that holds it.
+std::vector<uint8_t> chunk_of_unprintable_id(std::vector<uint8_t> bytes, const std::string &id)
+{
+    const uint8_t damaged[] = {1, 2, 0xff, 0, 0x7f, 0xff, 0xff, 0xf0};
+    const auto at = std::find_end(bytes.begin(), bytes.end(), id.begin(), id.end());
+    if (bytes.end() - at >= long(sizeof damaged))
+        std::copy(std::begin(damaged), std::end(damaged), at);
+    return bytes;
 }
 
 // Page 1 of two staves, page 2 of one staff list of a type no reader knows,
@@ -221,6 +251,8 @@ TEST_F(NiffHostileTest, ValuesOutOfRangeAreIgnored)
         NiffLayout layout;
         std::function<void()> extra;
         std::function<std::vector<uint8_t>()> file = {}; // in place of the one note and extra
+        std::vector<int> notes = {}; // each voice's, when it matters
+        const char *said = nullptr;  // part of a message, when it matters
     };
     const Case cases[] = {
         {"startTime over 0", {}, [] { niff_event(1, 0); }},
@@ -279,8 +311,11 @@ TEST_F(NiffHostileTest, ValuesOutOfRangeAreIgnored)
              NIFFIOtagNumStaffLines(250);
          }},
         {"an accidental past the codes", {}, [] { NIFFIOchunkAccidental(77); }},
-        {"a staff list of page 2 labelled a system", {}, {}, [] { return three_pages_of_two_staves(1, 0); }},
-        {"the last staff list of page 2 labelled a system", {}, {}, [] { return three_pages_of_two_staves(1, 1); }},
+        // Each staff's notes stay in its own voice: 8 quarters a page.
+        {"a staff list of page 2 labelled a system", {}, {}, [] { return three_pages_of_two_staves(1, 0); },
+         {24, 24}},
+        {"the last staff list of page 2 labelled a system", {}, {}, [] { return three_pages_of_two_staves(1, 1); },
+         {24, 24}},
         // The staff read in its place brings no measure, and the next page
         // leaves that staff out: the PRINT that hides its voice there ends
         // the page before, where the voice had no staff of its own.
@@ -303,10 +338,22 @@ TEST_F(NiffHostileTest, ValuesOutOfRangeAreIgnored)
          }},
         {"the staff list of page 2 of an unknown type, page 3 without the second staff", {}, {},
          page_two_of_an_unknown_staff},
+        // The message names the id by its bytes, not as the raw characters.
+        {"a chunk of an unprintable id reaching past its list", {}, {},
+         [] { return chunk_of_unprintable_id(one_note_with({}, [] {}), "note"); }, {1},
+         "Chunk extends past its parent, id <0x0102ff00>"},
     };
     for (const Case &c : cases) {
         reports.reports.clear();
-        EXPECT_EQ(import(c.file ? c.file() : one_note_with(c.layout, c.extra)), 1) << c.what;
+        std::vector<int> notes;
+        EXPECT_EQ(import(c.file ? c.file() : one_note_with(c.layout, c.extra), [&] { notes = notes_per_voice(); }), 1)
+            << c.what;
+        if (!c.notes.empty()) {
+            EXPECT_EQ(notes, c.notes) << c.what;
+        }
+        if (c.said) {
+            EXPECT_TRUE(reports.contains(c.said)) << c.what;
+        }
         for (const Report &r : reports.reports)
             EXPECT_FALSE(internal_report_level(r.level)) << c.what << ": " << r.message;
     }

@@ -128,6 +128,18 @@ protected:
         std::memcpy(xtext_bytes(v.last()), s.data(), std::min<size_t>(s.size(), 21));
         return head;
     }
+    // A style run that continues the text before it, in italic, as cut and
+    // paste leaves one.
+    static void continued(VoiceBuilder &v, const std::string &s)
+    {
+        v.node(TPARAM).with([](Node n) {
+            set_xadjacent(n, 1);
+            set_xtextfont(n, 1);
+            set_xtextface(n, 2);
+        });
+        v.node(TEXT);
+        std::memcpy(xtext_bytes(v.last()), s.data(), std::min<size_t>(s.size(), 21));
+    }
     // The track's events after the writer received them: the bytes between
     // the chunk header and the end of track.
     static Bytes track_events()
@@ -163,6 +175,8 @@ TEST_F(MidiExport, OneNotePieceIsByteExact)
 // Text annotations: a boxed one is a marker, a lyric syllable (a text font,
 // Vertical Lock, room left, not italic) gets a space unless it ends one or
 // goes on; everything else is a plain text; an empty text writes nothing.
+// A text of several style runs is one event of its whole text, typed by
+// its first run.
 TEST_F(MidiExport, TextLyricAndMarkerEvents)
 {
     auto lyric = [](Node n) {
@@ -173,6 +187,7 @@ TEST_F(MidiExport, TextLyricAndMarkerEvents)
         const char *text;
         std::function<void(Node)> change;
         const char *expected;  // type, length, characters
+        const char *run = nullptr; // an italic run after it
     };
     const Case cases[] = {
         {"la", lyric, "ff 05 03 6c 61 20"},
@@ -185,12 +200,16 @@ TEST_F(MidiExport, TextLyricAndMarkerEvents)
         {"la", [&](Node n) { lyric(n), set_xtextfont(n, 0); }, "ff 01 02 6c 61"},
         {"la", [](Node n) { set_xfromstaff(n, 1); }, "ff 01 02 6c 61"},
         {"la", {}, "ff 01 02 6c 61"},
+        {"la", lyric, "ff 05 05 6c 61 6c 61 20", "la"},
+        {"la", {}, "ff 01 04 6c 61 6c 61", "la"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.expected);
         PieceBuilder piece;
         VoiceBuilder &v = piece.voice();
         text(v, c.text, c.change);
+        if (c.run)
+            continued(v, c.run);
         tone(v, 60, 10);
         all_notes_off(NOTES_OFF_FILE);
         hear(true);
@@ -372,7 +391,7 @@ TEST_F(MidiExport, OtherReadersSeeTheEvents)
 // 50 % staccato, 75 % marcato, 100 % under a slur, a tie sounding as one
 // note), its velocity and its part's channel; each part's program; the
 // tempo of a piece that starts without a tempo mark and of its later tempo
-// mark; the leading voice's time signature.
+// mark; the leading voice's time signature; a text of two style runs, whole.
 TEST_F(MidiExport, ReadBackKeepsNotesTimesTempoProgramsAndChannels)
 {
     header_defaults(); // the Default Playback percentages
@@ -382,6 +401,8 @@ TEST_F(MidiExport, ReadBackKeepsNotesTimesTempoProgramsAndChannels)
     set_xmidichan(upper.vinfo(), 2);
     upper.clef(TREBLE_CLEF).key({}).time(3, 4);
     text(upper, "program 41");
+    text(upper, "Alpha ");
+    continued(upper, "beta");
     upper.note(3, 35).note(3, 36).with([](Node n) { set_xstacc(n, 1); });
     upper.note(3, 37).with([](Node n) { set_xmarc(n, 1); }).bar();
     const ParamChar quarter = param_array[PARAM_TEMPO_QUARTER_NOTE].normal.c;
@@ -415,6 +436,8 @@ for m in f.tracks[0]:
         print('meter', t, m.numerator, m.denominator)
     elif m.type == 'program_change':
         print('program', t, m.channel, m.program)
+    elif m.type == 'text':
+        print('text', t, repr(m.text))
     elif m.type == 'note_on' and m.velocity:
         on[m.channel, m.note] = t, m.velocity
     elif m.type in ('note_on', 'note_off'):
@@ -429,6 +452,7 @@ print('unended', len(on))
                         "type 0 division 16384 tracks 1",
                         "tempo 0 1000000",
                         "program 0 2 40",
+                        "text 0 'Alpha beta'",
                         "meter 0 3 4",
                         "program 0 9 32",
                         "tempo 49152 666666",

@@ -79,7 +79,8 @@ TEST_F(PianoWindowTest, TupletDialog)
 // Characters typed, each followed by a click in the piano window, give the
 // key that types the character that place, as the key events name it ('x'
 // is the key 'X', ';' the key 186); the key then clicks there, and again
-// after the settings file is written and read back. More than one
+// after the settings file is written and read back. Every letter, either
+// case, and punctuation is taken, the alphabet's ends too. More than one
 // character is refused.
 TEST_F(PianoWindowTest, PianoWindowKeys)
 {
@@ -93,6 +94,10 @@ TEST_F(PianoWindowTest, PianoWindowKeys)
         {"x", 'X', 247, 45, 0},
         {"v", 'V', 245, 20, 64},
         {";", char(186), 228, 20, 60},
+        {"a", 'A', 237, 20, 62},
+        {"z", 'Z', 254, 20, 65},
+        {"K", 'K', 263, 20, 67},
+        {",", char(188), 272, 20, 69},
     };
     const Prefs before = prefs;
     for (const Case &c : cases)

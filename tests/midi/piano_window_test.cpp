@@ -19,9 +19,11 @@
 #include "model/kinds.h"
 #include "model/pool.h"
 #include "model/view_state.h"
+#include "params/font_codes.h"
 #include "params/param_table.h"
 #include "support/piece_builder.h"
 #include "support/pool_fixture.h"
+#include "support/program_fonts.h"
 #include "support/test_frame.h"
 #include "toolbox/dialogs.h"
 #include "toolbox/quickdra.h"
@@ -537,4 +539,56 @@ TEST_F(PianoWindowTest, GrowsForSpecialAccidentalsSwitchedOnLater)
         EXPECT_TRUE(add_pending_code(20)) << "the list has room to show the code";
         EXPECT_GT(dark(list), empty_list + 5) << "the code chosen";
     }
+}
+
+// The second symbol of the grid is tall: shown in the list it reaches
+// below the list's frame, over the room of "Clear" and "Apply". Once a
+// note takes the list, and again after the window is drawn anew and after
+// Clear, nothing of it is left there: the strip and the room below it look
+// as they did before the symbol was chosen.
+TEST_F(PianoWindowTest, AnEmptiedListLeavesNothingBelowItsStrip)
+{
+    // The symbols in the program's own music font, as a user sees them.
+    load_program_fonts();
+    look_up_platform_fonts();
+    template_spacc = newOrlan(SPACC, 0);
+    size_palette_window();
+    auto update = [] {
+        QCoreApplication::processEvents();
+        EventRecord e{};
+        e.what = updateEvt;
+        e.message = reinterpret_cast<uintptr_t>(PianoWindow);
+        piano_event(&e);
+    };
+    update();
+    // The entry of a note takes the list, as entering a played chord does.
+    enter_played_chord = [](PlayedKey *records, int16_t count, int16_t mode, int16_t advance) {
+        clear_pending_codes();
+        return record_chord(records, count, mode, advance);
+    };
+    // The strip and the room below it, against the empty list first shown.
+    const Rect strip_and_below{416, 62, PIANO_WIDTH, PIANO_HEIGHT_WITH_CODES};
+    const QImage empty_list = image();
+    auto leftovers = [&] {
+        const QImage picture = image();
+        int marked = 0;
+        for (int y = strip_and_below.top; y < strip_and_below.bottom; ++y)
+            for (int x = strip_and_below.left; x < strip_and_below.right; ++x)
+                marked += picture.pixel(x, y) != empty_list.pixel(x, y);
+        return marked;
+    };
+    EventRecord grid = mouse_down(18 + 13 + 4, 70);
+    piano_event(&grid);
+    ASSERT_EQ(xnumspacc(template_spacc), 1u);
+    EXPECT_EQ(xspacc(template_spacc, 0), 7u) << "the grid's second symbol";
+    EXPECT_GT(leftovers(), 0) << "the symbol shown in the list";
+    EventRecord key = mouse_down(237, 20);
+    piano_event(&key);
+    ASSERT_EQ(entered.size(), 1u) << "the note entered";
+    EXPECT_EQ(xnumspacc(template_spacc), 0u) << "the list emptied";
+    EXPECT_EQ(leftovers(), 0) << "after the note";
+    update();
+    EXPECT_EQ(leftovers(), 0) << "after the window is drawn again";
+    clear_pending_codes();
+    EXPECT_EQ(leftovers(), 0) << "after Clear";
 }

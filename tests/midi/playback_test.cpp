@@ -61,18 +61,30 @@ protected:
         return v.last();
     }
 
-    // A text annotation (TPARAM, PDATA, TEXT nodes) in font `font`.
+    // A text annotation (TPARAM, PDATA, TEXT nodes) in font `font`. Each "|"
+    // starts a style run that continues the text (a TPARAM without PDATA),
+    // as cut and paste leaves one.
     static Node text(VoiceBuilder &v, const std::string &s, int16_t font = 0)
     {
         v.node(TPARAM).with([&](Node n) { set_xtextfont(n, font); });
         Node head = v.last();
         v.node(PDATA);
-        for (size_t at = 0; at < s.size() || at == 0; at += 21) {
-            v.node(TEXT);
-            std::string part = s.substr(at, 21);
-            std::memcpy(xtext_bytes(v.last()), part.data(), part.size());
+        for (size_t from = 0;;) {
+            const size_t bar = s.find('|', from);
+            const std::string piece = s.substr(from, bar == std::string::npos ? bar : bar - from);
+            for (size_t at = 0; at < piece.size() || at == 0; at += 21) {
+                v.node(TEXT);
+                std::string part = piece.substr(at, 21);
+                std::memcpy(xtext_bytes(v.last()), part.data(), part.size());
+            }
+            if (bar == std::string::npos)
+                return head;
+            v.node(TPARAM).with([&](Node n) {
+                set_xtextfont(n, font);
+                set_xadjacent(n, 1);
+            });
+            from = bar + 1;
         }
-        return head;
     }
 
     // A text that begins with the glyph of a character parameter.
@@ -308,6 +320,9 @@ TEST_F(Playback, AnnotationsSendTheirMessages)
         {"note 128 is ignored", {"note 128"}, 0, {"text note 128", "0: 90 3c 3f", "16384: 90 3c 00"}},
         {"note 64 remaps key 60", {"note 64"}, 0, {"text note 64", "0: 90 40 3f", "16384: 90 40 00"}},
         {"a silent voice's annotations still send", {"program 5"}, PITCH_SILENT, {"0: c0 04"}},
+        // The head holds the first part only; the rest is in the runs after it.
+        {"texts of several pieces are read whole", {"control 7 |100", "midi 90 3e| 40| time 10"}, 0,
+         {"0: b0 07 64", "0: 90 3e 40", "0: 90 3c 3f", "16384: 90 3c 00"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

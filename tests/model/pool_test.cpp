@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "editing/editing_services.h"
 #include "model/debug_log.h"
 #include "model/fields.h"
 #include "model/lists.h"
@@ -60,6 +62,23 @@ TEST_F(PoolBasics, StartsWithFiveDefaultNodesOnAnAlignedBlock)
     EXPECT_EQ(rec(template_text_anno)[12], 0x20);
     EXPECT_EQ(xtexty(template_text_anno), -16);
     EXPECT_EQ(xtextsize(template_text_anno), 12);
+}
+
+// A paste list kept while nothing can paste it is a command's fault that
+// the user is told of when the pool is checked.
+TEST_F(PoolBasics, CheckfreeReportsAPasteListThatNothingCanPaste)
+{
+    paste_list = newOrlan(NOTE, 0);
+    paste_type = NO_PASTE;
+    char expected[80];
+    std::snprintf(expected, sizeof expected, "Your paste_type is NO_PASTE, but paste_list is %lx!!!",
+                  static_cast<unsigned long>(node_number(paste_list)));
+    CheckfreeOrlan();
+    ASSERT_EQ(reports.reports.size(), 1u);
+    EXPECT_EQ(reports.reports[0].message, expected);
+    EXPECT_EQ(reports.reports[0].level, 4);
+    destroy_Orlan_list(paste_list);
+    paste_list = NIL;
 }
 
 TEST(PoolMisaligned, AMisalignedBlockYieldsOneNodeLess)

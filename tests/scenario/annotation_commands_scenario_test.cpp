@@ -44,6 +44,9 @@ constexpr PaletteSpot palette_spots[] = {
     {"Not in", {360, 49}},
 };
 
+// Edit > Paste in the open Edit menu, in a picture of the frame.
+constexpr QPoint paste_item(110, 139);
+
 QPoint palette_point(const char *name)
 {
     for (const PaletteSpot &s : palette_spots)
@@ -54,8 +57,10 @@ QPoint palette_point(const char *name)
 }
 
 // A line is dragged level, or on a slant where a command needs one (a
-// hairpin opens from a leg: a level line makes one with no opening).
-enum class Subject { TEXT, LINE, SLANTED_LINE };
+// hairpin opens from a leg: a level line makes one with no opening). A
+// text may be given "Not in Score" before it is typed: it then belongs to
+// the other contexts and the score's page never shows it.
+enum class Subject { TEXT, LINE, SLANTED_LINE, TEXT_NOT_IN_SCORE };
 // What the page shows after the command, around the annotation: it
 // changed, or the command only had to pass without a report (a setting the
 // annotation already had, or one whose effect lies elsewhere).
@@ -82,6 +87,10 @@ struct Row {
     bool leaves_unseen = false;
     // A box clicked in the dialog the keys open, before its Return.
     QPoint dialog_click = {};
+    // After the command, a plain click on another note of the measure (in
+    // text mode a new, empty text opens there), then Edit > Paste chosen
+    // from the open menu.
+    bool paste_at_another_note = false;
 };
 
 // The rows, in groups that one start of the program serves (the piece
@@ -129,6 +138,12 @@ const std::vector<Group> &groups()
              {"TextDuplicateInEveryContext", Subject::TEXT, nullptr, "alt+e d c", {}, Shows::ANYTHING},
              {"TextDuplicateInEveryContextOutsideTheScore", Subject::TEXT, nullptr, "alt+e d c", {}, Shows::MESSAGE,
               true},
+             // Paste Annotation while the new text at the other note is
+             // still empty: greyed, or the copy pasted there.
+             {"TextCopiedThenPastedIntoANewText", Subject::TEXT, nullptr, "ctrl+c", {}, Shows::ANYTHING, false, false,
+              false, {}, true},
+             {"TextNotInScoreBeforeTyping", Subject::TEXT_NOT_IN_SCORE, nullptr, nullptr, {}, Shows::ANYTHING, false,
+              false, true},
          }},
         {"LinePalette",
          {
@@ -299,14 +314,15 @@ protected:
     // which is no annotation).
     QRect page_area() const { return QRect(left, staff.first - 60, right - left, staff.second - staff.first + 220); }
 
-    // A text typed at a note of the first measure, or a line dragged out
-    // under the staff; its box on the screen.
-    bool make_subject(Subject on, QRect *box)
+    // A text typed at a note of the first measure (or at the note nearest
+    // the staff's tenth given), or a line dragged out under the staff; its
+    // box on the screen.
+    bool make_subject(Subject on, QRect *box, int tenth = 1)
     {
         // The note is taken once it shows selected, its insertion point
         // flashing; a click that only brought the piece's window forward is
         // given again.
-        const QPoint note(left + (right - left) / 10, (staff.first + staff.second) / 2);
+        const QPoint note(left + (right - left) * tenth / 10, (staff.first + staff.second) / 2);
         const QRect around(note - QPoint(40, 60), QSize(80, 120));
         const QImage shown = desktop->screenshot(frame, name("note"));
         bool taken = false;
@@ -320,8 +336,9 @@ protected:
         if (!taken)
             return false;
         auto [a, b] = settled("note");
-        if (on == Subject::TEXT) {
-            if (!choose_mode("T") || !desktop->wait_for_keys(frame) || !desktop->type("Dolce") || !choose_mode("M"))
+        if (on == Subject::TEXT || on == Subject::TEXT_NOT_IN_SCORE) {
+            if (!choose_mode("T") || (on == Subject::TEXT_NOT_IN_SCORE && !click_palette("Not in")) ||
+                !desktop->wait_for_keys(frame) || !desktop->type("Dolce") || !choose_mode("M"))
                 return false;
         } else {
             const QPoint from(left + (right - left) / 5, staff.second + 50);
@@ -329,10 +346,16 @@ protected:
             if (!choose_mode("L") || !desktop->drag(frame, from - offset, to - offset, "ctrl") || !choose_mode("M"))
                 return false;
         }
+        const bool unseen = on == Subject::TEXT_NOT_IN_SCORE;
         desktop->wait_until([&] {
             *box = changed_box(a, b, desktop->screenshot(frame, name("made")), page_area());
             return box->width() > 20;
-        }, 30000);
+        }, unseen ? 3000 : 30000);
+        if (unseen) {
+            EXPECT_LE(box->width(), 20) << "a text not in the score shows on the score's page";
+            *box = around;
+            return true;
+        }
         return box->width() > 20;
     }
 
@@ -380,6 +403,26 @@ protected:
         }
     }
 
+    // A plain click on the staff right of the annotation takes the note
+    // there (in text mode a new text opens at it, empty); then Edit >
+    // Paste is clicked in the open menu: a greyed item leaves the menu
+    // open for Escape.
+    void paste_at_another_note(const QRect &box)
+    {
+        ASSERT_TRUE(click_page(QPoint(box.right() + (right - left) / 8, (staff.first + staff.second) / 2)))
+            << errors();
+        settled("another_note");
+        ASSERT_TRUE(desktop->wait_for_keys(frame)) << errors();
+        ASSERT_TRUE(desktop->keys("alt+e")) << errors();
+        QThread::msleep(1000);
+        const QImage open = desktop->screenshot(frame, name("edit_menu"));
+        ASSERT_TRUE(click_page(paste_item)) << errors();
+        QThread::msleep(2000);
+        const QRect item(paste_item - QPoint(30, 6), QSize(60, 13));
+        if (desktop->ok() && differing_pixels(open, desktop->screenshot(frame, name("pasted")), item) < 10)
+            desktop->keys("Escape");
+    }
+
     void run(const Row &row);
 
     std::unique_ptr<Desktop> desktop;
@@ -405,7 +448,9 @@ void AnnotationCommands::run(const Row &row)
     }
     QRect box;
     ASSERT_TRUE(make_subject(row.on, &box)) << "the annotation did not appear\n" << errors();
-    ASSERT_TRUE(pick(box, row.on)) << "the Alt+click did not pick the annotation\n" << errors();
+    if (row.on != Subject::TEXT_NOT_IN_SCORE) {
+        ASSERT_TRUE(pick(box, row.on)) << "the Alt+click did not pick the annotation\n" << errors();
+    }
     auto [a, b] = settled("picked");
 
     if (row.palette) {
@@ -444,6 +489,9 @@ void AnnotationCommands::run(const Row &row)
     if (row.shows == Shows::MESSAGE) {
         EXPECT_TRUE(message) << "no message for a command that cannot be done here";
     }
+    if (row.paste_at_another_note) {
+        ASSERT_NO_FATAL_FAILURE(paste_at_another_note(box));
+    }
     if (row.pick_again) {
         ASSERT_TRUE(click_page(QPoint(box.left() + 2, box.center().y()), "alt")) << errors();
     }
@@ -473,6 +521,97 @@ int failures()
     for (int i = 0; i < result->total_part_count(); ++i)
         count += result->GetTestPartResult(i).failed();
     return count;
+}
+
+// Mouse gestures on texts, each on the piece as it was read, one start of
+// the program for all.
+class AnnotationGestures : public AnnotationCommands {
+public:
+    // Waits until the area differs from both pictures of a state in more
+    // pixels than a blink changes.
+    bool changes(const std::pair<QImage, QImage> &from, const QRect &area, const char *step, int timeout_ms = 30000)
+    {
+        return desktop->wait_until(
+            [&] {
+                int count = 0;
+                changed_box(from.first, from.second, desktop->screenshot(frame, name(step)), area, &count);
+                return count > 15;
+            },
+            timeout_ms);
+    }
+    // Text A picked with Alt+click, then text B Shift+Alt+clicked: Style >
+    // Bold changes both, A being in the group too.
+    void group_of_two()
+    {
+        QRect first, second;
+        ASSERT_TRUE(make_subject(Subject::TEXT, &first, 1)) << "the first text did not appear\n" << errors();
+        ASSERT_TRUE(make_subject(Subject::TEXT, &second, 4)) << "the second text did not appear\n" << errors();
+        ASSERT_FALSE(first.intersects(second));
+        ASSERT_TRUE(pick(first, Subject::TEXT)) << "the Alt+click did not pick the first text\n" << errors();
+        const auto picked = settled("picked");
+        // The group takes the first text's handles away, whatever it does
+        // with the text.
+        ASSERT_TRUE(click_page(QPoint(second.left() + 2, second.center().y()), "shift+alt")) << errors();
+        ASSERT_TRUE(changes(picked, first.adjusted(-10, -10, 10, 10), "grouped"))
+            << "the Shift+Alt+click did not start a group\n" << errors();
+        const auto grouped = settled("grouped");
+        ASSERT_TRUE(desktop->keys("alt+l b")) << errors();
+        EXPECT_TRUE(changes(grouped, second, "bold")) << "Bold did not reach the text Shift+Alt+clicked\n" << errors();
+        EXPECT_TRUE(changes(grouped, first, "bold", 5000)) << "Bold did not reach the text picked before\n" << errors();
+        // Back to notes: the group ends.
+        ASSERT_TRUE(choose_mode("M")) << errors();
+    }
+    // An Alt+drag from a text's start 20 pixels down: the text lands 20
+    // pixels lower. What changed on the page is its old place and its new
+    // one together.
+    void drag_down()
+    {
+        constexpr int drop = 20;
+        QRect box;
+        ASSERT_TRUE(make_subject(Subject::TEXT, &box)) << "the text did not appear\n" << errors();
+        const auto before = settled("drag_before");
+        const QPoint from(box.left() + 2, box.center().y());
+        ASSERT_TRUE(desktop->drag(frame, from - offset, from + QPoint(0, drop) - offset, "alt")) << errors();
+        // Back to notes: the moved text without its handles.
+        ASSERT_TRUE(choose_mode("M")) << errors();
+        QRect moved;
+        desktop->wait_until(
+            [&] {
+                moved = changed_box(before.first, before.second, desktop->screenshot(frame, name("dragged")),
+                                    page_area());
+                return moved.height() > box.height();
+            },
+            30000);
+        settled("dragged");
+        EXPECT_NEAR(moved.top(), box.top(), 3) << "the text went up";
+        EXPECT_NEAR(moved.bottom(), box.bottom() + drop, 3) << "the text did not move as far as the mouse";
+        EXPECT_NEAR(moved.left(), box.left(), 3);
+    }
+};
+
+TEST_F(AnnotationGestures, GroupAndDragFollowTheMouse)
+{
+    const struct {
+        const char *name;
+        void (AnnotationGestures::*gesture)();
+    } gestures[] = {
+        {"ShiftAltClickKeepsThePickedText", &AnnotationGestures::group_of_two},
+        {"AltDragMovesTheTextAsFarAsTheMouse", &AnnotationGestures::drag_down},
+    };
+    bool fresh = true;
+    for (const auto &g : gestures) {
+        SCOPED_TRACE(g.name);
+        row_name = g.name;
+        if (fresh) {
+            ASSERT_NO_FATAL_FAILURE(start());
+        } else {
+            ASSERT_NO_FATAL_FAILURE(revert());
+        }
+        const int failed_before = failures();
+        (this->*g.gesture)();
+        EXPECT_FALSE(desktop->internal_report_seen()) << errors();
+        fresh = failures() > failed_before;
+    }
 }
 
 // A row that failed leaves the program as it may be (ended, or a dialog

@@ -520,7 +520,19 @@ QImage Desktop::screenshot(Window w, const QString &artifact, bool decorated) co
     return out;
 }
 
-QString example_piece() { return qEnvironmentVariable("VORN_SOURCE_DIR") + "/examples/example.vrn"; }
+Window dialog_of(const Desktop &desktop)
+{
+    const std::vector<Window> stack = desktop.stacking();
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+        if (*it != desktop.frame() && !desktop.title(*it).contains("Piano") &&
+            !desktop.title(*it).contains("Annotation") && desktop.viewable(*it))
+            return *it;
+    return 0;
+}
+
+QString source_file(const char *path) { return qEnvironmentVariable("VORN_SOURCE_DIR") + "/" + path; }
+
+QString example_piece() { return source_file("examples/example.vrn"); }
 
 std::vector<int> long_dark_rows(const QImage &image)
 {

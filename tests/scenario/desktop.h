@@ -120,6 +120,11 @@ private:
     QString start_errors_;
 };
 
+// The window a dialog opened in: the topmost window other than the frame
+// and the palette.
+Window dialog_of(const Desktop &desktop);
+// A file of the source tree, by its path from the top.
+QString source_file(const char *path);
 // The example piece of the source tree.
 QString example_piece();
 // The menu bar's titles right of File and Edit drawn black, in a picture

@@ -15,8 +15,6 @@
 
 namespace {
 
-QString source_file(const char *path) { return qEnvironmentVariable("VORN_SOURCE_DIR") + "/" + path; }
-
 class FrontWindow : public ::testing::Test {
 protected:
     void TearDown() override
@@ -121,18 +119,6 @@ const DialogCase dialog_cases[] = {
     {"Hear", "alt+h h", false},
     {"Dynamic", "Down Down Down Down Return", true},
 };
-
-// The window a dialog opened in: the topmost window other than the frame
-// and the palette.
-Window dialog_of(const Desktop &desktop)
-{
-    const std::vector<Window> stack = desktop.stacking();
-    for (auto it = stack.rbegin(); it != stack.rend(); ++it)
-        if (*it != desktop.frame() && !desktop.title(*it).contains("Piano") &&
-            !desktop.title(*it).contains("Annotation") && desktop.viewable(*it))
-            return *it;
-    return 0;
-}
 
 TEST_F(FrontWindow, TheFrontPieceKeepsTheKeysAfterADialog)
 {

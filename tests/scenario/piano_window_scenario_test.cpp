@@ -1,7 +1,8 @@
 // The piano window as a user meets it, on a desktop of its own with real
 // clicks and keys: Edit > Enable Duration Edits shows at once which value
-// buttons can be used, and a double click on the tuplet button opens the
-// tuplet dialog. What the window shows is read from the screen.
+// buttons can be used, a double click on the tuplet button opens the
+// tuplet dialog, and File > Import MIDI... leaves the buttons usable.
+// What the window shows is read from the screen.
 #include "example_scenario.h"
 
 namespace {
@@ -60,6 +61,45 @@ TEST_F(PianoWindowScenario, ADoubleClickOnTheTupletButtonOpensTheTupletDialog)
     ASSERT_TRUE(desktop->wait_for_keys(dialog)) << errors();
     ASSERT_TRUE(desktop->keys("Escape"));
     EXPECT_TRUE(desktop->wait_until([&] { return !desktop->window_titled("Tuplet"); }, 30000)) << errors();
+}
+
+// File > Import MIDI... at the note blinking at start, a file chosen and
+// the import's settings taken as they are: once the notes are in and an
+// insertion point blinks after them, the piano window shows its buttons
+// usable again, with no further key or click.
+TEST_F(PianoWindowScenario, ImportMidiLeavesTheButtonsUsable)
+{
+    ASSERT_TRUE(wait_for_button(tuplet_box, true, "scenario_piano_window_before_import", 120000))
+        << "the tuplet button is not usable\n"
+        << errors();
+    const QString file = desktop->home() + "/imported.mid";
+    ASSERT_TRUE(QFile::copy(source_file("fuzz/corpus/midi_reader_fuzz/exported-example.mid"), file));
+    const QImage before = desktop->screenshot(frame, "scenario_piano_window_page_before_import", false);
+    ASSERT_TRUE(desktop->wait_for_keys(frame)) << errors();
+    ASSERT_TRUE(desktop->keys("alt+f m")) << errors();
+    Window chooser = 0;
+    ASSERT_TRUE(desktop->wait_until([&] { return (chooser = dialog_of(*desktop)) != 0; })) << errors();
+    ASSERT_TRUE(desktop->wait_for_keys(chooser)) << errors();
+    ASSERT_TRUE(desktop->type(file));
+    // Return until the import's own dialog shows: the first may only close
+    // the name's completion list.
+    Window settings = 0;
+    for (int step = 0; step < 4 && !settings; ++step) {
+        ASSERT_TRUE(desktop->keys("Return"));
+        desktop->wait_until([&] { return (settings = desktop->window_titled("Import MIDI")) != 0; }, 10000);
+    }
+    ASSERT_TRUE(settings) << "no Import MIDI dialog\n" << errors();
+    ASSERT_TRUE(desktop->wait_for_keys(settings)) << errors();
+    ASSERT_TRUE(desktop->keys("Return"));
+    ASSERT_TRUE(desktop->wait_until([&] { return !desktop->viewable(settings); })) << errors();
+    ASSERT_TRUE(desktop->wait_until([&] {
+        return differing_pixels(before, desktop->screenshot(frame, "scenario_piano_window_page_after_import", false),
+                                before.rect()) > 200;
+    })) << "the imported notes do not show\n"
+        << errors();
+    EXPECT_TRUE(wait_for_button(tuplet_box, true, "scenario_piano_window_after_import"))
+        << "the piano window shows empty boxes after the import\n"
+        << errors();
 }
 
 // A later start, from the settings an earlier one wrote, with no piece to

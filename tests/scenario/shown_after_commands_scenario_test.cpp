@@ -1,7 +1,7 @@
 // Commands that change the notes or the text being typed show it on the
 // page at once, as a user who clicks and looks expects: the piano window's
-// mark buttons on a dragged selection, and the Edit menu on text selected
-// while it is typed. Real clicks and keys on a desktop of its own; the
+// mark and accidental buttons on a dragged selection, and the Edit menu on
+// text selected while it is typed. Real clicks and keys on a desktop of its own; the
 // page and the menus are read from the screen.
 #include <functional>
 #include <string>
@@ -56,6 +56,38 @@ TEST_F(ShownAfterCommandsScenario, MarkButtonsShowOnTheDraggedNotesAtOnce)
             << "the page does not show the " << c.mark << " marks\n"
             << errors();
         before = shot("scenario_shown_marked");
+    }
+}
+
+// The piano window's accidental buttons on the same dragged notes: a press
+// respells them on the page at once; the same button pressed again only
+// takes the choice back for the next note, so the notes keep their spelling
+// and no internal report comes.
+const MarkCase accidental_cases[] = {
+    {"flat", {387, 46}},
+    {"sharp", {427, 46}},
+};
+
+TEST_F(ShownAfterCommandsScenario, AccidentalButtonsPressedTwiceOnTheDraggedNotes)
+{
+    FirstMeasure m;
+    std::string why;
+    ASSERT_TRUE(select_first_measure(*desktop, frame, piano, m, why)) << why << "\n" << errors();
+    const int space = m.space();
+    const QRect notes(QPoint(m.note - 2 * space, m.staff.first - 6 * space),
+                      QPoint(m.bar - space, m.staff.second + 6 * space));
+    QImage before = shot("scenario_shown_selected");
+    for (const MarkCase &c : accidental_cases) {
+        SCOPED_TRACE(c.mark);
+        ASSERT_TRUE(desktop->click(piano, c.button.x(), c.button.y())) << errors();
+        EXPECT_TRUE(changes(before, notes, "scenario_shown_respelled"))
+            << "the page does not show the " << c.mark << "s\n"
+            << errors();
+        before = shot("scenario_shown_respelled");
+        ASSERT_TRUE(desktop->click(piano, c.button.x(), c.button.y())) << errors();
+        EXPECT_FALSE(desktop->wait_until([&] { return desktop->internal_report_seen(); }, 3000)) << errors();
+        EXPECT_LE(differing_pixels(before, shot("scenario_shown_pressed_again"), notes), 20)
+            << "the " << c.mark << "s changed on the second press";
     }
 }
 

@@ -89,8 +89,12 @@ DocumentBytes example_piece()
     for (int offset = 0; offset < PERF_TUNING; offset += 2)
         header.perform_word(offset, perform_word(offset));
     DocumentBytes doc(header);
+    // The staff setting is the Score's own, as in a new piece: one of
+    // context 0 would stand in every notation context, so that a new context
+    // held the part before any was chosen and could never lose it. Stems
+    // free, five lines.
     doc.voice("Flute", {
-                           FileRecord(PRINT).u16(2, 0).u8(10, 5).u16(12, 50),
+                           FileRecord(PRINT, 1).u16(2, 0).u16(4, 3).u16(6, 5).u16(12, 50),
                            FileRecord(CLEF).u8(2, 0).u16(6, -120).u16(8, 35), // treble
                            FileRecord(KEYSIG),
                            FileRecord(TIMESIG).u16(2, 4).u16(4, 4).u16(6, 500),

@@ -5,18 +5,25 @@
 #include <gtest/gtest.h>
 
 #include <QListWidget>
+#include <QtGlobal>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <set>
 #include <string>
 
 #include "documents/header.h"
+#include "engine/ge_list.h"
 #include "model/fields.h"
 #include "model/view_state.h"
 #include "shell/notation_contexts.h"
 #include "shell/views.h"
 #include "support/dialog_driver.h"
+#include "support/ge_dump.h"
 #include "support/piece_builder.h"
+#include "support/test_frame.h"
 #include "support/window_fixture.h"
 #include "toolbox/events.h"
 
@@ -37,16 +44,27 @@ protected:
         WindowTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(open_window({"Old"}, "contexts.vrn"));
         // Parts A, B, C on Score staves 0, 1, 2, a bar of quarters each.
+        build({{"A", 0}, {"B", 0}, {"C", 0}});
+        options_struct[1][10] = 77;
+    }
+    struct Voice {
+        const char *part;
+        int number_in_part;
+    };
+    // One voice per entry, on Score staff 0, 1, 2 ... in that order.
+    void build(std::initializer_list<Voice> voices)
+    {
         PieceBuilder &built = new_piece();
-        for (int i = 0; i < 3; ++i) {
-            VoiceBuilder &v = built.voice(std::string(1, char('A' + i)).c_str(), i);
+        int staff = 0;
+        for (const Voice &voice : voices) {
+            VoiceBuilder &v = built.voice(voice.part, staff++);
+            set_xvoiceOnPart(v.vinfo(), int8_t(voice.number_in_part));
             rec(next(next(v.head())))[1] = 1;
             v.note(3).note(3).note(3).note(3).bar().note(3);
             set_xendpage(v.end(), 1); // the page ends with the piece
         }
         for (int v = 0; v < voice_count; ++v)
             page_start[v] = piece_start[v];
-        options_struct[1][10] = 77;
     }
     // Toggles a row of a list box, as a click on it does.
     static DialogDriver::Step pick(int16_t item, int row)
@@ -103,6 +121,43 @@ TEST_F(NotationContextsDialogTest, ANewContextGetsItsPartsInTheOrderTheyAreChose
         EXPECT_NE(r.level, 4) << r.message;
 }
 
+// A part added between the two staves of another: in a context that takes
+// the added part first, the other part's staves follow it side by side, and
+// no staff stands empty between them.
+TEST_F(NotationContextsDialogTest, APartWhoseScoreStavesAreApartGetsThemTogether)
+{
+    build({{"Piano", 0}, {"Flute", 0}, {"Piano", 1}});
+    DialogDriver driver;
+    driver.click(9)
+        .then(pick(3, 1)) // Flute
+        .then(pick(3, 0)) // Piano
+        .click(1)
+        .click(1); // the Systems dialog of the new context
+    notation_contexts_dialog(1);
+    EXPECT_EQ(driver.pending(), 0u);
+    ASSERT_EQ(current_context, 2);
+    const int expected[] = {1, 0, 2}; // Piano-1, Flute, Piano-2
+    for (int v = 0; v < 3; ++v) {
+        ASSERT_TRUE(print_of(v, 2)) << v;
+        EXPECT_EQ(xsstaff(print_of(v, 2)), expected[v]) << "voice " << v;
+        EXPECT_EQ(xsstaff(print_of(v, 1)), v) << "the Score keeps its staves";
+    }
+    ASSERT_NO_FATAL_FAILURE(show_page(1));
+    // Every staff drawn holds notes.
+    auto staves_of = [](int code) {
+        std::set<int> staves;
+        for (const std::string &l : ge_dump_codes({code}))
+            if (size_t at = l.find(" ps"); at != std::string::npos)
+                staves.insert(std::atoi(l.c_str() + at + 3));
+        return staves;
+    };
+    const std::set<int> drawn = staves_of(GP_STAFF_LINES);
+    EXPECT_EQ(drawn.size() % 3, 0u) << "three staves a system";
+    EXPECT_EQ(drawn, staves_of(GP_NOTE_HEAD)) << "a staff without notes";
+    for (const Report &r : reports.reports)
+        EXPECT_LT(r.level, 3) << r.message;
+}
+
 TEST_F(NotationContextsDialogTest, AContextWithoutPartsCannotBeLeft)
 {
     DialogDriver driver;
@@ -135,6 +190,49 @@ TEST_F(NotationContextsDialogTest, AContextWithoutPartsCannotBeLeft)
            }();
     EXPECT_TRUE(print_of(1, 2)) << "the part chosen for the new context stays in it";
     EXPECT_FALSE(print_of(0, 2));
+}
+
+// The bundled example, opened as a user opens it: a new context starts
+// without its one part, waits for it, and keeps it once it alone prints.
+class ExampleContextsTest : public NotationContextsDialogTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        ASSERT_TRUE(start_frame_without_views());
+        events_started = true;
+        const std::string path = qEnvironmentVariable("VORN_SOURCE_DIR").toStdString() + "/examples/example.vrn";
+        std::snprintf(document_spec.name, sizeof document_spec.name, "%s", path.c_str());
+        document_spec.vRefNum = 0;
+        ASSERT_EQ(open_view(0), 1);
+    }
+};
+
+TEST_F(ExampleContextsTest, ANewContextStartsWithoutTheExamplesPart)
+{
+    DialogDriver driver;
+    driver.then([] { EXPECT_EQ(selected_rows(3), 1) << "the Score shows Flute"; })
+        .click(9)
+        .then([] {
+            EXPECT_EQ(current_context, 2);
+            EXPECT_EQ(first_context_voice(), -10) << "no parts of its own";
+            EXPECT_EQ(selected_rows(3), 0);
+        })
+        .click(1) // refused: no part yet
+        .then([] { EXPECT_NE(DialogDriver::front(), nullptr); })
+        .then(pick(3, 0))
+        .then([] { EXPECT_EQ(selected_rows(3), 1); })
+        .then(pick(3, 0)) // taking it away again is refused
+        .then([] { EXPECT_EQ(selected_rows(3), 1) << "Flute stays"; })
+        .click(1)
+        .click(1); // the Systems dialog of the new context
+    notation_contexts_dialog(1);
+    EXPECT_EQ(driver.pending(), 0u);
+    EXPECT_TRUE(reported("This notation context has no parts selected for it!"));
+    EXPECT_TRUE(reported("This part cannot be removed, because it is the only thing printing at bar 1!"));
+    EXPECT_TRUE(print_of(0, 2)) << "Flute has a staff of the new context";
+    for (const Report &r : reports.reports)
+        EXPECT_LT(r.level, 3) << r.message;
 }
 
 TEST_F(NotationContextsDialogTest, TheSixtySixthContextIsRefused)

@@ -21,6 +21,7 @@
 #include "model/part_names.h"
 #include "model/view_state.h"
 #include "params/font_codes.h"
+#include "params/param_lookup.h"
 #include "params/params_services.h"
 #include "shell/playback_settings.h"
 #include "support/dialog_driver.h"
@@ -147,6 +148,59 @@ TEST_F(PlaybackSettings, DefaultAccidentalsDrawTheStaffAcrossTheButtons)
     for (int p = 0; p < 12; ++p) {
         EXPECT_EQ(seen[size_t(p)].staff_rows, 5) << "pitch class " << p << ": the staff lines across its button";
         EXPECT_GE(seen[size_t(p)].head_rows, 2) << "pitch class " << p << ": no notehead on its button";
+    }
+}
+
+// Each button's notehead sits on its spelling's staff step, 2.5 pixels a
+// step from E on the lowest line: C on its ledger line, D under the staff,
+// E on the lowest line, up to C flat in the third space. The head's centre
+// is read down the middle of its column (the longest dark run there: the
+// lines crossing it are one pixel each), the staff from the picture.
+TEST_F(PlaybackSettings, DefaultAccidentalsDrawEachHeadAtItsStep)
+{
+    load_program_fonts();
+    look_up_platform_fonts();
+    const struct {
+        const char *name;
+        int16_t spelling[12];
+        int step[12]; // staff steps from middle C
+    } rounds[] = {
+        {"spelling 0", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6}},
+        {"spelling 1", {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {-1, 1, 0, 2, 3, 2, 4, 3, 5, 4, 6, 7}},
+    };
+    const int head_width = xval_int(174, NIL, nullptr) / 10;
+    for (const auto &r : rounds) {
+        SCOPED_TRACE(r.name);
+        std::memcpy(key_spelling, r.spelling, sizeof key_spelling);
+        std::vector<double> centre;
+        int lowest_line = -1;
+        DialogDriver d;
+        d.then([&] {
+            const QImage picture = DialogDriver::front()->grab().toImage();
+            for (int16_t item = C_BUTTON; item < C_BUTTON + 12; ++item) {
+                const QRect box = DialogDriver::item(item)->geometry().adjusted(2, 2, -2, -2);
+                // The lowest row dark across the whole button: the staff's
+                // lowest line.
+                for (int y = box.top(); y <= box.bottom(); ++y)
+                    if (qGray(picture.pixel(box.left(), y)) < 100 && qGray(picture.pixel(box.right(), y)) < 100)
+                        lowest_line = y;
+                const int x = box.center().x() + 1 + head_width / 2;
+                int run = 0, longest = 0, end = 0;
+                for (int y = box.top(); y <= box.bottom(); ++y) {
+                    run = qGray(picture.pixel(x, y)) < 100 ? run + 1 : 0;
+                    if (run > longest)
+                        longest = run, end = y;
+                }
+                centre.push_back(end - (longest - 1) / 2.0);
+            }
+        });
+        d.click(CANCEL);
+        EXPECT_EQ(default_accidentals_dialog(), 0);
+        ASSERT_EQ(centre.size(), 12u);
+        for (int p = 0; p < 12; ++p) {
+            const double want = lowest_line - (r.step[p] - 2) * 2.5;
+            EXPECT_NEAR(centre[size_t(p)], want, 1.0) << "pitch class " << p << ", step " << r.step[p];
+        }
     }
 }
 

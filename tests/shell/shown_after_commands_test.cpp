@@ -8,10 +8,12 @@
 
 #include "documents/header.h"
 #include "editing/editing_services.h"
+#include "editing/spelling.h"
 #include "engine/engine_services.h"
 #include "engine/ge_list.h"
 #include "midi/midi_services.h"
 #include "midi/piano_window.h"
+#include "model/accidentals_in_force.h"
 #include "model/changed_flags.h"
 #include "model/fields.h"
 #include "model/kinds.h"
@@ -148,25 +150,45 @@ TEST_F(ShownAfterCommands, NotesTypedBeforeTheFormatAreEntered)
 }
 
 // The accidental buttons (keys = and - by default) on the notes of a
-// dragged selection respell them, shown on the page; while the insertion
-// point waits for a format they act on the next note only, as with a note
+// dragged selection respell them, shown on the page, and they sound at the
+// new spelling's pitch; the same button again takes the choice back for the
+// next note and leaves the notes as they are. While the insertion point
+// waits for a format they act on the next note only, as with a note
 // blinking.
 TEST_F(ShownAfterCommands, AccidentalButtonsOnSelectedNotes)
 {
     constexpr int16_t SHARP_BUTTON = 28;
     const uint32_t natural = xacc(notes()[0]);
-    select({0, 1});
-    piano_button(SHARP_BUTTON, false);
-    idle();
-    EXPECT_EQ(xacc(notes()[0]), 4u);
-    EXPECT_EQ(xacc(notes()[1]), 4u);
-    EXPECT_EQ(xacc(notes()[2]), natural);
-    EXPECT_EQ(ge_dump_codes({GP_ACCIDENTAL}).size(), 2u);
-    EXPECT_GT(xpitch(notes()[0]), 0u);
-    choose(EDIT_MENU, edit_item::UNDO);
-    idle();
-    EXPECT_EQ(xacc(notes()[0]), natural);
-    EXPECT_TRUE(ge_dump_codes({GP_ACCIDENTAL}).empty());
+    // The semitone each selected note sounds at while it is natural.
+    std::vector<int> plain;
+    for (int i : {0, 1})
+        plain.push_back(node_playback_pitch(notes()[size_t(i)], keysig_toplay(notes()[size_t(i)])) >> 8);
+    const struct {
+        int16_t button;
+        uint32_t acc;
+        size_t shown; // accidentals on the page: none for a natural in C
+    } cases[] = {{25, 1, 2}, {26, 2, 2}, {27, 3, 0}, {28, 4, 2}, {29, 5, 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.button);
+        set_xacc(template_note, 0);
+        select({0, 1});
+        for (int press = 1; press <= 2; ++press) {
+            SCOPED_TRACE(press);
+            piano_button(c.button, false);
+            idle();
+            for (size_t i : {size_t(0), size_t(1)}) {
+                EXPECT_EQ(xacc(notes()[i]), c.acc);
+                EXPECT_EQ(int(xpitch(notes()[i]) >> 8), plain[i] + int(c.acc) - 3) << "the pitch of the spelling";
+            }
+            EXPECT_EQ(xacc(notes()[2]), natural);
+            EXPECT_EQ(ge_dump_codes({GP_ACCIDENTAL}).size(), c.shown);
+        }
+        EXPECT_EQ(xacc(template_note), 0u) << "the second press takes the choice back";
+        choose(EDIT_MENU, edit_item::UNDO);
+        idle();
+        EXPECT_EQ(xacc(notes()[0]), natural);
+        EXPECT_TRUE(ge_dump_codes({GP_ACCIDENTAL}).empty());
+    }
 
     end_group_select(0);
     set_selected_note(notes()[3], 0);

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <ostream>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -128,10 +129,15 @@ TEST_F(EventsTest, KeysCarryVirtualKeyCodes)
         EXPECT_EQ(events[1].event.what, keyUp);
         EXPECT_EQ(events[1].event.message, c.vk);
     }
-    // Shift, Ctrl (and Alt) alone make no key event; nor does an Alt chord.
-    for (int k : {int(Qt::Key_Shift), int(Qt::Key_Control), int(Qt::Key_Alt)}) {
-        key(w->hwnd, QEvent::KeyPress, k);
-        key(w->hwnd, QEvent::KeyRelease, k);
+    // Shift, Ctrl (and Alt) alone make no key event, nor does Alt pressed
+    // after Shift (it arrives as Meta); nor does an Alt chord.
+    const std::pair<int, Qt::KeyboardModifiers> modifiers[] = {{Qt::Key_Shift, Qt::NoModifier},
+                                                               {Qt::Key_Control, Qt::NoModifier},
+                                                               {Qt::Key_Alt, Qt::NoModifier},
+                                                               {Qt::Key_Meta, Qt::ShiftModifier}};
+    for (const auto &[k, mods] : modifiers) {
+        key(w->hwnd, QEvent::KeyPress, k, mods);
+        key(w->hwnd, QEvent::KeyRelease, k, mods);
     }
     key(w->hwnd, QEvent::KeyPress, Qt::Key_F, Qt::AltModifier);
     EXPECT_TRUE(take().empty());
