@@ -311,7 +311,8 @@ TEST_F(FileMenuTest, CutCopyAndPasteChooseTheirClipboardByTheState)
         EXPECT_EQ(got, c.messages) << "item " << c.item;
     }
     marked_rect = Rect{};
-    paste_type = 0;
+    // The copies made above go with the clipboard, as the program drops it.
+    clear_music_clipboard(0);
 }
 
 TEST_F(FileMenuTest, TheEditSwitchesToggleAndShowTheirChecks)

@@ -41,6 +41,7 @@ const Unsorted unsorted[] = {
     {"FieldAssignment.FieldsAreWrittenOnlyIntoTheirOwnKind", "unrecognized gselect_field_name in do_anno_field_assignment"},
     // A text reopened by a click and finished before the page is formatted again.
     {"TextTyping.ReturnTabClickAndUndo", "Find_pstaff called while partially formatted!"},
+    {"TextTyping.PasteAnnotationAtTheNoteOfANewText", "Find_pstaff called while partially formatted!"},
     // An insertion point in a frame with no music window.
     {"ParametersDialog.*", "Menu: NIL MusicWindow but Nipoint = FALSE!"},
     {"SymbolMenu.ParametersAsksOffAChordStartOrASystemStart", "Menu: NIL MusicWindow but Nipoint = FALSE!"},
