@@ -205,7 +205,9 @@ void recompute_playback(int16_t set_all)
                 last = n;
             }
         if (!first) {
-            report_error(4,
+            // A message about the user's file, not an internal fault: the
+            // voice keeps its lists and the piece opens.
+            report_error(2,
                          "Your piece has %hd voices, but voice %hd has no notes.  If the piece was made by the "
                          "braille translator, fix its staff commands and translate the piece again.",
                          voice_count, int16_t(v));

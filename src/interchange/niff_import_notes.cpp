@@ -80,24 +80,26 @@ Node chord_start(Node last)
 }
 
 // Before the first note of a slice: the PRINT in force must name this staff
-// (voice 63 carries every staff from the 64th on).
+// (voice 63 carries every staff from the 64th on, on the last staff a page
+// holds: a PRINT naming staff 64 or more could never be formatted).
 void print_for_staff()
 {
     const int16_t v = niff_voice();
-    if (S.staff_printed[v] == S.staff)
+    const int16_t staff = int16_t(std::min<int>(S.staff, MAX_STAVES - 1));
+    if (S.staff_printed[v] == staff)
         return;
     if (S.print[v]) {
-        set_xsstaff(S.print[v], int16_t(S.staff));
+        set_xsstaff(S.print[v], staff);
     } else {
         Node print = newOrlan(PRINT, current_context);
-        set_xsstaff(print, int16_t(S.staff));
+        set_xsstaff(print, staff);
         set_xprintdir(print, 3);
         set_xslines(print, 5);
         set_xstaffsize(print, S.staff_size);
         niff_append(print);
         S.print[v] = print;
     }
-    S.staff_printed[v] = int16_t(S.staff);
+    S.staff_printed[v] = staff;
 }
 
 // The NOTE joins the voice: in the chord of the previous note when it

@@ -107,8 +107,13 @@ protected:
         set_xscry1(pd, y);
         set_xscrx2(pd, int16_t(x + 200));
         set_xscry2(pd, y);
+        // A text has its characters: a head without a TEXT node is one the
+        // program never makes, and drawing it is refused.
+        Node chars = newOrlan(TEXT, 0);
+        set_xtext(chars, 0, uint8_t('A'));
         insertvc(head, back(note));
         insertvc(pd, head);
+        insertvc(chars, pd);
         return head;
     }
 

@@ -25,6 +25,10 @@ protected:
         PieceBuilder builder;
         builder.voice().note(3).layout();
         note = builder[0].notes[0];
+        // Texts are typed at a note of the page shown: the note stands on a
+        // staff of the page, which the text's sizes come from.
+        StaffChain(0, 0).chord({note});
+        pstaves = 1;
         set_xtextfont(template_text_anno, TIMES_FONT);
         set_xtextsize(template_text_anno, 12);
     }

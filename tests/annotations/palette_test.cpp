@@ -48,6 +48,7 @@
 #include "placed_notes.h"
 #include "support/reader_fixture.h"
 #include "support/test_frame.h"
+#include "support/internal_reports.h"
 
 namespace {
 
@@ -239,6 +240,8 @@ TEST_F(Palette, ChecksShowAMixedGroupAndSettingsReachTheTemplates)
 
 TEST_F(Palette, CurveDirectionWithAGroupReportsAndChangesOnlyTheTemplate)
 {
+    // Provokes its reports on purpose and checks their texts below.
+    InternalReportsExpected provoked;
     Node curve = add_anno(LINE, notes[0], 1000, 6400, 1800, 6400);
     set_xcurve(curve, 1);
     set_xfattermid(curve, 0);
@@ -379,6 +382,8 @@ TEST_F(Palette, OptionClickOnACurvePicksItsModeAndSettings)
 
 TEST_F(Palette, ClearAndApplyActOnThePendingSpecialAccidentals)
 {
+    // Provokes its reports on purpose and checks their texts below.
+    InternalReportsExpected provoked;
     template_spacc = newOrlan(SPACC, 0);
     size_palette_window();
     ASSERT_EQ(MODE, MUSIC_MODE);

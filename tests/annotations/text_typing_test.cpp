@@ -284,7 +284,11 @@ TEST_F(TextTyping, TextTypedAfterNotInScoreIsPlaced)
     EXPECT_EQ(kind(heads[1]), NA);
     EXPECT_EQ(xtextx(heads[1]), xtextx(heads[0]));
     EXPECT_EQ(xtexty(heads[1]), xtexty(heads[0]));
+    // Back to all contexts for later tests, where the palette shows the
+    // choice: in an annotation mode, not in music mode.
+    MODE = TEXT_MODE;
     annotate(PAL_ALL_CONTEXTS);
+    MODE = MUSIC_MODE;
 }
 
 } // namespace

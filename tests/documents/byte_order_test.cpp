@@ -136,6 +136,8 @@ TEST(ByteOrderTest, ParamValueFollowsItsParameterType)
 
 TEST(ByteOrderTest, ParamWithoutValueTypeKeepsValueAndIsReported)
 {
+    // Provokes its reports on purpose and checks their texts below.
+    InternalReportsExpected provoked;
     const std::array<uint8_t, 10> value = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     // Headings, reserved numbers, and numbers outside the table (a damaged
     // file) have no value layout.
@@ -226,6 +228,8 @@ TEST(ByteOrderTest, CompiledPlansGiveTheBytesOfTheLayoutWalk)
 
 TEST(ByteOrderTest, MalformedBitGroupIsReportedAndConversionGoesOn)
 {
+    // Provokes its reports on purpose and checks their texts below.
+    InternalReportsExpected provoked;
     for (const char *layout : {"(34)2", "(9)2", "(1111111111)2", "(8)2"}) {
         ScriptedAlerts alerts;
         alerts.answer(2);

@@ -322,6 +322,13 @@ TEST_F(ReaderTest, StaffSwitchesStayOnlyWhereTheStaffChanged)
             switches.push_back(int(xlhrh(n)));
     EXPECT_EQ(switches, (std::vector<int>{0, 1, 2, 0, 0, 0}));
     EXPECT_TRUE(reported("Warning: voice 0 has fields out of their range; they have been set to usable values."));
+    // The second voice has no notes: the user is told, as a message.
+    ASSERT_TRUE(reported("Your piece has 2 voices, but voice 1 has no notes."));
+    for (const Report &r : reports.reports) {
+        if (r.message.find("has no notes") != std::string::npos) {
+            EXPECT_EQ(r.level, 2);
+        }
+    }
 }
 
 TEST_F(ReaderTest, ChordRepairsAndKeyLimit)

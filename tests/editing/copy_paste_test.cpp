@@ -183,6 +183,8 @@ TEST_F(CopyPaste, CopyMusicKeepsTheFirstVoiceAndAlertsOnce)
 // it the chord end and the playback time.
 TEST_F(CopyPaste, CopyMusicTakesDependentsAnnotationsAndChordTails)
 {
+    // Provokes its reports on purpose and checks their texts below.
+    InternalReportsExpected provoked;
     for (int with_annotations : {0, 1}) {
         PieceBuilder piece;
         VoiceBuilder &v = piece.voice();

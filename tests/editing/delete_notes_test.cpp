@@ -13,6 +13,7 @@
 #include "shell/menu_dispatch.h"
 #include "shell/menu_items.h"
 #include "support/piece_builder.h"
+#include "support/internal_reports.h"
 
 namespace {
 
@@ -222,6 +223,8 @@ TEST_F(DeleteNotes, FillTimeGapPutsRestsBeforeTheLocationAndItsMarks)
 
 TEST_F(DeleteNotes, BadArgumentsAreReportedAndChangeNothing)
 {
+    // Provokes its reports on purpose and checks their texts below.
+    InternalReportsExpected provoked;
     PieceBuilder piece;
     VoiceBuilder &v = piece.voice();
     v.time(4, 4).note(1).bar();
@@ -243,6 +246,8 @@ TEST_F(DeleteNotes, BadArgumentsAreReportedAndChangeNothing)
 // not have is an internal error.
 TEST_F(DeleteNotes, ClearNoteIsOneUndoStep)
 {
+    // Provokes its reports on purpose and checks their texts below.
+    InternalReportsExpected provoked;
     PieceBuilder piece;
     VoiceBuilder &v = piece.voice();
     v.time(4, 4).note(2).note(2).bar();

@@ -114,7 +114,9 @@ protected:
     // Presses at start and moves by (dx, dy) in two looks; the drag's result.
     static int16_t drag(Node note, int16_t kind_of_drag, int dx, int dy, Point start = {-1, -1})
     {
+        // The press selects the note, which blinks as every selected note does.
         insertion_point = note;
+        start_flashing(note);
         if (start.h < 0)
             start = window_point(note);
         path = {start, {start.h + dx / 2, start.v + dy / 2}, {start.h + dx, start.v + dy}};
@@ -428,6 +430,9 @@ TEST_F(LayoutDrags, ClearRemovesEachKindOfAdjustment)
         start_undo_group(0);
         EXPECT_EQ(c.clear(c.note), 1) << c.what;
         EXPECT_EQ(values(c.node_kind).size(), c.left) << c.what;
+        // The page is formatted again before the next command, as the
+        // program's idle work does.
+        reformat();
     }
     EXPECT_FALSE(has_chord_drag(a.notes[1]));
     // Shift at menu time: every staff move of the piece.

@@ -90,6 +90,8 @@ protected:
 
 TEST_F(Measures, OneMeasureOfRestsFollowsTheTimeSignature)
 {
+    // Provokes its reports on purpose and checks their texts below.
+    InternalReportsExpected provoked;
     struct Case {
         int16_t beats, value;
         std::vector<std::pair<int, int>> rests; // value, dots

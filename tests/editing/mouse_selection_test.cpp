@@ -205,6 +205,7 @@ TEST_F(MouseSelection, WithoutVoicesNothingIsSelectedAndNoVoiceIsInvented)
     PieceBuilder piece;
     EXPECT_EQ(first_note_of_voices(NO_VOICE, 1, 1), NIL);
     set_selected_voice(0);
+    EXPECT_TRUE(reports.contains("Voice number 0 is out of range in set_selected_voice!  There are 0 voices."));
     EXPECT_EQ(selected_voice, NO_VOICE);
     EXPECT_EQ(current_voice_channel, 16);
     goto_measure(3);

@@ -12,6 +12,7 @@
 #include "model/pool.h"
 #include "model/searches.h"
 #include "support/piece_builder.h"
+#include "support/internal_reports.h"
 
 namespace {
 
@@ -81,6 +82,8 @@ TEST_F(ReplaceNotes, ANewNoteTakesTheTimeOfTheChordsItNeedsAndLeavesRests)
 // voice is unchanged and the new note freed.
 TEST_F(ReplaceNotes, ANoteThatDoesNotFitIsRefusedAndFreed)
 {
+    // The note without time (a tuplet factor of 0) is reported as it is measured, before it is refused.
+    InternalReportsExpected provoked;
     struct Case {
         const char *what;
         std::function<void(VoiceBuilder &)> voice;
@@ -134,6 +137,8 @@ TEST_F(ReplaceNotes, ANoteThatDoesNotFitIsRefusedAndFreed)
 // with one report, the voice as it was and the new list freed.
 TEST_F(ReplaceNotes, AReplaceThatNeverReachesItsEndChangesNothing)
 {
+    // Provokes its reports on purpose and checks their texts below.
+    InternalReportsExpected provoked;
     PieceBuilder piece;
     VoiceBuilder &a = piece.voice();
     a.time(4, 4).note(3).note(3).bar();

@@ -157,6 +157,8 @@ TEST_F(SelectionChecks, AnnotationChecksReadTheirOwnKindAndTheTemplates)
 // check; none no check.
 TEST_F(SelectionChecks, MenuCheckShowsTheGrayMarkForAMixedSelection)
 {
+    // With no view there is no selection to end: the fixture's comes after.
+    group_selected = 0;
     ASSERT_TRUE(start_frame_without_views());
     rebuild_test_menus();
     group_selected = 1; // the frame's start empties the view's state

@@ -4,6 +4,7 @@
 #include "editing/signatures.h"
 #include "model/changed_flags.h"
 #include "model/fields.h"
+#include "support/piece_builder.h"
 #include "support/pool_fixture.h"
 
 namespace {
@@ -53,6 +54,10 @@ TEST_F(Selection, ChangingModeEndsTheRangeSelectionAndWithoutVoicesStaysInNoteMo
 
 TEST_F(Selection, SelectedVoiceOutOfRangeBecomesVoiceZero)
 {
+    // Real voices: a selected voice's list is read for its playback.
+    PieceBuilder piece;
+    piece.voice("A");
+    piece.voice("B");
     set_selected_voice(1);
     EXPECT_EQ(selected_voice, 1);
     set_selected_voice(NO_VOICE);

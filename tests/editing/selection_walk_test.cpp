@@ -10,6 +10,7 @@
 #include "model/searches.h"
 #include "support/piece_builder.h"
 #include "support/pool_fixture.h"
+#include "support/internal_reports.h"
 
 namespace {
 
@@ -161,6 +162,8 @@ TEST_F(SelectionWalk, AnnotationWalkFallsBackToTheCurrentAnnotationAndTheTemplat
 // a note nor an annotation is reported and left alone.
 TEST_F(SelectionWalk, ToggleSelectsNotesAndAnnotationsButNotALineContinuation)
 {
+    // Provokes its reports on purpose and checks their texts below.
+    InternalReportsExpected provoked;
     PieceBuilder piece;
     VoiceBuilder &a = piece.voice();
     a.node(LINE).with([](Node n) { set_xline_ord(n, 1); }).node(PDATA);

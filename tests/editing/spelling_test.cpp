@@ -92,6 +92,7 @@ TEST_F(Spelling, PitchesTakeTheTuningAndTheSpecialAccidentals)
     EXPECT_EQ(compute_pitch(35, 5, 0, bad, 0, NIL), 60 * 200 - 100 + 20);
     ASSERT_EQ(reports.reports.size(), 1u);
     EXPECT_EQ(reports.reports[0].level, 4);
+    EXPECT_TRUE(reports.contains("Special accidental code 0 is out of range and was ignored."));
     reports.reports.clear();
 
     EXPECT_EQ(pitch_word(60 * 200 + 190), word(60, 190));

@@ -10,6 +10,7 @@
 #include "model/searches.h"
 #include "support/piece_builder.h"
 #include "support/pool_fixture.h"
+#include "support/internal_reports.h"
 
 namespace {
 
@@ -46,6 +47,8 @@ protected:
 
 TEST_F(BeamBufferTest, BeamOpenAtTheSystemEndIsReportedAndKept)
 {
+    // Provokes its reports on purpose and checks their texts below.
+    InternalReportsExpected provoked;
     VoiceBuilder &v = three_eighths();
     for (Node n : v.notes) {
         beam_buffer_endchord(n, n, 0, 0);
@@ -73,6 +76,8 @@ TEST_F(BeamBufferTest, BeamEndingAtItsLastChordLeavesTheBufferEmpty)
 
 TEST_F(BeamBufferTest, CallsWithoutASlotAreReportedAndDrawnUnbeamed)
 {
+    // Provokes its reports on purpose and checks their texts below.
+    InternalReportsExpected provoked;
     VoiceBuilder &v = three_eighths();
     Node n = v.notes[0];
     beam_buffer_endchord(n, n, -1, 0);

@@ -9,6 +9,7 @@
 #include "model/fields.h"
 #include "model/layout_records.h"
 #include "model/view_state.h"
+#include "support/internal_reports.h"
 
 using Dump = std::vector<std::string>;
 
@@ -29,6 +30,8 @@ bool has_line_starting(const Dump &dump, const std::string &start)
 
 TEST_F(ChainPassTest, VoiceChordWithoutItsEndClosesAtTheSystemEnd)
 {
+    // Provokes its reports on purpose and checks their texts below.
+    InternalReportsExpected provoked;
     // The last note lacks its end-of-chord bit: the voice is taken out of
     // the system there, with one report (its note still closes the chord
     // it stands in, sorted after voice B's lower note).
@@ -42,6 +45,8 @@ TEST_F(ChainPassTest, VoiceChordWithoutItsEndClosesAtTheSystemEnd)
 
 TEST_F(ChainPassTest, PrintOutsideTheSystemLinksNothing)
 {
+    // Provokes its reports on purpose and checks their texts below.
+    InternalReportsExpected provoked;
     // Staff 64 is more than a page holds: its notes are linked nowhere
     // (reported once), and the switch up to staff 63 comes from no staff
     // of the system, so only staff 63's chain is walked.
@@ -104,6 +109,8 @@ TEST_F(ChainPassTest, GraceNotesAndNonTupletFactorsOpenNoTupletGroup)
     EXPECT_NE(d[2].find(" iM1"), std::string::npos) << d[2];
     EXPECT_NE(d[3].find(" iE"), std::string::npos) << d[3];
     EXPECT_EQ(d[4].find(" i"), std::string::npos) << d[4];
+    // The factor of 0 leaves its note without a duration, which is reported.
+    EXPECT_TRUE(reports.contains("zero denominator in durashn(): bad xtupl"));
 }
 
 TEST_F(ChainPassTest, RelinkingAfterAlignmentStartsFromTheSystemStart)

@@ -99,6 +99,8 @@ TEST_F(ChainPassTest, ChordsWithinFiftyTicksShareAStep)
         p.voice("A").note(3, 35).note(3, 35);
         p.voice("B", 1).rest(12).tuplet(c.tupl, 15).note(3, 35).note(3, 35);
         EXPECT_EQ(format(), c.expected) << c.tupl;
+        // No rule draws a rest that short: it is drawn by its duration, and said so.
+        EXPECT_TRUE(reports.contains("Rest with mode 0 and duration code 12 drawn by its duration")) << c.tupl;
     }
 }
 

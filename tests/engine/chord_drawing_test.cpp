@@ -24,6 +24,7 @@
 #include "params/symbol_metrics.h"
 #include "support/ge_dump.h"
 #include "support/piece_builder.h"
+#include "support/internal_reports.h"
 
 namespace {
 
@@ -406,6 +407,8 @@ TEST_F(ChordDrawingTest, RestsOfEveryDurationAndAHiddenRest)
 
 TEST_F(ChordDrawingTest, RestValuesNoRuleDefinesAreReportedOncePerFormat)
 {
+    // Provokes its reports on purpose and checks their texts below.
+    InternalReportsExpected provoked;
     // A rest of mode 3 is drawn by its duration (a quarter: p53, code 69);
     // duration code 9 has no character and draws nothing.
     VoiceBuilder &v = piece.voice("A");

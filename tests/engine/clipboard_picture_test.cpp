@@ -17,6 +17,7 @@
 
 #include <cstring>
 #include <map>
+#include "support/internal_reports.h"
 
 namespace {
 
@@ -99,6 +100,8 @@ TEST_F(ClipboardPicture, CopyRectanglePutsSvgAndPngOfTheRectangle)
 // and with keep set the paste list stays too.
 TEST_F(ClipboardPicture, ClearingLeavesOtherClipboardContents)
 {
+    // Provokes its reports on purpose and checks their texts below.
+    InternalReportsExpected provoked;
     QClipboard *clipboard = QGuiApplication::clipboard();
     ASSERT_TRUE(clipboard);
     clipboard->setText("words");

@@ -32,6 +32,7 @@
 #include "params/params_services.h"
 #include "support/ge_dump.h"
 #include "support/piece_builder.h"
+#include "support/internal_reports.h"
 
 namespace {
 
@@ -556,6 +557,8 @@ TEST_F(CurveTest, HangingSlursOpenAndCloseAtOneChord)
 
 TEST_F(CurveTest, AnUndecidedSideClosesNothing)
 {
+    // Provokes its reports on purpose and checks their texts below.
+    InternalReportsExpected provoked;
     // A stem direction still 3 reaches endchord as the side: reported, and
     // the records of both real sides stay as they were.
     std::vector<Node> notes = chain({{1000, 4975, 30, 1}, {1300, 4975, 30, 1}});

@@ -25,6 +25,7 @@
 #include "params/param_table.h"
 #include "support/piece_builder.h"
 #include "support/pool_fixture.h"
+#include "support/internal_reports.h"
 #include "toolbox/events.h"
 
 namespace {
@@ -311,6 +312,8 @@ int16_t reentering_pass()
 
 TEST_F(FormatPageTest, AFormatRefusesToStartInsideItself)
 {
+    // Provokes its reports on purpose and checks their texts below.
+    InternalReportsExpected provoked;
     two_staff_piece(piece);
     count_pages();
     reentered.clear();
@@ -385,6 +388,7 @@ TEST_F(FormatPageTest, StaffNumbersOutsideThePageAreRefused)
     piece.voice("Part", 63).note(3);
     ASSERT_EQ(format_page(1, 0), 1);
     EXPECT_TRUE(reports.contains("staff 200 of voice 1 is out of range"));
+    EXPECT_TRUE(reports.contains("relink: PRINT for staff 200 lies outside the system's staves 0..63"));
     EXPECT_EQ(pstaves, 64) << "staff 63 is the last one a page can hold";
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].last, 63);

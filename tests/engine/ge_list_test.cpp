@@ -12,6 +12,7 @@
 #include "model/pool.h"
 #include "params/param_table.h"
 #include "ge_fixture.h"
+#include "support/internal_reports.h"
 
 namespace {
 
@@ -303,6 +304,8 @@ TEST_F(GeListTest, NewListsReuseDroppedNodesButNeverTheShownList)
 
 TEST_F(GeListTest, MisusesAreReported)
 {
+    // Provokes its reports on purpose and checks their texts below.
+    InternalReportsExpected provoked;
     text("x");
     GE_list_complete();
     GEinit(1);

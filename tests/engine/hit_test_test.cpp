@@ -145,6 +145,8 @@ TEST_F(HitTest, PreviousListAnswersWhileFormatting)
     stroke(1000, 1000, 2000, 1000, b);
     EXPECT_EQ(hit(1000, 1000).element, old);
     EXPECT_EQ(GE_ordinal(old, a), 1);
+    // The format ends, as every format does, and takes the previous list.
+    GE_list_complete();
 }
 
 TEST_F(HitTest, OrdinalsCountAnOwnersElementsOfOnePurpose)
@@ -240,6 +242,7 @@ TEST_F(HitTest, TextDragKeepsEveryChunk)
     EXPECT_EQ(back(a), before);
     ASSERT_EQ(reports.reports.size(), 1u);
     EXPECT_EQ(reports.reports[0].level, 4);
+    EXPECT_TRUE(reports.contains("Bad kind of GE for move_GE_to_Orlan"));
     reports.reports.clear();
 }
 

@@ -13,6 +13,7 @@
 #include "model/report_error.h"
 #include "params/param_numbers.h"
 #include "placement_fixture.h"
+#include "support/internal_reports.h"
 
 namespace {
 
@@ -134,6 +135,8 @@ TEST_F(LyricExtent, AGivenYPicksItsSyllable)
 
 TEST_F(LyricExtent, AStaffWithoutALineIsReported)
 {
+    // Provokes its reports on purpose and checks their texts below.
+    InternalReportsExpected provoked;
     static std::string reported;
     ReportSink saved = report_error_sink;
     report_error_sink = [](int16_t, const char *message) {
@@ -160,6 +163,8 @@ TEST_F(LyricExtent, ALyricGivesItsChordRoomToTheRight)
     EXPECT_EQ(std::make_pair(int(l), int(r)), NONE);
 
     Node t = text(0, 600);
+    // Measured for real: the syllable has its characters, as every text does.
+    piece[0].node(TEXT).with([](Node c) { set_xtext(c, 0, uint8_t('a')); });
     Node m = note(0, 3, 0);
     chord({m}, {});
     int16_t w = 0, ascent = 0, descent = 0, space = 0, hyphen = 0, begins_ul = 0, ends_ul = 0;

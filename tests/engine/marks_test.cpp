@@ -17,6 +17,7 @@
 #include "params/param_numbers.h"
 #include "params/symbol_metrics.h"
 #include "support/ge_dump.h"
+#include "support/internal_reports.h"
 
 namespace {
 
@@ -133,6 +134,8 @@ TEST_F(MarksTest, MarksStackOutsideTheChord)
 
 TEST_F(MarksTest, MarksOnlyAtTheEndOfAStemGroup)
 {
+    // Provokes its reports on purpose and checks their texts below.
+    InternalReportsExpected provoked;
     // A two-note chord: the lower note does not end the group.
     VoiceBuilder &w = piece.voice("A", 0, 0);
     w.note(3, 30).chord(3, 32).layout();

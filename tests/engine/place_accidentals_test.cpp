@@ -11,6 +11,7 @@
 #include "engine/print_geometry.h"
 #include "params/param_numbers.h"
 #include "placement_fixture.h"
+#include "support/internal_reports.h"
 
 namespace {
 
@@ -134,6 +135,8 @@ TEST_F(PlaceAccidentals, TuckUnderANaturalWhereFullIsBelowPart)
 
 TEST_F(PlaceAccidentals, FifteenColumnsThenAnError)
 {
+    // Provokes its reports on purpose and checks their texts below.
+    InternalReportsExpected provoked;
     // Sixteen sharps, each within sep of every other: one per pass, so
     // columns 0..14 fill and one accidental is left over. It is reported
     // once and stays unplaced (255); every other gets its offset, column c

@@ -26,6 +26,7 @@
 #include "params/param_table.h"
 #include "params/symbol_metrics.h"
 #include "support/format_steps.h"
+#include "support/internal_reports.h"
 
 namespace {
 
@@ -161,6 +162,8 @@ int16_t spacing_with_times_out_of_step()
 
 TEST_F(SpacingPassTest, FastestNoteShorterThanItsColumnGapIsReported)
 {
+    // Provokes its reports on purpose and checks their texts below.
+    InternalReportsExpected provoked;
     VoiceBuilder &a = piece.voice("A", 0).note(3).note(3).note(2);
     VoiceBuilder &b = piece.voice("B", 1).note(3).note(3).note(2);
     out_of_step[0] = a.notes[0];

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include "support/internal_reports.h"
 
 namespace {
 
@@ -100,6 +101,9 @@ std::vector<uint8_t> valid_file()
 
 TEST(NiffHostile, TableOfDamagedFiles)
 {
+    // Feeds the library damaged data on purpose: it reports each refusal,
+    // which the results below check.
+    InternalReportsExpected provoked;
     struct Case {
         const char *name;
         std::vector<uint8_t> bytes;
@@ -150,6 +154,9 @@ TEST(NiffHostile, TableOfDamagedFiles)
 
 TEST(NiffHostile, DeepNestingIsCut)
 {
+    // Feeds the library damaged data on purpose: it reports each refusal,
+    // which the results below check.
+    InternalReportsExpected provoked;
     ErrorCapture errors;
     const int depth = 5000;
     std::vector<uint8_t> bytes = header("RIFX", uint32_t(4 + 12 * depth), "NIFF");
@@ -161,6 +168,9 @@ TEST(NiffHostile, DeepNestingIsCut)
 
 TEST(NiffHostile, EveryTruncationOfAValidFileFailsCleanly)
 {
+    // Feeds the library damaged data on purpose: it reports each refusal,
+    // which the results below check.
+    InternalReportsExpected provoked;
     ErrorCapture errors;
     std::vector<uint8_t> bytes = valid_file();
     tags_seen = 0;

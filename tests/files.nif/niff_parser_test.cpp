@@ -1,5 +1,6 @@
 // Dispatch rules, contexts and trace lines of the NIFF parser.
 #include "niff_test_support.h"
+#include "support/internal_reports.h"
 
 namespace {
 
@@ -221,6 +222,8 @@ RIFFIOSuccess any_end(NIFFIOChunkContext *)
 
 TEST(NiffParser, FailingStartSkipsItsEndButTheWalkGoesOn)
 {
+    // Provokes its reports on purpose and checks their texts below.
+    InternalReportsExpected provoked;
     ErrorCapture errors;
     Parse p(small_file());
     NIFFIORegisterListPage(p.parser, failing_start, any_end);
@@ -240,6 +243,9 @@ RIFFIOSuccess never(NIFFIOChunkContext *)
 
 TEST(NiffParser, LittleEndianFormsAreRefusedBeforeAnyCallback)
 {
+    // Feeds the library damaged data on purpose: it reports each refusal,
+    // which the results below check.
+    InternalReportsExpected provoked;
     ErrorCapture errors;
     std::vector<uint8_t> bytes = small_file();
     bytes[3] = 'F';
@@ -252,6 +258,9 @@ TEST(NiffParser, LittleEndianFormsAreRefusedBeforeAnyCallback)
 
 TEST(NiffParser, RegistrationRefusesInvalidCodesAndReplacesEarlierOnes)
 {
+    // Feeds the library damaged data on purpose: it reports each refusal,
+    // which the results below check.
+    InternalReportsExpected provoked;
     ErrorCapture errors;
     NIFFIOPParser parser = NIFFIOParserNew();
     EXPECT_FALSE(NIFFIORegisterList(parser, RIFFIOFOURCCOf("a b "), nullptr, nullptr));

@@ -7,6 +7,7 @@
 #include "interchange/interchange_services.h"
 #include "model/report_error.h"
 #include "niff_memfile.h"
+#include "support/internal_reports.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +38,10 @@ public:
         static std::vector<std::string> m;
         return m;
     }
+    // Whether a report holds this text; one found so counts as checked.
     bool saw(const std::string &part) const
     {
+        internal_report_checked(part);
         for (const std::string &m : messages())
             if (m.find(part) != std::string::npos)
                 return true;

@@ -1,6 +1,7 @@
 #include "niff_test_support.h"
 
 #include <cstdio>
+#include "support/internal_reports.h"
 
 namespace {
 
@@ -84,6 +85,9 @@ TEST(NiffChunkLengthTable, EmptyTableLeavesEveryTaggedChunkWithoutTags)
 
 TEST(NiffChunkLengthTable, InvalidNamesAndCutEntriesAreRefused)
 {
+    // Feeds the library damaged data on purpose: it reports each refusal,
+    // which the results below check.
+    InternalReportsExpected provoked;
     ErrorCapture errors;
     NIFFIOChunkLengthTable t = NIFFIOCLTNew();
     EXPECT_FALSE(NIFFIOCLTMakeEntry(t, {RIFFIOFOURCCOf("a b "), 3}));
@@ -102,6 +106,9 @@ TEST(NiffChunkLengthTable, InvalidNamesAndCutEntriesAreRefused)
 
 TEST(NiffTags, SizesPadsAndTheOneByteLimit)
 {
+    // Feeds the library damaged data on purpose: it reports each refusal,
+    // which the results below check.
+    InternalReportsExpected provoked;
     ErrorCapture errors;
     NiffFile f;
     NIFFIOTag three{7, 0, 0, 0};
@@ -222,6 +229,9 @@ TEST(NiffStringTable, OffsetsCountFromTheDataStart)
 
 TEST(NiffSeekChunkTags, AtomicChunksRefuseAndOversizedFixedPartsHaveNoTags)
 {
+    // Feeds the library damaged data on purpose: it reports each refusal,
+    // which the results below check.
+    InternalReportsExpected provoked;
     ErrorCapture errors;
     NiffFile f({{RIFFIOFOURCCOf("epsg"), -1}, {RIFFIOFOURCCOf("huge"), 40}, {RIFFIOFOURCCOf("negv"), -7}});
     RIFFIOChunk epsg{RIFFIOFOURCCOf("epsg"), 0, 10, 8, 0};

@@ -1,6 +1,7 @@
 #include "niff_test_support.h"
 
 #include <cstdio>
+#include "support/internal_reports.h"
 
 namespace {
 
@@ -94,6 +95,8 @@ TEST(RiffChunks, EmptyListHasSizeFourAndAMatchingPlaceholderIsNotPatched)
 
 TEST(RiffChunks, DescendRejectsShortListsAndAscendRejectsWrappingSizes)
 {
+    // Provokes its reports on purpose and checks their texts below.
+    InternalReportsExpected provoked;
     ErrorCapture errors;
     RiffFile f;
     f.mem.bytes = {'L', 'I', 'S', 'T', 0, 0, 0, 3, 'a', 'b', 'c', 0};

@@ -138,8 +138,10 @@ TEST_F(NiffImportTest, StavesBeyondSixtyFourShareTheLastVoice)
     });
     ASSERT_EQ(import(bytes), 1);
     EXPECT_EQ(voice_count, 64);
-    // The 65th staff is a new staff of voice 63: it starts in C as well.
-    EXPECT_EQ(voice_dump(63), "| VUnnamedPart P63 C1 K0/0 n1:29 B K0/0 P64 n1:29 B |");
+    // The 65th staff goes on in voice 63, on the last staff a page holds
+    // (no PRINT for a staff 64 the formatter would refuse); it starts in C
+    // as well.
+    EXPECT_EQ(voice_dump(63), "| VUnnamedPart P63 C1 K0/0 n1:29 B K0/0 n1:29 B |");
 }
 
 TEST_F(NiffImportTest, KeylessStavesStartEachSystemInC)

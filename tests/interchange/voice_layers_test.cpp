@@ -14,6 +14,7 @@
 #include "model/lists.h"
 #include "model/view_state.h"
 #include "support/piece_builder.h"
+#include "support/internal_reports.h"
 
 namespace {
 
@@ -121,6 +122,8 @@ TEST_F(VoiceLayers, EachModeKeepsItsLayerWithItsAnnotations)
 
 TEST_F(VoiceLayers, SplitVoicesShowOnlyWhereTheyHaveNotes)
 {
+    // Provokes its reports on purpose and checks their texts below.
+    InternalReportsExpected provoked;
     // A is the stem-up voice, B the stem-down copy made from the same staff.
     PieceBuilder piece;
     VoiceBuilder &a = piece.voice("Part", 0);

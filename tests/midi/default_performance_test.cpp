@@ -11,6 +11,7 @@
 #include "model/lists.h"
 #include "model/pool.h"
 #include "support/piece_builder.h"
+#include "support/internal_reports.h"
 
 namespace {
 
@@ -212,6 +213,8 @@ TEST_F(DefaultPerformance, PitchesAndVolumesOnly)
 
 TEST_F(DefaultPerformance, BadCallsAreReported)
 {
+    // Provokes its reports on purpose and checks their texts below.
+    InternalReportsExpected provoked;
     PieceBuilder piece;
     VoiceBuilder &v = piece.voice();
     v.time(4, 4).note(3, 35).note(3, 36).bar();

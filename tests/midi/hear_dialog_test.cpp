@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "midi/midi_services.h"
 #include "midi/param_anno.h"
 #include "midi/playback.h"
 #include "model/fields.h"
@@ -149,7 +150,10 @@ TEST_F(HearDialog, ABadPercentageKeepsTheDialogOpenAndCancelStartsNothing)
 TEST_F(HearDialog, AQueueThatNeverEmptiesIsFlushedBeforeANewStart)
 {
     // An event of an earlier playback that will not come due for an hour:
-    // Hear waits a bounded time for the queue, then drops it.
+    // Hear waits a bounded time for the queue, then drops it. That playback
+    // had the task armed, as every playback does before it queues.
+    install_midi_task();
+    prime_midi_task();
     stop_note_in_future(60 << 8, 0, 0, 1, start + 3'600'000);
     PieceBuilder piece;
     tone(piece.voice(), 62);

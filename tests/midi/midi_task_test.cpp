@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <thread>
+#include "support/internal_reports.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ using MidiTask = MidiOutputTest;
 
 TEST_F(MidiTask, QueueingPrimesTheTaskWhichSendsInOrderAndStopsAtTheStopAll)
 {
+    // Provokes its reports on purpose and checks their texts below.
+    InternalReportsExpected provoked;
     ASSERT_EQ(task_type(), 0);
     // The order shows only if all four were queued before the first was
     // due; when a busy machine stalls this thread longer, the stretch is
@@ -107,6 +110,7 @@ TEST_F(MidiTask, FillingTheRecordWhileTheTaskRunsLeavesItRunning)
         start_note_in_future(uint16_t((60 + k) << 8), 100, PITCH_STANDARD, 0, 1, now + 20 + 20 * uint32_t(k));
     stop_all_notes_in_future(now + 200);
     ASSERT_EQ(reports.reports.size(), 1u) << "the alert for queueing without an armed task";
+    EXPECT_TRUE(reports.contains("Time Manager not interrupting for start_note_in_future()"));
     ASSERT_EQ(task_type(), -1);
     while (task_type() == -1 && midi_clock_now() - now < 150) {
         install_midi_task();

@@ -58,6 +58,9 @@ protected:
         enter_played_chord = record_chord;
         create_piano_window();
         ASSERT_NE(PianoWindow, nullptr);
+        // The entry recorder stands in for entering into a piece; the
+        // program enters nothing, and marks nothing changed, without one.
+        entry_piece.voice("Piano");
     }
     void TearDown() override
     {
@@ -76,6 +79,7 @@ protected:
         PoolTest::TearDown();
     }
 
+    PieceBuilder entry_piece;
     static QImage image() { return PianoWindow->image->copy(); }
     // The pixels that differ between two pictures, as a rectangle (empty when none).
     static Rect changed(const QImage &a, const QImage &b)

@@ -11,6 +11,7 @@
 #include "midi/piano_window.h"
 #include "model/view_state.h"
 #include "shell/prefs.h"
+#include "support/piece_builder.h"
 #include "toolbox/globals.h"
 #include "toolbox/midi_devices.h"
 
@@ -33,6 +34,9 @@ protected:
     void SetUp() override
     {
         MidiOutputTest::SetUp();
+        // The chord recorder stands in for entering into a piece; the
+        // program enters nothing, and marks nothing changed, without one.
+        entry_piece_.voice("Piano");
         piano = PianoState{};
         chords.clear();
         enter_played_chord = record_chord;
@@ -63,6 +67,7 @@ protected:
     }
 
 private:
+    PieceBuilder entry_piece_;
     int16_t saved_echo_ = 0;
 };
 

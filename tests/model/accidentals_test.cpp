@@ -4,6 +4,7 @@
 #include "model/accidentals_in_force.h"
 #include "model/fields.h"
 #include "support/piece_builder.h"
+#include "support/internal_reports.h"
 #include "undo_fixture.h"
 
 namespace {
@@ -149,6 +150,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Accidentals, ::testing::ValuesIn(cases),
 
 TEST_F(UndoTest, AccidentalsRefuseABadOperationAndSkipABadSpelling)
 {
+    // Provokes its reports on purpose and checks their texts below.
+    InternalReportsExpected provoked;
     Built b;
     build(b, "F#* F# F#");
     set_xacc(b.notes[1], 0);

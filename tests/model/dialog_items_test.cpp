@@ -12,6 +12,7 @@
 #include "support/dialog_driver.h"
 #include "support/pool_fixture.h"
 #include "support/test_frame.h"
+#include "support/internal_reports.h"
 #include "toolbox/controls.h"
 #include "toolbox/dialog_templates.h"
 #include "toolbox/globals.h"
@@ -191,6 +192,8 @@ TEST_F(DialogItemsTest, NumberDialogsCancelAndTheNoValueNumberItself)
 
 TEST_F(DialogItemsTest, ButtonsAreReadByKind)
 {
+    // Provokes its reports on purpose and checks their texts below.
+    InternalReportsExpected provoked;
     DialogPtr d = open(INTERNAL_FIELDS_DIALOG);
     SetCtlValue(reinterpret_cast<ControlHandle>(get_item_handle(d, 28)), 1);
     EXPECT_EQ(get_check_box(d, 28), 1);
@@ -240,6 +243,8 @@ TEST_F(DialogItemsTest, HidingShowingAndMovingItems)
 
 TEST_F(DialogItemsTest, InvertItemModes)
 {
+    // Provokes its reports on purpose and checks their texts below.
+    InternalReportsExpected provoked;
     DialogPtr d = open(NUMBER_DIALOG);
     DrawDialog(d);
     Rect field;

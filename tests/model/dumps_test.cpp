@@ -25,6 +25,7 @@
 #include "support/piece_builder.h"
 #include "support/pool_fixture.h"
 #include "support/test_frame.h"
+#include "support/internal_reports.h"
 #include "toolbox/globals.h"
 
 namespace {
@@ -214,6 +215,8 @@ TEST_F(Dumps, NoteLinesWithAndWithoutLayout)
 
 TEST_F(Dumps, MenuSectionsGoIntoOneFileUntilClosed)
 {
+    // Provokes its reports on purpose and checks their texts below.
+    InternalReportsExpected provoked;
     ASSERT_TRUE(start_test_frame());
     events_started = true;
     PieceBuilder piece;
@@ -271,6 +274,8 @@ TEST_F(Dumps, MenuSectionsGoIntoOneFileUntilClosed)
 
 TEST_F(Dumps, AFileThatCannotBeMadeIsReportedPerText)
 {
+    // Provokes its reports on purpose and checks their texts below.
+    InternalReportsExpected provoked;
     // A data folder that is a file: neither the folder nor the dump can be made.
     const std::string blocker = folder.path().toStdString() + "/blocked";
     std::ofstream(blocker) << "x";

@@ -65,6 +65,8 @@ TEST_F(FlagsTest, ChangeMarksPieceByScopeAndContext)
 
 TEST_F(FlagsTest, NoPieceIsReportedAndChangesNothing)
 {
+    // Provokes its reports on purpose and checks their texts below.
+    InternalReportsExpected provoked;
     voice_count = 0;
     ScriptedAlerts alerts;
     alerts.answer(2);

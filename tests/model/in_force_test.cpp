@@ -102,12 +102,14 @@ TEST_F(InForce, LookFromNodesThatAreNotNotes)
 // run, further back on the staff, or not at all.
 TEST_F(InForce, SeveralKindsAtOnceAnswerAsOneAtATime)
 {
-    const int kinds[] = {CLEF, KEYSIG, TIMESIG, BAR, ENDSYST};
+    // Not ENDSYST: a system end bounds every search, which refuses to look
+    // for one (and reports the call).
+    const int kinds[] = {CLEF, KEYSIG, TIMESIG, BAR};
     for (int v = 0; v < 3; ++v) {
         for (Node n = piece[v].head(); n; n = next(n)) {
-            Node found[5];
-            look_in_staff_list_kinds(kinds, 5, n, found);
-            for (int i = 0; i < 5; ++i)
+            Node found[4];
+            look_in_staff_list_kinds(kinds, 4, n, found);
+            for (int i = 0; i < 4; ++i)
                 EXPECT_EQ(found[i], look_in_staff_list(kinds[i], n))
                     << kind_name_table[kinds[i]] << " voice " << v << " node " << n.ix;
             Node pair[2];

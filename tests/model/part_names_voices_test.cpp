@@ -166,6 +166,7 @@ TEST_F(AddDeleteVoice, RefusalsLeaveThePieceAlone)
     EXPECT_EQ(reports.reports[1].message, "You must be in the 'Score' notation context to create voices.");
 
     EXPECT_EQ(add_voice(3, "Choir", 1, 0), 0); // no such voice to copy
+    EXPECT_TRUE(reports.contains("add_voice: there is no voice 3 to copy."));
     EXPECT_EQ(voice_count, 1);
 }
 

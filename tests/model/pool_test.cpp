@@ -75,7 +75,7 @@ TEST_F(PoolBasics, CheckfreeReportsAPasteListThatNothingCanPaste)
                   static_cast<unsigned long>(node_number(paste_list)));
     CheckfreeOrlan();
     ASSERT_EQ(reports.reports.size(), 1u);
-    EXPECT_EQ(reports.reports[0].message, expected);
+    EXPECT_TRUE(reports.contains(expected));
     EXPECT_EQ(reports.reports[0].level, 4);
     destroy_Orlan_list(paste_list);
     paste_list = NIL;

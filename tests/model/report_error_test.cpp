@@ -26,6 +26,9 @@ protected:
 
 private:
     void (*saved_dump_)() = nullptr;
+    // The reporter's own tests raise every report on purpose and read each
+    // alert it shows.
+    InternalReportsExpected provoked_;
 };
 
 TEST_F(ReportErrorTest, EachLevelShowsItsAlert)

@@ -230,6 +230,7 @@ TEST_F(UndoTest, BadCallsAreReportedAndTheChangeIsMadeWithoutARecord)
     Node d = newOrlan(NTDATA, 0);
     insertvc_with_undo(d, next(voice));
     EXPECT_TRUE(reports.contains("Call to insertvc_with_undo without permanent nodes! First node"));
+    EXPECT_TRUE(reports.contains("NIL search result in find_perm_node(xxx,TRUE)"));
     EXPECT_EQ(next(next(voice)), d);
     modifyvc_with_undo(d);
     EXPECT_TRUE(reports.contains("Temporary node for modifyvc_with_undo"));

@@ -1,6 +1,7 @@
 // Model font codes and platform font numbers, and the platform faces that
 // stand in for the ones the program names.
 #include "support/program_fonts.h"
+#include "support/internal_reports.h"
 #include "model/report_error.h"
 #include "params/font_codes.h"
 #include "toolbox/fonts.h"
@@ -58,6 +59,8 @@ TEST_F(FontCodes, CodesMapToTheNumbersFoundAtStart)
 
 TEST_F(FontCodes, AnUnknownCodeIsReportedAndGivesTimes)
 {
+    // Provokes its reports on purpose and checks their texts below.
+    InternalReportsExpected provoked;
     platform_fonts = {215, 216, 0, 0, 20, 23, 0};
     EXPECT_EQ(OrlanToMacFont(-7), 20);
     EXPECT_EQ(OrlanToMacFont(-32768), 20);

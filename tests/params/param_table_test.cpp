@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include "support/internal_reports.h"
 
 namespace {
 
@@ -349,6 +350,8 @@ TEST_F(ParamTable, RebuildClearsChangedFlags)
 
 TEST_F(ParamTable, TooLongStringIsReportedAndCut)
 {
+    // Provokes its reports on purpose and checks their texts below.
+    InternalReportsExpected provoked;
     build();
     param_set_string(329, "crescendo", -5, "font and text for cres");
     ASSERT_EQ(reports.size(), 1u);
@@ -360,6 +363,8 @@ TEST_F(ParamTable, TooLongStringIsReportedAndCut)
 // before it, also when that one is reserved and has no description.
 TEST_F(ParamTable, UndefinedNumbersAreReported)
 {
+    // Provokes its reports on purpose and checks their texts below.
+    InternalReportsExpected provoked;
     build();
     for (int n = 1; n <= PARAM_MAX; n++)
         param_array[n].type = PARAM_UNDEFINED;

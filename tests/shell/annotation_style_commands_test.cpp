@@ -32,6 +32,7 @@
 #include "support/dialog_driver.h"
 #include "support/piece_builder.h"
 #include "support/test_frame.h"
+#include "support/internal_reports.h"
 #include "toolbox/console.h"
 #include "toolbox/events.h"
 #include "toolbox/fonts.h"
@@ -388,6 +389,8 @@ TEST_F(AnnotationStyleCommands, ForwardedFromTheParametersDialogOnlyTheTemplates
 
 TEST_F(AnnotationStyleCommands, UnknownItemsAreReported)
 {
+    // Provokes its reports on purpose and checks their texts below.
+    InternalReportsExpected provoked;
     const struct {
         int16_t menu, item;
         const char *message;

@@ -27,6 +27,7 @@
 #include "support/reader_fixture.h"
 #include "support/round_trip.h"
 #include "support/test_frame.h"
+#include "support/internal_reports.h"
 #include "toolbox/events.h"
 #include "toolbox/files.h"
 #include "toolbox/menus.h"
@@ -240,6 +241,8 @@ TEST_F(FileMenuTest, ExitIsRefusedUntilTheDisplayIsUpToDate)
 // leaves the piece as it was.
 TEST_F(FileMenuTest, UnknownItemsAreInternalErrors)
 {
+    // Provokes its reports on purpose and checks their texts below.
+    InternalReportsExpected provoked;
     new_piece();
     OrlanDirty = 0;
     struct Case {
@@ -276,6 +279,8 @@ TEST_F(FileMenuTest, UnknownItemsAreInternalErrors)
 // rectangle, the music, or none at all.
 TEST_F(FileMenuTest, CutCopyAndPasteChooseTheirClipboardByTheState)
 {
+    // Provokes its reports on purpose and checks their texts below.
+    InternalReportsExpected provoked;
     new_piece();
     struct Case {
         int16_t item;
@@ -306,7 +311,8 @@ TEST_F(FileMenuTest, CutCopyAndPasteChooseTheirClipboardByTheState)
         EXPECT_EQ(got, c.messages) << "item " << c.item;
     }
     marked_rect = Rect{};
-    paste_type = 0;
+    // The copies made above go with the clipboard, as the program drops it.
+    clear_music_clipboard(0);
 }
 
 TEST_F(FileMenuTest, TheEditSwitchesToggleAndShowTheirChecks)

@@ -18,6 +18,7 @@
 #include "shell/prefs.h"
 #include "shell/startup.h"
 #include "support/pool_fixture.h"
+#include "support/internal_reports.h"
 #include "toolbox/globals.h"
 #include "toolbox/midi.h"
 #include "toolbox/midi_devices.h"
@@ -171,6 +172,8 @@ TEST_F(MidiDeviceMenus, TheChoiceComesBackByNameAfterARestart)
 
 TEST_F(MidiDeviceMenus, AnItemPastTheListIsReported)
 {
+    // Provokes its reports on purpose and checks their texts below.
+    InternalReportsExpected provoked;
     do_menu_item(MIDI_OUTPUT_MENU, 5, LOOP_MODE);
     do_menu_item(MIDI_INPUT_MENU, 3, LOOP_MODE);
     ASSERT_EQ(reports.reports.size(), 2u);

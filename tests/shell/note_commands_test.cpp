@@ -29,6 +29,7 @@
 #include "support/dialog_driver.h"
 #include "support/piece_builder.h"
 #include "support/test_frame.h"
+#include "support/internal_reports.h"
 #include "toolbox/events.h"
 #include "toolbox/globals.h"
 #include "toolbox/menus.h"
@@ -542,6 +543,8 @@ TEST_F(NoteCommands, ARangeEnablesTheNoteCommands)
 // An item number a menu does not have is an internal error naming the menu.
 TEST_F(NoteCommands, UnknownItemsAreReported)
 {
+    // Provokes its reports on purpose and checks their texts below.
+    InternalReportsExpected provoked;
     const struct {
         int16_t menu;
         const char *text;

@@ -41,5 +41,4 @@ private:
     std::deque<AlertAnswer> answers_;
     AlertHook saved_hook_;
     ReportSink saved_sink_;
-    InternalReportsExpected shown_on_purpose_;
 };

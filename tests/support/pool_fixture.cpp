@@ -3,7 +3,10 @@
 #include <cstdlib>
 #include <type_traits>
 
+#include "editing/editing_services.h"
+#include "model/layout_records.h"
 #include "model/view_state.h"
+#include "support/internal_reports.h"
 
 static ReportCapture *active_capture = nullptr;
 
@@ -29,6 +32,8 @@ ReportCapture::~ReportCapture()
 
 bool ReportCapture::contains(const std::string &text) const
 {
+    // Looking for a report's text is what checks it.
+    internal_report_checked(text);
     for (const Report &r : reports)
         if (r.message.find(text) != std::string::npos)
             return true;
@@ -49,11 +54,13 @@ std::vector<int> kinds_of(Node head)
 
 namespace {
 
-// Numbers, node links, points and rectangles; globals that own memory
-// (ports, handles) keep theirs, as resetting them would only leak it.
+// Numbers, node links, points and rectangles, and the staves' layout
+// records (print-chain heads among them: a head left from an earlier test
+// names a node of a pool that is gone); globals that own memory (ports,
+// handles) keep theirs, as resetting them would only leak it.
 template <typename T>
 constexpr bool plain_value = std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T, Point> ||
-                             std::is_same_v<T, Rect>;
+                             std::is_same_v<T, Rect> || std::is_same_v<T, SDATA>;
 
 template <typename T> void assign(T &global, const T &value)
 {
@@ -91,6 +98,8 @@ void PoolTest::SetUp()
     pool_block_allocator = aligned_pool_block;
     pool_block_release = std::free;
     restore_view_start_values();
+    // The blinking note of an earlier test is a node of a pool that is gone.
+    flashing_node = NIL;
     current_context = 1;
     VornMemory_Init();
 }

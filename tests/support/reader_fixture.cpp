@@ -4,6 +4,7 @@
 
 #include "documents/reader.h"
 #include "editing/measures.h"
+#include "model/pool.h"
 #include "model/view_state.h"
 
 std::deque<int16_t> ReaderTest::answers;
@@ -45,6 +46,15 @@ void ReaderTest::TearDown()
 
 int16_t ReaderTest::open(const DocumentBytes &doc, bool repair)
 {
+    // The program reads each file into a window of its own, with no voice
+    // lists yet; a second open in one test drops the first piece as closing
+    // its window would, rather than reading over it.
+    for (int v = 0; v < MAX_VOICES; ++v) {
+        if (piece_start[v])
+            destroy_Orlan_list(piece_start[v]);
+        piece_start[v] = page_start[v] = NIL;
+    }
+    voice_count = 0;
     std::string path = doc.write("piece.vrn");
     std::strncpy(document_spec.name, path.c_str(), sizeof document_spec.name - 1);
     open_with_repair = repair;
