@@ -386,9 +386,12 @@ protected:
         desktop->screenshot(dialog, name("contexts"), false);
         ASSERT_TRUE(desktop->click(dialog, 360, 225)) << errors();
         ASSERT_TRUE(desktop->answer_alert()) << "no message about the new context\n" << errors();
-        // The new context starts with the parts of the one it was made
-        // from; Done then says that its systems are laid out first and asks
-        // how, in a dialog of its own: each is answered with its default.
+        // The new context starts with no parts: the piece's one part, the
+        // first of the list, is clicked into it. Done then says that its
+        // systems are laid out first and asks how, in a dialog of its own:
+        // each is answered with its default.
+        ASSERT_TRUE(desktop->wait_for_keys(dialog)) << errors();
+        ASSERT_TRUE(desktop->click(dialog, 40, 98)) << errors();
         ASSERT_TRUE(desktop->wait_for_keys(dialog)) << errors();
         ASSERT_TRUE(desktop->click(dialog, 430, 319)) << errors();
         for (int i = 0; i < 4 && !desktop->wait_until([&] { return !desktop->viewable(dialog); }, 5000); ++i) {
