@@ -54,12 +54,15 @@ QPoint palette_point(const char *name)
 }
 
 // A line is dragged level, or on a slant where a command needs one (a
-// hairpin opens from a leg: a level line makes one with no opening).
-enum class Subject { TEXT, LINE, SLANTED_LINE };
+// hairpin opens from a leg: a level line makes one with no opening). A
+// lyric is two syllables, "Dol-" and "ce" at the next note.
+enum class Subject { TEXT, LYRIC, LINE, SLANTED_LINE };
 // What the page shows after the command, around the annotation: it
 // changed, or the command only had to pass without a report (a setting the
-// annotation already had, or one whose effect lies elsewhere).
-enum class Shows { CHANGE, ANYTHING, MESSAGE };
+// annotation already had, or one whose effect lies elsewhere), or it is as
+// it was before the command (a change and its undoing, or a setting that
+// keeps the annotation where it was seen).
+enum class Shows { CHANGE, ANYTHING, MESSAGE, SAME };
 
 struct Row {
     const char *name;
@@ -80,8 +83,12 @@ struct Row {
     // (hidden, white, not in the score), that row starts a fresh program
     // (Revert reads the piece, not the templates).
     bool leaves_unseen = false;
-    // A box clicked in the dialog the keys open, before its Return.
+    // A box clicked in the dialog the keys open, before its Return (when
+    // the click did not close it).
     QPoint dialog_click = {};
+    // Keys given after the dialog; the page is then read against its look
+    // before them.
+    const char *keys_after = nullptr;
 };
 
 // The rows, in groups that one start of the program serves (the piece
@@ -104,8 +111,8 @@ const std::vector<Group> &groups()
              {"TextHorizontalLock", Subject::TEXT, "Horizontal Lock", nullptr, {}, Shows::ANYTHING},
              {"TextVerticalLock", Subject::TEXT, "Vertical Lock", nullptr, {}, Shows::ANYTHING},
              {"TextDrawInWhite", Subject::TEXT, "Draw in White", nullptr, {}, Shows::CHANGE, false, false, true},
-             {"TextAllNotationContexts", Subject::TEXT, "All Notation Contexts", nullptr, {}, Shows::ANYTHING},
-             {"TextOnlyInScore", Subject::TEXT, "Only in", nullptr, {}, Shows::ANYTHING},
+             {"TextAllNotationContexts", Subject::TEXT, "All Notation Contexts", nullptr, {}, Shows::SAME},
+             {"TextOnlyInScore", Subject::TEXT, "Only in", nullptr, {}, Shows::SAME},
              {"TextNotInScore", Subject::TEXT, "Not in", nullptr, {}, Shows::CHANGE, false, false, true},
              // Symbol > Hidden Text..., "Other Hidden Text Annotations"
              // under "Show on screen": the hidden text comes back at once.
@@ -146,6 +153,17 @@ const std::vector<Group> &groups()
              {"LineHairpin", Subject::SLANTED_LINE, nullptr, "alt+l a", {}, Shows::CHANGE},
              {"LineTupletBracket", Subject::LINE, nullptr, "alt+l t", {}, Shows::CHANGE},
              {"LineDuplicateAtEachSystem", Subject::LINE, nullptr, "alt+e d s", {}, Shows::ANYTHING},
+         }},
+        // A change and its undoing by hand leave the lyric as it was: at 24
+        // point and back at 12 it has its hyphen; red, then Fingering twice
+        // (a column and back), it leaves no red column. The colour stays in
+        // the template: the row is the group's last.
+        {"LyricChangedAndBack",
+         {
+             {"LyricSize24Then12", Subject::LYRIC, nullptr,
+              "alt+o Down Down Down Down Down Return alt+o Down Return", {}, Shows::SAME},
+             {"LyricRedFingeringTwice", Subject::LYRIC, nullptr, "alt+l c", {}, Shows::SAME, false, false, true,
+              {89, 78}, "alt+l f alt+l f"},
          }},
     };
     return all;
@@ -323,6 +341,10 @@ protected:
         if (on == Subject::TEXT) {
             if (!choose_mode("T") || !desktop->wait_for_keys(frame) || !desktop->type("Dolce") || !choose_mode("M"))
                 return false;
+        } else if (on == Subject::LYRIC) {
+            if (!choose_mode("T") || !desktop->wait_for_keys(frame) || !desktop->type("Dol-") ||
+                !desktop->keys("Tab") || !desktop->type("ce") || !choose_mode("M"))
+                return false;
         } else {
             const QPoint from(left + (right - left) / 5, staff.second + 50);
             const QPoint to(from + QPoint(150, on == Subject::SLANTED_LINE ? 24 : 0));
@@ -424,8 +446,15 @@ void AnnotationCommands::run(const Row &row)
         ASSERT_TRUE(desktop->wait_until([&] { return (dialog = dialog_window()) != 0; })) << "no dialog\n" << errors();
         ASSERT_TRUE(desktop->wait_for_keys(dialog)) << errors();
         ASSERT_TRUE(desktop->click(dialog, row.dialog_click.x(), row.dialog_click.y())) << errors();
-        ASSERT_TRUE(desktop->keys("Return"));
+        if (!desktop->wait_until([&] { return !desktop->viewable(dialog); }, 2000))
+            ASSERT_TRUE(desktop->keys("Return"));
         ASSERT_TRUE(desktop->wait_until([&] { return !desktop->viewable(dialog); })) << errors();
+    }
+    if (row.keys_after) {
+        const auto set = settled("dialog_set");
+        a = set.first;
+        b = set.second;
+        ASSERT_TRUE(desktop->keys(row.keys_after)) << errors();
     }
     for (const char *typed : row.typed) {
         Window dialog = 0;
@@ -450,17 +479,25 @@ void AnnotationCommands::run(const Row &row)
 
     const QRect around = box.adjusted(-60, -60, 60, 60);
     bool changed = false;
+    // A page read as before the command may differ in the odd pixel where
+    // a drawing was erased and drawn again; a hyphen is more.
+    const int unchanged = row.shows == Shows::SAME ? 3 : 15;
+    int count = 0;
     desktop->wait_until(
         [&] {
-            int count = 0;
             changed_box(a, b, desktop->screenshot(frame, name("after")), around, &count);
-            changed = count > 15;
+            changed = count > unchanged;
             return changed && row.shows == Shows::CHANGE;
         },
         row.shows == Shows::CHANGE ? 30000 : 3000);
-    settled("after");
+    const auto after = settled("after");
     if (row.shows == Shows::CHANGE) {
         EXPECT_TRUE(changed) << "the page did not change around the annotation";
+    }
+    if (row.shows == Shows::SAME) {
+        changed_box(a, b, after.first, around, &count);
+        EXPECT_LE(count, unchanged) << "the page around the annotation is not as it was (see the artifact "
+                                    << name("after").toStdString() << ")";
     }
     EXPECT_FALSE(desktop->internal_report_seen()) << errors();
     EXPECT_TRUE(desktop->ok()) << "the program ended\n" << errors();
