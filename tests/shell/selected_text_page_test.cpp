@@ -52,6 +52,10 @@
 
 namespace {
 
+// Pixels a drawing erased and drawn again may differ in, at the edges of
+// its glyphs; a hyphen or a mark is more.
+constexpr int REDRAWN = 3;
+
 struct TextSpec {
     const char *text;
     int16_t y;        // from the staff's middle line
@@ -232,6 +236,15 @@ protected:
         return QRect(QPoint(x1 / s, h - y2 / s), QPoint(x2 / s, h - y1 / s));
     }
     static QImage page_image() { return offscreen_port.image->copy(); }
+    static int ink(const QImage &image, const QRect &area)
+    {
+        int n = 0;
+        const QRect r = area.intersected(image.rect());
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                n += qGray(image.pixel(x, y)) < 160;
+        return n;
+    }
     static int differing(const QImage &a, const QImage &b, const QRect &area)
     {
         int n = 0;
@@ -463,16 +476,17 @@ TEST_F(SelectedTextPage, ContextChoicesKeepingTheTextShownDrawItAgain)
         annotate(item);
         loop_pass();
         EXPECT_EQ(current_anno, heads[0]);
-        EXPECT_LE(differing(picked, page_image(), area), 12) << "item " << item;
+        EXPECT_LE(differing(picked, page_image(), area), REDRAWN) << "item " << item;
     }
     change_MODE(MUSIC_MODE);
-    EXPECT_LE(differing(read, page_image(), area), 12) << "marks left on the page";
+    EXPECT_LE(differing(read, page_image(), area), REDRAWN) << "marks left on the page";
 }
 
 // What a style, colour, font or size change erases and draws again leaves
 // the page as the text's first look once the text is back as it was: a
 // coloured fingering column leaves no ink, a syllable made large and small
-// again keeps its hyphen and leaves the next syllable whole.
+// again (reaching over the next syllable at 24) keeps its hyphen and
+// leaves the next syllable whole.
 TEST_F(SelectedTextPage, TextChangedAndChangedBackLeavesThePageAsItWas)
 {
     // A fingering keeps the syllable's hyphen in its text when it is made
@@ -489,7 +503,7 @@ TEST_F(SelectedTextPage, TextChangedAndChangedBackLeavesThePageAsItWas)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        open({{"Dol-", -420, false, false, false}, {"ce", -420, false, false, false}});
+        open({{"Dolcissimamente-", -420, false, false, false}, {"ce", -420, false, false, false}});
         alt_click(heads[0]);
         if (c.colour) {
             assign_field_to_selection(field_name_entry("xtext_color"), c.colour, 0, 0);
@@ -508,10 +522,15 @@ TEST_F(SelectedTextPage, TextChangedAndChangedBackLeavesThePageAsItWas)
             do_menu_item(menu, item, LOOP_MODE);
         }
         loop_pass();
+        EXPECT_LE(differing(before, page_image(), area), REDRAWN);
         if (!c.column_only) {
             EXPECT_EQ(int(xhyphen_w(next(heads[0]))), hyphen);
+            // The hyphen between the syllables, whole: a few pixels at
+            // this scale, but every one of them.
+            const QRect gap(QPoint(around(heads[0], 0).right() + 1, line.top()),
+                            QPoint(around(heads[1], 0).left() - 1, line.bottom()));
+            EXPECT_EQ(ink(page_image(), gap), ink(before, gap));
         }
-        EXPECT_LE(differing(before, page_image(), area), 12);
         deselect_annotation(1);
         current_anno = NIL;
         close_all_views_unsaved();
@@ -545,7 +564,7 @@ TEST_F(SelectedTextPage, AlignedGroupShowsEachMarkOnce)
         loop_pass();
         group_selected = group;
         for (Node head : heads)
-            EXPECT_LE(differing(unmarked, page_image(), around(head, 60)), 4);
+            EXPECT_LE(differing(unmarked, page_image(), around(head, 60)), REDRAWN);
         for (Node head : heads)
             group_highlight_anno(head);
     };
