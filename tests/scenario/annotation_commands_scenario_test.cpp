@@ -61,8 +61,9 @@ enum class Subject { TEXT, LYRIC, LINE, SLANTED_LINE };
 // changed, or the command only had to pass without a report (a setting the
 // annotation already had, or one whose effect lies elsewhere), or it is as
 // it was before the command (a change and its undoing, or a setting that
-// keeps the annotation where it was seen).
-enum class Shows { CHANGE, ANYTHING, MESSAGE, SAME };
+// keeps the annotation where it was seen), or is so below the annotation's
+// line (a column hung there and taken back).
+enum class Shows { CHANGE, ANYTHING, MESSAGE, SAME, SAME_BELOW };
 
 struct Row {
     const char *name;
@@ -156,13 +157,15 @@ const std::vector<Group> &groups()
          }},
         // A change and its undoing by hand leave the lyric as it was: at 24
         // point and back at 12 it has its hyphen; red, then Fingering twice
-        // (a column and back), it leaves no red column. The colour stays in
-        // the template: the row is the group's last.
+        // (a column and back, in the fingering's font), it leaves no red
+        // column. The colour stays in the template: the row is the group's
+        // last.
         {"LyricChangedAndBack",
          {
              {"LyricSize24Then12", Subject::LYRIC, nullptr,
               "alt+o Down Down Down Down Down Return alt+o Down Return", {}, Shows::SAME},
-             {"LyricRedFingeringTwice", Subject::LYRIC, nullptr, "alt+l c", {}, Shows::SAME, false, false, true,
+             {"LyricRedFingeringTwice", Subject::LYRIC, nullptr, "alt+l c", {}, Shows::SAME_BELOW, false, false,
+              true,
               {89, 78}, "alt+l f alt+l f"},
          }},
     };
@@ -351,8 +354,13 @@ protected:
             if (!choose_mode("L") || !desktop->drag(frame, from - offset, to - offset, "ctrl") || !choose_mode("M"))
                 return false;
         }
+        // A lyric's Tab moves the insertion point to a note on the staff:
+        // the syllables are looked for below it.
+        QRect area = page_area();
+        if (on == Subject::LYRIC)
+            area.setTop(staff.second + (staff.second - staff.first) / 2);
         desktop->wait_until([&] {
-            *box = changed_box(a, b, desktop->screenshot(frame, name("made")), page_area());
+            *box = changed_box(a, b, desktop->screenshot(frame, name("made")), area);
             return box->width() > 20;
         }, 30000);
         return box->width() > 20;
@@ -446,8 +454,9 @@ void AnnotationCommands::run(const Row &row)
         ASSERT_TRUE(desktop->wait_until([&] { return (dialog = dialog_window()) != 0; })) << "no dialog\n" << errors();
         ASSERT_TRUE(desktop->wait_for_keys(dialog)) << errors();
         ASSERT_TRUE(desktop->click(dialog, row.dialog_click.x(), row.dialog_click.y())) << errors();
-        if (!desktop->wait_until([&] { return !desktop->viewable(dialog); }, 2000))
+        if (!desktop->wait_until([&] { return !desktop->viewable(dialog); }, 2000)) {
             ASSERT_TRUE(desktop->keys("Return"));
+        }
         ASSERT_TRUE(desktop->wait_until([&] { return !desktop->viewable(dialog); })) << errors();
     }
     if (row.keys_after) {
@@ -477,11 +486,14 @@ void AnnotationCommands::run(const Row &row)
         ASSERT_TRUE(click_page(QPoint(box.left() + 2, box.center().y()), "alt")) << errors();
     }
 
-    const QRect around = box.adjusted(-60, -60, 60, 60);
+    QRect around = box.adjusted(-60, -60, 60, 60);
+    const bool same = row.shows == Shows::SAME || row.shows == Shows::SAME_BELOW;
+    if (row.shows == Shows::SAME_BELOW)
+        around.setTop(box.bottom() + 3);
     bool changed = false;
     // A page read as before the command may differ in the odd pixel where
     // a drawing was erased and drawn again; a hyphen is more.
-    const int unchanged = row.shows == Shows::SAME ? 3 : 15;
+    const int unchanged = same ? 3 : 15;
     int count = 0;
     desktop->wait_until(
         [&] {
@@ -494,7 +506,7 @@ void AnnotationCommands::run(const Row &row)
     if (row.shows == Shows::CHANGE) {
         EXPECT_TRUE(changed) << "the page did not change around the annotation";
     }
-    if (row.shows == Shows::SAME) {
+    if (same) {
         changed_box(a, b, after.first, around, &count);
         EXPECT_LE(count, unchanged) << "the page around the annotation is not as it was (see the artifact "
                                     << name("after").toStdString() << ")";
