@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <ostream>
 #include <utility>
@@ -492,8 +493,9 @@ void AnnotationCommands::run(const Row &row)
         around.setTop(box.bottom() + 3);
     bool changed = false;
     // A page read as before the command may differ in the odd pixel where
-    // a drawing was erased and drawn again; a hyphen is more.
-    const int unchanged = same ? 3 : 15;
+    // a drawing was erased and drawn again, but keeps its ink: a hyphen's
+    // few pixels count.
+    const int unchanged = same ? 6 : 15;
     int count = 0;
     desktop->wait_until(
         [&] {
@@ -510,6 +512,12 @@ void AnnotationCommands::run(const Row &row)
         changed_box(a, b, after.first, around, &count);
         EXPECT_LE(count, unchanged) << "the page around the annotation is not as it was (see the artifact "
                                     << name("after").toStdString() << ")";
+        // Below the staff, where no insertion point flashes.
+        QRect below = around;
+        below.setTop(std::max(around.top(), staff.second + (staff.second - staff.first) / 2));
+        const int ink_before = dark_inside(a, below), ink_after = dark_inside(after.first, below);
+        EXPECT_LE(std::abs(ink_after - ink_before), 1)
+            << "ink around the annotation went from " << ink_before << " to " << ink_after;
     }
     EXPECT_FALSE(desktop->internal_report_seen()) << errors();
     EXPECT_TRUE(desktop->ok()) << "the program ended\n" << errors();
