@@ -102,6 +102,9 @@ int16_t move_to_extreme(Node head)
     if (!dx && !dy)
         return 1;
     modifyvc_with_undo(head);
+    // Its selection mark goes with it: taken off before the erasing (which
+    // would leave half of it), put on again where it now stands.
+    selection_mark_anno(head, 0);
     anno_draw(head, 1, 0);
     Node pd = next(head);
     set_xscrx1(pd, clamp16(b.x1 + dx));
@@ -116,6 +119,7 @@ int16_t move_to_extreme(Node head)
         set_xstarty(head, clamp16(int16_t(xstarty(head)) + dy));
     }
     anno_draw(head, 0, 0);
+    selection_mark_anno(head, 1);
     set_OrlanDirty_and_PARTIALLY_FORMATTED(1, 0, int16_t(raw_context(head)));
     return 1;
 }

@@ -13,6 +13,7 @@
 #include "engine/screen_map.h"
 #include "model/fields.h"
 #include "model/kinds.h"
+#include "model/layout_records.h"
 #include "model/report_error.h"
 #include "params/font_codes.h"
 #include "params/param_lookup.h"
@@ -27,6 +28,10 @@ constexpr int16_t PARAM_BOX_MARGIN_X = 303, PARAM_BOX_MARGIN_Y = 304, PARAM_BOX_
 // The engine draws a shape through copies of the line, each of which comes
 // back here: those are drawn as plain lines.
 int shape_depth = 0;
+// Drawings in progress: the copies a shape or a fingering column is drawn
+// with come back through anno_draw; only the outermost draws hyphens and
+// redraws what its erasing met.
+int draw_depth = 0;
 
 // The pen of the offscreen page for one drawing, put back when done.
 class PagePen {
@@ -41,14 +46,17 @@ public:
             PenMode(patXor);
             TextMode(srcXor);
         }
+        colours_off_ = element_colours_off;
         if (white) {
             foreground_color = {0xFFFF, 0xFFFF, 0xFFFF};
             restore_foreground_color();
+            element_colours_off = true;
         }
     }
     ~PagePen()
     {
         SetPort(&offscreen_port);
+        element_colours_off = colours_off_;
         foreground_color = fore_;
         restore_foreground_color();
         SetPenState(&pen_);
@@ -62,6 +70,7 @@ private:
     GrafPtr saved_port_ = nullptr;
     PenState pen_{};
     RGBColor fore_{};
+    bool colours_off_ = false;
 };
 
 void draw_line(Node line, Node note, int16_t mode, int16_t pstaff)
@@ -127,6 +136,10 @@ void draw_text(Node head, Node note, int16_t mode, int16_t pstaff)
         x += run_width(text, font, charset, size, face);
         run = next_adjacent ? n : NIL;
     }
+    // The centred hyphens after a syllable go and come with it: a size or
+    // font change moves them.
+    if (draw_depth == 1)
+        draw_lyric_hyphen_on_page(note, head);
     const int32_t right = std::max<int32_t>(x, xscrx2(pd));
     if (xhidden(head))
         offscreen_line(xscrx1(pd), y - HIDDEN_MARK_DROP, right, y - HIDDEN_MARK_DROP, 1, 2, 2, 0);
@@ -142,6 +155,56 @@ void draw_text(Node head, Node note, int16_t mode, int16_t pstaff)
         offscreen_line(l, t, r, t, w, 0, 0, 0);
         offscreen_line(l, b, l, t, w, 0, 0, 0);
         offscreen_line(r, b, r, t, w, 0, 0, 0);
+    }
+}
+
+struct PageBox {
+    int32_t left, bottom, right, top;
+    bool meets(const PageBox &o) const
+    {
+        return left <= o.right && o.left <= right && bottom <= o.top && o.bottom <= top;
+    }
+};
+
+// Where a text shows on the page: its line from start to end, its fonts'
+// height; a fingering column reaches up (or down) over its rows, its pairs
+// standing left of the start.
+PageBox text_box(Node head, Node note)
+{
+    Node pd = next(head);
+    int16_t width = 0, ascent = 0, descent = 0, hyphen = 0, ends_hyphen = 0, begins_ul = 0, ends_ul = 0;
+    text_width(note, head, &width, &ascent, &descent, &hyphen, &ends_hyphen, &begins_ul, &ends_ul);
+    PageBox b{xscrx1(pd), xscry1(pd) - descent, std::max<int32_t>(xscrx2(pd), xscrx1(pd) + width),
+              xscry1(pd) + ascent};
+    if (xfing(head)) {
+        std::string text;
+        collect_text(text, head);
+        const auto reach = int32_t(std::min<size_t>(text.size(), 10)) * (ascent + descent);
+        b.left -= b.right - b.left;
+        (xtexty(head) < 0 ? b.bottom : b.top) += xtexty(head) < 0 ? -reach : reach;
+    }
+    return b;
+}
+
+// Erasing a text in white takes away whatever of another text it covered:
+// every shown text it met is drawn again.
+void redraw_texts_meeting(Node erased, Node note)
+{
+    const PageBox gone = text_box(erased, note);
+    for (int v = 0; v < voice_count; ++v) {
+        if (voice_inactive(v) || !page_start[v])
+            continue;
+        for (Node n = next(page_start[v]); n; n = next(n)) {
+            if (kind(n) == ENDSYST && xendpage(n))
+                break;
+            Node pd = next(n);
+            if (n == erased || kind(n) != TPARAM || xadjacent(n) || !pd || raw_kind(pd) != PDATA ||
+                xscrx1(pd) == -1000)
+                continue;
+            Node owner = anno_owner_note(n);
+            if (owner && text_box(n, owner).meets(gone))
+                anno_draw(n, DRAW_NORMAL, 0);
+        }
     }
 }
 
@@ -168,9 +231,15 @@ void anno_draw(Node head, int16_t mode, int16_t pstaff)
             return;
     }
     const int drawmode = k == TPARAM ? int(xdrawmode(head)) : int(xline_drawmode(head));
-    PagePen pen(mode, mode == DRAW_ERASE || (mode == DRAW_NORMAL && drawmode == 1));
-    if (k == LINE)
-        draw_line(head, note, mode, pstaff);
-    else
-        draw_text(head, note, mode, pstaff);
+    ++draw_depth;
+    {
+        PagePen pen(mode, mode == DRAW_ERASE || (mode == DRAW_NORMAL && drawmode == 1));
+        if (k == LINE)
+            draw_line(head, note, mode, pstaff);
+        else
+            draw_text(head, note, mode, pstaff);
+    }
+    if (draw_depth == 1 && mode == DRAW_ERASE && k == TPARAM)
+        redraw_texts_meeting(head, note);
+    --draw_depth;
 }

@@ -86,3 +86,11 @@ void group_highlight_anno(Node anno)
     xor_cross(e.x2, e.y2);
     offscreen_to_window();
 }
+
+void selection_mark_anno(Node anno, int16_t redraw)
+{
+    if (group_selected)
+        group_highlight_anno(anno);
+    else
+        highlight_anno(anno, redraw);
+}

@@ -65,6 +65,10 @@ void remove_page_duplicates(Node node, int16_t flag);
 
 void highlight_anno(Node anno, int16_t on);
 void group_highlight_anno(Node anno);
+// The mark of a selected annotation (a group member's X marks, else the
+// current annotation's boxes), put on or, given again, taken off; the
+// window follows when redraw is set (a group's marks always show at once).
+void selection_mark_anno(Node anno, int16_t redraw);
 // The other piece of a line annotation cut at a system or page end; NIL
 // when it has none.
 Node line_partner(Node line);

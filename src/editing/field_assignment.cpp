@@ -163,14 +163,6 @@ void assign_context(Node anno)
     }
 }
 
-void highlight(Node anno)
-{
-    if (group_selected)
-        group_highlight_anno(anno);
-    else
-        highlight_anno(anno, 1);
-}
-
 // A line whose note is placed keeps its drawn place: its offsets are
 // measured again from the note's reference point.
 void reanchor_line(Node line)
@@ -206,6 +198,9 @@ void reanchor_text(Node text)
     set_xtexty(text, int16_t(xscry1(d) - ry));
     set_xtexty(text, uncue_text_y(note, text));
     set_xscrx2(d, int16_t(xscrx1(d) + width));
+    // A size or font change makes the hyphen after a syllable wider or
+    // narrower; a kept hyphen stands in the text and has none centred.
+    set_xhyphen_w(d, ends_hyphen ? hyphen : 0);
 }
 
 } // namespace
@@ -288,14 +283,16 @@ int16_t do_anno_field_assignment(Node anno)
     // A text field over a line, or a line field over a text, is not theirs.
     if (!field_fits(anno))
         return 0;
-    if (group_selected)
-        group_highlight_anno(anno);
-    else
-        highlight_anno(anno, 0);
+    selection_mark_anno(anno, 0);
     anno_draw(anno, 1, field == f.xcontext);
     modifyvc_with_undo(anno);
     if (field == f.xcontext) {
         assign_context(anno);
+        // Still shown here (every context, or this one): drawn again.
+        if (kind(anno) != NA) {
+            anno_draw(anno, 0, 0);
+            selection_mark_anno(anno, 1);
+        }
         return 0;
     }
     field_set(anno, desc(), gselect_value);
@@ -311,7 +308,7 @@ int16_t do_anno_field_assignment(Node anno)
         reanchor_line(anno);
     }
     anno_draw(anno, 0, 0);
-    highlight(anno);
+    selection_mark_anno(anno, 1);
     return 0;
 }
 

@@ -19,6 +19,10 @@ int16_t draw_anno_system();
 int16_t draw_anno_system_2();
 int16_t draw_lyric_hyphens();
 void draw_lyric_hyphen(Node note, Node tparam, int16_t staff);
+// The same hyphens straight onto the offscreen page, at the places the
+// page shows, for a syllable drawn (or erased) while it is edited; nothing
+// while the page waits for a format.
+void draw_lyric_hyphen_on_page(Node note, Node tparam);
 
 // The text of one TPARAM piece: the TEXT nodes after its PDATA.
 void collect_text(std::string &text, Node tparam);

@@ -337,6 +337,14 @@ void redraw_music_window()
         invert_page_rect(marked_rect.left, marked_rect.top, marked_rect.right, marked_rect.bottom);
     if (group_selected && MODE == MUSIC_MODE)
         for_each_selected(group_highlight_note);
+    // A group of annotations keeps its marks on the page drawn anew.
+    if (group_selected && MODE != MUSIC_MODE)
+        for_each_selected_range(
+            [](Node anno) -> int16_t {
+                group_highlight_anno(anno);
+                return 0;
+            },
+            0);
     if (MODE != MUSIC_MODE && insertion_point &&
         !(kind(insertion_point) == NOTE && next(insertion_point) && kind(next(insertion_point)) == NTDATA) &&
         MusicWindow) {

@@ -15,9 +15,11 @@ RGBColor element_rgb(int16_t colour)
     return colour == 0 ? foreground_color : prefs_color(colour);
 }
 
+bool element_colours_off = false;
+
 bool set_element_color(int16_t colour)
 {
-    if ((colour & 15) == 0)
+    if ((colour & 15) == 0 || element_colours_off)
         return false;
     RGBColor c = element_rgb(colour);
     RGBForeColor(&c);

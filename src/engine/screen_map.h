@@ -49,6 +49,9 @@ RGBColor element_rgb(int16_t colour);
 // (a non-zero index), so the caller restores the foreground colour.
 bool set_element_color(int16_t colour);
 void restore_foreground_color();
+// While set, every element is drawn in the foreground colour whatever its
+// own: erasing in white must take away a red text's pixels too.
+extern bool element_colours_off;
 
 // --- offscreen page ---
 // set_up_offscreen_grafport is declared with the engine services.

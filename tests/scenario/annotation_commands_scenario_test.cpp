@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <ostream>
 #include <utility>
@@ -58,13 +59,17 @@ QPoint palette_point(const char *name)
 
 // A line is dragged level, or on a slant where a command needs one (a
 // hairpin opens from a leg: a level line makes one with no opening). A
-// text may be given "Not in Score" before it is typed: it then belongs to
-// the other contexts and the score's page never shows it.
-enum class Subject { TEXT, LINE, SLANTED_LINE, TEXT_NOT_IN_SCORE };
+// lyric is two syllables, "Dol-" and "ce" at the next note. A text may be
+// given "Not in Score" before it is typed: it then belongs to the other
+// contexts and the score's page never shows it.
+enum class Subject { TEXT, LYRIC, LINE, SLANTED_LINE, TEXT_NOT_IN_SCORE };
 // What the page shows after the command, around the annotation: it
 // changed, or the command only had to pass without a report (a setting the
-// annotation already had, or one whose effect lies elsewhere).
-enum class Shows { CHANGE, ANYTHING, MESSAGE };
+// annotation already had, or one whose effect lies elsewhere), or it is as
+// it was before the command (a change and its undoing, or a setting that
+// keeps the annotation where it was seen), or is so below the annotation's
+// line (a column hung there and taken back).
+enum class Shows { CHANGE, ANYTHING, MESSAGE, SAME, SAME_BELOW };
 
 struct Row {
     const char *name;
@@ -85,8 +90,12 @@ struct Row {
     // (hidden, white, not in the score), that row starts a fresh program
     // (Revert reads the piece, not the templates).
     bool leaves_unseen = false;
-    // A box clicked in the dialog the keys open, before its Return.
+    // A box clicked in the dialog the keys open, before its Return (when
+    // the click did not close it).
     QPoint dialog_click = {};
+    // Keys given after the dialog; the page is then read against its look
+    // before them.
+    const char *keys_after = nullptr;
     // After the command, a plain click on another note of the measure (in
     // text mode a new, empty text opens there), then Edit > Paste chosen
     // from the open menu.
@@ -113,8 +122,8 @@ const std::vector<Group> &groups()
              {"TextHorizontalLock", Subject::TEXT, "Horizontal Lock", nullptr, {}, Shows::ANYTHING},
              {"TextVerticalLock", Subject::TEXT, "Vertical Lock", nullptr, {}, Shows::ANYTHING},
              {"TextDrawInWhite", Subject::TEXT, "Draw in White", nullptr, {}, Shows::CHANGE, false, false, true},
-             {"TextAllNotationContexts", Subject::TEXT, "All Notation Contexts", nullptr, {}, Shows::ANYTHING},
-             {"TextOnlyInScore", Subject::TEXT, "Only in", nullptr, {}, Shows::ANYTHING},
+             {"TextAllNotationContexts", Subject::TEXT, "All Notation Contexts", nullptr, {}, Shows::SAME},
+             {"TextOnlyInScore", Subject::TEXT, "Only in", nullptr, {}, Shows::SAME},
              {"TextNotInScore", Subject::TEXT, "Not in", nullptr, {}, Shows::CHANGE, false, false, true},
              // Symbol > Hidden Text..., "Other Hidden Text Annotations"
              // under "Show on screen": the hidden text comes back at once.
@@ -141,7 +150,7 @@ const std::vector<Group> &groups()
              // Paste Annotation while the new text at the other note is
              // still empty: greyed, or the copy pasted there.
              {"TextCopiedThenPastedIntoANewText", Subject::TEXT, nullptr, "ctrl+c", {}, Shows::ANYTHING, false, false,
-              false, {}, true},
+              false, {}, nullptr, true},
              {"TextNotInScoreBeforeTyping", Subject::TEXT_NOT_IN_SCORE, nullptr, nullptr, {}, Shows::ANYTHING, false,
               false, true},
          }},
@@ -161,6 +170,19 @@ const std::vector<Group> &groups()
              {"LineHairpin", Subject::SLANTED_LINE, nullptr, "alt+l a", {}, Shows::CHANGE},
              {"LineTupletBracket", Subject::LINE, nullptr, "alt+l t", {}, Shows::CHANGE},
              {"LineDuplicateAtEachSystem", Subject::LINE, nullptr, "alt+e d s", {}, Shows::ANYTHING},
+         }},
+        // A change and its undoing by hand leave the lyric as it was: at 24
+        // point and back at 12 it has its hyphen; red, then Fingering twice
+        // (a column and back, in the fingering's font), it leaves no red
+        // column. The colour stays in the template: the row is the group's
+        // last.
+        {"LyricChangedAndBack",
+         {
+             {"LyricSize24Then12", Subject::LYRIC, nullptr,
+              "alt+o Down Down Down Down Down Return alt+o Down Return", {}, Shows::SAME},
+             {"LyricRedFingeringTwice", Subject::LYRIC, nullptr, "alt+l c", {}, Shows::SAME_BELOW, false, false,
+              true,
+              {89, 78}, "alt+l f alt+l f"},
          }},
     };
     return all;
@@ -340,6 +362,10 @@ protected:
             if (!choose_mode("T") || (on == Subject::TEXT_NOT_IN_SCORE && !click_palette("Not in")) ||
                 !desktop->wait_for_keys(frame) || !desktop->type("Dolce") || !choose_mode("M"))
                 return false;
+        } else if (on == Subject::LYRIC) {
+            if (!choose_mode("T") || !desktop->wait_for_keys(frame) || !desktop->type("Dol-") ||
+                !desktop->keys("Tab") || !desktop->type("ce") || !choose_mode("M"))
+                return false;
         } else {
             const QPoint from(left + (right - left) / 5, staff.second + 50);
             const QPoint to(from + QPoint(150, on == Subject::SLANTED_LINE ? 24 : 0));
@@ -347,8 +373,13 @@ protected:
                 return false;
         }
         const bool unseen = on == Subject::TEXT_NOT_IN_SCORE;
+        // A lyric's Tab moves the insertion point to a note on the staff:
+        // the syllables are looked for below it.
+        QRect area = page_area();
+        if (on == Subject::LYRIC)
+            area.setTop(staff.second + (staff.second - staff.first) / 2);
         desktop->wait_until([&] {
-            *box = changed_box(a, b, desktop->screenshot(frame, name("made")), page_area());
+            *box = changed_box(a, b, desktop->screenshot(frame, name("made")), area);
             return box->width() > 20;
         }, unseen ? 3000 : 30000);
         if (unseen) {
@@ -472,8 +503,16 @@ void AnnotationCommands::run(const Row &row)
         ASSERT_TRUE(desktop->wait_until([&] { return (dialog = dialog_window()) != 0; })) << "no dialog\n" << errors();
         ASSERT_TRUE(desktop->wait_for_keys(dialog)) << errors();
         ASSERT_TRUE(desktop->click(dialog, row.dialog_click.x(), row.dialog_click.y())) << errors();
-        ASSERT_TRUE(desktop->keys("Return"));
+        if (!desktop->wait_until([&] { return !desktop->viewable(dialog); }, 2000)) {
+            ASSERT_TRUE(desktop->keys("Return"));
+        }
         ASSERT_TRUE(desktop->wait_until([&] { return !desktop->viewable(dialog); })) << errors();
+    }
+    if (row.keys_after) {
+        const auto set = settled("dialog_set");
+        a = set.first;
+        b = set.second;
+        ASSERT_TRUE(desktop->keys(row.keys_after)) << errors();
     }
     for (const char *typed : row.typed) {
         Window dialog = 0;
@@ -499,19 +538,37 @@ void AnnotationCommands::run(const Row &row)
         ASSERT_TRUE(click_page(QPoint(box.left() + 2, box.center().y()), "alt")) << errors();
     }
 
-    const QRect around = box.adjusted(-60, -60, 60, 60);
+    QRect around = box.adjusted(-60, -60, 60, 60);
+    const bool same = row.shows == Shows::SAME || row.shows == Shows::SAME_BELOW;
+    if (row.shows == Shows::SAME_BELOW)
+        around.setTop(box.bottom() + 3);
     bool changed = false;
+    // A page read as before the command may differ in the odd pixel where
+    // a drawing was erased and drawn again, but keeps its ink: a hyphen's
+    // few pixels count.
+    const int unchanged = same ? 6 : 15;
+    int count = 0;
     desktop->wait_until(
         [&] {
-            int count = 0;
             changed_box(a, b, desktop->screenshot(frame, name("after")), around, &count);
-            changed = count > 15;
+            changed = count > unchanged;
             return changed && row.shows == Shows::CHANGE;
         },
         row.shows == Shows::CHANGE ? 30000 : 3000);
-    settled("after");
+    const auto after = settled("after");
     if (row.shows == Shows::CHANGE) {
         EXPECT_TRUE(changed) << "the page did not change around the annotation";
+    }
+    if (same) {
+        changed_box(a, b, after.first, around, &count);
+        EXPECT_LE(count, unchanged) << "the page around the annotation is not as it was (see the artifact "
+                                    << name("after").toStdString() << ")";
+        // Below the staff, where no insertion point flashes.
+        QRect below = around;
+        below.setTop(std::max(around.top(), staff.second + (staff.second - staff.first) / 2));
+        const int ink_before = dark_inside(a, below), ink_after = dark_inside(after.first, below);
+        EXPECT_LE(std::abs(ink_after - ink_before), 1)
+            << "ink around the annotation went from " << ink_before << " to " << ink_after;
     }
     EXPECT_FALSE(desktop->internal_report_seen()) << errors();
     EXPECT_TRUE(desktop->ok()) << "the program ended\n" << errors();

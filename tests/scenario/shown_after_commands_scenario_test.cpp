@@ -3,8 +3,11 @@
 // mark and accidental buttons on a dragged selection, and the Edit menu on
 // text selected while it is typed. Real clicks and keys on a desktop of its own; the
 // page and the menus are read from the screen.
+#include <QThread>
+
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "example_scenario.h"
 
@@ -191,6 +194,71 @@ TEST_F(ShownAfterCommandsScenario, TextSelectedWhileTypedIsCutCopiedAndPasted)
     EXPECT_TRUE(desktop->wait_until(
         [&] { return rightmost(shot("scenario_shown_copied"), text_area) > right + space; }, 20000))
         << "Ctrl+C and Ctrl+V did not add a copy of the text";
+}
+
+// Three texts typed at the first notes, grouped with Shift+Alt+click and
+// aligned at the right by Edit > Align Annotations...: the group keeps its X
+// marks at the texts' new places, so that leaving the group for music mode
+// takes ink away from the texts' row rather than leaving marks behind.
+TEST_F(ShownAfterCommandsScenario, AlignedGroupKeepsItsMarks)
+{
+    FirstMeasure m;
+    ASSERT_TRUE(desktop->wait_until([&] {
+        m = first_measure(shot("scenario_shown_page"));
+        return m.bar > 0;
+    })) << errors();
+    const int space = m.space();
+    const QRect row(m.note - 4 * space, m.staff.second + 2 * space + 2, 60 * space, 6 * space);
+    ASSERT_TRUE(desktop->click(frame, m.note + space, m.staff.second + space)) << errors();
+    const QImage empty = shot("scenario_shown_clicked");
+    ASSERT_TRUE(desktop->click(piano, 7, 24)) << errors();
+    ASSERT_TRUE(desktop->wait_until([&] { return desktop->window_titled("Annotation") != 0; }, 30000))
+        << "no text mode\n" << errors();
+    ASSERT_TRUE(desktop->wait_for_keys(frame)) << errors();
+    ASSERT_TRUE(desktop->type("a") && desktop->keys("Tab") && desktop->type("bb") && desktop->keys("Tab") &&
+                desktop->type("c"));
+    // Music mode, then the texts found as runs of new ink along the row.
+    ASSERT_TRUE(desktop->click(piano, 9, 8)) << errors();
+    ASSERT_TRUE(desktop->wait_until([&] { return desktop->title(piano) == "Piano"; }, 30000)) << errors();
+    std::vector<QPoint> starts;
+    ASSERT_TRUE(desktop->wait_until([&] {
+        const QImage typed = shot("scenario_shown_typed");
+        starts.clear();
+        int gap = space;
+        for (int x = row.left(); x <= row.right(); ++x) {
+            int top = -1;
+            for (int y = row.top(); y <= row.bottom() && top < 0; ++y)
+                if (inked(typed.pixel(x, y)) && !inked(empty.pixel(x, y)))
+                    top = y;
+            if (top >= 0 && gap >= space)
+                starts.push_back(QPoint(x + 1, top + 2));
+            gap = top >= 0 ? 0 : gap + 1;
+        }
+        return starts.size() == 3;
+    }, 30000)) << starts.size() << " texts found\n" << errors();
+    for (const QPoint &at : starts)
+        ASSERT_TRUE(desktop->click(frame, at.x(), at.y(), 1, "shift+alt")) << errors();
+    ASSERT_TRUE(desktop->wait_until([&] { return desktop->title(piano) != "Piano"; }, 30000)) << errors();
+    // Edit > Align Annotations..., Right, OK.
+    ASSERT_TRUE(desktop->keys("alt+e a")) << errors();
+    Window dialog = 0;
+    ASSERT_TRUE(desktop->wait_until([&] { return (dialog = desktop->window_titled("Align Annotations")) != 0; }))
+        << errors();
+    ASSERT_TRUE(desktop->wait_for_keys(dialog)) << errors();
+    ASSERT_TRUE(desktop->click(dialog, 40, 143)) << errors();
+    ASSERT_TRUE(desktop->keys("Return")) << errors();
+    ASSERT_TRUE(desktop->wait_until([&] { return !desktop->viewable(dialog); })) << errors();
+    // The texts move right, and the page is formatted again.
+    QThread::msleep(3000);
+    const QImage aligned = shot("scenario_shown_aligned");
+    ASSERT_TRUE(desktop->click(piano, 9, 8)) << errors();
+    ASSERT_TRUE(desktop->wait_until([&] { return desktop->title(piano) == "Piano"; }, 30000)) << errors();
+    QThread::msleep(2000);
+    const QImage ended = shot("scenario_shown_group_ended");
+    EXPECT_GT(pixels(aligned, row, inked), pixels(ended, row, inked) + 4)
+        << "ending the group left marks that the aligned group did not show (see the artifacts "
+           "scenario_shown_aligned and scenario_shown_group_ended)\n"
+        << errors();
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "editing/nearest.h"
 #include "engine/engine_services.h"
 #include "engine/ge_list.h"
+#include "engine/plot.h"
 #include "engine/screen_map.h"
 #include "model/fields.h"
 #include "model/changed_flags.h"
@@ -50,6 +51,10 @@
 #include <QAction>
 
 namespace {
+
+// Pixels a drawing erased and drawn again may differ in, at the edges of
+// its glyphs; a hyphen or a mark is more.
+constexpr int REDRAWN = 3;
 
 struct TextSpec {
     const char *text;
@@ -220,6 +225,35 @@ protected:
         ASSERT_EQ(current_context, 2);
         loop_pass();
     }
+    // The page around a text, in page pixels: its line with the fonts'
+    // height, widened by margin page units each way.
+    static QRect around(Node head, int32_t margin)
+    {
+        Node pd = next(head);
+        const int s = screen_scale, h = page_pixels.height;
+        const int32_t x1 = xscrx1(pd) - margin, x2 = std::max(xscrx2(pd), xscrx1(pd)) + margin;
+        const int32_t y1 = xscry1(pd) - margin, y2 = xscry1(pd) + margin;
+        return QRect(QPoint(x1 / s, h - y2 / s), QPoint(x2 / s, h - y1 / s));
+    }
+    static QImage page_image() { return offscreen_port.image->copy(); }
+    static int ink(const QImage &image, const QRect &area)
+    {
+        int n = 0;
+        const QRect r = area.intersected(image.rect());
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                n += qGray(image.pixel(x, y)) < 160;
+        return n;
+    }
+    static int differing(const QImage &a, const QImage &b, const QRect &area)
+    {
+        int n = 0;
+        const QRect r = area.intersected(a.rect()).intersected(b.rect());
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                n += a.pixel(x, y) != b.pixel(x, y);
+        return n;
+    }
     std::unique_ptr<PieceBuilder> piece;
     std::vector<Node> heads;
     Prefs saved_prefs;
@@ -268,6 +302,32 @@ TEST_F(SelectedTextPage, LyricItemsShowTheirStateAndThePageFollowsAtOnce)
     set_xkeep_hyphen(template_text_anno, 0);
     loop_pass();
     EXPECT_TRUE(checked(STYLE_MENU, style_item::CENTER_HYPHEN));
+}
+
+// Extend Underline on a syllable ending in "_": after each choice the page
+// shows the extender line to the next syllable, or the "_" kept in the
+// text and no line.
+TEST_F(SelectedTextPage, ExtendUnderlineShowsOnThePageAfterEachChoice)
+{
+    open({{"Dol_", -420, false, false, false}, {"ce", -420, false, false, false}});
+    // The page's lines: the staff, the bar lines, the stems and the one
+    // extender.
+    const auto lines = [] {
+        const std::vector<std::string> all = ge_dump();
+        return std::count_if(all.begin(), all.end(), [](const std::string &l) { return l.rfind("line ", 0) == 0; });
+    };
+    const auto with_extender = lines();
+    alt_click(heads[0]);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        loop_pass();
+        const bool extended = xkeep_underline(heads[0]) == 0;
+        do_menu_item(STYLE_MENU, style_item::EXTEND_UNDERLINE, LOOP_MODE);
+        loop_pass();
+        EXPECT_EQ(lines(), extended ? with_extender - 1 : with_extender) << testing::PrintToString(ge_dump());
+        EXPECT_EQ(page_texts(), extended ? (std::vector<std::string>{"\"Dol_\"", "\"ce\""})
+                                         : (std::vector<std::string>{"\"Dol\"", "\"ce\""}));
+    }
 }
 
 TEST_F(SelectedTextPage, HiddenTextSettingsShowOrHideTextsAtOnce)
@@ -399,6 +459,128 @@ TEST_F(SelectedTextPage, EveryContextCommandsOutsideTheScoreChangeNothing)
     QAction *clear = menu_item_action(menu_handles[CLEAR_MENU], clear_item::IN_EVERY_CONTEXT);
     ASSERT_TRUE(clear);
     EXPECT_FALSE(clear->isEnabled());
+}
+
+// The palette's All Notation Contexts and Only in (the score) leave the
+// selected text shown in the score: it is drawn again with its marks, just
+// as it was picked, and leaving for music mode takes the marks away.
+TEST_F(SelectedTextPage, ContextChoicesKeepingTheTextShownDrawItAgain)
+{
+    open({{"Solo", 400, false, false, false}});
+    const QImage read = page_image();
+    alt_click(heads[0]);
+    const QImage picked = page_image();
+    const QRect area = around(heads[0], 400);
+    ASSERT_GT(differing(read, picked, area), 0) << "the pick marks the text";
+    for (int16_t item : {PAL_ALL_CONTEXTS, PAL_ONLY_IN}) {
+        annotate(item);
+        loop_pass();
+        EXPECT_EQ(current_anno, heads[0]);
+        EXPECT_LE(differing(picked, page_image(), area), REDRAWN) << "item " << item;
+    }
+    change_MODE(MUSIC_MODE);
+    EXPECT_LE(differing(read, page_image(), area), REDRAWN) << "marks left on the page";
+}
+
+// What a style, colour, font or size change erases and draws again leaves
+// the page as the text's first look once the text is back as it was: a
+// coloured fingering column leaves no ink, a syllable made large and small
+// again (reaching over the next syllable at 24) keeps its hyphen and
+// leaves the next syllable whole.
+TEST_F(SelectedTextPage, TextChangedAndChangedBackLeavesThePageAsItWas)
+{
+    // A fingering keeps the syllable's hyphen in its text when it is made
+    // a line again: only the column's place below the line is as before.
+    const struct {
+        const char *name;
+        int16_t colour;
+        std::vector<std::pair<int16_t, int16_t>> items;  // menu and item, in turn
+        bool column_only;
+    } cases[] = {
+        {"red fingering", 1, {{STYLE_MENU, style_item::FINGERING}, {STYLE_MENU, style_item::FINGERING}}, true},
+        {"24 point and 12", 0, {{FONT_MENU, font_item::FIRST_SIZE + 5}, {FONT_MENU, font_item::FIRST_SIZE + 1}},
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        open({{"Dolcissimamente-", -420, false, false, false}, {"ce", -420, false, false, false}});
+        alt_click(heads[0]);
+        if (c.colour) {
+            assign_field_to_selection(field_name_entry("xtext_color"), c.colour, 0, 0);
+            loop_pass();
+        }
+        const QImage before = page_image();
+        const int hyphen = xhyphen_w(next(heads[0]));
+        ASSERT_GT(hyphen, 0);
+        // The syllables' line, or the column a fingering hangs below it.
+        const QRect line = around(heads[0], 120) | around(heads[1], 120);
+        QRect area = line | around(heads[0], 1200);
+        if (c.column_only)
+            area.setTop(line.bottom() + 1);
+        for (const auto &[menu, item] : c.items) {
+            loop_pass();
+            do_menu_item(menu, item, LOOP_MODE);
+        }
+        loop_pass();
+        EXPECT_LE(differing(before, page_image(), area), REDRAWN);
+        if (!c.column_only) {
+            EXPECT_EQ(int(xhyphen_w(next(heads[0]))), hyphen);
+            // The hyphen between the syllables, whole: a few pixels at
+            // this scale, but every one of them.
+            const QRect gap(QPoint(around(heads[0], 0).right() + 1, line.top()),
+                            QPoint(around(heads[1], 0).left() - 1, line.bottom()));
+            EXPECT_EQ(ink(page_image(), gap), ink(before, gap));
+        }
+        deselect_annotation(1);
+        current_anno = NIL;
+        close_all_views_unsaved();
+        heads.clear();
+    }
+}
+
+// Texts grouped with Shift+Alt+click and aligned: each shows its X marks
+// once at its new place, and again once after Bold: taking each mark off
+// leaves the page as it is drawn anew without the group's marks.
+TEST_F(SelectedTextPage, AlignedGroupShowsEachMarkOnce)
+{
+    open({{"a", 400, false, false, false}, {"b", 700, false, false, false}, {"c", 500, false, false, false}});
+    for (Node head : heads) {
+        Node pd = next(head);
+        int32_t h = 0, v = 0;
+        page_to_window(xscrx1(pd) + 30, xscry1(pd) + 30, &h, &v);
+        anno_shift_click(h, v);
+    }
+    ASSERT_NE(group_selected, 0);
+    for (Node head : heads)
+        ASSERT_EQ(xanno_selected(next(head)), 1u);
+    const auto marks_once = [&](const char *step) {
+        SCOPED_TRACE(step);
+        for (Node head : heads)
+            group_highlight_anno(head);
+        const QImage unmarked = page_image();
+        const int16_t group = group_selected;
+        group_selected = 0;
+        set_OrlanDirty_and_PARTIALLY_FORMATTED(1, 0, 0);
+        loop_pass();
+        group_selected = group;
+        for (Node head : heads)
+            EXPECT_LE(differing(unmarked, page_image(), around(head, 60)), REDRAWN);
+        for (Node head : heads)
+            group_highlight_anno(head);
+    };
+    {
+        DialogDriver d;
+        d.click(4).click(1); // Top, OK
+        do_menu_item(EDIT_MENU, edit_item::ALIGN_ANNOTATIONS, LOOP_MODE);
+        EXPECT_EQ(d.pending(), 0u);
+    }
+    loop_pass();
+    EXPECT_EQ(xscry1(next(heads[0])), xscry1(next(heads[1])));
+    marks_once("aligned");
+    loop_pass();
+    do_menu_item(STYLE_MENU, style_item::BOLD, LOOP_MODE);
+    loop_pass();
+    marks_once("bold");
 }
 
 } // namespace
