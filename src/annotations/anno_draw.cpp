@@ -168,7 +168,7 @@ struct PageBox {
 
 // Where a text shows on the page: its line from start to end, its fonts'
 // height; a fingering column reaches up (or down) over its rows, its pairs
-// standing left of the start.
+// set left of the start.
 PageBox text_box(Node head, Node note)
 {
     Node pd = next(head);
