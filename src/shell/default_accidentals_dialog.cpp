@@ -53,11 +53,8 @@ constexpr DialogTemplate defacc_dialogs[] = {
 // A size parameter in pixels.
 int16_t pixels(int16_t pindex) { return int16_t(xval_int(pindex, NIL, nullptr) / 10); }
 
-// The glyph over the staff lines: copied with its box it would blank the
-// lines around the note.
 void draw_char(int16_t pindex, int16_t h, int16_t v)
 {
-    TextMode(srcOr);
     const char text[2] = {char(xval_char(pindex, NIL, nullptr).ch), 0};
     preview_char(pindex, h, v, text);
 }

@@ -60,6 +60,9 @@ PreviewStaff preview_staff(DialogPtr dialog, int16_t item, int16_t space)
 
 void preview_char(int16_t pindex, int16_t h, int16_t v, const char *text)
 {
+    // Ink alone: a glyph copied with its cell would blank the staff lines and
+    // the glyphs around it (a dialog's port starts in copy mode).
+    TextMode(srcOr);
     MoveTo(h, v);
     pDrawChar(pindex, NIL, text, AT_OWN_SIZE);
 }

@@ -29,6 +29,8 @@ protected:
     void SetUp() override
     {
         ReaderTest::SetUp();
+        // Views open document windows, which live in the frame.
+        ASSERT_TRUE(start_test_frame());
         clear_view_table();
         indicate_no_current_view();
         reports.reports.clear();
