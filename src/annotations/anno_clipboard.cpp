@@ -4,6 +4,7 @@
 #include "annotations/anno_copy.h"
 #include "annotations/annotations_services.h"
 #include "editing/editing_services.h"
+#include "editing/field_assignment.h"
 #include "editing/paste.h"
 #include "model/changed_flags.h"
 #include "model/dynamics.h"
@@ -133,6 +134,9 @@ int16_t anno_cut_copy(int16_t item, int16_t label, Node only)
             return 0;
         }
     }
+    // The copies keep their places measured from their notes' staves on the
+    // formatted page: a format cut short by this command is finished first.
+    format_pending_page();
     if (item != CLEAR || paste_type != ANNO_PASTE)
         clear_music_clipboard(0);
     if (item != CLEAR)

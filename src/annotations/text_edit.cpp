@@ -191,6 +191,10 @@ Node text_finish()
                     text_rect.right - page_origin.h, text_rect.bottom - page_origin.v};
     offscreen_rect_to_window(&area);
     Node note = insertion_point;
+    // The new text is measured from its note's staff on the formatted page:
+    // a text reopened for editing was taken off the page, which waits for
+    // its format since.
+    format_pending_page();
     // Read while the page is still formatted: the new text marks it for
     // formatting again.
     if (note)

@@ -33,15 +33,10 @@ struct Unsorted {
     const char *message;
 };
 const Unsorted unsorted[] = {
-    // A system break moved where a voice leaves the staves of the system.
-    {"SystemsCommand.ABreakWhereTheStaffCountChangesStays", "relink: PRINT for staff 1 lies outside the system's"},
     // Texts built at notes no page has placed yet.
     {"EscapedTextPage.TempoAndDynamicShowTheirMusicGlyphsBetweenTheirWords", "Find_pstaff is unsuccessful."},
     // Note and line fields assigned to a text selection.
     {"FieldAssignment.FieldsAreWrittenOnlyIntoTheirOwnKind", "unrecognized gselect_field_name in do_anno_field_assignment"},
-    // A text reopened by a click and finished before the page is formatted again.
-    {"TextTyping.ReturnTabClickAndUndo", "Find_pstaff called while partially formatted!"},
-    {"TextTyping.PasteAnnotationAtTheNoteOfANewText", "Find_pstaff called while partially formatted!"},
     // An insertion point in a frame with no music window.
     {"ParametersDialog.*", "Menu: NIL MusicWindow but Nipoint = FALSE!"},
     {"SymbolMenu.ParametersAsksOffAChordStartOrASystemStart", "Menu: NIL MusicWindow but Nipoint = FALSE!"},
