@@ -37,8 +37,6 @@ const Unsorted unsorted[] = {
     {"SystemsCommand.ABreakWhereTheStaffCountChangesStays", "relink: PRINT for staff 1 lies outside the system's"},
     // Texts built at notes no page has placed yet.
     {"EscapedTextPage.TempoAndDynamicShowTheirMusicGlyphsBetweenTheirWords", "Find_pstaff is unsuccessful."},
-    // Note and line fields assigned to a text selection.
-    {"FieldAssignment.FieldsAreWrittenOnlyIntoTheirOwnKind", "unrecognized gselect_field_name in do_anno_field_assignment"},
     // A text reopened by a click and finished before the page is formatted again.
     {"TextTyping.ReturnTabClickAndUndo", "Find_pstaff called while partially formatted!"},
     {"TextTyping.PasteAnnotationAtTheNoteOfANewText", "Find_pstaff called while partially formatted!"},
