@@ -40,9 +40,6 @@ const Unsorted unsorted[] = {
     // A text reopened by a click and finished before the page is formatted again.
     {"TextTyping.ReturnTabClickAndUndo", "Find_pstaff called while partially formatted!"},
     {"TextTyping.PasteAnnotationAtTheNoteOfANewText", "Find_pstaff called while partially formatted!"},
-    // An insertion point in a frame with no music window.
-    {"ParametersDialog.*", "Menu: NIL MusicWindow but Nipoint = FALSE!"},
-    {"SymbolMenu.ParametersAsksOffAChordStartOrASystemStart", "Menu: NIL MusicWindow but Nipoint = FALSE!"},
 };
 
 bool left_unsorted(const ::testing::TestInfo &test, const std::string &message)
