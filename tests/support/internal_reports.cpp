@@ -35,8 +35,6 @@ struct Unsorted {
 const Unsorted unsorted[] = {
     // A system break moved where a voice leaves the staves of the system.
     {"SystemsCommand.ABreakWhereTheStaffCountChangesStays", "relink: PRINT for staff 1 lies outside the system's"},
-    // Texts built at notes no page has placed yet.
-    {"EscapedTextPage.TempoAndDynamicShowTheirMusicGlyphsBetweenTheirWords", "Find_pstaff is unsuccessful."},
     // A text reopened by a click and finished before the page is formatted again.
     {"TextTyping.ReturnTabClickAndUndo", "Find_pstaff called while partially formatted!"},
     {"TextTyping.PasteAnnotationAtTheNoteOfANewText", "Find_pstaff called while partially formatted!"},
