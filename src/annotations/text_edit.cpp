@@ -52,6 +52,14 @@ bool group_open = false;
 
 int16_t clamp16(int32_t v) { return int16_t(std::clamp<int32_t>(v, -32768, 32767)); }
 
+// The x the template's offsets are measured from at the note.
+int16_t reference_x(Node note)
+{
+    int16_t rx = 0, ry = 0;
+    anno_refloc(note, template_text_anno, &rx, &ry);
+    return rx;
+}
+
 int16_t template_x(Node note, int16_t rx)
 {
     Node t = template_text_anno;
@@ -106,6 +114,18 @@ int32_t window_y(int32_t page_y) { return page_py(page_y) + page_origin.v; }
 int32_t page_x_of(int32_t x) { return (x - page_origin.h) * screen_scale; }
 int32_t page_y_of(int32_t y) { return (page_pixels.height - (y - page_origin.v)) * screen_scale; }
 
+void default_text_place(Node note)
+{
+    Node t = template_text_anno;
+    if (xpagemargin(t) && xjustified(t) != 1) {
+        text_x = xval_int(PARAM_X_OFFSET_LEFT_MARGIN, note, nullptr);
+        text_y = clamp16(note_staff_y(note) + xval_int(PARAM_Y_OFFSET_STAFF_H, note, nullptr));
+    } else {
+        text_x = template_x(note, reference_x(note));
+        text_y = text_baseline_y(note);
+    }
+}
+
 void text_start(int16_t how)
 {
     if (text_record) {
@@ -120,20 +140,10 @@ void text_start(int16_t how)
     format_pending_page();
     script_warned = false;
     Node t = template_text_anno;
-    int16_t rx = 0, ry = 0;
-    anno_refloc(note, t, &rx, &ry);
     switch (how) {
-    case DEFAULT_PLACE:
-        if (xpagemargin(t) && xjustified(t) != 1) {
-            text_x = xval_int(PARAM_X_OFFSET_LEFT_MARGIN, note, nullptr);
-            text_y = clamp16(note_staff_y(note) + xval_int(PARAM_Y_OFFSET_STAFF_H, note, nullptr));
-        } else {
-            text_x = template_x(note, rx);
-            text_y = text_baseline_y(note);
-        }
-        break;
+    case DEFAULT_PLACE: default_text_place(note); break;
     case SAME_HEIGHT:
-        text_x = template_x(note, rx);
+        text_x = template_x(note, reference_x(note));
         text_y = clamp16(text_y + note_staff_y(note) - saved_staff_y);
         break;
     case ONE_LINE_DOWN: text_y = clamp16(text_y - template_line_height()); break;

@@ -21,6 +21,9 @@ extern bool script_warned;
 
 // The default baseline of a new text at a note (the text template's locks).
 int16_t text_baseline_y(Node note);
+// Where a new text typed at the note starts (text_x, text_y), on the
+// formatted page.
+void default_text_place(Node note);
 // The middle-line y of the note's staff, page units.
 int16_t note_staff_y(Node note);
 // The template font's line height at the window scale, page units.

@@ -12,6 +12,7 @@
 #include "engine/engine_services.h"
 #include "params/font_codes.h"
 #include "params/param_table.h"
+#include "support/internal_reports.h"
 #include "support/piece_builder.h"
 
 namespace {
@@ -217,10 +218,14 @@ TEST_F(FieldAssignment, FieldsAreWrittenOnlyIntoTheirOwnKind)
         const char *field;
         int16_t value;
         bool text_changes, line_changes;
+        bool refused = false; // a field of no annotation kind
     };
+    // A note field reaches annotations only through this call: the Note
+    // menu goes to music mode first, and in annotation mode the piano
+    // window shows the annotation palette instead of its note buttons.
     const Case cases[] = {
         {"xtextsize", 14, true, false}, {"xtextfont", -3, true, false}, {"xlinewidth", 9, false, true},
-        {"xstacc", 1, false, false},    {"xfattermid", 1, false, false}, // a straight line has none
+        {"xstacc", 1, false, false, true}, {"xfattermid", 1, false, false}, // a straight line has none
     };
     for (const Case &c : cases) {
         PieceBuilder piece;
@@ -240,6 +245,8 @@ TEST_F(FieldAssignment, FieldsAreWrittenOnlyIntoTheirOwnKind)
         assign_and_undo(v.head(), name(c.field), c.value);
         EXPECT_EQ(run_bytes(text, 5) != text_before, c.text_changes) << c.field;
         EXPECT_EQ(run_bytes(line, 2) != line_before, c.line_changes) << c.field;
+        EXPECT_EQ(internal_report_checked("unrecognized gselect_field_name in do_anno_field_assignment"), c.refused)
+            << c.field;
         if (c.text_changes) {
             const FieldDesc &d = *field_by_name(c.field);
             EXPECT_EQ(field_get(text, d), c.value);

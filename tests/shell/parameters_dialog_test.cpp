@@ -33,6 +33,7 @@
 #include "support/dialog_driver.h"
 #include "support/piece_builder.h"
 #include "support/test_frame.h"
+#include "support/window_fixture.h"
 #include "toolbox/events.h"
 
 namespace {
@@ -115,13 +116,12 @@ std::vector<std::pair<int16_t, int16_t>> changes_in(Node head)
     return found;
 }
 
-class ParametersDialog : public UndoTest {
+class ParametersDialog : public WindowTest {
 protected:
     void SetUp() override
     {
-        UndoTest::SetUp();
-        ASSERT_TRUE(start_test_frame());
-        events_started = true;
+        WindowTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(open_window({"Flute", "Oboe"}, "parameters.vrn"));
         refill_param_table();
         coord = first_of_type(PARAM_COORD_PAIR);
         integer = first_of_type(PARAM_INT);
@@ -132,14 +132,15 @@ protected:
     {
         insertion_point = NIL;
         parameter_changes_only = false;
-        UndoTest::TearDown();
+        WindowTest::TearDown();
     }
     // Flute: three quarters; Oboe: one quarter.
     void two_voices()
     {
-        flute = &piece.voice("Flute");
+        PieceBuilder &p = new_piece();
+        flute = &p.voice("Flute");
         flute->note(3).note(3).note(3);
-        oboe = &piece.voice("Oboe", 1);
+        oboe = &p.voice("Oboe", 1);
         oboe->note(3);
         insertion_point = flute->notes[1];
     }
@@ -162,18 +163,14 @@ protected:
         return p;
     }
 
-    // Reports other than the menus' (this fixture has no music window for
-    // the menus to follow).
     std::vector<std::string> storing_reports() const
     {
         std::vector<std::string> found;
         for (const Report &r : reports.reports)
-            if (r.message.rfind("Menu:", 0) != 0)
-                found.push_back(r.message);
+            found.push_back(r.message);
         return found;
     }
 
-    PieceBuilder piece;
     VoiceBuilder *flute = nullptr, *oboe = nullptr;
     Located coord, integer;
 };
@@ -245,8 +242,7 @@ TEST_F(ParametersDialog, TheAnswerAboutLaterChangesDecidesWhetherTheyStay)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.button);
-        PieceBuilder fresh;
-        flute = &fresh.voice("Flute");
+        flute = &new_piece().voice("Flute");
         flute->note(3).note(3).note(3);
         add_change_before(flute->notes[2], coord.number, 77);
         insertion_point = flute->notes[1];

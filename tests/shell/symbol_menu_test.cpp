@@ -20,7 +20,7 @@
 #include "shell/menu_items.h"
 #include "support/dialog_driver.h"
 #include "support/piece_builder.h"
-#include "support/test_frame.h"
+#include "support/window_fixture.h"
 #include "toolbox/events.h"
 
 namespace {
@@ -50,33 +50,33 @@ struct Questions {
     static inline std::vector<std::string> asked;
 };
 
-class SymbolMenu : public UndoTest {
+class SymbolMenu : public WindowTest {
 protected:
     void SetUp() override
     {
-        UndoTest::SetUp();
-        ASSERT_TRUE(start_test_frame());
-        events_started = true;
+        WindowTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(open_window({"A", "B"}, "symbols.vrn"));
         refill_param_table();
     }
     void TearDown() override
     {
         insertion_point = NIL;
         group_selected = 0;
-        UndoTest::TearDown();
+        WindowTest::TearDown();
     }
     // Two voices of two quarters on one page, the second quarter of the
     // first voice the insertion point.
     void two_voices()
     {
-        VoiceBuilder &a = piece.voice("A");
+        new_piece();
+        VoiceBuilder &a = piece->voice("A");
         a.note(3, 35).note(3, 36);
-        VoiceBuilder &b = piece.voice("B", 1);
+        VoiceBuilder &b = piece->voice("B", 1);
         b.note(3, 28).note(3, 28);
         for (int v = 0; v < voice_count; ++v) {
             page_start[v] = piece_start[v];
-            set_xendpage(piece[v].end(), 1);
-            for (Node n : piece[v].notes)
+            set_xendpage((*piece)[v].end(), 1);
+            for (Node n : (*piece)[v].notes)
                 set_xscrhdx(ensure_ntdata(n), 100);
         }
         at_second_note();
@@ -99,7 +99,6 @@ protected:
             count += raw_kind(n) == kind;
         return count;
     }
-    PieceBuilder piece;
 };
 
 TEST_F(SymbolMenu, EachSymbolGoesInEveryVoiceAndOneUndoTakesItAway)
@@ -113,11 +112,12 @@ TEST_F(SymbolMenu, EachSymbolGoesInEveryVoiceAndOneUndoTakesItAway)
         int16_t item;
         std::function<void(DialogDriver &)> answer;
         std::function<int(int)> placed;
+        size_t asked = 0; // questions, each answered Continue
     } cases[] = {
         {symbol_item::CLEF, [](DialogDriver &d) { d.click(ALL_STAVES).click(OK); }, nodes_of(CLEF)},
         // OK, then Continue past the question about the staves' keys.
-        {symbol_item::KEY_SIGNATURE, [](DialogDriver &d) { d.type(9, "2").click(ALL_STAVES).click(OK).click(OK); },
-         nodes_of(KEYSIG)},
+        {symbol_item::KEY_SIGNATURE, [](DialogDriver &d) { d.type(9, "2").click(ALL_STAVES).click(OK); },
+         nodes_of(KEYSIG), 1},
         {symbol_item::TIME_SIGNATURE, [](DialogDriver &d) { d.type(8, "3").click(ALL_STAVES).click(OK); },
          nodes_of(TIMESIG)},
         {symbol_item::BAR_LINE, [](DialogDriver &d) { d.click(ALL_STAVES).click(OK); }, nodes_of(BAR)},
@@ -126,12 +126,14 @@ TEST_F(SymbolMenu, EachSymbolGoesInEveryVoiceAndOneUndoTakesItAway)
     for (const auto &c : cases) {
         at_second_note();
         const int before_a = c.placed(0), before_b = c.placed(1);
+        questions.clear();
         {
             DialogDriver d;
             c.answer(d);
             do_menu_item(SYMBOL_MENU, c.item, LOOP_MODE);
             EXPECT_EQ(d.pending(), 0u) << c.item;
         }
+        EXPECT_EQ(questions.size(), c.asked) << c.item;
         EXPECT_GT(c.placed(0), before_a) << "item " << c.item;
         EXPECT_GT(c.placed(1), before_b) << "item " << c.item;
         menu_undo_redo(1);
@@ -147,7 +149,7 @@ TEST_F(SymbolMenu, ParametersAsksOffAChordStartOrASystemStart)
     const std::string mid_system = "You do not have the first note on the system selected; are you sure you want a "
                                    "Parameter change in the middle of a system?  (See the manual for more "
                                    "information.)";
-    VoiceBuilder &v = piece.voice();
+    VoiceBuilder &v = new_piece().voice();
     v.note(3).chord(3, 2).note(3);
     page_start[0] = piece_start[0];
     const Node chord_start = v.notes[0], in_chord = v.notes[1], later = v.notes[2];

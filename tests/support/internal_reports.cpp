@@ -25,45 +25,15 @@ void watch(int16_t level, const char *message)
     unchecked.push_back({level, message});
 }
 
-// Reports still to be sorted into a fault of the program or a test's own
-// doing: each entry lets one report text pass in one test, and nothing else.
-// An entry goes once its test no longer raises the report.
-struct Unsorted {
-    const char *test;
-    const char *message;
-};
-const Unsorted unsorted[] = {
-    // Texts built at notes no page has placed yet.
-    {"EscapedTextPage.TempoAndDynamicShowTheirMusicGlyphsBetweenTheirWords", "Find_pstaff is unsuccessful."},
-    // Note and line fields assigned to a text selection.
-    {"FieldAssignment.FieldsAreWrittenOnlyIntoTheirOwnKind", "unrecognized gselect_field_name in do_anno_field_assignment"},
-    // An insertion point in a frame with no music window.
-    {"ParametersDialog.*", "Menu: NIL MusicWindow but Nipoint = FALSE!"},
-    {"SymbolMenu.ParametersAsksOffAChordStartOrASystemStart", "Menu: NIL MusicWindow but Nipoint = FALSE!"},
-};
-
-bool left_unsorted(const ::testing::TestInfo &test, const std::string &message)
-{
-    const std::string suite = test.test_suite_name(), name = suite + "." + test.name();
-    for (const Unsorted &u : unsorted) {
-        const std::string t = u.test;
-        const bool same_test = t == name || (t.ends_with(".*") && t.substr(0, t.size() - 2) == suite);
-        if (same_test && message.find(u.message) != std::string::npos)
-            return true;
-    }
-    return false;
-}
-
 // Runs before the result printer (end-of-test listeners run in reverse
 // order), after the fixture is gone, so that a report raised while the
 // fixture closes its pieces counts too.
 struct UncheckedReportsFail : ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo &) override { unchecked.clear(); }
-    void OnTestEnd(const ::testing::TestInfo &test) override
+    void OnTestEnd(const ::testing::TestInfo &) override
     {
         for (const Unchecked &u : unchecked)
-            if (!left_unsorted(test, u.message))
-                ADD_FAILURE() << "unchecked report of level " << u.level << ": " << u.message;
+            ADD_FAILURE() << "unchecked report of level " << u.level << ": " << u.message;
         unchecked.clear();
     }
 };
