@@ -495,19 +495,24 @@ TEST_F(PianoWindowTest, RenderKeptAsAnArtifact)
     enter_held_chord();
 }
 
+namespace {
+// The window drawn again as the screen's update event asks.
+void update_piano_window()
+{
+    QCoreApplication::processEvents();
+    EventRecord e{};
+    e.what = updateEvt;
+    e.message = reinterpret_cast<uintptr_t>(PianoWindow);
+    piano_event(&e);
+}
+} // namespace
+
 // Special accidentals switched on and off after the window opened (the
 // Note menu's item): the window as the screen shows it takes the list's
 // height and draws the palette of symbols below the buttons, and a code
 // chosen shows in the list.
 TEST_F(PianoWindowTest, GrowsForSpecialAccidentalsSwitchedOnLater)
 {
-    auto update = [] {
-        QCoreApplication::processEvents();
-        EventRecord e{};
-        e.what = updateEvt;
-        e.message = reinterpret_cast<uintptr_t>(PianoWindow);
-        piano_event(&e);
-    };
     auto dark = [](const Rect &r) {
         const QImage picture = image();
         int count = 0;
@@ -526,7 +531,7 @@ TEST_F(PianoWindowTest, GrowsForSpecialAccidentalsSwitchedOnLater)
             template_spacc = NIL;
         }
         size_palette_window();
-        update();
+        update_piano_window();
         const int want = on ? PIANO_HEIGHT_WITH_CODES : PIANO_HEIGHT;
         EXPECT_EQ(PianoWindow->portRect.bottom - PianoWindow->portRect.top, want);
         EXPECT_EQ(PianoWindow->hwnd->height(), want + PianoWindow->portOffset.bottom - PianoWindow->portOffset.top)
@@ -553,14 +558,7 @@ TEST_F(PianoWindowTest, AnEmptiedListLeavesNothingBelowItsStrip)
     look_up_platform_fonts();
     template_spacc = newOrlan(SPACC, 0);
     size_palette_window();
-    auto update = [] {
-        QCoreApplication::processEvents();
-        EventRecord e{};
-        e.what = updateEvt;
-        e.message = reinterpret_cast<uintptr_t>(PianoWindow);
-        piano_event(&e);
-    };
-    update();
+    update_piano_window();
     // The entry of a note takes the list, as entering a played chord does.
     enter_played_chord = [](PlayedKey *records, int16_t count, int16_t mode, int16_t advance) {
         clear_pending_codes();
@@ -587,7 +585,7 @@ TEST_F(PianoWindowTest, AnEmptiedListLeavesNothingBelowItsStrip)
     ASSERT_EQ(entered.size(), 1u) << "the note entered";
     EXPECT_EQ(xnumspacc(template_spacc), 0u) << "the list emptied";
     EXPECT_EQ(leftovers(), 0) << "after the note";
-    update();
+    update_piano_window();
     EXPECT_EQ(leftovers(), 0) << "after the window is drawn again";
     clear_pending_codes();
     EXPECT_EQ(leftovers(), 0) << "after Clear";

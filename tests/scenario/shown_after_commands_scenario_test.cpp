@@ -23,6 +23,17 @@ protected:
             << errors();
     }
     QImage shot(const char *artifact) const { return desktop->screenshot(frame, artifact, false); }
+    // The notes of the first measure selected by a drag; the page around
+    // them, where their marks and accidentals show.
+    void drag_across_first_measure(QRect *notes)
+    {
+        FirstMeasure m;
+        std::string why;
+        ASSERT_TRUE(select_first_measure(*desktop, frame, piano, m, why)) << why << "\n" << errors();
+        const int space = m.space();
+        *notes = QRect(QPoint(m.note - 2 * space, m.staff.first - 6 * space),
+                       QPoint(m.bar - space, m.staff.second + 6 * space));
+    }
     // Waits until the area of the page differs from the picture in more
     // pixels than a blink changes.
     bool changes(const QImage &from, const QRect &area, const char *artifact, int blink = 20)
@@ -45,12 +56,8 @@ const MarkCase mark_cases[] = {
 
 TEST_F(ShownAfterCommandsScenario, MarkButtonsShowOnTheDraggedNotesAtOnce)
 {
-    FirstMeasure m;
-    std::string why;
-    ASSERT_TRUE(select_first_measure(*desktop, frame, piano, m, why)) << why << "\n" << errors();
-    const int space = m.space();
-    const QRect notes(QPoint(m.note - 2 * space, m.staff.first - 6 * space),
-                      QPoint(m.bar - space, m.staff.second + 6 * space));
+    QRect notes;
+    ASSERT_NO_FATAL_FAILURE(drag_across_first_measure(&notes));
     QImage before = shot("scenario_shown_selected");
     for (const MarkCase &c : mark_cases) {
         SCOPED_TRACE(c.mark);
@@ -73,12 +80,8 @@ const MarkCase accidental_cases[] = {
 
 TEST_F(ShownAfterCommandsScenario, AccidentalButtonsPressedTwiceOnTheDraggedNotes)
 {
-    FirstMeasure m;
-    std::string why;
-    ASSERT_TRUE(select_first_measure(*desktop, frame, piano, m, why)) << why << "\n" << errors();
-    const int space = m.space();
-    const QRect notes(QPoint(m.note - 2 * space, m.staff.first - 6 * space),
-                      QPoint(m.bar - space, m.staff.second + 6 * space));
+    QRect notes;
+    ASSERT_NO_FATAL_FAILURE(drag_across_first_measure(&notes));
     QImage before = shot("scenario_shown_selected");
     for (const MarkCase &c : accidental_cases) {
         SCOPED_TRACE(c.mark);
