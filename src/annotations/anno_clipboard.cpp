@@ -86,11 +86,13 @@ void append_copies(Node head, Node note)
     }
 }
 
-int16_t cut_copy_step(Node head)
+// Copies before clears: a clear leaves the page waiting for its format,
+// and the copies are measured from their notes' staves on the page as it
+// stood, so every one of the group is copied before any is cleared.
+int16_t copy_step(Node head)
 {
     if (!is_anno_head(head))
         return 1;
-    Node note = anno_note(head);
     if (command_rule->which >= 0) {
         // The source of a duplication is marked as made by that command, so
         // that its copies and it can be cleared and made again together.
@@ -99,9 +101,14 @@ int16_t cut_copy_step(Node head)
             set_dup_flag(head, which, which == command_rule->which);
     }
     if (command_item != CLEAR)
-        append_copies(head, note);
-    if (command_item != COPY_ITEM)
-        clear_annotation(head, note);
+        append_copies(head, anno_note(head));
+    return 1;
+}
+
+int16_t clear_step(Node head)
+{
+    if (is_anno_head(head))
+        clear_annotation(head, anno_note(head));
     return 1;
 }
 
@@ -143,10 +150,14 @@ int16_t anno_cut_copy(int16_t item, int16_t label, Node only)
         paste_type = ANNO_PASTE;
     command_item = item;
     command_rule = rule;
-    if (only)
-        cut_copy_step(only);
-    else
-        for_each_selected_redraw(cut_copy_step, 0, 0);
+    for (SelectionCallback step : {copy_step, clear_step}) {
+        if (step == clear_step && item == COPY_ITEM)
+            break;
+        if (only)
+            step(only);
+        else
+            for_each_selected_redraw(step, 0, 0);
+    }
     // Copies in the list are never duplicates themselves: only what is
     // pasted from it by a Duplicate command gets marked there.
     if (item != CLEAR && rule->which < 0)

@@ -4,6 +4,9 @@
 
 #include "annotations/annotations_services.h"
 #include "editing/editing_services.h"
+#include "model/layout_records.h"
+#include "model/view_state.h"
+#include "support/piece_builder.h"
 
 namespace {
 
@@ -133,6 +136,52 @@ TEST_F(AnnoClipboardTest, CutTakesTheAnnotationAndPasteConfusionIsReported)
     paste_type = MUSIC_PASTE;
     EXPECT_EQ(paste_annotations(piece[0].notes[2]), 0);
     EXPECT_TRUE(reports.contains("Paste type confusion for annotations."));
+}
+
+TEST_F(AnnoClipboardTest, CutOfAGroupMeasuresEveryTextOnTheFormattedPage)
+{
+    // Typed texts keep their height from the staff, which is looked up on
+    // the formatted page: clearing the first text of the group must not
+    // leave the second measured from a page waiting for its format.
+    VoiceBuilder &v = piece.voice();
+    Node texts[3];
+    texts[0] = add_text(v, "one", 1100, 700);
+    texts[1] = add_text(v, "two", 1100, 900);
+    v.note(3);
+    texts[2] = add_text(v, "three", 2100, 700);
+    v.note(3).page();
+    StaffChain chain(0, 0);
+    for (size_t i = 0; i < v.notes.size(); ++i) {
+        chain.chord({v.notes[i]});
+        place_note(v.notes[i], int16_t(1000 + 1000 * i), 500);
+    }
+    for (Node t : texts)
+        set_xfromstaff(t, 1);
+    pstaves = 1;
+    staff_data[0].ymid = 400;
+    PARTIALLY_FORMATTED = 0;
+    MODE = LINE_MODE;
+
+    // Texts of two notes are refused and stay; two texts of one note are
+    // cut together.
+    select(texts[0]);
+    select(texts[2]);
+    EXPECT_EQ(anno_cut_copy(4, 77, NIL), 0);
+    EXPECT_TRUE(reports.contains("All the selected annotations must be from one note for Cut Annotations or Copy "
+                                 "Annotations."));
+    EXPECT_EQ(heads_of(piece[0].head()).size(), 3u);
+    set_xanno_selected(pdata_of(texts[2]), 0);
+
+    select(texts[1]);
+    start_undo_group(1);
+    ASSERT_EQ(anno_cut_copy(4, 77, NIL), 1);
+    EXPECT_EQ(heads_of(piece[0].head()), std::vector<Node>{texts[2]});
+    // Both copies in the list, each measured from the staff.
+    std::vector<int16_t> ys;
+    for (Node n = paste_list; n; n = next(n))
+        if (raw_kind(n) == PDATA)
+            ys.push_back(int16_t(xscry1(n)));
+    EXPECT_EQ(ys, (std::vector<int16_t>{300, 500}));
 }
 
 } // namespace
