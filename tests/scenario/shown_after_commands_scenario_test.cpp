@@ -40,6 +40,14 @@ protected:
     {
         return desktop->wait_until([&] { return differing_pixels(from, shot(artifact), area) > blink; }, 20000);
     }
+    // Clicks a piano-window button and checks that the area shows it at
+    // once; before becomes the picture after the click.
+    void click_shows(QPoint button, const QRect &area, QImage *before, const char *artifact, const std::string &what)
+    {
+        ASSERT_TRUE(desktop->click(piano, button.x(), button.y())) << errors();
+        EXPECT_TRUE(changes(*before, area, artifact)) << "the page does not show the " << what << "\n" << errors();
+        *before = shot(artifact);
+    }
 };
 
 // The piano window's mark buttons (row L) on the notes of the first
@@ -61,11 +69,7 @@ TEST_F(ShownAfterCommandsScenario, MarkButtonsShowOnTheDraggedNotesAtOnce)
     QImage before = shot("scenario_shown_selected");
     for (const MarkCase &c : mark_cases) {
         SCOPED_TRACE(c.mark);
-        ASSERT_TRUE(desktop->click(piano, c.button.x(), c.button.y())) << errors();
-        EXPECT_TRUE(changes(before, notes, "scenario_shown_marked"))
-            << "the page does not show the " << c.mark << " marks\n"
-            << errors();
-        before = shot("scenario_shown_marked");
+        ASSERT_NO_FATAL_FAILURE(click_shows(c.button, notes, &before, "scenario_shown_marked", std::string(c.mark) + " marks"));
     }
 }
 
@@ -85,11 +89,7 @@ TEST_F(ShownAfterCommandsScenario, AccidentalButtonsPressedTwiceOnTheDraggedNote
     QImage before = shot("scenario_shown_selected");
     for (const MarkCase &c : accidental_cases) {
         SCOPED_TRACE(c.mark);
-        ASSERT_TRUE(desktop->click(piano, c.button.x(), c.button.y())) << errors();
-        EXPECT_TRUE(changes(before, notes, "scenario_shown_respelled"))
-            << "the page does not show the " << c.mark << "s\n"
-            << errors();
-        before = shot("scenario_shown_respelled");
+        ASSERT_NO_FATAL_FAILURE(click_shows(c.button, notes, &before, "scenario_shown_respelled", std::string(c.mark) + "s"));
         ASSERT_TRUE(desktop->click(piano, c.button.x(), c.button.y())) << errors();
         EXPECT_FALSE(desktop->wait_until([&] { return desktop->internal_report_seen(); }, 3000)) << errors();
         EXPECT_LE(differing_pixels(before, shot("scenario_shown_pressed_again"), notes), 20)
