@@ -150,14 +150,15 @@ int16_t anno_cut_copy(int16_t item, int16_t label, Node only)
         paste_type = ANNO_PASTE;
     command_item = item;
     command_rule = rule;
-    for (SelectionCallback step : {copy_step, clear_step}) {
-        if (step == clear_step && item == COPY_ITEM)
-            break;
+    auto each = [only](SelectionCallback step) {
         if (only)
             step(only);
         else
             for_each_selected_redraw(step, 0, 0);
-    }
+    };
+    each(copy_step);
+    if (item != COPY_ITEM)
+        each(clear_step);
     // Copies in the list are never duplicates themselves: only what is
     // pasted from it by a Duplicate command gets marked there.
     if (item != CLEAR && rule->which < 0)

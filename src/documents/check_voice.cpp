@@ -82,17 +82,6 @@ bool switch_without_staff_change(Node print)
     return true;
 }
 
-void default_line_clip(Node line)
-{
-    int16_t x = xstartx(line), y = xstarty(line);
-    int16_t cx1, cy1, cx2, cy2;
-    GE_default_clip(x, y, int16_t(x + xendx(line)), int16_t(y + xendy(line)), &cx1, &cy1, &cx2, &cy2);
-    set_xc1x(line, int16_t(cx1 - x));
-    set_xc1y(line, int16_t(cy1 - y));
-    set_xc2x(line, int16_t(cx2 - x));
-    set_xc2y(line, int16_t(cy2 - y));
-}
-
 // Before 323 the bracket mode of a system lived in the bar lines.
 void spread_bar_mode(Node bar)
 {
@@ -405,7 +394,7 @@ void check_voice_after_read(int16_t v)
             set_xkeycnt(n, 14);
         }
         if (k == LINE && xc1x(n) == 0 && xc2x(n) == 0)
-            default_line_clip(n);
+            GE_default_line_clip(n);
         if (file_version < 323 && k == BAR)
             spread_bar_mode(n);
         if (file_version < 330 && k == NOTE)

@@ -32,6 +32,9 @@ void GEinit(int16_t save_old);
 // outward from the other end.
 void GE_default_clip(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t *cx1, int16_t *cy1,
                      int16_t *cx2, int16_t *cy2);
+// Gives a LINE annotation that default clip box, stored relative to its
+// start as a drawn line's is.
+void GE_default_line_clip(Node line);
 
 // --- the offscreen page ---
 // Allocates the current view's offscreen page for a page of width x height

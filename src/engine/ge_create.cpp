@@ -124,6 +124,16 @@ void GE_default_clip(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t *cx
     *cy2 = int16_t(y1 <= y2 ? y2 + GE_CLIP_MARGIN : y2 - GE_CLIP_MARGIN);
 }
 
+void GE_default_line_clip(Node line)
+{
+    int16_t c[4];
+    GE_default_clip(0, 0, int16_t(xendx(line)), int16_t(xendy(line)), &c[0], &c[1], &c[2], &c[3]);
+    set_xc1x(line, c[0]);
+    set_xc1y(line, c[1]);
+    set_xc2x(line, c[2]);
+    set_xc2y(line, c[3]);
+}
+
 Node GEline(int16_t drawmode, int16_t x1, int16_t y1, int16_t ps1, int16_t yreloc, int16_t x2,
             int16_t y2, int16_t ps2, int16_t yreloc2, int16_t width, int16_t dash, int16_t gap,
             int16_t clipx1, int16_t clipy1, int16_t clipx2, int16_t clipy2, int16_t colour,

@@ -83,16 +83,10 @@ void start_hairpin(const NiffHairpinEvent &e)
     set_xstarty(line, int16_t(e.direction == CLOSING ? std::min(e.y + half, INT16_MAX + 0) : e.y));
     set_xendx(line, DEFAULT_LENGTH);
     set_xendy(line, e.direction == CLOSING ? int16_t(-half) : half);
-    // The clip box a drawn line gets, relative to its start. Without one
-    // the box would be the start point alone: fitting the line to its end
-    // sets only the box's x, and the legs would be cut to a level stroke or
-    // to nothing.
-    int16_t clip[4];
-    GE_default_clip(0, 0, xendx(line), xendy(line), &clip[0], &clip[1], &clip[2], &clip[3]);
-    set_xc1x(line, clip[0]);
-    set_xc1y(line, clip[1]);
-    set_xc2x(line, clip[2]);
-    set_xc2y(line, clip[3]);
+    // The clip box a drawn line gets: without one the box would be the
+    // start point alone (fitting the line to its end sets only the box's
+    // x), and the legs would be cut to a level stroke or to nothing.
+    GE_default_line_clip(line);
     put_piece(line, note);
     if (e.id < 0)
         return; // nothing can end it: it keeps its default length
