@@ -98,7 +98,8 @@ std::string rests_filling(int beats, int beat_value)
     MeasureRest rests[16];
     std::string items;
     for (int i = 0, n = make_measure_rests(int16_t(beats), int16_t(beat_value), rests); i < n; ++i)
-        items += (items.empty() ? "r" : " r") + std::to_string(rests[i].lgval) + std::string(size_t(rests[i].dots), '.');
+        items += (items.empty() ? "r" : " r") + std::to_string(rests[i].lgval) +
+                 std::string(size_t(rests[i].dots), '.');
     return items;
 }
 
@@ -216,40 +217,45 @@ TEST_F(NiffMeasures, RestsTakeTheirDotsFromDurationOrAugmentationDots)
 // lines as the staff above.
 TEST_F(NiffMeasures, AStaffEndingInAMultiMeasureRestEndsItsMeasureWithTheSystem)
 {
-    auto staff = [](bool first_system, bool upper) {
+    auto begin_staff = [](SHORT measure, bool upper) {
         NIFFIOStartStaff();
-        niff_measure(first_system ? 0 : 2, 1);
-        upper ? NIFFIOchunkClef(clefshapeGclef, 2, clefoctNoNumber) : NIFFIOchunkClef(clefshapeFclef, 6, clefoctNoNumber);
+        niff_measure(measure, 1);
+        NIFFIOchunkClef(upper ? clefshapeGclef : clefshapeFclef, upper ? 2 : 6, clefoctNoNumber);
         NIFFIOchunkKeySignature(2);
-        if (first_system)
+        if (measure == 0)
             NIFFIOchunkTimeSignature(4, 4);
-        niff_event(0, 1);
-        if (upper) {
+    };
+    // A whole note in each of the measures from..to-1, each measure closed
+    // by the slice of the next.
+    auto notes = [&](SHORT from, SHORT to) {
+        begin_staff(from, true);
+        for (SHORT m = from; m < to; ++m) {
+            niff_event(0, 1);
             niff_note(4, noteshapeWhole, {1, 1});
-            for (SHORT m = first_system ? 1 : 3; m <= (first_system ? 2 : 3); ++m) {
-                niff_measure(m, 1);
-                NIFFIOchunkBarline(bartypeThin, barextThruSpace, 1);
-                if (m == 1) {
-                    niff_event(0, 1);
-                    niff_note(4, noteshapeWhole, {1, 1});
-                }
-            }
-        } else if (first_system) {
-            NIFFIOchunkRest(restMultHzBar, 4, {1, 1});
-            NIFFIOtagRestNumeral(2);
-        } else {
-            NIFFIOchunkRest(restWhole, 4, {1, 1});
+            niff_measure(SHORT(m + 1), 1);
+            NIFFIOchunkBarline(bartypeThin, barextThruSpace, 1);
         }
+        NIFFIOEndStaff();
+    };
+    // One rest for the measures from `from` on, and no slice after it.
+    auto rest = [&](SHORT from, SHORT measures) {
+        begin_staff(from, false);
+        niff_event(0, 1);
+        NIFFIOchunkRest(measures > 1 ? restMultHzBar : restWhole, 4, {1, 1});
+        if (measures > 1)
+            NIFFIOtagRestNumeral(measures);
         NIFFIOEndStaff();
     };
     import(write_niff({}, [&] {
         NIFFIOStartPage();
-        for (bool first_system : {true, false}) {
-            NIFFIOStartSystem();
-            staff(first_system, true);
-            staff(first_system, false);
-            NIFFIOEndSystem();
-        }
+        NIFFIOStartSystem();
+        notes(0, 2);
+        rest(0, 2);
+        NIFFIOEndSystem();
+        NIFFIOStartSystem();
+        notes(2, 3);
+        rest(2, 1);
+        NIFFIOEndSystem();
         NIFFIOEndPage();
     }));
     ASSERT_EQ(voice_count, 2);
