@@ -1143,9 +1143,11 @@ TEST_F(NiffExportTest, SystemStartsComeBackAsTheyWere)
     VoiceBuilder &v = piece.voice("Flute");
     set_xfirst_bracket(findnext(PRINT, v.head()), NO_BRACKET);
     v.clef(TREBLE_CLEF).key({}).time(4, 4);
-    v.note(1, 35).bar().note(1, 36).bar().system();
+    // Each later system restates its clef and key, as the program's own
+    // systems do, in front of the bar.
+    v.note(1, 35).bar().note(1, 36).bar().system().clef(TREBLE_CLEF).key({});
     v.bar().with([](Node b) { set_xrightdots(b, 1); }).note(1, 37).bar().note(1, 38).bar().system();
-    v.bar().with([](Node b) {
+    v.clef(TREBLE_CLEF).key({}).bar().with([](Node b) {
         set_xleftdots(b, 1);
         set_xdouble(b, 2);
     });
