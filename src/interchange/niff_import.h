@@ -57,6 +57,11 @@ int16_t cstring_to_utf8_storage(char *text, int16_t charset, int32_t *utf8_count
 int16_t utf8_storage_to_cstring(const char *stored, int32_t available, char *out, int32_t out_size,
                                 int16_t *charset);
 
+// The program's six faces as NIFF files name them, in font-code order
+// (code -1 first).
+constexpr int NIFF_FACES = 6;
+extern const char *const niff_face_names[NIFF_FACES];
+
 // ---- state shared by the callbacks ----
 constexpr int NIFF_PART_IDS = 65;   // part ids 0..64 have a name slot
 constexpr int NIFF_PART_NAMES = 64; // imported part-name table
@@ -122,6 +127,7 @@ struct NiffImport {
     int16_t time_top[MAX_VOICES] = {}, time_bottom[MAX_VOICES] = {}; // 0: none yet
     int16_t staff_size = 50;
     Node slice_bar = NIL; // the BAR the current measure-start slice made
+    bool staff_sliced = false; // a time slice came in the current staff
 
     int32_t time = 0;           // start of the current slice, ticks
     bool measure_slice = false; // the current slice is a measure start
@@ -152,6 +158,13 @@ struct NiffImport {
     int16_t mark_x = -50, mark_y = -150;
     bool placement_given = false;
     Node fingering = NIL;
+    // A text of several style runs: the NumberOfNodes of the text chunk
+    // being read, and the runs still to come of the last text begun (their
+    // chunks carry its ID), joined behind its last TEXT node.
+    int32_t text_nodes = 0;
+    int32_t run_id = -1, runs_left = 0;
+    Node run_tail = NIL;
+    bool run_lyric = false;
 
     int32_t part_id = -1, voice_id = -1, chunk_id = -1;
     bool mixed_directions = false;
@@ -170,10 +183,10 @@ struct NiffImport {
     bool end_repeat = false, start_repeat = false;
     int16_t alt_ending = 0;
 
-    // Measure-rest expansion.
-    int32_t extra_rests = 0;
-    int16_t extra_rest_voice = -1;
-    Node extra_rest = NIL;
+    // The last rest read from a rest chunk of one value, and the dots its
+    // duration and the 'augd' chunks after it gave.
+    Node dotted_rest = NIL;
+    uint8_t rest_dots = 0, rest_augds = 0;
 
     bool reported_backwards = false;
     bool reported_outside_staff = false;
@@ -188,6 +201,9 @@ extern char imported_part_names[NIFF_PART_NAMES][200];
 int16_t niff_voice();
 // The current voice's last NOTE, back to its system start.
 Node niff_last_note();
+// A system start (in the score's context) put after `after`, ending a page
+// when page is set, with the bracket and brace of the system before.
+Node niff_new_system_start(bool page, Node after);
 // Appends node behind the current voice's insertion point.
 void niff_append(Node node);
 // Page units of a NIFF length.
@@ -198,9 +214,9 @@ int32_t niff_event_time(int16_t v);
 // A new event slice or measure start at time ticks.
 void niff_new_time_slice(int32_t ticks);
 void niff_new_measure(int32_t time, Node last_note);
-// Rests still owed by a measure rest, added before the next event.
-void niff_add_pending_rests();
-// A rest made with no chunk (an empty measure) or from a 'rest' chunk.
+// A rest made with no chunk (an empty measure) or from a 'rest' chunk; a
+// rest of a whole measure is made as the rests that fill it (the last is
+// given).
 Node niff_make_rest(int32_t shape, bool from_chunk);
 // A breath mark (engraving parameter 670 or 671) at the current note.
 void niff_breath_mark(int16_t param);
