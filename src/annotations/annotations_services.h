@@ -116,6 +116,8 @@ void clear_annotation(Node head, Node note);
 // is not empty.
 int16_t text_edit_active();
 int16_t text_has_selection();
+// True while a text is open for typing (empty or not).
+bool text_edit_open();
 // A typed character; a click (1 when it went into the text); a click that
 // starts a new text there.
 void text_key(int16_t c);
