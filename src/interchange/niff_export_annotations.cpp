@@ -88,21 +88,6 @@ STROFFSET text_offset(Node tparam)
     return e == niff_out.text_entry.end() ? 0 : niff_out.offsets[e->second];
 }
 
-// The style runs that continue a text after its head.
-std::vector<Node> style_runs(Node head)
-{
-    std::vector<Node> runs;
-    for (Node n = next(head); n; n = next(n)) {
-        const int k = raw_kind(n);
-        if (k == TEXT || k == PDATA)
-            continue;
-        if (k != TPARAM || !xadjacent(n))
-            break;
-        runs.push_back(n);
-    }
-    return runs;
-}
-
 // The characters a dynamic's mark stands for: one glyph, s or z beside a
 // glyph, or s, f and z.
 size_t dynamic_length(uint16_t index)
@@ -132,7 +117,7 @@ void export_text_runs(Node head, Node note, bool hidden)
     else
         niff_need(NIFFIOchunkText(text_offset(head)), "NIFFIOchunkText");
     mark_tags(head, note, hidden);
-    const std::vector<Node> runs = style_runs(head);
+    const std::vector<Node> runs = annotation_style_runs(head);
     if (runs.empty())
         return;
     const SHORT id = niff_out.next_id++;

@@ -399,6 +399,17 @@ const std::vector<uint8_t> *tag(const Chunk &c, int id)
     return nullptr;
 }
 
+// The font description a chunk's FontID names, or none.
+const Chunk *text_font(const NiffStructure &s, const Chunk &c)
+{
+    std::vector<const Chunk *> fonts;
+    for (const Chunk &f : s.chunks)
+        if (f.id == "fntd")
+            fonts.push_back(&f);
+    const std::vector<uint8_t> *id = tag(c, nifftagFontID);
+    return id && id->size() == 2 && be16(*id, 0) < fonts.size() ? fonts[be16(*id, 0)] : nullptr;
+}
+
 TEST_F(NiffExportTest, MarksTextsAndLyricsAreWrittenAndRead)
 {
     VoiceBuilder &v = piece.voice("Oboe");
@@ -1029,16 +1040,11 @@ TEST_F(NiffExportTest, TextsOfSeveralStylesComeBackRunByRun)
         EXPECT_EQ(s.faults, std::vector<std::string>{});
         for (const Report &r : reports.reports)
             ADD_FAILURE() << r.level << ": " << r.message;
-        std::vector<const Chunk *> fonts;
-        for (const Chunk &c : s.chunks)
-            if (c.id == "fntd")
-                fonts.push_back(&c);
         std::vector<std::string> written, expected;
         for (const Chunk &c : s.chunks) {
             if (c.id != "text")
                 continue;
-            const std::vector<uint8_t> *id = tag(c, nifftagFontID);
-            const Chunk *f = id && id->size() == 2 && be16(*id, 0) < fonts.size() ? fonts[be16(*id, 0)] : nullptr;
+            const Chunk *f = text_font(s, c);
             written.push_back("'" + s.string_at(be32(c.data, 0)) + "' " +
                               (f ? s.string_at(be32(f->data, 0)) + " " + std::to_string(be16(f->data, 4) / 20) +
                                        "pt face " + std::to_string(f->data.back())
@@ -1459,21 +1465,12 @@ TEST_F(NiffExportTest, EachTextNamesItsFaceInItsFontDescription)
     for (const Report &r : reports.reports)
         ADD_FAILURE() << r.level << ": " << r.message;
     EXPECT_EQ(s.faults, std::vector<std::string>{});
-    std::vector<const Chunk *> fonts;
-    for (const Chunk &c : s.chunks)
-        if (c.id == "fntd")
-            fonts.push_back(&c);
     std::vector<std::string> written, expected;
     for (const Chunk &c : s.chunks) {
         if (c.id != "text")
             continue;
-        const std::vector<uint8_t> *id = tag(c, nifftagFontID);
-        if (!id || id->size() != 2 || be16(*id, 0) >= fonts.size()) {
-            written.push_back("no font");
-            continue;
-        }
-        const Chunk &f = *fonts[be16(*id, 0)];
-        written.push_back(s.string_at(be32(f.data, 0)) + " " + std::to_string(be16(f.data, 4)));
+        const Chunk *f = text_font(s, c);
+        written.push_back(f ? s.string_at(be32(f->data, 0)) + " " + std::to_string(be16(f->data, 4)) : "no font");
     }
     for (const Case &c : cases)
         expected.push_back(std::string(c.face) + " " + std::to_string(c.size * 20));
