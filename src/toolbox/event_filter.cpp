@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QStyleHints>
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
@@ -155,6 +156,56 @@ public:
     std::set<int> menu_keys_down;
     bool forwarding = false;
 
+    // A click that closes a dialog, an alert or a menu takes its window
+    // away at once; the second click of a double click on the same spot
+    // then lands on the window that lay under it (a maximised piece lies
+    // under every centred dialog) and would act there: a text picked
+    // before the dialog lost its selection to a new one. That press, its
+    // double-click event and its release belong to the window that went,
+    // and are dropped.
+    bool stray_click(QWidget *target, const QMouseEvent *m)
+    {
+        QWidget *window = target->window();
+        const ulong time = m->timestamp();
+        const QPoint at = m->globalPosition().toPoint();
+        if (m->type() == QEvent::MouseButtonRelease) {
+            if (dropping) {
+                dropping = false;
+                return true;
+            }
+            last_release = {window, true, time, at};
+            return false;
+        }
+        // The double-click event comes after its press, at its time.
+        if (dropping && time == dropped_time)
+            return true;
+        dropping = false;
+        const bool went = last_release.known && last_release.window != window &&
+                          (!last_release.window || !last_release.window->isVisible());
+        if (!went)
+            return false;
+        const QStyleHints *hints = QGuiApplication::styleHints();
+        if (time - last_release.time > ulong(hints->mouseDoubleClickInterval()) ||
+            (at - last_release.at).manhattanLength() > hints->mouseDoubleClickDistance())
+            return false;
+        last_release.known = false;
+        dropping = true;
+        dropped_time = time;
+        return true;
+    }
+
+private:
+    struct Release {
+        QPointer<QWidget> window;
+        bool known = false;
+        ulong time = 0;
+        QPoint at;
+    } last_release;
+    bool dropping = false;
+    ulong dropped_time = 0;
+
+public:
+
     void redeliver()
     {
         auto pending = std::move(deferred);
@@ -247,6 +298,11 @@ bool InputFilter::eventFilter(QObject *obj, QEvent *ev)
             return true;
         }
     }
+    if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
+         type == QEvent::MouseButtonRelease) &&
+        obj->isWidgetType() && static_cast<QMouseEvent *>(ev)->button() == Qt::LeftButton &&
+        stray_click(static_cast<QWidget *>(obj), static_cast<QMouseEvent *>(ev)))
+        return true;
     // Input reaches a window first and then its widget: it is held at the
     // widget, where EventAvail can tell which window it is for.
     if (poll_running && input_kind(type) != nullEvent && !obj->isWindowType()) {

@@ -647,6 +647,40 @@ public:
         EXPECT_NEAR(moved.bottom(), box.bottom() + drop, 3) << "the text did not move as far as the mouse";
         EXPECT_NEAR(moved.left(), box.left(), 3);
     }
+    // In a maximised window the Color dialog lies over the page. A colour
+    // double-clicked closes it on the first click; the second, at the same
+    // spot, belongs to the dialog too and must not reach the page under it
+    // (there it opened a new text): the picked text keeps its selection,
+    // and Style > Bold reaches it.
+    void colour_double_clicked_over_a_maximised_page()
+    {
+        auto maximised = [&] { return desktop->title(frame).contains("["); };
+        for (int attempt = 0; attempt < 3 && !maximised(); ++attempt) {
+            ASSERT_TRUE(desktop->click(frame, 300, 31, 2)) << errors();
+            desktop->wait_until(maximised, 15000);
+        }
+        ASSERT_TRUE(maximised()) << "the document window was not maximised\n" << errors();
+        // The page lies elsewhere now: the staff is looked for anew.
+        pristine = QImage();
+        ASSERT_NO_FATAL_FAILURE(find_page());
+        QRect box;
+        ASSERT_TRUE(make_subject(Subject::TEXT, &box)) << "the text did not appear\n" << errors();
+        ASSERT_TRUE(pick(box, Subject::TEXT)) << "the Alt+click did not pick the text\n" << errors();
+        settled("picked");
+        ASSERT_TRUE(desktop->keys("alt+l c")) << errors();
+        Window dialog = 0;
+        ASSERT_TRUE(desktop->wait_until([&] { return (dialog = desktop->window_titled("Color")) != 0; }))
+            << "no Color dialog\n" << errors();
+        ASSERT_TRUE(desktop->wait_for_keys(dialog)) << errors();
+        ASSERT_TRUE(desktop->click(dialog, 89, 78, 2)) << errors();
+        ASSERT_TRUE(desktop->wait_until([&] { return !desktop->viewable(dialog); })) << errors();
+        const auto coloured = settled("coloured");
+        ASSERT_TRUE(desktop->wait_for_keys(frame)) << errors();
+        ASSERT_TRUE(desktop->keys("alt+l b")) << errors();
+        EXPECT_TRUE(changes(coloured, box, "bold")) << "Bold did not reach the text picked before the colour\n"
+                                                     << errors();
+        ASSERT_TRUE(choose_mode("M")) << errors();
+    }
 };
 
 TEST_F(AnnotationGestures, GroupAndDragFollowTheMouse)
@@ -654,15 +688,20 @@ TEST_F(AnnotationGestures, GroupAndDragFollowTheMouse)
     const struct {
         const char *name;
         void (AnnotationGestures::*gesture)();
+        // A program of its own: the piece's window where it first opens
+        // (a Revert places it anew).
+        bool own_start = false;
     } gestures[] = {
         {"ShiftAltClickKeepsThePickedText", &AnnotationGestures::group_of_two},
         {"AltDragMovesTheTextAsFarAsTheMouse", &AnnotationGestures::drag_down},
+        {"ColourDoubleClickedOverAMaximisedPageKeepsTheText",
+         &AnnotationGestures::colour_double_clicked_over_a_maximised_page, true},
     };
     bool fresh = true;
     for (const auto &g : gestures) {
         SCOPED_TRACE(g.name);
         row_name = g.name;
-        if (fresh) {
+        if (fresh || g.own_start) {
             ASSERT_NO_FATAL_FAILURE(start());
         } else {
             ASSERT_NO_FATAL_FAILURE(revert());
