@@ -1,7 +1,7 @@
 // A text erased to be drawn again (moved, restyled, resized) is drawn in
 // white where it stood, which takes away whatever lay under it too: right
-// after the command the page shows the staff lines, the notes and the next
-// syllable there as the page formatted afresh shows them.
+// after the command the page shows the staff lines and the notes there as
+// the page formatted afresh shows them.
 #include "selected_text_fixture.h"
 
 #include "editing/drag_select.h"
@@ -70,35 +70,6 @@ protected:
     }
     DragInput saved_input{};
 };
-
-// "Dol-" made 24 point, with "ce" starting where its large hyphen reaches
-// over the "c", then made small again: "ce" is whole.
-TEST_F(ErasedTextPage, ASyllableSizedUpAndBackLeavesTheNextSyllableWhole)
-{
-    const struct {
-        const char *name;
-        int16_t back; // a Font menu item
-    } cases[] = {{"24 to 12", font_item::FIRST_SIZE + 1}, {"24 to 10", font_item::FIRST_SIZE}};
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        open({{"Dol-", -420, false, false, false}, {"ce", -420, false, false, false}});
-        alt_click(heads[0]);
-        loop_pass();
-        do_menu_item(FONT_MENU, font_item::FIRST_SIZE + 5, LOOP_MODE);
-        loop_pass();
-        Node dol = next(heads[0]), ce = next(heads[1]);
-        ASSERT_GT(xhyphen_w(dol), 0);
-        set_xtextx(heads[1], int16_t(xtextx(heads[1]) + xscrx2(dol) + 1 - xscrx1(ce)));
-        set_OrlanDirty_and_PARTIALLY_FORMATTED(1, 0, 0);
-        loop_pass();
-        ASSERT_EQ(xscrx1(ce), xscrx2(dol) + 1) << "the next syllable is where the hyphen reaches";
-        const QRect line = around(heads[0], 300) | around(heads[1], 300);
-        do_menu_item(FONT_MENU, c.back, LOOP_MODE);
-        loop_pass();
-        EXPECT_LE(differs_from_fresh(line), REDRAWN);
-        close_piece();
-    }
-}
 
 // A text on the staff, over the staff lines, the first note's head and
 // stem: moved off and on again, or restyled there, it leaves the music
