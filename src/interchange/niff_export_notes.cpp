@@ -8,6 +8,7 @@
 
 #include "engine/chain_passes.h"
 #include "engine/chain_walk.h"
+#include "model/durations.h"
 #include "model/dynamics.h"
 #include "model/fields.h"
 #include "model/in_force.h"
@@ -65,6 +66,15 @@ void export_niff_grace(Node note)
 
 void write_tuplet(Node first);
 
+void write_dots(Node note)
+{
+    for (unsigned i = 0; i < std::min(xdots(note), 2u); ++i)
+        niff_need(NIFFIOchunkAugDot(), "NIFFIOchunkAugDot");
+}
+
+// A rest the formatter draws for whole measures stands for all the rests
+// of those measures: it lasts them all, and its own value and dots are no
+// part of what is drawn.
 void write_rest(Node rest)
 {
     Node d = ntdata_of(rest);
@@ -74,7 +84,9 @@ void write_rest(Node rest)
         shape = restWhole;
     else if (restchar == 2)
         shape = restMultHzBar;
-    niff_need(NIFFIOchunkRest(shape, 4, written_duration(rest)), "NIFFIOchunkRest");
+    const bool measures = restchar == 1 || restchar == 2;
+    niff_need(NIFFIOchunkRest(shape, 4, measures ? ticks_to_rational(durashn(rest, 0)) : written_duration(rest)),
+              "NIFFIOchunkRest");
     if (restchar == 2) {
         Node cd = chord_cd(rest);
         niff_need(NIFFIOtagRestNumeral(SHORT(cd ? xrcmeas(cd) : 1)), "NIFFIOtagRestNumeral");
@@ -84,6 +96,8 @@ void write_rest(Node rest)
     write_ids(rest);
     export_niff_grace(rest);
     write_tuplet(rest);
+    if (!measures)
+        write_dots(rest);
 }
 
 // Whether the beam goes on past a staff chord: the formatter keeps that on
@@ -228,8 +242,7 @@ void write_note(Node note)
     export_niff_grace(note);
     if (xaccplot(note) && xacc(note) >= 1 && xacc(note) <= 5)
         niff_need(NIFFIOchunkAccidental(BYTE(xacc(note))), "NIFFIOchunkAccidental");
-    for (unsigned i = 0; i < std::min(xdots(note), 2u); ++i)
-        niff_need(NIFFIOchunkAugDot(), "NIFFIOchunkAugDot");
+    write_dots(note);
     if (xstacc(note))
         niff_need(NIFFIOchunkArticulation(artStaccato), "NIFFIOchunkArticulation");
     if (xmarc(note))

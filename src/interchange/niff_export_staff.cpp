@@ -164,17 +164,27 @@ void write_signatures(const std::vector<Node> &signatures)
                 k == CLEF ? export_niff_clef(s) : k == KEYSIG ? export_niff_keysig(s) : export_niff_timesig(s);
 }
 
-// A bar after the last chord of any layer, before the system's end.
+// A bar after the last chord of any layer, before the system's end. A
+// whole-measure rest stands for the other rests of its measure, and a
+// multi-measure rest for those of all its measures and the bars between
+// them: they stay in the voice, off the staff chain, and the bar that ends
+// the last of its measures is the chord's.
 Node trailing_bar(const std::vector<StaffChord> &chords)
 {
-    for (auto c = chords.rbegin(); c != chords.rend(); ++c)
-        for (Node n = next(c->notes.back()); n; n = next(n)) {
+    for (auto c = chords.rbegin(); c != chords.rend(); ++c) {
+        Node last = c->notes.back();
+        Node d = ntdata_of(last);
+        const int restchar = xrest(last) && d ? int(xrestchar(d)) : 0;
+        Node cd = restchar == 2 ? chord_cd(last) : NIL;
+        int bars_inside = cd ? std::max<int>(xrcmeas(cd), 1) - 1 : 0;
+        for (Node n = next(last); n; n = next(n)) {
             const int k = kind(n);
-            if (k == BAR)
+            if (k == BAR && bars_inside-- <= 0)
                 return n;
-            if (k == NOTE || k == ENDSYST)
+            if (k == ENDSYST || (k == NOTE && !(restchar && xrest(n))))
                 break;
         }
+    }
     return NIL;
 }
 

@@ -122,6 +122,7 @@ struct NiffImport {
     int16_t time_top[MAX_VOICES] = {}, time_bottom[MAX_VOICES] = {}; // 0: none yet
     int16_t staff_size = 50;
     Node slice_bar = NIL; // the BAR the current measure-start slice made
+    bool staff_sliced = false; // a time slice came in the current staff
 
     int32_t time = 0;           // start of the current slice, ticks
     bool measure_slice = false; // the current slice is a measure start
@@ -170,10 +171,10 @@ struct NiffImport {
     bool end_repeat = false, start_repeat = false;
     int16_t alt_ending = 0;
 
-    // Measure-rest expansion.
-    int32_t extra_rests = 0;
-    int16_t extra_rest_voice = -1;
-    Node extra_rest = NIL;
+    // The last rest read from a rest chunk of one value, and the dots its
+    // duration and the 'augd' chunks after it gave.
+    Node dotted_rest = NIL;
+    uint8_t rest_dots = 0, rest_augds = 0;
 
     bool reported_backwards = false;
     bool reported_outside_staff = false;
@@ -198,9 +199,9 @@ int32_t niff_event_time(int16_t v);
 // A new event slice or measure start at time ticks.
 void niff_new_time_slice(int32_t ticks);
 void niff_new_measure(int32_t time, Node last_note);
-// Rests still owed by a measure rest, added before the next event.
-void niff_add_pending_rests();
-// A rest made with no chunk (an empty measure) or from a 'rest' chunk.
+// A rest made with no chunk (an empty measure) or from a 'rest' chunk; a
+// rest of a whole measure is made as the rests that fill it (the last is
+// given).
 Node niff_make_rest(int32_t shape, bool from_chunk);
 // A breath mark (engraving parameter 670 or 671) at the current note.
 void niff_breath_mark(int16_t param);

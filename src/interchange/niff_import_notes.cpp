@@ -7,6 +7,7 @@
 #include <iterator>
 #include <cstdint>
 
+#include "editing/measures.h"
 #include "engine/chain_passes.h"
 #include "model/accidentals_in_force.h"
 #include "model/fields.h"
@@ -142,32 +143,6 @@ void set_tuplet(Node note)
     set_xintimeof(note, uint8_t(std::clamp<int>(S.tuplet_value, 1, 255)));
 }
 
-// Rests owed by a measure rest in a meter that is not n/n: each a copy of
-// the first, counting as one more slice.
-void add_rest_copies()
-{
-    if (S.extra_rests <= 0 || !S.extra_rest)
-        return;
-    Node place = S.extra_rest;
-    const bool still_last = niff_last_note() == S.extra_rest;
-    for (; S.extra_rests > 0; --S.extra_rests) {
-        Node copy = copyOrlan(S.extra_rest);
-        set_next(copy, NIL);
-        set_back(copy, NIL);
-        if (still_last) {
-            insertvc(copy, place);
-            if (S.last[niff_voice()] == place)
-                S.last[niff_voice()] = copy;
-        } else {
-            niff_append(copy);
-        }
-        place = copy;
-        ++S.slice;
-        S.last_note_slice[niff_voice()] = S.slice;
-    }
-    S.extra_rest = NIL;
-}
-
 // ---- time slices ----
 RIFFIOSuccess time_slice(NIFFIOChunkContext *, niffTimeSlice *p)
 {
@@ -193,6 +168,8 @@ RIFFIOSuccess time_slice(NIFFIOChunkContext *, niffTimeSlice *p)
                double(p->startTime.numerator) * 4 / p->startTime.denominator);
     niff_new_time_slice(time);
     S.event_slice = !measure;
+    const bool staff_start = !S.staff_sliced;
+    S.staff_sliced = true;
     if (measure) {
         if (S.system_start_time < 0)
             S.system_start_time = t;
@@ -205,6 +182,10 @@ RIFFIOSuccess time_slice(NIFFIOChunkContext *, niffTimeSlice *p)
                              int(S.page), int(S.system));
             S.reported_backwards = true;
             niff_trace(-1, " (backwards, page %d system %d)", int(S.page), int(S.system));
+            S.measure_start[v] = t;
+        } else if (staff_start) {
+            // A staff begins a measure: the measure before it ended with
+            // the voice's previous system.
             S.measure_start[v] = t;
         } else if (t != S.measure_start[v]) {
             niff_new_measure(t, niff_last_note());
@@ -242,7 +223,6 @@ int16_t accidental_for(Node note)
 
 RIFFIOSuccess note_end(NIFFIOChunkContext *, niffNotehead *p)
 {
-    niff_add_pending_rests();
     S.stem_before_notes = false;
     Node note = newOrlan(NOTE, 0);
     set_niff_id(note, true);
@@ -313,7 +293,7 @@ RIFFIOSuccess rest_end(NIFFIOChunkContext *, niffRest *p)
 {
     const int numeral = S.rest_numeral;
     S.rest_numeral = 0;
-    niff_add_pending_rests();
+    S.dotted_rest = NIL;
     if (p->shape == restVocalComma || p->shape == restVocal2Slashes) {
         // A breath mark, not a rest.
         niff_breath_mark(p->shape == restVocalComma ? 670 : 671);
@@ -326,8 +306,18 @@ RIFFIOSuccess rest_end(NIFFIOChunkContext *, niffRest *p)
         return RIFFIO_OK;
     }
     const int measures = p->shape == restMultHzBar ? std::clamp(numeral, 1, 1000) : 1;
-    niff_make_rest(p->shape, true);
+    Node rest = niff_make_rest(p->shape, true);
     clear_pending_note();
+    if (!measure_rest) {
+        // Its dots: those its duration has; 'augd' chunks may follow.
+        bool valid = false;
+        const int32_t ticks = ticks_of(p->duration, &valid);
+        const int32_t plain = 131072 >> std::min<int>(xlgval(rest), 16);
+        set_xdots(rest, valid && ticks == plain * 7 / 4 ? 2 : valid && ticks == plain * 3 / 2 ? 1 : 0);
+        S.dotted_rest = rest;
+        S.rest_dots = uint8_t(xdots(rest));
+        S.rest_augds = 0;
+    }
     // A multi-measure rest stands for its measures; each comes back as a
     // measure of its own, or the piece would lose them.
     for (int m = 1; m < measures; ++m) {
@@ -450,10 +440,16 @@ RIFFIOSuccess aug_dot_end(NIFFIOChunkContext *)
     Node note = niff_last_note();
     if (!note)
         return RIFFIO_OK;
-    if (xtrembeam(note))
+    if (xrest(note)) {
+        // A rest's duration has told its dots already; a rest of whole
+        // measures has the rests that fill them, and no dots to add.
+        if (note == S.dotted_rest && S.rest_augds < 3)
+            set_xdots(note, uint8_t(std::max<int>(S.rest_dots, ++S.rest_augds)));
+    } else if (xtrembeam(note)) {
         set_xintimeof(note, uint8_t(xintimeof(note) * 3 / 2 > 255 ? 255 : xintimeof(note) * 3 / 2));
-    else if (xdots(note) < 3)
+    } else if (xdots(note) < 3) {
         set_xdots(note, uint8_t(xdots(note) + 1));
+    }
     return RIFFIO_OK;
 }
 
@@ -540,49 +536,29 @@ RIFFIOSuccess accidental_end(NIFFIOChunkContext *, niffAccidental *p)
     return RIFFIO_OK;
 }
 
-// The value (and dot) whose length is exactly the given ticks, a whole note
-// 65536; false when no single value of at most one dot has it.
-bool one_value(int32_t ticks, int *lgval, int *dots)
+// The rests of a measure of the meter in force in voice v, as the program
+// fills a new measure (two dotted quarters in 6/8, a whole and a quarter in
+// 5/4); one whole rest where no meter is known or none fills the measure.
+int measure_fill(int16_t v, MeasureRest *fill)
 {
-    for (int l = 1; l <= 9; ++l) {
-        const int32_t plain = 131072 >> l;
-        if (plain == ticks || plain * 3 / 2 == ticks) {
-            *lgval = l;
-            *dots = plain == ticks ? 0 : 1;
-            return true;
-        }
+    const int top = S.time_top[v], bottom = S.time_bottom[v];
+    if (top > 0 && bottom > 0 && bottom <= 64 && (bottom & (bottom - 1)) == 0) {
+        const int n = make_measure_rests(int16_t(top), int16_t(bottom), fill);
+        int32_t length = 0;
+        for (int i = 0; i < n; ++i)
+            length += (131072 >> fill[i].lgval) * (fill[i].dots ? 3 : 2) / 2;
+        if (n > 0 && length == top * 65536 / bottom)
+            return n;
     }
-    return false;
+    fill[0] = {1, 0};
+    return 1;
 }
 
-} // namespace
-
-Node niff_make_rest(int32_t shape, bool from_chunk)
+Node one_rest(int lgval, int dots, bool from_chunk)
 {
-    S.stem_before_notes = false;
     Node rest = newOrlan(NOTE, 0);
     set_xrest(rest, 1);
     set_niff_id(rest, from_chunk);
-    const int16_t v = niff_voice();
-    const bool measure_rest = !from_chunk || shape == restWhole || shape == restMult4measures ||
-                              shape == restMultHzBar;
-    int lgval = int(shape) - 1, dots = 0;
-    if (measure_rest) {
-        lgval = 1;
-        const int top = S.time_top[v], bottom = S.time_bottom[v];
-        // One rest fills the measure where one value does (a dotted half
-        // in 3/4, as the program fills such a measure itself); else one
-        // rest a beat.
-        if (top > 0 && bottom > 0 && top != bottom && !one_value(top * 65536 / bottom, &lgval, &dots)) {
-            int bits = 0;
-            for (int b = bottom; b; b >>= 1)
-                ++bits;
-            lgval = bits;
-            S.extra_rests = top - 1;
-            S.extra_rest_voice = v;
-            S.extra_rest = rest;
-        }
-    }
     set_xlgval(rest, uint8_t(std::clamp(lgval, 0, 15)));
     set_xdots(rest, uint8_t(dots));
     set_xcbeam(rest, S.beams_right > 0);
@@ -593,22 +569,35 @@ Node niff_make_rest(int32_t shape, bool from_chunk)
     set_xhider(rest, S.invisible);
     set_xtupl(rest, 1);
     set_xintimeof(rest, 4);
+    place_in_chord(rest);
+    return rest;
+}
+
+} // namespace
+
+Node niff_make_rest(int32_t shape, bool from_chunk)
+{
+    S.stem_before_notes = false;
+    const bool measure_rest = !from_chunk || shape == restWhole || shape == restMult4measures ||
+                              shape == restMultHzBar;
+    MeasureRest fill[16] = {{int16_t(shape - 1), 0}};
+    const int count = measure_rest ? measure_fill(niff_voice(), fill) : 1;
     const int16_t pending_dir = S.stem_dir;
     if (!from_chunk)
         S.stem_dir = 3;
-    place_in_chord(rest);
+    Node rest = NIL;
+    for (int i = 0; i < count; ++i) {
+        // Each rest of a measure's fill is a chord of its own.
+        if (i > 0) {
+            niff_settle_chord();
+            ++S.slice;
+        }
+        rest = one_rest(fill[i].lgval, fill[i].dots, from_chunk);
+    }
     S.stem_dir = pending_dir;
     S.invisible = false;
     niff_trace(-1, " ##r%s", rest_shape_names[std::clamp<int>(shape, 0, int(std::size(rest_shape_names)) - 1)]);
     return rest;
-}
-
-void niff_add_pending_rests()
-{
-    if (S.extra_rest_voice == niff_voice())
-        add_rest_copies();
-    S.extra_rests = 0;
-    S.extra_rest = NIL;
 }
 
 // Once per chord, by the flag of the chord's own measure: a slice of the
@@ -660,7 +649,6 @@ void niff_new_measure(int32_t time, Node last_note)
     (void)last_note;
     if (!S.notes_in_measure && S.measure_start[v] != time)
         niff_make_rest(0, false);
-    niff_add_pending_rests();
     ++S.bar;
     niff_trace(-1, " ##page=%d,sys=%d,staff=%d,partID=%d,bar=%d", int(S.page), int(S.system), int(S.staff),
                int(S.part_id), int(S.bar));

@@ -78,7 +78,6 @@ constexpr ClefRow clef_rows[] = {{1, 2}, {2, 6}, {3, 4}, {3, 6}, {3, 0}, {5, 2},
 
 RIFFIOSuccess clef_end(NIFFIOChunkContext *, niffClef *p)
 {
-    niff_add_pending_rests();
     int code = int(std::size(clef_rows));
     for (int row = 0; row < int(std::size(clef_rows)); ++row)
         if (clef_rows[row].shape == p->shape && clef_rows[row].step == p->staffStep) {
@@ -104,7 +103,6 @@ RIFFIOSuccess key_end(NIFFIOChunkContext *, niffKeySignature *p)
     // Codes outside 0..14 name no key; the entry tables have seven places.
     if (p->standardCode < 0 || p->standardCode > 14)
         return RIFFIO_OK;
-    niff_add_pending_rests();
     niff_apply_key(p->standardCode);
     return RIFFIO_OK;
 }
@@ -124,7 +122,6 @@ RIFFIOSuccess time_end(NIFFIOChunkContext *, niffTimeSignature *p)
         niff_trace(-1, " time %d/%d ignored", int(p->topNumber), int(p->bottomNumber));
         return RIFFIO_OK;
     }
-    niff_add_pending_rests();
     Node time = signature_node(TIMESIG);
     set_xbpm(time, int16_t(top));
     set_xbeat(time, int16_t(bottom));

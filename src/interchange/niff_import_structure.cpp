@@ -362,7 +362,7 @@ RIFFIOSuccess staff_start(NIFFIOChunkContext *)
     S.staff_part[v] = -1;
     S.bar = 1;
     S.mixed_directions = false;
-    S.extra_rests = 0;
+    S.staff_sliced = false;
     S.event_slice = false;
     S.notes_in_measure = false;
     S.last_note_slice[v] = -1;
@@ -379,7 +379,6 @@ RIFFIOSuccess staff_start(NIFFIOChunkContext *)
 RIFFIOSuccess staff_end(NIFFIOChunkContext *)
 {
     niff_place_hairpins();
-    niff_add_pending_rests();
     // No slice follows in this staff to settle its last chord.
     niff_settle_chord();
     const int16_t v = niff_voice();

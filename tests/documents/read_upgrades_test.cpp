@@ -116,6 +116,34 @@ TEST_F(ReaderTest, UpgradesOfOldNotesLinesAndTexts)
     EXPECT_EQ(xdots(n), 0u);
 }
 
+// A line stored without a clip box gets one 280 units outside both ends,
+// relative to its start, whichever way it runs: a vertical or steep line
+// is not cut off at either end.
+TEST_F(ReaderTest, ALineWithoutAClipBoxGetsOneAroundBothEnds)
+{
+    struct Case {
+        const char *what;
+        int16_t dx, dy;
+        int16_t c1x, c1y, c2x, c2y;
+    } cases[] = {
+        {"vertical down", 0, 600, -280, -280, 280, 880},
+        {"vertical up", 0, -600, -280, 280, 280, -880},
+        {"steep down", 50, 900, -280, -280, 330, 1180},
+        {"steep up and back", -40, -700, 280, 280, -320, -980},
+    };
+    for (const Case &c : cases) {
+        DocumentBytes doc;
+        doc.voice("P", {FileRecord(LINE).u16(2, 100).u16(4, -30).u16(6, c.dx).u16(8, c.dy), note(3)});
+        ASSERT_EQ(open(doc), 1) << c.what;
+        Node line = nth(0, 2);
+        ASSERT_EQ(raw_kind(line), LINE) << c.what;
+        EXPECT_EQ((std::vector<int>{xc1x(line), xc1y(line), xc2x(line), xc2y(line)}),
+                  (std::vector<int>{c.c1x, c.c1y, c.c2x, c.c2y}))
+            << c.what;
+        free_piece();
+    }
+}
+
 TEST_F(ReaderTest, TempoBecomesTwoTexts)
 {
     DocumentBytes doc(FileHeader(332));

@@ -178,6 +178,32 @@ TEST_F(CopyPaste, CopyMusicKeepsTheFirstVoiceAndAlertsOnce)
     }
 }
 
+// The paste list a copy replaces, or the clipboard's clearing drops, goes
+// back to the pool node for node: nothing is left behind that nothing can
+// reach.
+TEST_F(CopyPaste, AReplacedOrClearedPasteListGoesBackToThePool)
+{
+    PieceBuilder piece;
+    VoiceBuilder &v = piece.voice();
+    v.time(4, 4).note(3, 30).note(3, 31).chord(3, 33).note(3, 32);
+    select(piece, {v.notes[0], v.notes[1], v.notes[2]});
+    auto listed = [] { return int32_t(paste_kinds().size()); };
+    const struct {
+        const char *what;
+        void (*act)();
+    } cases[] = {
+        {"a copy over a copy", [] { copy_music(0); }},
+        {"the clipboard cleared", [] { clear_music_clipboard(0); }},
+    };
+    for (const auto &c : cases) {
+        copy_music(0);
+        const int32_t old_nodes = listed(), free_before = freeCount;
+        ASSERT_GT(old_nodes, 0) << c.what;
+        c.act();
+        EXPECT_EQ(freeCount - free_before, old_nodes - listed()) << c.what;
+    }
+}
+
 // A copied note brings its SPACC, COLOR and TSMOD in that order, its
 // annotations only when asked, and the unselected rest of its chord lends
 // it the chord end and the playback time.

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -246,35 +247,53 @@ TEST_F(PartOperationsTest, APartWithOnlyRestsGoesWithoutAQuestionAndOneWithNotes
 }
 
 // With several parts the one to delete is asked for, from all of the
-// piece's parts and not only the row's: a row of the Flute can take the Horn.
+// piece's parts and not only the row's: a row of the Flute can take the
+// last part, whether that has two voices or the piece's last voice alone.
 TEST_F(PartOperationsTest, ThePartToDeleteIsChosenAmongThePiecesParts)
 {
-    Node flute = single_row(0);
-    DialogDriver driver;
-    driver.then([] {
-        EXPECT_EQ(DialogDriver::text(3), "Delete Part:");
-        auto *combo = qobject_cast<QComboBox *>(DialogDriver::item(4));
-        ASSERT_NE(combo, nullptr);
-        ASSERT_EQ(combo->count(), 2);
-        EXPECT_EQ(combo->itemText(0), "Flute") << "the row's part first";
-        EXPECT_EQ(combo->itemText(1), "Horn");
-        combo->setCurrentIndex(1);
-    }).click(1);
-    ScriptedAlerts alerts;
-    alerts.answer(1);
-    int16_t deleted = 0;
-    ASSERT_EQ(delete_part(flute, &deleted), 1);
-    EXPECT_EQ(driver.pending(), 0u);
-    ASSERT_EQ(alerts.shown.size(), 1u);
-    EXPECT_EQ(alerts.shown[0].text, "Are you sure you want to delete 'Horn'?  All the notes on the part will be lost.");
-    ASSERT_EQ(voice_count, 1);
-    EXPECT_STREQ(voice_label(0), "Flute");
+    struct Case {
+        std::vector<const char *> voices; // by part name; a name again is that part's next voice
+        const char *last;
+    } cases[] = {
+        {{"Flute", "Horn", "Horn"}, "Horn"},
+        {{"Flute", "Oboe"}, "Oboe"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.last);
+        PieceBuilder pieces;
+        for (size_t v = 0; v < c.voices.size(); ++v) {
+            Node vinfo = pieces.voice(c.voices[v]).note(3).vinfo();
+            set_xvoiceOnPart(vinfo, uint32_t(std::count_if(c.voices.begin(), c.voices.begin() + long(v),
+                                                           [&](const char *p) { return !std::strcmp(p, c.voices[v]); })));
+        }
+        Node flute = single_row(0);
+        DialogDriver driver;
+        driver.then([&c] {
+            EXPECT_EQ(DialogDriver::text(3), "Delete Part:");
+            auto *combo = qobject_cast<QComboBox *>(DialogDriver::item(4));
+            ASSERT_NE(combo, nullptr);
+            ASSERT_EQ(combo->count(), 2);
+            EXPECT_EQ(combo->itemText(0), "Flute") << "the row's part first";
+            EXPECT_EQ(combo->itemText(1), c.last);
+            combo->setCurrentIndex(1);
+        }).click(1);
+        ScriptedAlerts alerts;
+        alerts.answer(1);
+        int16_t deleted = 0;
+        ASSERT_EQ(delete_part(flute, &deleted), 1);
+        EXPECT_EQ(driver.pending(), 0u);
+        ASSERT_EQ(alerts.shown.size(), 1u);
+        EXPECT_EQ(alerts.shown[0].text, std::string("Are you sure you want to delete '") + c.last +
+                                            "'?  All the notes on the part will be lost.");
+        ASSERT_EQ(voice_count, 1);
+        EXPECT_STREQ(voice_label(0), "Flute");
 
-    alerts.answer(1);
-    EXPECT_EQ(delete_part(flute, &deleted), 0) << "one part left: refused without a choice";
-    ASSERT_EQ(alerts.shown.size(), 2u);
-    EXPECT_EQ(alerts.shown[1].text, "There is only one part in the piece; you cannot delete it.");
-    destroyOrlan(flute);
+        alerts.answer(1);
+        EXPECT_EQ(delete_part(flute, &deleted), 0) << "one part left: refused without a choice";
+        ASSERT_EQ(alerts.shown.size(), 2u);
+        EXPECT_EQ(alerts.shown[1].text, "There is only one part in the piece; you cannot delete it.");
+        destroyOrlan(flute);
+    }
 }
 
 TEST_F(PartOperationsTest, ARowStartsANewOrUnlistedVoiceOfItsPartsUntilItIsFull)

@@ -144,8 +144,9 @@ TEST_F(SymbolsInVoices, TimeSignaturesBringTheirBeamingAndTakeItAway)
 }
 
 // Stem > Beaming Rule... opens on the rule in force at the insertion point,
-// in eighths: at the note it stands before and at a later one (the default
-// rule where there is none). OK without a change keeps that rule.
+// in eighths: at the note it stands before, at a later one and at one of
+// the next system (the default rule where there is none). OK without a
+// change keeps that rule.
 TEST_F(SymbolsInVoices, TheBeamingRuleDialogOpensOnTheRuleInForce)
 {
     enum : int16_t { FIRST_GROUP = 9, SUB_BEAM = 14 };
@@ -157,7 +158,7 @@ TEST_F(SymbolsInVoices, TheBeamingRuleDialogOpensOnTheRuleInForce)
         return values;
     };
     VoiceBuilder &v = piece.voice("A");
-    v.note(4).note(4).note(4).note(4).note(4).note(4).note(4).note(4);
+    v.note(4).note(4).note(4).note(4).note(4).note(4).note(4).note(4).system().note(4).note(4);
     whole_page();
     at(v.notes[0]);
     // No rule yet: the default one, groups of two eighths with sub-beams of one.
@@ -172,11 +173,15 @@ TEST_F(SymbolsInVoices, TheBeamingRuleDialogOpensOnTheRuleInForce)
             .click(OK);
     });
     const std::vector<int32_t> rule{3 * 8192, 8192, 0, 0, 0};
-    ASSERT_EQ(shapes()[0], "g24576/0 n n n n n n n n");
+    ASSERT_EQ(shapes()[0], "g24576/0 n n n n n n n n | n n");
     ASSERT_EQ(rule_values(back(v.notes[0])), rule);
-    for (Node note : {v.notes[0], v.notes[4]}) {
-        SCOPED_TRACE(note == v.notes[0] ? "at the rule's note" : "at a later note");
-        at(note);
+    const struct {
+        Node note;
+        const char *where;
+    } rows[] = {{v.notes[0], "at the rule's note"}, {v.notes[4], "at a later note"}, {v.notes[9], "in the next system"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.where);
+        at(row.note);
         run(edit_beaming, [](DialogDriver &d) {
             d.then([] {
                  EXPECT_EQ(DialogDriver::text(FIRST_GROUP), "3");

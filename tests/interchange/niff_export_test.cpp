@@ -994,7 +994,7 @@ void text_at(VoiceBuilder &v, const char *s, int y)
 // which the piece keeps the first two as its two beam flags and the rest
 // in the value; a run of n rest-only measures is one multi-measure rest
 // with the numeral n, read back as n measures of their own; a whole-
-// measure rest in a meter no one value fills comes back a rest a beat.
+// measure rest comes back as the rests that fill a new measure.
 TEST_F(NiffExportTest, EveryRecordKindComesBackFieldByField)
 {
     struct Row {
@@ -1043,8 +1043,9 @@ TEST_F(NiffExportTest, EveryRecordKindComesBackFieldByField)
              v.time(5, 4).rest(1).whole_measure().bar().note(2, 35).dots(1).note(2, 36).bar();
              v.time(7, 8).rest(1).whole_measure().bar().note(2, 35).dots(2).bar();
          },
-         // No one value fills 5/4 or 7/8: five quarter rests, seven eighths.
-         "| C0 K0/0 T5/4 r3 r3 r3 r3 r3 B n2:35. n2:36 B T7/8 r4 r4 r4 r4 r4 r4 r4 B n2:35.. B |"},
+         // The rests the program fills such a measure with: a whole and a
+         // quarter, two dotted quarters and an eighth.
+         "| C0 K0/0 T5/4 r1 r3 B n2:35. n2:36 B T7/8 r3. r3. r4 B n2:35.. B |"},
         {"ties within and across a bar",
          [](VoiceBuilder &v) {
              auto tie = [](Node n) { set_xtie(n, 3); };

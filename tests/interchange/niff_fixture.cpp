@@ -2,15 +2,24 @@
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include "engine/page_queries.h"
 #include "files.nif/niff_test_support.h"
+#include "interchange/interchange_services.h"
 #include "model/fields.h"
 #include "model/kinds.h"
 #include "model/view_state.h"
+#include "toolbox/files.h"
 
 namespace {
 
 std::vector<STROFFSET> string_offsets;
+std::string export_path;
 
 } // namespace
 
@@ -81,6 +90,25 @@ void niff_one_staff(const std::function<void()> &body)
     NIFFIOEndStaff();
     NIFFIOEndSystem();
     NIFFIOEndPage();
+}
+
+std::vector<uint8_t> export_open_piece()
+{
+    export_path = testing::TempDir() + "export-" + std::to_string(getpid()) + ".nif";
+    const SFDialogRunner saved = sf_dialog_runner;
+    sf_dialog_runner = [](const SFDialogRequest &, char *path, size_t size) {
+        std::snprintf(path, size, "%s", export_path.c_str());
+        return true;
+    };
+    oldpage = -500;
+    current_page = 1;
+    count_pages();
+    export_niff();
+    sf_dialog_runner = saved;
+    std::ifstream in(export_path, std::ios::binary);
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::remove(export_path.c_str());
+    return bytes;
 }
 
 std::string voice_dump(int voice)

@@ -36,6 +36,10 @@ void niff_one_staff(const std::function<void()> &body);
 // A page, a system and a staff begun, and a whole note in its first measure.
 void start_staff_with_a_whole_note();
 
+// The open piece written as File > Export NIFF writes it, from page 1; the
+// file's bytes.
+std::vector<uint8_t> export_open_piece();
+
 // The voices of the current piece as text: one line per voice, one token per
 // node (time markers and positions left out).
 std::string voice_dump(int voice);

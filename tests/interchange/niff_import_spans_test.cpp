@@ -433,28 +433,6 @@ std::vector<std::string> music_of_voices()
     return dumps;
 }
 
-std::string export_path;
-
-// The current piece written as File > Export NIFF does.
-std::vector<uint8_t> exported_piece()
-{
-    export_path = testing::TempDir() + "spans-export-" + std::to_string(getpid()) + ".nif";
-    const SFDialogRunner saved = sf_dialog_runner;
-    sf_dialog_runner = [](const SFDialogRequest &, char *path, size_t size) {
-        std::snprintf(path, size, "%s", export_path.c_str());
-        return true;
-    };
-    oldpage = -500;
-    current_page = 1;
-    count_pages();
-    export_niff();
-    sf_dialog_runner = saved;
-    std::ifstream in(export_path, std::ios::binary);
-    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::remove(export_path.c_str());
-    return bytes;
-}
-
 // A staff the file first shows in a later system: its voice takes the
 // earlier systems' measures as rests on no staff (one rest a measure, the
 // bars in line with the staff above), shows from its first system on with
@@ -504,7 +482,7 @@ TEST_F(NiffSpansImport, StaffFirstShownInALaterSystemTakesTheEarlierMeasuresAsRe
         // Written out, the staff again begins in its system, and the piece
         // reads back the same.
         const std::vector<std::string> music = music_of_voices();
-        const std::vector<uint8_t> bytes = exported_piece();
+        const std::vector<uint8_t> bytes = export_open_piece();
         close_all_views_unsaved();
         import(bytes);
         EXPECT_EQ(music_of_voices(), music) << c.what << ", exported and read back";

@@ -17,6 +17,31 @@
 namespace {
 DialogDriver *active = nullptr;
 
+// Dismissals of dialogs the test left unanswered before the driver gives up
+// on the program's loop.
+constexpr int MAX_DISMISSALS = 8;
+
+std::string dialog_name(const DialogWindow *window)
+{
+    const DialogTemplate &t = window->source();
+    return "dialog " + std::to_string(t.id) + (*t.title ? std::string(" \"") + t.title + "\"" : std::string());
+}
+
+// As a user would: Cancel where the dialog has one, else its first item;
+// a dialog that waits on after that gets the other of the two next time.
+void dismiss(DialogWindow *window, int attempt)
+{
+    const int16_t escape = window ? window->escape_item() : 0;
+    const int16_t item = escape && attempt % 2 == 1 ? escape : 1;
+    auto *button = window ? qobject_cast<QAbstractButton *>(window->item(item)) : nullptr;
+    if (button && button->isEnabled()) {
+        button->click();
+        return;
+    }
+    modal_state.hit = item;
+    modal_state.alertHit = item;
+}
+
 void press(QWidget *target, int key, const QString &text)
 {
     QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
@@ -129,15 +154,22 @@ std::vector<std::string> DialogDriver::clipped_texts()
 void DialogDriver::idle()
 {
     if (!active->steps_.empty()) {
+        active->unanswered_ = 0;
         Step step = std::move(active->steps_.front());
         active->steps_.pop_front();
         step();
         return;
     }
-    ADD_FAILURE() << "a dialog waits for an answer the test did not give";
-    // Dismiss it, so that the test ends.
     DialogWindow *window = front();
-    int16_t item = window && window->escape_item() ? window->escape_item() : 1;
-    modal_state.hit = item;
-    modal_state.alertHit = item;
+    const std::string which = window ? dialog_name(window) : std::string("no dialog in front");
+    // Once: a loop that asks again would otherwise add a failure on every
+    // idle turn.
+    if (!active->failed_) {
+        active->failed_ = true;
+        ADD_FAILURE() << "a dialog waits for an answer the test did not give (" << which << ")";
+    }
+    if (++active->unanswered_ > MAX_DISMISSALS)
+        throw DialogLeftWaiting("a dialog waits on after " + std::to_string(MAX_DISMISSALS) + " dismissals (" +
+                                which + ")");
+    dismiss(window, active->unanswered_);
 }

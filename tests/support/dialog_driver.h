@@ -2,15 +2,23 @@
 // Answers the program's modal dialogs and alerts as a user would: whenever a
 // modal loop has nothing to do, the next queued step acts on the dialog in
 // front (the alert that runs, else the current dialog), by item number.
-// With no step left the test fails and the dialog is dismissed.
+// With no step left the test fails, once, and the dialog is dismissed; one
+// that still waits after a few dismissals (its Cancel disabled, its OK
+// refused) is left by throwing DialogLeftWaiting out of the modal loop, so
+// that the test ends and the run goes on.
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 class QWidget;
 class DialogWindow;
+
+struct DialogLeftWaiting : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 class DialogDriver {
 public:
@@ -40,5 +48,7 @@ public:
 private:
     static void idle();
     std::deque<Step> steps_;
+    bool failed_ = false;
+    int unanswered_ = 0; // dismissals since the last step the test gave
     void (*saved_)();
 };
