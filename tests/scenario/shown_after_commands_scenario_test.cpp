@@ -320,7 +320,9 @@ TEST_F(ShownAfterCommandsScenario, DefaultAccidentalsDrawALedgerLineWhereTheStep
         QImage shown = picture();
         for (int spelling = 0; spelling < (p == 8 ? 2 : 3); ++spelling) {
             if (spelling > 0) {
-                ASSERT_TRUE(desktop->click(dialog, left + column_width / 2, (button_top + button_bottom) / 2))
+                // A pixel further right each time: a synced move to where
+                // the pointer already is waits out its deadline.
+                ASSERT_TRUE(desktop->click(dialog, left + column_width / 2 + spelling, (button_top + button_bottom) / 2))
                     << errors();
                 const QImage before = shown;
                 EXPECT_TRUE(desktop->wait_until(
