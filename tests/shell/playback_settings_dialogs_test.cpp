@@ -207,14 +207,14 @@ TEST_F(PlaybackSettings, DefaultAccidentalsDrawEachHeadAtItsStep)
 // Every spelling of every button, reached by clicking it as a user does:
 // a head on a step below the staff (C on its ledger line, B hanging from
 // it) has the ledger line, whatever its letter and accidental; a head on
-// the staff or just under it (D) has none. The ledger line is read right
-// of the head, where it reaches past it and nothing else is drawn.
+// the staff or just under it (D) has none. The ledger line is read in the
+// two columns right of the head, which it must reach to show as a line
+// (a pixel past the head reads as part of it); nothing else is drawn there.
 TEST_F(PlaybackSettings, DefaultAccidentalsDrawALedgerLineWhereTheStepNeedsOne)
 {
     load_program_fonts();
     look_up_platform_fonts();
-    const int head_width = xval_int(174, NIL, nullptr) / 10, reach = xval_int(178, NIL, nullptr) / 10;
-    ASSERT_GE(reach, 2);
+    const int head_width = xval_int(174, NIL, nullptr) / 10, reach = 2;
     // Dark pixels of the ledger row right of the head in pitch class p's
     // button.
     const auto ledger_ink = [&](int p) {
@@ -226,7 +226,7 @@ TEST_F(PlaybackSettings, DefaultAccidentalsDrawALedgerLineWhereTheStepNeedsOne)
                 lowest_line = y;
         const int row = lowest_line + 5, head_left = box.center().x() + 1;
         int dark = 0;
-        for (int x = head_left + head_width + 1; x < head_left + head_width + reach; ++x)
+        for (int x = head_left + head_width + 1; x <= head_left + head_width + reach; ++x)
             dark += qGray(picture.pixel(x, row)) < 100;
         return dark;
     };
@@ -242,7 +242,7 @@ TEST_F(PlaybackSettings, DefaultAccidentalsDrawALedgerLineWhereTheStepNeedsOne)
                 SCOPED_TRACE(testing::Message() << "pitch class " << p << ", spelling " << spelling);
                 const int ink = ledger_ink(p);
                 if (steps[p][spelling] <= 0)
-                    EXPECT_GE(ink, reach - 2) << "no ledger line at step " << steps[p][spelling];
+                    EXPECT_EQ(ink, reach) << "no ledger line at step " << steps[p][spelling];
                 else
                     EXPECT_LE(ink, 1) << "a ledger line at step " << steps[p][spelling];
             });
