@@ -6,6 +6,7 @@
 #include "annotations/anno_copy.h"
 #include "annotations/annotations_services.h"
 #include "editing/editing_services.h"
+#include "editing/field_assignment.h"
 #include "model/changed_flags.h"
 #include "model/dialog_items.h"
 #include "model/report_error.h"
@@ -131,6 +132,9 @@ void align_annotations(int16_t choice)
     extreme = largest ? -30000 : 30000;
     extreme_anno = NIL;
     centred_reported = false;
+    // The extremes are read from the formatted page; each move marks it for
+    // formatting again, which the later moves do not wait for.
+    format_pending_page();
     for_each_selected_redraw(find_extreme, 0, 0);
     for_each_selected_redraw(move_to_extreme, 1, 0);
 }

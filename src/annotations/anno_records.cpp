@@ -128,6 +128,12 @@ int16_t anno_text_font(Node tparam)
     return TIMES_FONT;
 }
 
+bool is_lyric(Node tparam)
+{
+    return anno_text_font(tparam) != 0 && xfromstaff(tparam) && xleavespace(tparam) && !xboxed(tparam) &&
+           xtextface(tparam) != 2;
+}
+
 int16_t anno_text_size(Node note, Node head, Node piece)
 {
     int16_t size = int16_t(int8_t(xtextsize(piece)));

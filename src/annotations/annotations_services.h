@@ -31,6 +31,11 @@ int16_t unscaled_text_size(int16_t screen_size, Node note, Node tparam);
 // The base font code of a text: its own, or for a text whose escapes chose a
 // music font, that of the first later run in a text font (Times when none).
 int16_t anno_text_font(Node tparam);
+// A lyric syllable as the page lays it out: a text (not in the system font
+// 0) kept at the staff's height that leaves room for itself in the spacing,
+// neither boxed nor italic, as the Lyrics preset makes it. Export MIDI
+// writes it as a lyric event and Export NIFF as a lyric.
+bool is_lyric(Node tparam);
 // 1 everywhere, 2 on screen only, 3 in print only, -1 nowhere.
 int16_t hidden_text_visibility(Node tparam, Node note);
 // 1 when the text shows on screen (screen nonzero) or in print (0): every
@@ -117,6 +122,8 @@ void clear_annotation(Node head, Node note);
 // is not empty.
 int16_t text_edit_active();
 int16_t text_has_selection();
+// True while a text is open for typing (empty or not).
+bool text_edit_open();
 // A typed character; a click (1 when it went into the text); a click that
 // starts a new text there.
 void text_key(int16_t c);

@@ -7,6 +7,7 @@
 #include "annotations/annotations_services.h"
 #include "documents/header.h"
 #include "editing/editing_services.h"
+#include "editing/field_assignment.h"
 #include "model/changed_flags.h"
 #include "model/searches.h"
 #include "model/undo.h"
@@ -91,6 +92,10 @@ int16_t clear_duplicates_from(Node node, int which, bool by_margin)
 {
     if (!node)
         return 0;
+    // Duplicates on the shown page are erased from where the formatted page
+    // shows them: a page waiting for its format is formatted first, before
+    // any clear marks it again.
+    format_pending_page();
     Node from = node;
     if (is_note(node)) {
         if (!is_placed_note(node))

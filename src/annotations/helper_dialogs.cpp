@@ -11,6 +11,7 @@
 #include "annotations/helper_tables.h"
 #include "annotations/text_edit.h"
 #include "editing/editing_services.h"
+#include "editing/field_assignment.h"
 #include "model/dialog_items.h"
 #include "model/fields.h"
 #include "model/kinds.h"
@@ -215,6 +216,8 @@ void prepare_template(int16_t which)
 // earlier title (centred) or composer's name (not centred).
 void delete_existing(int16_t which)
 {
+    // The earlier texts are told by where they show on the formatted page.
+    format_pending_page();
     const bool title = which == HELPER_TITLE;
     const int32_t page_width = int32_t(screen_scale) * page_pixels.width;
     for (int v = 0; v < voice_count && v < MAX_VOICES; ++v) {

@@ -26,6 +26,8 @@ bool script_font(int16_t code) { return code == VOSK_FONT || code == PIRN_FONT |
 
 int16_t text_edit_active() { return text_record ? (*text_record)->teLength : 0; }
 
+bool text_edit_open() { return text_record != nullptr; }
+
 int16_t text_has_selection() { return text_record && (*text_record)->selStart != (*text_record)->selEnd; }
 
 void text_idle()

@@ -51,3 +51,8 @@ int16_t read_node(RecordReader &in, Node *out, int16_t voice);
 void upgrade_node(Node node, int16_t voice);
 // The repair pass of one voice.
 void check_voice_after_read(int16_t voice);
+// After every voice is read and repaired: a voice whose page ends disagree
+// with the first voice shown in a notation context gets that voice's page
+// ends (with a warning); one with another number of system ends is refused
+// with a message naming it (0).
+int16_t voice_systems_agree(int16_t voice);

@@ -399,6 +399,11 @@ int16_t readvorn(void *piece_state)
     // are repaired first.
     for (int16_t v = 0; v < voice_count; ++v)
         check_voice_after_read(v);
+    for (int16_t v = 1; v < voice_count; ++v)
+        if (!voice_systems_agree(v)) {
+            close_file(file);
+            return 0;
+        }
     bool recompute = saved_page == 0;
     if (inconsistent && saved_page != 0)
         recompute = ask_about_playback(polytempo);

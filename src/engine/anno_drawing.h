@@ -29,6 +29,8 @@ int32_t lyric_hyphens_end_on_page(Node note, Node tparam);
 
 // The text of one TPARAM piece: the TEXT nodes after its PDATA.
 void collect_text(std::string &text, Node tparam);
+// The style runs that continue an annotation after its head, in order.
+std::vector<Node> annotation_style_runs(Node head);
 // The whole text of an annotation: its head's piece and the style runs
 // that continue it, joined.
 void collect_annotation_text(std::string &text, Node head);

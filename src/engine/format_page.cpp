@@ -233,9 +233,11 @@ int16_t format_page(int16_t page, int16_t keep)
     // annotations now stand where the format put them.
     copy_screen_positions();
     anno_moved = 0;
-    // Done: plot, publish the list, free the previous one.
-    redraw_music_window();
+    // Done: the page stands whole, so its drawing may measure from it (a
+    // text being typed is placed from its note's staff); plot, publish the
+    // list, free the previous one.
     PARTIALLY_FORMATTED = 0;
+    redraw_music_window();
     GE_list_complete();
     enable_interrupt();
     return 1;

@@ -174,10 +174,12 @@ QTransform device_mapping(QPaintDevice *device, const Rect &r, int16_t mode)
         ox = -r.left;
         oy = -r.top;
     } else {
-        // The page centred across the printable width (the device origin is
-        // the printable area's corner).
+        // A page narrower than the printable width is centred across it (the
+        // device origin is the printable area's corner); a wider one, as an
+        // enlarged print is, keeps its left edge there, so that what is cut
+        // off is its right end and never the starts of its systems.
         const double printable = device->width() / kx;
-        ox = (printable - page_pixels.width) / 2;
+        ox = std::max(0.0, (printable - page_pixels.width) / 2);
         oy = 0;
     }
     return QTransform(kx, 0, 0, ky, ox * kx, oy * ky);

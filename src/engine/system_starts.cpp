@@ -144,8 +144,13 @@ void insert_endsyst_on_voice(Node node, int16_t page_start)
             return;
         }
         report_error(2, "You have a voice with no notes on the system!");
+        // The empty system keeps the bracket and brace of the one it follows.
+        int16_t bracket = 0, brace = 0;
+        get_bracket(node, &bracket, &brace);
         Node e = newOrlan(ENDSYST, current_context);
         set_xendpage(e, page_start ? 1 : 0);
+        set_xbracket(e, uint32_t(bracket));
+        set_xbrace(e, uint32_t(brace));
         insertvc_with_undo(e, node);
         return;
     }

@@ -92,17 +92,26 @@ void collect_text(std::string &text, Node tparam)
         }
 }
 
-void collect_annotation_text(std::string &text, Node head)
+std::vector<Node> annotation_style_runs(Node head)
 {
-    collect_text(text, head);
-    std::string piece;
+    std::vector<Node> runs;
     for (Node n = next(head); n; n = next(n)) {
         const int k = raw_kind(n);
         if (k == TEXT || k == PDATA)
             continue;
         if (k != TPARAM || !xadjacent(n))
             break;
-        collect_text(piece, n);
+        runs.push_back(n);
+    }
+    return runs;
+}
+
+void collect_annotation_text(std::string &text, Node head)
+{
+    collect_text(text, head);
+    std::string piece;
+    for (Node run : annotation_style_runs(head)) {
+        collect_text(piece, run);
         text += piece;
     }
 }

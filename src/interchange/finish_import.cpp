@@ -216,14 +216,6 @@ std::vector<int> systems_per_page(Node head)
     return pages;
 }
 
-Node new_system_start(bool page, Node after)
-{
-    Node end = newOrlan(ENDSYST, 1);
-    set_xendpage(end, page ? 1 : 0);
-    insertvc(end, after);
-    return end;
-}
-
 // The formatter moves every voice on a system at a time and lays each
 // system out with the staves of the PRINTs the voices have in force there.
 // A damaged file can leave a voice fewer systems on a page, or fewer
@@ -252,14 +244,14 @@ void give_voices_the_same_systems()
             // n ends page `page`: the systems it lacks go in front of n.
             Node after = back(n);
             for (int s = page < own.size() ? own[page] : 0; page < most.size() && s < most[page]; ++s)
-                after = new_system_start(false, after);
+                after = niff_new_system_start(false, after);
             ++page;
             if (!xendpiece(n))
                 continue;
             for (; page < most.size(); ++page) {
-                after = new_system_start(true, after);
+                after = niff_new_system_start(true, after);
                 for (int s = 1; s < most[page]; ++s)
-                    after = new_system_start(false, after);
+                    after = niff_new_system_start(false, after);
             }
             break;
         }

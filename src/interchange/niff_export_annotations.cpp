@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "annotations/annotations_services.h"
 #include "engine/anno_drawing.h"
@@ -62,11 +63,16 @@ int32_t mark_reference_y(Node note)
     return (d ? xhdy(d) : niff_out.staff_top) - MARK_REFERENCE_BELOW_HEAD;
 }
 
+void font_tag(Node tparam)
+{
+    if (auto f = niff_out.text_font.find(tparam.ix); f != niff_out.text_font.end())
+        niff_need(NIFFIOtagFontID(f->second), "NIFFIOtagFontID");
+}
+
 // Font, placement and visibility of a mark made from the annotation.
 void mark_tags(Node head, Node note, bool hidden)
 {
-    if (auto f = niff_out.text_font.find(head.ix); f != niff_out.text_font.end())
-        niff_need(NIFFIOtagFontID(f->second), "NIFFIOtagFontID");
+    font_tag(head);
     Node pdata = next(head);
     if (pdata && raw_kind(pdata) == PDATA && xx1(pdata) != -1000)
         niff_need(NIFFIOtagAbsPlacement(niff_units(xx1(pdata) - head_x(note)),
@@ -76,16 +82,59 @@ void mark_tags(Node head, Node note, bool hidden)
         niff_need(NIFFIOtagInvisible(), "NIFFIOtagInvisible");
 }
 
-STROFFSET text_offset(Node head)
+STROFFSET text_offset(Node tparam)
 {
-    auto e = niff_out.text_entry.find(head.ix);
+    auto e = niff_out.text_entry.find(tparam.ix);
     return e == niff_out.text_entry.end() ? 0 : niff_out.offsets[e->second];
+}
+
+// The characters a dynamic's mark stands for: one glyph, s or z beside a
+// glyph, or s, f and z.
+size_t dynamic_length(uint16_t index)
+{
+    return index < 10 ? 1 : index == 12 ? 3 : 2;
+}
+
+// A lyric's verse: its place among the lyrics of its note, from the top.
+BYTE lyric_verse(Node head, Node note)
+{
+    int verse = 0;
+    for (Node n = back(note); n && kind(n) != NOTE && kind(n) != ENDSYST; n = back(n))
+        if (n != head && kind(n) == TPARAM && !xadjacent(n) && is_lyric(n) &&
+            (xtexty(n) < xtexty(head) || (xtexty(n) == xtexty(head) && n.ix < head.ix)))
+            ++verse;
+    return BYTE(std::min(verse, 255));
+}
+
+// A text goes out as a text or a lyric chunk in its head's font and, when
+// it is written in several styles, one more text chunk per style run, each
+// with its own string and font; the runs carry the head's ID, and the head
+// the count of its chunks, so a reader joins them again.
+void export_text_runs(Node head, Node note, bool hidden)
+{
+    if (is_lyric(head))
+        niff_need(NIFFIOchunkLyric(text_offset(head), lyric_verse(head, note)), "NIFFIOchunkLyric");
+    else
+        niff_need(NIFFIOchunkText(text_offset(head)), "NIFFIOchunkText");
+    mark_tags(head, note, hidden);
+    const std::vector<Node> runs = annotation_style_runs(head);
+    if (runs.empty())
+        return;
+    const SHORT id = niff_out.next_id++;
+    niff_need(NIFFIOtagID(id), "NIFFIOtagID");
+    niff_need(NIFFIOtagNumberOfNodes(SHORT(std::min<size_t>(runs.size() + 1, 32767))), "NIFFIOtagNumberOfNodes");
+    for (Node run : runs) {
+        niff_need(NIFFIOchunkText(text_offset(run)), "NIFFIOchunkText");
+        font_tag(run);
+        niff_need(NIFFIOtagID(id), "NIFFIOtagID");
+    }
 }
 
 void export_text(Node head, Node note)
 {
-    std::string text;
+    std::string text, whole;
     collect_text(text, head);
+    collect_annotation_text(whole, head);
     const bool hidden = xhidden(head);
     if (xfing(head)) {
         for (char c : text)
@@ -95,22 +144,19 @@ void export_text(Node head, Node note)
             }
         return;
     }
+    // A dynamic with words beside it is a text: the mark would lose them.
     const uint16_t dynamic = dynamic_index_of_text(note, head, nullptr);
-    if (dynamic != NOT_A_DYNAMIC && dynamic < 14) {
+    if (dynamic != NOT_A_DYNAMIC && dynamic < 14 && whole.size() == dynamic_length(dynamic)) {
         niff_need(NIFFIOchunkDynamic(BYTE(dynamic + 1)), "NIFFIOchunkDynamic");
         mark_tags(head, note, hidden);
         return;
     }
-    if (const RepeatText *r = repeat_text(text, xtextfont(head))) {
+    if (const RepeatText *r = whole == text ? repeat_text(text, xtextfont(head)) : nullptr) {
         niff_need(NIFFIOchunkRepeatSign(r->graphical, r->logical), "NIFFIOchunkRepeatSign");
         mark_tags(head, note, hidden);
         return;
     }
-    if (xkeep_hyphen(head) && xkeep_underline(head))
-        niff_need(NIFFIOchunkLyric(text_offset(head), 0), "NIFFIOchunkLyric");
-    else
-        niff_need(NIFFIOchunkText(text_offset(head)), "NIFFIOchunkText");
-    mark_tags(head, note, hidden);
+    export_text_runs(head, note, hidden);
 }
 
 // The note in front of which a line stands.

@@ -1,6 +1,6 @@
 // The string table and font descriptions of an export: part names first
 // (the parts already point at them), the program's six faces, the fonts the
-// piece names, then every annotation's text. A text in a character set of
+// piece names, then the text of every annotation's head and style runs. A text in a character set of
 // its own is stored twice: plain, and in UTF-8 behind the marker byte.
 #include "interchange/niff_export.h"
 #include "interchange/niff_import.h"
@@ -16,25 +16,26 @@
 
 namespace {
 
-const char *const fixed_faces[] = {"Vosk", "Pirn", "Sonata", "Geneva", "Times", "Symbol"};
-constexpr size_t FIXED_FACES = std::size(fixed_faces);
+constexpr size_t FIXED_FACES = NIFF_FACES;
 
 // Entry index of each FNAME's font number.
 std::vector<std::pair<int16_t, size_t>> font_names;
 size_t first_face_entry = 0;
 
-void add_text_entries(Node head)
+// The entries of one TPARAM: a text's head or one of its style runs, each
+// with its own characters, as each goes out with its own font.
+void add_text_entries(Node run)
 {
     std::string text;
-    collect_annotation_text(text, head);
-    niff_out.text_entry[head.ix] = niff_out.strings.size();
+    collect_text(text, run);
+    niff_out.text_entry[run.ix] = niff_out.strings.size();
     niff_out.strings.push_back(text);
-    if (xcharset(head) < 2)
+    if (xcharset(run) < 2)
         return;
     std::vector<char> buffer(text.size() * 4 + 16, '\0');
     std::memcpy(buffer.data(), text.c_str(), text.size() + 1);
     int32_t utf8_count = 0;
-    if (!cstring_to_utf8_storage(buffer.data(), int16_t(xcharset(head)), &utf8_count, int32_t(buffer.size())))
+    if (!cstring_to_utf8_storage(buffer.data(), int16_t(xcharset(run)), &utf8_count, int32_t(buffer.size())))
         return;
     // The marker and the UTF-8 copy follow the plain text's NUL.
     niff_out.strings.push_back(std::string(buffer.data() + text.size() + 1, size_t(utf8_count)).c_str());
@@ -81,7 +82,7 @@ void write_niff_fonts()
 {
     font_names.clear();
     first_face_entry = niff_out.strings.size();
-    for (const char *face : fixed_faces)
+    for (const char *face : niff_face_names)
         niff_out.strings.push_back(face);
     if (voice_count > 0) {
         for (Node n = piece_start[0]; n; n = next(n)) {
@@ -93,16 +94,16 @@ void write_niff_fonts()
             }
         }
     }
-    std::vector<Node> heads;
+    std::vector<Node> runs;
     for (int v = 0; v < voice_count; ++v)
         for (Node n = piece_start[v]; n; n = next(n))
-            if (kind(n) == TPARAM && !xadjacent(n)) {
-                heads.push_back(n);
+            if (kind(n) == TPARAM) {
+                runs.push_back(n);
                 add_text_entries(n);
             }
     write_string_table();
-    for (Node head : heads)
-        niff_out.text_font[head.ix] = getFontD(head);
+    for (Node run : runs)
+        niff_out.text_font[run.ix] = getFontD(run);
     niff_need(NIFFIOStartFontDescs(), "NIFFIOStartFontDescs");
     for (const NiffFontDesc &f : niff_out.fonts)
         niff_need(NIFFIOchunkFontDescription(f.name, f.size, 0, SHORT(fontKnown), f.style),

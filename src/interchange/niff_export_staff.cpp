@@ -123,13 +123,20 @@ void export_niff_barline(Node bar, bool last_staff_of_system)
         niff_need(NIFFIOchunkRepeatSign(1, 10), "NIFFIOchunkRepeatSign");
 }
 
-void export_niff_measure_start(int64_t time, int16_t x, Node bar, bool last_staff)
+// The slice of a measure's start, with the first or second ending its bar
+// begins; the bar line itself is left to the caller.
+void measure_start_slice(int64_t time, int16_t x, Node bar)
 {
     niff_out.measure_time = int32_t(time);
     slice(tsMeasureStart, time, x);
     niff_out.measure_x = x;
     if (bar && (xgoto_type(bar) == 1 || xgoto_type(bar) == 2))
         niff_need(NIFFIOtagAltEnding(BYTE(xgoto_type(bar))), "NIFFIOtagAltEnding");
+}
+
+void export_niff_measure_start(int64_t time, int16_t x, Node bar, bool last_staff)
+{
+    measure_start_slice(time, x, bar);
     if (bar)
         export_niff_barline(bar, last_staff);
 }
@@ -231,8 +238,17 @@ void export_niff_timeslices(int16_t staff)
 {
     const std::vector<StaffChord> chords = staff_chords(staff);
     const bool last_staff = last_staff_of_system(staff);
+    // The chords that start the staff, and a bar standing in front of them
+    // (after the system's clef and key): the staff's start is that bar's
+    // measure start, and the bar line follows the signatures there.
+    size_t first_run = 0;
+    while (first_run < chords.size() && chords[first_run].time <= NEAR)
+        ++first_run;
+    Node start_bar = NIL;
+    std::vector<Node> start_symbols;
+    run_symbols(chords, 0, first_run, &start_bar, &start_symbols);
     niff_out.measure_x = note_x(chords.empty() ? NIL : chords.front().notes.front());
-    export_niff_measure_start(niff_out.system_time, niff_out.measure_x, NIL, last_staff);
+    measure_start_slice(niff_out.system_time, niff_out.measure_x, start_bar);
     if (!chords.empty()) {
         Node first = chords.front().notes.front();
         std::vector<Node> signatures;
@@ -244,6 +260,8 @@ void export_niff_timeslices(int16_t staff)
         std::copy(std::begin(memo.next_found), std::end(memo.next_found), std::begin(memo.found));
         write_signatures(signatures);
     }
+    if (start_bar)
+        export_niff_barline(start_bar, last_staff);
     int32_t end_time = 0;
     for (size_t i = 0; i < chords.size();) {
         size_t j = i;
@@ -252,11 +270,12 @@ void export_niff_timeslices(int16_t staff)
         const int64_t time = int64_t(niff_out.system_time) + chords[i].time;
         Node bar = NIL;
         std::vector<Node> signatures;
-        run_symbols(chords, i, j, &bar, &signatures);
-        if (bar && chords[i].time > NEAR)
+        // The staff's start wrote the first chords' bar and signatures.
+        if (chords[i].time > NEAR)
+            run_symbols(chords, i, j, &bar, &signatures);
+        if (bar)
             export_niff_measure_start(time, xbarx(bar), bar, last_staff);
-        if (bar || chords[i].time > NEAR)
-            write_signatures(signatures);
+        write_signatures(signatures);
         slice(tsEvent, time - niff_out.measure_time, note_x(chords[i].notes.front()));
         for (size_t c = i; c < j; ++c) {
             export_niff_chord(chords[c].notes);

@@ -57,6 +57,11 @@ int16_t cstring_to_utf8_storage(char *text, int16_t charset, int32_t *utf8_count
 int16_t utf8_storage_to_cstring(const char *stored, int32_t available, char *out, int32_t out_size,
                                 int16_t *charset);
 
+// The program's six faces as NIFF files name them, in font-code order
+// (code -1 first).
+constexpr int NIFF_FACES = 6;
+extern const char *const niff_face_names[NIFF_FACES];
+
 // ---- state shared by the callbacks ----
 constexpr int NIFF_PART_IDS = 65;   // part ids 0..64 have a name slot
 constexpr int NIFF_PART_NAMES = 64; // imported part-name table
@@ -153,6 +158,13 @@ struct NiffImport {
     int16_t mark_x = -50, mark_y = -150;
     bool placement_given = false;
     Node fingering = NIL;
+    // A text of several style runs: the NumberOfNodes of the text chunk
+    // being read, and the runs still to come of the last text begun (their
+    // chunks carry its ID), joined behind its last TEXT node.
+    int32_t text_nodes = 0;
+    int32_t run_id = -1, runs_left = 0;
+    Node run_tail = NIL;
+    bool run_lyric = false;
 
     int32_t part_id = -1, voice_id = -1, chunk_id = -1;
     bool mixed_directions = false;
@@ -189,6 +201,9 @@ extern char imported_part_names[NIFF_PART_NAMES][200];
 int16_t niff_voice();
 // The current voice's last NOTE, back to its system start.
 Node niff_last_note();
+// A system start (in the score's context) put after `after`, ending a page
+// when page is set, with the bracket and brace of the system before.
+Node niff_new_system_start(bool page, Node after);
 // Appends node behind the current voice's insertion point.
 void niff_append(Node node);
 // Page units of a NIFF length.

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
+#include "engine/chain_passes.h"
 #include "model/fields.h"
 #include "model/kinds.h"
 #include "model/lists.h"
@@ -252,16 +254,23 @@ RIFFIOSuccess fingering_end(NIFFIOChunkContext *, niffFingering *p)
     return RIFFIO_OK;
 }
 
-void make_text_annotation(int32_t offset, bool lyric, int verse)
+// The text at a string-table offset; false for none, an empty one or one
+// longer than a text annotation holds.
+bool text_at(int32_t offset, char (&text)[256], int16_t *charset)
 {
     if (offset < 0 || offset >= S.strings_size || !S.strings)
-        return;
-    char text[256];
-    int16_t charset = 0;
-    utf8_storage_to_cstring(S.strings + offset, S.strings_size - offset, text, sizeof text, &charset);
+        return false;
+    *charset = 0;
+    utf8_storage_to_cstring(S.strings + offset, S.strings_size - offset, text, sizeof text, charset);
     const size_t length = std::strlen(text);
-    if (length == 0 || length >= 251)
-        return;
+    return length > 0 && length < 251;
+}
+
+// The style a text chunk's FontID names (face, size, bold, italic and
+// underline), in the character set its text was found in. The program's own faces are named as an export names them,
+// whether or not this machine has them installed.
+MarkStyle text_style(int16_t charset)
+{
     MarkStyle style;
     if (S.current_font >= 0 && S.current_font < S.font_count) {
         const NiffFontRow &row = S.fonts[S.current_font];
@@ -271,42 +280,131 @@ void make_text_annotation(int32_t offset, bool lyric, int verse)
                                       sizeof name - 1);
             std::memcpy(name, S.strings + row.name, n);
             name[n] = '\0';
-            int16_t number = 0;
-            GetFNum(name, &number);
-            style.font = MacFontToOrlan(number);
+            const auto own = std::find_if(std::begin(niff_face_names), std::end(niff_face_names),
+                                          [&name](const char *face) { return std::strcmp(face, name) == 0; });
+            if (own != std::end(niff_face_names)) {
+                style.font = int16_t(-(own - std::begin(niff_face_names)) - 1);
+            } else {
+                int16_t number = 0;
+                GetFNum(name, &number);
+                style.font = MacFontToOrlan(number);
+            }
         }
         style.style = uint8_t(row.style & 7);
+        if (row.size >= 20)
+            style.size = uint8_t(std::min(row.size / 20, 127));
     }
     if (charset >= 2 && charset <= 255)
         style.charset = uint8_t(charset);
+    return style;
+}
+
+// A lyric is laid out as the Lyrics preset lays one: centred under its
+// note at a height kept from the staff, leaving room for itself, its
+// hyphens centred and its extenders drawn. The placement came measured
+// from the note's head; from the staff's middle line it is that much
+// further by the head's distance from that line.
+void make_lyric(Node head, Node note)
+{
+    if (resize_standard_staff)
+        set_xtextsize(head, 9);
+    set_xkeep_hyphen(head, 0);
+    set_xkeep_underline(head, 0);
+    set_xleavespace(head, 1);
+    set_xjustified(head, 1);
+    set_xtextx(head, 0);
+    if (!note || xrest(note))
+        return;
+    // The head stands this many half spaces from the middle line (the
+    // clef's own step).
+    const int steps = int(xmod7(note)) - clefmod7(S.clef_code[niff_voice()], note);
+    const int half_space = S.staff_size / 2;
+    set_xtexty(head, int16_t(std::clamp<int>(xtexty(head) + steps * half_space, INT16_MIN, INT16_MAX)));
+    set_xfromstaff(head, 1);
+}
+
+Node make_text_annotation(int32_t offset, bool lyric, int verse)
+{
+    char text[256];
+    int16_t charset = 0;
+    if (!text_at(offset, text, &charset))
+        return NIL;
+    const MarkStyle style = text_style(charset);
     if (lyric && !S.placement_given) {
         S.mark_x = -50;
         S.mark_y = int16_t(std::clamp(-150 - (verse + 1) * 10 * int(style.size), INT16_MIN + 0, INT16_MAX + 0));
         S.placement_given = true; // the lyric's own offset, not a stacked one
     }
     Node head = make_annotation(style, text, false);
-    if (lyric) {
-        if (resize_standard_staff)
-            set_xtextsize(head, 9);
-        set_xkeep_hyphen(head, 1);
-        set_xkeep_underline(head, 1);
-        set_xtextx(head, 0);
+    if (lyric)
+        make_lyric(head, niff_last_note());
+    return head;
+}
+
+// A text chunk that carries the ID of the text begun before it, while that
+// text has runs to come, is its next style run.
+bool continue_text_runs(int32_t offset)
+{
+    if (S.runs_left <= 0 || S.chunk_id < 0 || S.chunk_id != S.run_id || S.text_nodes > 1) {
+        S.runs_left = 0;
+        return false;
     }
+    --S.runs_left;
+    char text[256];
+    int16_t charset = 0;
+    if (!text_at(offset, text, &charset))
+        return true;
+    const MarkStyle style = text_style(charset);
+    Node run = newOrlan(TPARAM, 0);
+    set_xtextfont(run, style.font);
+    set_xcharset(run, style.charset);
+    set_xtextsize(run, int8_t(std::min<int>(S.run_lyric && resize_standard_staff ? 9 : style.size, 127)));
+    set_xtextface(run, style.style);
+    set_xadjacent(run, 1);
+    insertvc(run, S.run_tail);
+    S.run_tail = text_nodes_after(run, text);
+    return true;
+}
+
+// A text or lyric chunk's end: a further run of the text before, or a new
+// text whose NumberOfNodes announces the runs to follow.
+void text_chunk_end(int32_t offset, bool lyric, int verse)
+{
+    if (!continue_text_runs(offset)) {
+        Node head = make_text_annotation(offset, lyric, verse);
+        if (head && S.text_nodes > 1 && S.chunk_id >= 0) {
+            S.run_id = S.chunk_id;
+            S.runs_left = S.text_nodes - 1;
+            S.run_tail = last_text_of(head);
+            S.run_lyric = lyric;
+        }
+    }
+    done_with_mark();
+    S.current_font = -1;
+}
+
+template <class Record> RIFFIOSuccess text_start(NIFFIOChunkContext *ctx, Record *record)
+{
+    S.chunk_id = -1;
+    S.text_nodes = 0;
+    return mark_start(ctx, record);
+}
+
+RIFFIOSuccess text_nodes(NIFFIOTagContext *, SHORT *count)
+{
+    S.text_nodes = *count;
+    return RIFFIO_OK;
 }
 
 RIFFIOSuccess text_end(NIFFIOChunkContext *, niffText *p)
 {
-    make_text_annotation(p->value, false, 0);
-    done_with_mark();
-    S.current_font = -1;
+    text_chunk_end(p->value, false, 0);
     return RIFFIO_OK;
 }
 
 RIFFIOSuccess lyric_end(NIFFIOChunkContext *, niffLyric *p)
 {
-    make_text_annotation(p->text, true, p->lyricVerseID);
-    done_with_mark();
-    S.current_font = -1;
+    text_chunk_end(p->text, true, p->lyricVerseID);
     return RIFFIO_OK;
 }
 
@@ -329,6 +427,8 @@ RIFFIOSuccess font_id(NIFFIOTagContext *, FONTIDX *index)
 
 } // namespace
 
+const char *const niff_face_names[NIFF_FACES] = {"Vosk", "Pirn", "Sonata", "Geneva", "Times", "Symbol"};
+
 void niff_breath_mark(int16_t param)
 {
     const ParamChar c = xval_char(param, S.last[niff_voice()], nullptr);
@@ -346,15 +446,18 @@ void register_niff_marks(NIFFIOPParser p)
         articulation_end);
     NIFFIORegisterChunkFingering(
         p, mark_start<niffFingering>, fingering_end);
-    NIFFIORegisterChunkText(p, mark_start<niffText>,
+    NIFFIORegisterChunkText(p, text_start<niffText>,
                             text_end);
-    NIFFIORegisterChunkLyric(p, mark_start<niffLyric>,
+    NIFFIORegisterChunkLyric(p, text_start<niffLyric>,
                              lyric_end);
-    for (RIFFIOFOURCC chunk : {niffckidDynamic, niffckidHairpin, niffckidText, niffckidFingering,
+    NIFFIORegisterTagNumberOfNodes(p, niffckidText, text_nodes);
+    NIFFIORegisterTagNumberOfNodes(p, niffckidLyric, text_nodes);
+    // A lyric is placed and hidden as a text is: the export writes it so.
+    for (RIFFIOFOURCC chunk : {niffckidDynamic, niffckidHairpin, niffckidText, niffckidLyric, niffckidFingering,
                                niffckidArticulation, niffckidRest})
         NIFFIORegisterTagAbsPlacement(p, chunk, mark_placement);
-    NIFFIORegisterTagInvisible(p, niffckidRest, invisible);
-    NIFFIORegisterTagInvisible(p, niffckidText, invisible);
+    for (RIFFIOFOURCC chunk : {niffckidRest, niffckidText, niffckidLyric})
+        NIFFIORegisterTagInvisible(p, chunk, invisible);
     NIFFIORegisterChunkFontDescription(p, nullptr, font_end);
     NIFFIORegisterTagFontID(p, NIFFIO_FOURCC_WILDCARD, font_id);
 }

@@ -131,13 +131,36 @@ RIFFIOSuccess time_end(NIFFIOChunkContext *, niffTimeSignature *p)
     return RIFFIO_OK;
 }
 
+// The bar line chunks of the current slice shape its bar: one thin or thick
+// line, or two (thin-thin, thick-thin, thin-thick); one that stops at its
+// staff is followed by a separator.
+void shape_bar(Node bar)
+{
+    if (S.barlines == 0)
+        return;
+    set_xdouble(bar, uint32_t(S.bar_type));
+    if (S.bar_alone) {
+        if (!(next(bar) && kind(next(bar)) == BARSEP)) {
+            Node separator = newOrlan(BARSEP, 1);
+            insertvc(separator, bar);
+            if (S.last[niff_voice()] == bar)
+                S.last[niff_voice()] = separator;
+        }
+    } else if (S.bar_through) {
+        set_xnotstaff(bar, 1);
+    }
+}
+
 // The BAR the bar line and repeat chunks of a measure-start slice shape: the
-// one that slice made, else one made for a repeat that starts the staff.
+// one that slice made, else, at the start of a staff (no note yet in its
+// system), one made for a repeat or a double bar line that stands there.
+// A single bar line there is the system's opening line and makes none.
 Node slice_bar(bool make)
 {
-    if (!S.slice_bar && make && S.measure_slice) {
+    if (!S.slice_bar && make && S.measure_slice && !niff_last_note()) {
         S.slice_bar = newOrlan(BAR, 0);
         niff_append(S.slice_bar);
+        shape_bar(S.slice_bar);
     }
     return S.slice_bar;
 }
@@ -146,25 +169,16 @@ RIFFIOSuccess barline_end(NIFFIOChunkContext *, niffBarline *p)
 {
     niff_trace(-1, " extendsTo=%d numberOfStaves=%d", int(p->extendsTo), int(p->numberOfStaves));
     ++S.barlines;
-    Node bar = slice_bar(false);
-    if (!bar)
-        return RIFFIO_OK;
     if (S.barlines == 1) {
         S.first_barline_type = p->type;
-        set_xdouble(bar, 0);
+        S.bar_type = 0;
     } else if (S.barlines == 2) {
-        set_xdouble(bar, p->type == bartypeThin ? (S.first_barline_type == bartypeThin ? 1 : 3) : 2);
+        S.bar_type = p->type == bartypeThin ? (S.first_barline_type == bartypeThin ? 1 : 3) : 2;
     }
-    if (p->extendsTo == barextThruLastStaff && p->numberOfStaves < 2) {
-        if (!(next(bar) && kind(next(bar)) == BARSEP)) {
-            Node separator = newOrlan(BARSEP, 1);
-            insertvc(separator, bar);
-            if (S.last[niff_voice()] == bar)
-                S.last[niff_voice()] = separator;
-        }
-    } else if (p->extendsTo == barextBetweenStaves) {
-        set_xnotstaff(bar, 1);
-    }
+    S.bar_alone = p->extendsTo == barextThruLastStaff && p->numberOfStaves < 2;
+    S.bar_through = p->extendsTo == barextBetweenStaves;
+    if (Node bar = S.slice_bar ? S.slice_bar : slice_bar(S.barlines >= 2))
+        shape_bar(bar);
     return RIFFIO_OK;
 }
 
@@ -176,7 +190,7 @@ RIFFIOSuccess repeat_end(NIFFIOChunkContext *, niffRepeatSign *p)
     if (p->logicalCode != 10)
         return RIFFIO_OK;
     const bool opens = p->graphicalCode == 2;
-    Node bar = slice_bar(opens);
+    Node bar = slice_bar(true);
     if (opens && bar)
         set_xrightdots(bar, 1);
     else if (bar)

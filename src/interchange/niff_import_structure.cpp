@@ -8,6 +8,7 @@
 #include <new>
 
 #include "documents/piece_lifecycle.h"
+#include "engine/system_drawing.h"
 #include "model/fields.h"
 #include "model/kinds.h"
 #include "model/lists.h"
@@ -184,10 +185,7 @@ RIFFIOSuccess system_start(NIFFIOChunkContext *ctx)
     for (int16_t v = 0; v < voice_count; ++v) {
         if (!S.has_staff[v] || kind(S.last[v]) == ENDSYST)
             continue;
-        Node end = newOrlan(ENDSYST, 1);
-        set_xendpage(end, S.page_begun ? 1 : 0);
-        insertvc(end, S.last[v]);
-        S.last[v] = end;
+        S.last[v] = niff_new_system_start(S.page_begun, S.last[v]);
         S.print[v] = NIL;
     }
     for (bool &b : S.system_staff)
@@ -509,6 +507,20 @@ RIFFIOSuccess chunk_id(NIFFIOTagContext *, SHORT *id)
 }
 
 } // namespace
+
+Node niff_new_system_start(bool page, Node after)
+{
+    // A file names no brackets: every system keeps the piece's first, so
+    // a piece without one gets none on its later systems either.
+    int16_t bracket = 0, brace = 0;
+    get_bracket(after, &bracket, &brace);
+    Node end = newOrlan(ENDSYST, 1);
+    set_xendpage(end, page ? 1 : 0);
+    set_xbracket(end, uint32_t(bracket));
+    set_xbrace(end, uint32_t(brace));
+    insertvc(end, after);
+    return end;
+}
 
 int16_t niff_voice()
 {

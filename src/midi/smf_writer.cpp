@@ -147,7 +147,7 @@ bool write_midi_text(Node anno)
     uint8_t type = 1;
     if (xboxed(anno)) {
         type = 6;
-    } else if (anno_text_font(anno) != 0 && xfromstaff(anno) && xleavespace(anno) && xtextface(anno) != 2) {
+    } else if (is_lyric(anno)) {
         // A lyric syllable: the space stands for the gap before the next
         // word, except after a syllable that goes on.
         type = 5;

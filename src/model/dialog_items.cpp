@@ -87,6 +87,14 @@ struct IntegerMessages {
     const char *not_one;
 };
 
+// After the alert that refused a field: the alert gave the keys back to
+// whatever had them when the user confirmed (the OK button, when clicked);
+// the refused field takes them, its text selected to be typed over.
+void take_keys_again(DialogPtr dialog, int16_t item)
+{
+    SelIText(dialog, item, 0, 32767);
+}
+
 int32_t read_integer(DialogPtr dialog, int16_t item, const char *name, int32_t min, int32_t max, bool *valid,
                      int base, const IntegerMessages &messages)
 {
@@ -105,6 +113,7 @@ int32_t read_integer(DialogPtr dialog, int16_t item, const char *name, int32_t m
                          (unsigned long)(uint32_t)max);
         else
             report_error(2, one ? messages.out_of_range : messages.not_one, name, long(min), long(max));
+        take_keys_again(dialog, item);
     }
     return NO_VALUE;
 }
@@ -153,8 +162,10 @@ double get_float_item(DialogPtr dialog, int16_t item, const char *name, double m
         *valid = ok;
     if (ok)
         return v;
-    if (name)
+    if (name) {
         report_error(2, "Illegal %s; please use a number between %g and %g.", name, min, max);
+        take_keys_again(dialog, item);
+    }
     return NO_FLOAT_VALUE;
 }
 

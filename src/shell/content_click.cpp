@@ -63,7 +63,11 @@ void deselect_annotation()
 // A plain or Ctrl click: the nearest note becomes the insertion point.
 void select_by_nearness(Point pt, bool double_click)
 {
-    end_group_select(1);
+    // Only a range selection is ended: ending none would put the templates
+    // back to their plain values, and with them what the user ticked in the
+    // palette or chose in the Style menu for the next text or line.
+    if (group_selected)
+        end_group_select(1);
     deselect_annotation();
     if (double_click != bool(note_entry_mode)) {
         if (insertion_point && flashing_node == insertion_point)

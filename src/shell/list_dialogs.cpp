@@ -132,6 +132,12 @@ uint32_t choose_or_name_dialog(char *name, size_t capacity, const char *prompt, 
         SetIText(get_item_handle(naming_dialog, LD_PROMPT), prompt);
         SelIText(naming_dialog, LD_NAME, 0, 32767);
         DrawDialog(naming_dialog);
+    } else if (name && naming_dialog) {
+        // Asked again after the caller refused the name: its alert gave the
+        // keys back to what had them at OK (the button, when clicked); the
+        // name field takes them as on the first asking.
+        DrawDialog(naming_dialog);
+        SelIText(naming_dialog, LD_NAME, 0, 32767);
     }
     if (!name || !naming_dialog || capacity == 0) {
         close_naming_dialog();

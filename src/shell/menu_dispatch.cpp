@@ -1,7 +1,9 @@
 #include "shell/menu_dispatch.h"
 
+#include "annotations/annotations_services.h"
 #include "model/alerts.h"
 #include "model/report_error.h"
+#include "model/undo.h"
 #include "toolbox/menus.h"
 
 #include <QAction>
@@ -52,8 +54,15 @@ void do_menu_item(int16_t menu, int16_t item, int16_t mode)
         return;
     if (menu < 1 || menu > MENU_COUNT)
         report_error(4, "Logic error in do_menu_item: menu %hd", menu);
-    else
+    else {
+        // Every command is one step of Undo, apart from the command before
+        // it, whatever its handler records (a dialog's answer included). A
+        // text open for typing is the exception: reopened, it is taken off
+        // the page now and put back when finished, and both are one step.
+        if (!text_edit_open())
+            start_undo_group(0);
         menu_handlers[menu](item, mode);
+    }
     HiliteMenu(0);
 }
 

@@ -25,6 +25,7 @@
 #include "model/fields.h"
 #include "model/layout_records.h"
 #include "model/lists.h"
+#include "model/undo.h"
 #include "model/view_state.h"
 #include "params/font_codes.h"
 #include "shell/views.h"
@@ -135,6 +136,110 @@ TEST_F(DynamicHelperPage, TheDynamicKeepsClearOfTheOtherStaff)
     oldpage = -500;
     ASSERT_EQ(format_page(1, 0), 1);
     EXPECT_NE(collision_faults(), std::vector<std::string>{}) << testing::PrintToString(ge_dump_codes({GP_ANNO}));
+}
+
+// Three systems of one staff on the page, for texts duplicated at each.
+class SystemsHelperPage : public TempoHelperPage {
+protected:
+    void fill(PieceBuilder &p) override
+    {
+        VoiceBuilder &v = p.voice("Flute");
+        rec(next(next(v.head())))[1] = 1;
+        v.clef(TREBLE_CLEF).time(4, 4);
+        for (int s = 0; s < 3; ++s) {
+            v.note(3, 39).note(3, 41).note(3, 43).note(3, 40);
+            s < 2 ? v.bar().system() : v.bar();
+        }
+        set_xendpage(v.end(), 1);
+    }
+    // The helper's text at the first note, typed as the user does (T, the
+    // helper, M) and left on a page waiting for its format.
+    Node typed(int16_t which, const char *text, bool delete_existing)
+    {
+        set_selected_note((*piece)[0].notes[0], 0);
+        change_MODE(TEXT_MODE);
+        {
+            DialogDriver driver;
+            if (text)
+                driver.type(4, text);
+            if (delete_existing)
+                driver.click(5);
+            driver.click(1);
+            EXPECT_EQ(helper_dialog(which), 1);
+        }
+        Node head = text_finish();
+        change_MODE(MUSIC_MODE);
+        EXPECT_EQ(PARTIALLY_FORMATTED, 1);
+        return head;
+    }
+    std::vector<std::string> texts_at_first_note()
+    {
+        std::vector<std::string> found;
+        for (Node n = next(piece_start[0]); n != (*piece)[0].notes[0]; n = next(n))
+            if (raw_kind(n) == TPARAM) {
+                Node t = next(n);
+                while (t && raw_kind(t) == PDATA)
+                    t = next(t);
+                found.emplace_back(reinterpret_cast<const char *>(xtext_bytes(t)));
+            }
+        return found;
+    }
+};
+
+// The Title and Composer helpers' Delete clears every earlier title or
+// composer's name, one after another, and the Duplicate commands clear and
+// make copies over the earlier ones: each from a page waiting for its
+// format, and none measured from a page half made (the suite fails on the
+// internal report).
+TEST_F(SystemsHelperPage, DeletingAndDuplicatingOverEarlierTextsOnAPageWaitingForItsFormat)
+{
+    for (int16_t which : {HELPER_TITLE, HELPER_COMPOSER})
+        for (int earlier : {2, 3}) {
+            SCOPED_TRACE(std::to_string(which) + " over " + std::to_string(earlier));
+            const char *names[] = {"Alpha", "Beta", "Gamma"};
+            const size_t before = texts_at_first_note().size();
+            for (int i = 0; i < earlier; ++i) {
+                Node head = typed(which, names[i], false);
+                // A composer's name typed where the helper puts it stands
+                // just under the staff's middle; the earlier ones were moved
+                // up, where Delete looks for them.
+                if (which == HELPER_COMPOSER)
+                    set_xtexty(head, 300);
+            }
+            EXPECT_EQ(texts_at_first_note().size(), before + size_t(earlier));
+            Node omega = typed(which, "Omega", true);
+            if (which == HELPER_COMPOSER)
+                set_xtexty(omega, 300);
+            // The title typed first stays through the composer's Delete.
+            const std::vector<std::string> left(which == HELPER_TITLE ? 1 : 2, "Omega");
+            EXPECT_EQ(texts_at_first_note(), left);
+        }
+
+    // A tempo mark duplicated at each system, then (its copies on a page
+    // waiting for its format) cleared and made again, twice over.
+    Node tempo = typed(HELPER_TEMPO, nullptr, false);
+    ASSERT_TRUE(tempo);
+    ASSERT_EQ(format_page(1, 0), 1);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        set_selected_note((*piece)[0].notes[0], 0);
+        current_anno = tempo;
+        change_MODE(TEXT_MODE);
+        start_undo_group(1);
+        if (round > 0) {
+            ASSERT_EQ(clear_duplicates_at_each_system(tempo), 1);
+            EXPECT_EQ(PARTIALLY_FORMATTED, 1);
+        }
+        ASSERT_EQ(duplicate_at_each_system(tempo), 1);
+        EXPECT_EQ(PARTIALLY_FORMATTED, 1);
+        current_anno = NIL;
+        change_MODE(MUSIC_MODE);
+        int copies = 0;
+        for (Node n = piece_start[0]; n; n = next(n))
+            copies += raw_kind(n) == TPARAM && xeachsys(n) && n != tempo;
+        EXPECT_EQ(copies, 2);
+    }
+    ASSERT_EQ(format_page(1, 0), 1);
 }
 
 TEST_F(TempoHelperPage, TheTypedTempoMarkIsDrawnAboveTheStaffAtItsNote)

@@ -39,11 +39,14 @@
 #include "model/view_state.h"
 #include "params/font_codes.h"
 #include "params/param_lookup.h"
+#include "shell/music_window.h"
 #include "shell/shell_services.h"
 #include "shell/views.h"
 #include "toolbox/controls.h"
 #include "toolbox/dialogs.h"
 #include "toolbox/dialog_window.h"
+#include "toolbox/events.h"
+#include "toolbox/globals.h"
 #include "support/piece_builder.h"
 #include "placed_notes.h"
 #include "support/reader_fixture.h"
@@ -336,6 +339,59 @@ TEST_F(Palette, PlacedLineFollowsTheMouseAndUndoRemovesIt)
     start_undo_group(0);
     undo_redo(1);
     EXPECT_TRUE(heads_before(notes[0], LINE).empty());
+}
+
+// What the user ticks in the palette while T mode's new text is still
+// empty is for that text: a click on another note moves the empty text
+// there and leaves the boxes ticked, and the text typed there has them. A
+// line's shape chosen before a click in L mode stays chosen the same way.
+TEST_F(Palette, BoxesTickedForTheNextTextStayWhenANoteIsClicked)
+{
+    const struct {
+        int16_t item;
+        const char *field;
+    } boxes[] = {
+        {PAL_CENTERED, "xjustified"}, {PAL_BOXED, "xboxed"},   {PAL_HIDDEN, "xhidden"},
+        {PAL_DRAW_IN_WHITE, "xdrawmode"}, {PAL_LEAVE_SPACE, "xleavespace"},
+    };
+    auto click_note = [](Node note) {
+        const Point at = window_point(xscrhdx(ntdata_of(note)), xscrhdy(ntdata_of(note)));
+        const QPoint global = MusicWindow->hwnd->mapToGlobal(QPoint(at.h, at.v));
+        G->msg.message = WM_LBUTTONDOWN;
+        EventRecord down{mouseDown, reinterpret_cast<uintptr_t>(MusicWindow), TickCount(), {global.x(), global.y()}, 0};
+        content_click(&down);
+    };
+    for (const auto &b : boxes) {
+        SCOPED_TRACE(b.field);
+        const FieldDesc *field = field_by_name(b.field);
+        ASSERT_TRUE(field);
+        field_set(template_text_anno, *field, 0);
+        set_selected_note(notes[0], 0);
+        change_MODE(TEXT_MODE);
+        ASSERT_TRUE(text_edit_open());
+        annotate(b.item);
+        ASSERT_EQ(field_get(template_text_anno, *field), 1);
+        click_note(notes[2]);
+        ASSERT_EQ(insertion_point, notes[2]);
+        ASSERT_TRUE(text_edit_open()) << "the empty text moved to the note clicked";
+        EXPECT_EQ(field_get(template_text_anno, *field), 1) << "the box was cleared by the click";
+        EXPECT_EQ(check(b.item), 1);
+        text_paste_string(0, 0, "Zq");
+        change_MODE(MUSIC_MODE);
+        const std::vector<Node> texts = heads_before(notes[2], TPARAM);
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(field_get(texts[0], *field), 1) << "the text typed lacks the box ticked for it";
+        removevc_list(texts[0], back(notes[2]));
+        field_set(template_text_anno, *field, 0);
+    }
+
+    set_xmetaline(template_line_anno, 1); // Style > Hairpin
+    set_selected_note(notes[0], 0);
+    change_MODE(LINE_MODE);
+    click_note(notes[1]);
+    ASSERT_EQ(insertion_point, notes[1]);
+    EXPECT_EQ(xmetaline(template_line_anno), 1u) << "the hairpin went back to a plain line";
+    set_xmetaline(template_line_anno, 0);
 }
 
 TEST_F(Palette, DraggingACentredTextChangesOnlyItsHeight)

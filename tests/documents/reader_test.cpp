@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -656,4 +657,96 @@ TEST_F(ReaderTest, FileErrorsNameTheirCause)
     }
     ::rmdir(folder.c_str());
     ::unlink(pipe.c_str());
+}
+
+namespace {
+
+// A grand staff of four measures on three pages: two systems on the first
+// page, one on each of the others. ends[v] gives each voice's three system
+// ends, 0 a system end, 1 also a page end, -1 none.
+DocumentBytes grand_staff(const std::array<std::array<int, 3>, 2> &ends)
+{
+    const FileRecord bar = FileRecord(BAR).u8(3, 1).bits(7, {{1, 1}, {1, 0}, {1, 0}, {1, 0}, {4, 0}}).u16(16, 1);
+    FileHeader header = new_piece_header();
+    header.voices = 2;
+    DocumentBytes doc(header);
+    for (int v = 0; v < 2; ++v) {
+        doc.add(voice_start()).add(part_info("Piano"));
+        doc.add(FileRecord(PRINT).u16(2, v).u8(10, 5).u16(12, 50));
+        doc.add(FileRecord(CLEF).u8(2, v == 0 ? 0 : 6).u16(6, -120).u16(8, 35));
+        doc.add(FileRecord(KEYSIG)).add(FileRecord(TIMESIG).u16(2, 4).u16(4, 4).u16(6, 500));
+        for (int m = 0; m < 4; ++m) {
+            for (int beat = 0; beat < 4; ++beat)
+                doc.add(quarter(beat, (v == 0 ? 72 : 48) * 256));
+            doc.add(bar);
+            if (m < 3 && ends[v][m] >= 0)
+                doc.add(FileRecord(ENDSYST).u8(2, ends[v][m]));
+        }
+        doc.add(voice_end());
+    }
+    return doc;
+}
+
+} // namespace
+
+// The formatter takes each voice's systems in step, page by page: voices
+// that disagree on where a page or a system ends leave a system with a
+// staff of a voice that is not in it. Such a file is repaired, or refused
+// with a message naming the voice, and every page then formats with both
+// staves in each of its systems.
+TEST_F(ReaderTest, VoicesAgreeOnSystemAndPageEnds)
+{
+    struct Case {
+        const char *what;
+        std::array<std::array<int, 3>, 2> ends;
+        const char *message; // "" for none
+        bool opens;
+    } cases[] = {
+        {"agreeing", {{{0, 1, 1}, {0, 1, 1}}}, "", true},
+        {"a system end of voice 1 marked a page end",
+         {{{0, 1, 1}, {1, 1, 1}}},
+         "Warning: voice 1 ends its pages elsewhere than voice 0 in notation context 1; its page ends have been made "
+         "voice 0's.",
+         true},
+        {"a page end of voice 1 only a system end",
+         {{{0, 1, 1}, {0, 0, 1}}},
+         "Warning: voice 1 ends its pages elsewhere than voice 0 in notation context 1; its page ends have been made "
+         "voice 0's.",
+         true},
+        {"voice 1 without a system end",
+         {{{0, 1, 1}, {-1, 1, 1}}},
+         "Reading piece aborted: voice 1 has 2 system ends in notation context 1 where voice 0 has 3.",
+         false},
+        {"voice 0 without a system end",
+         {{{-1, 1, 1}, {0, 1, 1}}},
+         "Reading piece aborted: voice 1 has 3 system ends in notation context 1 where voice 0 has 2.",
+         false},
+    };
+    for (const Case &c : cases)
+        for (bool repair : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (repair ? " (repair)" : ""));
+            reports.reports.clear();
+            ASSERT_EQ(open(grand_staff(c.ends), repair), c.opens ? 1 : 0);
+            std::vector<std::string> messages;
+            for (const Report &r : reports.reports) {
+                EXPECT_EQ(r.level, 2) << r.message;
+                messages.push_back(r.message);
+            }
+            EXPECT_EQ(messages, *c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
+            if (c.opens) {
+                ASSERT_EQ(format_and_draw_first_page(), 1);
+                EXPECT_EQ(page_count, 3);
+                for (int16_t page = 1; page <= page_count; ++page) {
+                    SCOPED_TRACE(page);
+                    ASSERT_EQ(format_page(page, 0), 1);
+                    EXPECT_EQ(pstaves, page == 1 ? 4 : 2);
+                    for (int k = 0; k < pstaves; ++k)
+                        EXPECT_EQ(bool(staff_data[k].sysstart), k % 2 == 0) << k;
+                }
+                free_first_page();
+            }
+            for (const Report &r : reports.reports)
+                EXPECT_EQ(r.level, 2) << r.message;
+            give_back_piece();
+        }
 }

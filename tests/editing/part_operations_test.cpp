@@ -3,7 +3,9 @@
 // voices started on and ended from a row.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -25,6 +27,7 @@
 #include "support/piece_builder.h"
 #include "support/pool_fixture.h"
 #include "support/test_frame.h"
+#include "toolbox/dialog_window.h"
 #include "toolbox/dialogs.h"
 #include "toolbox/events.h"
 #include "toolbox/startup.h"
@@ -92,6 +95,34 @@ TEST_F(PartOperationsTest, ANameIsAskedForAgainUntilItIsLegalAndFree)
             EXPECT_TRUE(reports.contains(a.refusal)) << a.typed;
         }
     EXPECT_EQ(DialogDriver::front(), nullptr) << "closed once a name is taken";
+}
+
+// OK clicked with the mouse takes the keys; after each refusal the prompt
+// asked again gives them back to the name field, as its first asking did.
+TEST_F(PartOperationsTest, TheNameFieldTakesTheKeysEachTimeItIsAskedFor)
+{
+    auto name_field_has_keys = [] {
+        DialogWindow *window = DialogDriver::front();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->focusWidget(), DialogDriver::item(5));
+    };
+    auto click_ok = [] {
+        QWidget *ok = DialogDriver::item(1);
+        ASSERT_NE(ok, nullptr);
+        ok->setFocus(); // as the press of the mouse on it does
+        qobject_cast<QAbstractButton *>(ok)->click();
+    };
+    DialogDriver driver;
+    for (const std::string &name : {std::string(), std::string(100, 'x'), std::string("-")}) {
+        driver.then(name_field_has_keys).then([name] {
+            auto *edit = qobject_cast<QLineEdit *>(DialogDriver::item(5));
+            ASSERT_NE(edit, nullptr);
+            edit->setText(QString::fromStdString(name));
+        }).then(click_ok);
+    }
+    driver.then(name_field_has_keys).click(2);
+    EXPECT_EQ(rename_part(row), 0);
+    EXPECT_EQ(driver.pending(), 0u);
 }
 
 TEST_F(PartOperationsTest, EveryVoiceOfThePartTakesTheNameAndUndoRestoresIt)

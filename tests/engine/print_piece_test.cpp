@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QKeyEvent>
 #include <QPrinter>
 #include <QProcess>
@@ -334,6 +336,37 @@ TEST_F(PrintPieceTest, TwoContextsGoIntoOnePdfEachWithItsOwnPageSetup)
     for (int k = 1; k < 5; ++k)
         EXPECT_NEAR(rows[k] - rows[k - 1], LINE_STEP / 10, 1);
     EXPECT_EQ(current_context, 2); // the last printed context stays current
+}
+
+// An enlarged page keeps its top-left corner at the printable area's, so
+// that the paper cuts off its right end and never the starts of systems; a
+// page narrower than the printable area is centred across it.
+TEST_F(PrintPieceTest, TheScaledPageKeepsTheSystemStartsOnTheSheet)
+{
+    build_pages(1);
+    // The printable area, in points (pixels of a rendering at 72 dpi).
+    QPrinter probe(QPrinter::HighResolution);
+    probe.setOutputFormat(QPrinter::PdfFormat);
+    probe.setPageSize(QPageSize(QPageSize::Letter));
+    const QMarginsF margins = probe.pageLayout().margins(QPageLayout::Point);
+    const double printable = 612 - margins.left() - margins.right();
+    const double page = page_pixels.width * screen_scale * 72.0 / 720, staff = STAFF_X0 * 72.0 / 720;
+    const uint8_t chosen[MAX_CONTEXTS + 1] = {0, 1};
+    for (const int16_t scale : {50, 100, 150}) {
+        SCOPED_TRACE(scale);
+        const double k = scale / 100.0;
+        const double expected = margins.left() + std::max(0.0, (printable - k * page) / 2) + k * staff;
+        print_record[1].prXInfo.iBandH = scale;
+        print_chosen_contexts(1, chosen, 0);
+        const std::vector<QImage> pages = render(script.pdf);
+        ASSERT_EQ(pages.size(), 1u);
+        const std::vector<int> rows = line_rows(pages[0], 100);
+        ASSERT_EQ(rows.size(), 5u) << "the staff lies off the sheet";
+        int x = 0;
+        while (x < pages[0].width() && !dark(pages[0], x, rows.back()))
+            ++x;
+        EXPECT_NEAR(x, expected, 2) << "where the staff starts";
+    }
 }
 
 TEST_F(PrintPieceTest, ContextsThatAgreeShareOneDialogAndItsPageRange)

@@ -21,6 +21,9 @@
 #include "documents/piece_lifecycle.h"
 #include "engine/format_page.h"
 #include "engine/ge_list.h"
+#include "engine/anno_drawing.h"
+#include "engine/system_drawing.h"
+#include "annotations/annotations_services.h"
 #include "engine/page_queries.h"
 #include "interchange/interchange_services.h"
 #include "model/dialog_items.h"
@@ -33,6 +36,9 @@
 #include "params/font_codes.h"
 #include "params/param_lookup.h"
 #include "interchange/niff_export.h"
+#include "midi/midi_output.h"
+#include "midi/playback.h"
+#include "midi/smf_writer.h"
 #include "shell/menu_bar.h"
 #include "shell/menu_dispatch.h"
 #include "shell/menu_items.h"
@@ -393,6 +399,17 @@ const std::vector<uint8_t> *tag(const Chunk &c, int id)
     return nullptr;
 }
 
+// The font description a chunk's FontID names, or none.
+const Chunk *text_font(const NiffStructure &s, const Chunk &c)
+{
+    std::vector<const Chunk *> fonts;
+    for (const Chunk &f : s.chunks)
+        if (f.id == "fntd")
+            fonts.push_back(&f);
+    const std::vector<uint8_t> *id = tag(c, nifftagFontID);
+    return id && id->size() == 2 && be16(*id, 0) < fonts.size() ? fonts[be16(*id, 0)] : nullptr;
+}
+
 TEST_F(NiffExportTest, MarksTextsAndLyricsAreWrittenAndRead)
 {
     VoiceBuilder &v = piece.voice("Oboe");
@@ -402,11 +419,14 @@ TEST_F(NiffExportTest, MarksTextsAndLyricsAreWrittenAndRead)
     text(v, glyph, mf.font, mf.size);
     text(v, "Allegro", -5, 12);
     text(v, "\xc1\xe8\xe1", -5, 12, 161); // Greek in its own character set
+    // A syllable as the Lyrics preset makes it: centred, room left, at the
+    // staff's height, its hyphen centred and its extender drawn.
     v.node(TPARAM).with([](Node t) {
         set_xtextfont(t, -5);
         set_xtextsize(t, 10);
-        set_xkeep_hyphen(t, 1);
-        set_xkeep_underline(t, 1);
+        set_xfromstaff(t, 1);
+        set_xleavespace(t, 1);
+        set_xjustified(t, 1);
     });
     v.node(PDATA).node(TEXT).with([](Node tx) { set_xtext(tx, 0, 'l'); set_xtext(tx, 1, 'a'); });
     v.node(TPARAM).with([](Node t) {
@@ -912,6 +932,268 @@ TEST_F(NiffExportTest, GrandStaffKeepsItsBraceAndItsTextsInPlace)
 
 namespace {
 
+// One style run of a text: its characters, font code, point size and face.
+struct StyleRun {
+    std::string text;
+    int font, size, face;
+    bool operator==(const StyleRun &) const = default;
+};
+std::ostream &operator<<(std::ostream &out, const StyleRun &r)
+{
+    return out << "'" << r.text << "' " << r.font << " " << r.size << "pt face " << r.face;
+}
+
+// The runs of voice 0's first text annotation.
+std::vector<StyleRun> first_text_runs()
+{
+    std::vector<StyleRun> out;
+    Node head = findnext(TPARAM, piece_start[0]);
+    for (Node n = head; n && kind(n) == TPARAM && (n == head || xadjacent(n)); n = next(n)) {
+        std::string text;
+        collect_text(text, n);
+        out.push_back({text, int(xtextfont(n)), int(xtextsize(n)), int(xtextface(n))});
+        while (next(n) && kind(next(n)) != TPARAM && kind(next(n)) != NOTE)
+            n = next(n);
+    }
+    return out;
+}
+
+// A text annotation made of the runs, in front of the voice's next note.
+void styled_text(VoiceBuilder &v, const std::vector<StyleRun> &runs)
+{
+    for (const StyleRun &r : runs) {
+        if (&r == &runs.front()) {
+            text(v, r.text.c_str(), r.font, r.size);
+            set_xtextface(findprev_until(TPARAM, v.end(), 0, 0), uint8_t(r.face));
+            continue;
+        }
+        v.node(TPARAM).with([&](Node t) {
+            set_xtextfont(t, int16_t(r.font));
+            set_xtextsize(t, int8_t(r.size));
+            set_xtextface(t, uint8_t(r.face));
+            set_xadjacent(t, 1);
+        });
+        v.node(TEXT).with([&](Node tx) {
+            for (size_t i = 0; i < r.text.size() && i < 21; ++i)
+                set_xtext(tx, int(i), uint8_t(r.text[i]));
+        });
+    }
+}
+
+// The first NOTE after n.
+Node note_after(Node n)
+{
+    for (n = next(n); n && kind(n) != NOTE; n = next(n)) {
+    }
+    return n;
+}
+
+} // namespace
+
+// A text typed in several styles (a tempo mark with its note glyph, a
+// dynamic with words, a chord symbol with a smaller figure, a text with a
+// bold word) goes out as one chunk per run, each with its own string and
+// its own font description, and comes back as the same runs of one text:
+// what playback and Export MIDI read of it (the whole text, the tempo and
+// the note value it counts) stays as it was.
+TEST_F(NiffExportTest, TextsOfSeveralStylesComeBackRunByRun)
+{
+    const ParamChar quarter = xval_char(14, NIL, nullptr), mf = xval_char(41 + 5, NIL, nullptr);
+    const char *const faces[] = {"Vosk", "Pirn", "Sonata", "Geneva", "Times", "Symbol"};
+    struct Row {
+        const char *name;
+        std::vector<StyleRun> runs;
+    };
+    const Row rows[] = {
+        {"tempo mark", {{"Allegro ", -5, 12, 0}, {std::string(1, char(quarter.ch)), quarter.font, 12, 0}, {" = 120", -5, 12, 0}}},
+        {"dynamic with words", {{std::string(1, char(mf.ch)), mf.font, mf.size, 0}, {" dolce", -5, 12, 2}}},
+        {"chord symbol", {{"C", -5, 12, 0}, {"7", -5, 9, 0}}},
+        {"bold word", {{"very ", -5, 12, 0}, {"loud", -5, 12, 1}, {" here", -5, 12, 0}}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        close_all_views_unsaved();
+        ASSERT_EQ(open_new_piece_window(), 1);
+        for (int v = 0; v < voice_count; ++v)
+            removevc_list(piece_start[v], NIL);
+        piece = PieceBuilder();
+        VoiceBuilder &v = piece.voice("Flute");
+        v.clef(TREBLE_CLEF).key({}).time(4, 4);
+        styled_text(v, row.runs);
+        if (std::string(row.name) == "chord symbol")
+            set_xchordsym(findnext(TPARAM, piece_start[0]), 1);
+        v.note(3, 35).note(3, 36).note(2, 37).bar();
+        ASSERT_EQ(first_text_runs(), row.runs);
+        auto read_back = [] {
+            Node head = findnext(TPARAM, piece_start[0]);
+            std::string whole;
+            collect_annotation_text(whole, head);
+            double tempo = 0;
+            int16_t unit = 0, dots = 0;
+            const bool tempo_mark = read_tempo_mark(note_after(head), head, &tempo, &unit, &dots);
+            return whole + (tempo_mark ? " tempo " + std::to_string(tempo) + " unit " + std::to_string(unit) : "");
+        };
+        const std::string before = read_back();
+        reports.reports.clear();
+
+        NiffStructure s(export_piece());
+        EXPECT_EQ(s.faults, std::vector<std::string>{});
+        for (const Report &r : reports.reports)
+            ADD_FAILURE() << r.level << ": " << r.message;
+        std::vector<std::string> written, expected;
+        for (const Chunk &c : s.chunks) {
+            if (c.id != "text")
+                continue;
+            const Chunk *f = text_font(s, c);
+            written.push_back("'" + s.string_at(be32(c.data, 0)) + "' " +
+                              (f ? s.string_at(be32(f->data, 0)) + " " + std::to_string(be16(f->data, 4) / 20) +
+                                       "pt face " + std::to_string(f->data.back())
+                                 : "no font"));
+        }
+        for (const StyleRun &r : row.runs)
+            expected.push_back("'" + r.text + "' " + faces[-r.font - 1] + " " + std::to_string(r.size) + "pt face " +
+                               std::to_string(r.face));
+        EXPECT_EQ(written, expected);
+
+        import_again();
+        ASSERT_GE(voice_count, 1);
+        EXPECT_EQ(first_text_runs(), row.runs);
+        EXPECT_EQ(read_back(), before);
+    }
+}
+
+// Syllables made with the Lyrics preset (centred, room left, at the
+// staff's height; Center Hyphen and Extend Underline checked) in two
+// verses, a text drawn literally (both unchecked) and a plain text: Export
+// NIFF writes as lyrics, with their verses, exactly the texts Export MIDI
+// writes as lyric events, and Import NIFF brings them back as lyrics of
+// their verses, each at the height it stood (an import that sizes staves
+// to the standard size sets lyrics in 9 points, so their centred x moves).
+TEST_F(NiffExportTest, LyricsComeBackAsLyricsOfTheirVerse)
+{
+    auto heights = [] {
+        std::vector<std::string> out = drawn_texts();
+        for (std::string &t : out)
+            t.erase(t.find(" dx"), t.find(" dy") - t.find(" dx"));
+        return out;
+    };
+    VoiceBuilder &v = piece.voice("Voice");
+    v.clef(TREBLE_CLEF).key({}).time(4, 4);
+    auto lyric = [&v](const char *s, int y) {
+        text(v, s, -5, 12);
+        Node t = findprev_until(TPARAM, v.end(), 0, 0);
+        set_xleavespace(t, 1);
+        set_xjustified(t, 1);
+        set_xtexty(t, int16_t(y));
+    };
+    text(v, "Allegro", -5, 12);
+    lyric("Hal-", 450);
+    lyric("Sun", 600);
+    v.note(3, 35);
+    text(v, "dolce", -5, 12);
+    set_xkeep_hyphen(findprev_until(TPARAM, v.end(), 0, 0), 1);
+    set_xkeep_underline(findprev_until(TPARAM, v.end(), 0, 0), 1);
+    lyric("shine", 600);
+    lyric("lo", 450);
+    v.note(3, 36).note(2, 37).bar();
+    // Each text as its kind: "lyric" (with its verse from the NIFF file)
+    // or "text", from the file, from Export MIDI and from the predicate.
+    auto midi_kinds = [] {
+        std::vector<std::string> out;
+        for (Node n = piece_start[0]; n; n = next(n))
+            if (kind(n) == TPARAM && !xadjacent(n)) {
+                midi_file_write_packet(nullptr);
+                write_midi_text(n);
+                std::string text;
+                collect_text(text, n);
+                const std::vector<MidiFileEvent> &events = midi_file_events();
+                out.push_back(text + (events.size() == 1 && events[0].text_type == 5 ? " lyric" : " text"));
+            }
+        midi_file_write_packet(nullptr);
+        return out;
+    };
+    const std::vector<std::string> midi_before = midi_kinds();
+    EXPECT_EQ(midi_before, (std::vector<std::string>{"Allegro text", "Hal- lyric", "Sun lyric", "dolce text",
+                                                     "shine lyric", "lo lyric"}));
+    const std::vector<std::string> places = heights();
+    NiffStructure s(export_piece());
+    for (const Report &r : reports.reports)
+        ADD_FAILURE() << r.level << ": " << r.message;
+    std::vector<std::string> niff_kinds;
+    for (const Chunk &c : s.chunks)
+        if (c.id == "text" || c.id == "lyrc")
+            niff_kinds.push_back(s.string_at(be32(c.data, 0)) + (c.id == "lyrc" ? " lyric" : " text") +
+                                 (c.id == "lyrc" ? " verse " + std::to_string(c.data.at(4)) : ""));
+    EXPECT_EQ(niff_kinds, (std::vector<std::string>{"Allegro text", "Hal- lyric verse 0", "Sun lyric verse 1",
+                                                    "dolce text", "shine lyric verse 1", "lo lyric verse 0"}));
+
+    import_again();
+    ASSERT_EQ(voice_count, 1);
+    EXPECT_EQ(midi_kinds(), midi_before);
+    std::vector<std::string> lyrics;
+    for (Node n = piece_start[0]; n; n = next(n))
+        if (kind(n) == TPARAM && is_lyric(n))
+            lyrics.push_back(std::string(reinterpret_cast<const char *>(xtext_bytes(next(next(n))))) + " y" +
+                             std::to_string(xtexty(n)));
+    EXPECT_EQ(lyrics, (std::vector<std::string>{"Hal- y450", "Sun y600", "shine y600", "lo y450"}));
+    EXPECT_EQ(heights(), places);
+}
+
+// Systems start as they did: a repeat bar after a later system's clef and
+// key comes back there, with its form, the clef and key are written once,
+// and no system gains a bracket the piece did not have (one staff, no
+// bracket, as File > New makes it).
+TEST_F(NiffExportTest, SystemStartsComeBackAsTheyWere)
+{
+    constexpr uint32_t NO_BRACKET = 2;
+    VoiceBuilder &v = piece.voice("Flute");
+    set_xfirst_bracket(findnext(PRINT, v.head()), NO_BRACKET);
+    v.clef(TREBLE_CLEF).key({}).time(4, 4);
+    // Each later system restates its clef and key, as the program's own
+    // systems do, in front of the bar.
+    v.note(1, 35).bar().note(1, 36).bar().system().clef(TREBLE_CLEF).key({});
+    v.bar().with([](Node b) { set_xrightdots(b, 1); }).note(1, 37).bar().note(1, 38).bar().system();
+    v.clef(TREBLE_CLEF).key({}).bar().with([](Node b) {
+        set_xleftdots(b, 1);
+        set_xdouble(b, 2);
+    });
+    v.note(1, 39).bar().note(1, 40).bar();
+    for (Node n = next(v.head()); n != v.end(); n = next(n))
+        if (kind(n) == ENDSYST)
+            set_xbracket(n, NO_BRACKET);
+    auto brackets = [] {
+        std::vector<int> out;
+        for (Node n = piece_start[0]; n; n = next(n))
+            if (kind(n) == ENDSYST && !xendpiece(n)) {
+                int16_t bracket = 0, brace = 0;
+                get_bracket(note_after(n), &bracket, &brace);
+                out.push_back(bracket * 10 + brace);
+            }
+        return out;
+    };
+    const std::vector<int> before = brackets();
+    ASSERT_EQ(before, (std::vector<int>{20, 20, 20})) << "bracket x 10 + brace of each system";
+    NiffStructure s(export_piece());
+    for (const Report &r : reports.reports)
+        ADD_FAILURE() << r.level << ": " << r.message;
+    ASSERT_EQ(s.count("LIST:syst"), 3);
+    EXPECT_EQ(s.count("clef"), 3) << "one clef a system";
+    EXPECT_EQ(s.count("keys"), 3) << "one key a system";
+
+    const std::vector<std::string> dumps = import_again();
+    ASSERT_EQ(dumps.size(), 1u);
+    EXPECT_EQ(dumps[0], "| VFlute P0 C0 K0/0 T4/4 n1:35 B n1:36 B | C0 K0/0 B|: n1:37 B n1:38 B | C0 K0/0 B: n1:39 B "
+                        "n1:40 B |");
+    std::vector<int> forms;
+    for (Node n = piece_start[0]; n; n = next(n))
+        if (kind(n) == BAR)
+            forms.push_back(int(xdouble(n)));
+    EXPECT_EQ(forms, (std::vector<int>{0, 0, 0, 0, 0, 2, 0, 0}));
+    EXPECT_EQ(brackets(), before);
+}
+
+namespace {
+
 // The fields of voice v that a NIFF round trip keeps, one token per node:
 // clef, key, time, bar, system end; a note's value, step, dots, shown
 // accidental (#code), beam flags ([c continues, s continues the second
@@ -1183,21 +1465,12 @@ TEST_F(NiffExportTest, EachTextNamesItsFaceInItsFontDescription)
     for (const Report &r : reports.reports)
         ADD_FAILURE() << r.level << ": " << r.message;
     EXPECT_EQ(s.faults, std::vector<std::string>{});
-    std::vector<const Chunk *> fonts;
-    for (const Chunk &c : s.chunks)
-        if (c.id == "fntd")
-            fonts.push_back(&c);
     std::vector<std::string> written, expected;
     for (const Chunk &c : s.chunks) {
         if (c.id != "text")
             continue;
-        const std::vector<uint8_t> *id = tag(c, nifftagFontID);
-        if (!id || id->size() != 2 || be16(*id, 0) >= fonts.size()) {
-            written.push_back("no font");
-            continue;
-        }
-        const Chunk &f = *fonts[be16(*id, 0)];
-        written.push_back(s.string_at(be32(f.data, 0)) + " " + std::to_string(be16(f.data, 4)));
+        const Chunk *f = text_font(s, c);
+        written.push_back(f ? s.string_at(be32(f->data, 0)) + " " + std::to_string(be16(f->data, 4)) : "no font");
     }
     for (const Case &c : cases)
         expected.push_back(std::string(c.face) + " " + std::to_string(c.size * 20));

@@ -122,6 +122,55 @@ TEST_F(AnnotationStyleCommands, FaceItemsToggleTheirBitAndPlainClearsAll)
     }
 }
 
+// A command whose answer comes from a dialog is one step of Undo like any
+// other: Undo takes back the colour alone, not the command before it, and
+// Redo brings back one command at a time.
+TEST_F(AnnotationStyleCommands, EachColourIsOneStepOfUndoAndRedo)
+{
+    constexpr int16_t FIRST_COLOR_BUTTON = 5;
+    struct Step {
+        int16_t item;
+        int16_t color; // the colour button's index for Annotation Color...
+    };
+    const struct {
+        const char *name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"Bold, then a colour", {{style_item::BOLD, 0}, {style_item::ANNOTATION_COLOR, 3}}},
+        {"two colours", {{style_item::ANNOTATION_COLOR, 3}, {style_item::ANNOTATION_COLOR, 5}}},
+        {"a colour, then Italic", {{style_item::ANNOTATION_COLOR, 4}, {style_item::ITALIC, 0}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        forget_undo(1);
+        select(text());
+        set_xtextface(text(), 0);
+        set_xtext_color(text(), 0);
+        set_xtextface(template_text_anno, 0);
+        // What the text is after each step, the first entry before any.
+        std::vector<std::pair<int, int>> states{{0, 0}};
+        for (const Step &step : c.steps) {
+            DialogDriver driver;
+            if (step.item == style_item::ANNOTATION_COLOR)
+                driver.click(int16_t(FIRST_COLOR_BUTTON + step.color));
+            choose(STYLE_MENU, step.item);
+            EXPECT_EQ(driver.pending(), 0u);
+            select(text());
+            states.emplace_back(int(xtextface(text())), int(xtext_color(text())));
+        }
+        for (size_t k = states.size() - 1; k > 0; --k) {
+            do_menu_item(EDIT_MENU, edit_item::UNDO, LOOP_MODE);
+            EXPECT_EQ(std::make_pair(int(xtextface(text())), int(xtext_color(text()))), states[k - 1])
+                << "after undoing step " << k;
+        }
+        for (size_t k = 1; k < states.size(); ++k) {
+            do_menu_item(EDIT_MENU, edit_item::REDO, LOOP_MODE);
+            EXPECT_EQ(std::make_pair(int(xtextface(text())), int(xtext_color(text()))), states[k])
+                << "after redoing step " << k;
+        }
+    }
+}
+
 TEST_F(AnnotationStyleCommands, FlagItemsFollowTheirCheckMarks)
 {
     const struct {
