@@ -2,7 +2,10 @@
 // or dragged: normally, erased (in white) or in XOR, which a second XOR
 // drawing takes away again. The formatted page is drawn by the engine.
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "annotations/annotations_services.h"
 #include "annotations/palette.h"
@@ -10,6 +13,7 @@
 #include "engine/anno_drawing.h"
 #include "engine/engine_services.h"
 #include "engine/param_draw.h"
+#include "engine/plot.h"
 #include "engine/screen_map.h"
 #include "model/fields.h"
 #include "model/kinds.h"
@@ -30,7 +34,7 @@ constexpr int16_t PARAM_BOX_MARGIN_X = 303, PARAM_BOX_MARGIN_Y = 304, PARAM_BOX_
 int shape_depth = 0;
 // Drawings in progress: the copies a shape or a fingering column is drawn
 // with come back through anno_draw; only the outermost draws hyphens and
-// redraws what its erasing met.
+// shows again what its erasing took away.
 int draw_depth = 0;
 
 // The pen of the offscreen page for one drawing, put back when done.
@@ -167,8 +171,9 @@ struct PageBox {
 };
 
 // Where a text shows on the page: its line from start to end, its fonts'
-// height; a fingering column reaches up (or down) over its rows, its pairs
-// set left of the start.
+// height, its box, its hidden mark and its hyphens to the next syllable;
+// a fingering column reaches up (or down) over its rows, its pairs set left
+// of the start.
 PageBox text_box(Node head, Node note)
 {
     Node pd = next(head);
@@ -176,6 +181,15 @@ PageBox text_box(Node head, Node note)
     text_width(note, head, &width, &ascent, &descent, &hyphen, &ends_hyphen, &begins_ul, &ends_ul);
     PageBox b{xscrx1(pd), xscry1(pd) - descent, std::max<int32_t>(xscrx2(pd), xscrx1(pd) + width),
               xscry1(pd) + ascent};
+    b.right = std::max(b.right, lyric_hyphens_end_on_page(note, head));
+    if (xhidden(head))
+        b.bottom -= HIDDEN_MARK_DROP + screen_scale;
+    if (xboxed(head)) {
+        const int32_t w = xval_int(PARAM_BOX_LINE, note, nullptr);
+        const int32_t mx = xval_int(PARAM_BOX_MARGIN_X, note, nullptr) + w;
+        const int32_t my = xval_int(PARAM_BOX_MARGIN_Y, note, nullptr) + w;
+        b = {b.left - mx, b.bottom - my, b.right + mx, b.top + my};
+    }
     if (xfing(head)) {
         std::string text;
         collect_text(text, head);
@@ -186,26 +200,70 @@ PageBox text_box(Node head, Node note)
     return b;
 }
 
-// Erasing a text in white takes away whatever of another text it covered:
-// every shown text it met is drawn again.
-void redraw_texts_meeting(Node erased, Node note)
+// Where a line shows: its ends and control points with its width; a
+// shape (hairpin, bracket, tuplet number) reaches further from them.
+constexpr int32_t SHAPE_REACH = 500;
+PageBox line_box(Node line)
 {
-    const PageBox gone = text_box(erased, note);
+    Node pd = next(line);
+    const int32_t x1 = xscrx1(pd), y1 = xscry1(pd), x2 = xscrx2(pd), y2 = xscry2(pd);
+    PageBox b{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+    if (xcurve(line))
+        for (const auto &[cx, cy] : {std::pair<int32_t, int32_t>{x1 + xc1x(line), y1 + xc1y(line)},
+                                     std::pair<int32_t, int32_t>{x1 + xc2x(line), y1 + xc2y(line)}})
+            b = {std::min(b.left, cx), std::min(b.bottom, cy), std::max(b.right, cx), std::max(b.top, cy)};
+    const int32_t reach = int32_t(xlinewidth(line)) + screen_scale + (xmetaline(line) != 0 ? SHAPE_REACH : 0);
+    return {b.left - reach, b.bottom - reach, b.right + reach, b.top + reach};
+}
+
+// Annotations off the page for a while (being dragged): an erase nearby
+// does not draw them again where they were.
+const std::vector<Node> *lifted = nullptr;
+bool is_lifted(Node head)
+{
+    return lifted && std::find(lifted->begin(), lifted->end(), head) != lifted->end();
+}
+
+// Erasing an annotation in white takes away whatever else lay under it:
+// the music there is plotted again from the page's elements, and every
+// other shown annotation that reaches there is drawn again as it now
+// stands, both only inside what the erase touched.
+void show_again_under(const Rect &touched, Node erased)
+{
+    const Rect r{std::max<int32_t>(touched.left, 0), std::max<int32_t>(touched.top, 0),
+                 std::min<int32_t>(touched.right, page_pixels.width),
+                 std::min<int32_t>(touched.bottom, page_pixels.height)};
+    if (r.right <= r.left || r.bottom <= r.top)
+        return;
+    plot_page_music(r);
+    const int32_t s = screen_scale, h = page_pixels.height;
+    const PageBox gone{r.left * s, (h - r.bottom) * s, r.right * s, (h - r.top) * s};
+    GrafPtr saved;
+    GetPort(&saved);
+    SetPort(&offscreen_port);
+    const Boolean clip_on = offscreen_port.clipOn;
+    const Rect clip = offscreen_port.clip;
+    ClipRect(&r);
     for (int v = 0; v < voice_count; ++v) {
         if (voice_inactive(v) || !page_start[v])
             continue;
         for (Node n = next(page_start[v]); n; n = next(n)) {
             if (kind(n) == ENDSYST && xendpage(n))
                 break;
+            const int k = kind(n);
             Node pd = next(n);
-            if (n == erased || kind(n) != TPARAM || xadjacent(n) || !pd || raw_kind(pd) != PDATA ||
-                xscrx1(pd) == -1000)
+            if (n == erased || (k != TPARAM && k != LINE) || (k == TPARAM && xadjacent(n)) || !pd ||
+                raw_kind(pd) != PDATA || xscrx1(pd) == -1000 || is_lifted(n))
                 continue;
             Node owner = anno_owner_note(n);
-            if (owner && text_box(n, owner).meets(gone))
+            if (owner && (k == TPARAM ? text_box(n, owner) : line_box(n)).meets(gone))
                 anno_draw(n, DRAW_NORMAL, 0);
         }
     }
+    SetPort(&offscreen_port);
+    offscreen_port.clipOn = clip_on;
+    offscreen_port.clip = clip;
+    SetPort(saved);
 }
 
 } // namespace
@@ -232,14 +290,27 @@ void anno_draw(Node head, int16_t mode, int16_t pstaff)
     }
     const int drawmode = k == TPARAM ? int(xdrawmode(head)) : int(xline_drawmode(head));
     ++draw_depth;
+    Rect erased{0, 0, 0, 0};
     {
-        PagePen pen(mode, mode == DRAW_ERASE || (mode == DRAW_NORMAL && drawmode == 1));
-        if (k == LINE)
-            draw_line(head, note, mode, pstaff);
-        else
-            draw_text(head, note, mode, pstaff);
+        std::optional<DrawnArea> drawn;
+        if (draw_depth == 1 && mode == DRAW_ERASE)
+            drawn.emplace();
+        {
+            PagePen pen(mode, mode == DRAW_ERASE || (mode == DRAW_NORMAL && drawmode == 1));
+            if (k == LINE)
+                draw_line(head, note, mode, pstaff);
+            else
+                draw_text(head, note, mode, pstaff);
+        }
+        if (drawn)
+            erased = drawn->area();
     }
-    if (draw_depth == 1 && mode == DRAW_ERASE && k == TPARAM)
-        redraw_texts_meeting(head, note);
     --draw_depth;
+    if (erased.right > erased.left)
+        show_again_under(erased, head);
+}
+
+void lift_annotations(const std::vector<Node> *heads)
+{
+    lifted = heads;
 }

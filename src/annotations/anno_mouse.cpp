@@ -403,6 +403,10 @@ int16_t drag_annotations(Node head, Node note)
         gy = xscry2(pd);
     }
     std::vector<Start> starts;
+    // Every dragged annotation leaves the page before any is drawn in XOR:
+    // what an erase shows again under one must not meet another's XOR
+    // drawing, nor draw another again where it stood.
+    lift_annotations(&dragged);
     for (Node a : dragged) {
         Node d = pdata_of(a);
         if (!d)
@@ -411,9 +415,10 @@ int16_t drag_annotations(Node head, Node note)
         if (a == current_anno)
             highlight_anno(a, 0);
         draw(a, 1);
-        draw(a, DRAW_XOR);
         starts.push_back({a, xscrx1(d), xscry1(d), xscrx2(d), xscry2(d)});
     }
+    for (const Start &s : starts)
+        draw(s.anno, DRAW_XOR);
     auto place = [&](int32_t dx, int32_t dy) {
         const Point snapped = snap_to_guides(gx + dx, gy + dy);
         dx = snapped.h - gx;
@@ -435,8 +440,10 @@ int16_t drag_annotations(Node head, Node note)
         for (const Start &s : starts)
             draw(s.anno, DRAW_XOR);
     });
-    for (const Start &s : starts) {
+    for (const Start &s : starts)
         draw(s.anno, DRAW_XOR);
+    lift_annotations(nullptr);
+    for (const Start &s : starts) {
         draw(s.anno, DRAW_NORMAL);
         if (!moved)
             continue;

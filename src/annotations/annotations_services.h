@@ -3,6 +3,7 @@
 // lookup, the engine and the shell) call of it. It is the only annotation
 // header they include.
 #include <cstdint>
+#include <vector>
 
 #include "model/node.h"
 
@@ -91,7 +92,12 @@ void set_text_font_style(int16_t mode, int16_t redraw, int16_t previous_char, in
 
 // The anchor of an annotation at its owner note, page units.
 void anno_refloc(Node owner, Node anno, int16_t *x, int16_t *y);
+// Mode 0 draws, 1 erases in white (and shows again what lay under the
+// annotation), -1 draws in XOR.
 void anno_draw(Node anno, int16_t mode, int16_t pstaff);
+// While a drag holds them (null: none), erasing another annotation does not
+// draw these again where they stood.
+void lift_annotations(const std::vector<Node> *heads);
 
 // Idle step of the text editor while a text annotation is edited.
 void text_idle();

@@ -23,6 +23,9 @@ void draw_lyric_hyphen(Node note, Node tparam, int16_t staff);
 // page shows, for a syllable drawn (or erased) while it is edited; nothing
 // while the page waits for a format.
 void draw_lyric_hyphen_on_page(Node note, Node tparam);
+// Where those hyphens end on the page shown: the start of the next
+// syllable (the syllable's own end when it has no hyphen).
+int32_t lyric_hyphens_end_on_page(Node note, Node tparam);
 
 // The text of one TPARAM piece: the TEXT nodes after its PDATA.
 void collect_text(std::string &text, Node tparam);

@@ -1,6 +1,7 @@
 // The hyphen pass: once every syllable of the system stands, the hyphens
 // that join a syllable to the next are centred in the gap between them, one
 // more for each stretch of the gap wider than the hyphen distance.
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -107,6 +108,16 @@ void draw_lyric_hyphen_on_page(Node note, Node tparam)
                          scaled_size(anno_text_size(note, tparam, last)), int16_t(xtextface(last)),
                          int16_t(xtext_color(last)), "-");
     });
+}
+
+int32_t lyric_hyphens_end_on_page(Node note, Node tparam)
+{
+    Node pd = next(tparam);
+    if (!pd || raw_kind(pd) != PDATA)
+        return 0;
+    if (!xhyphen_w(pd) || !is_placed_note(note))
+        return xscrx2(pd);
+    return std::max<int32_t>(xscrx2(pd), next_syllable_start(note, xscry1(pd), true));
 }
 
 int16_t draw_lyric_hyphens()

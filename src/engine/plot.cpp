@@ -227,7 +227,23 @@ void set_plot_scale(int16_t on, Rect *r, int16_t mode)
         painter->resetTransform();
 }
 
-void plot_GE_list(int32_t left, int32_t top, int32_t right, int32_t bottom, int16_t mode)
+namespace {
+
+// Elements an annotation was drawn with: its texts, hyphens and marks
+// (classed as annotation elements), and the pieces of its shapes (owned by
+// its note, told by their purpose).
+bool annotation_element(Node e, Node owner)
+{
+    if (ganno(e) != GE_MUSIC || (owner && (kind(owner) == TPARAM || kind(owner) == LINE)))
+        return true;
+    const int k = raw_kind(e);
+    const uint32_t var = k == GE_LINE ? glinevar(e) : k == GE_CURVE ? gcurvevar(e) : gcharvar(e);
+    return (var >= GP_HAIRPIN_FIRST && var <= GP_HOOK_BRACKET_LINE) || var == GP_METATEXT_ROW;
+}
+
+// plot_GE_list, or with music_only the elements no annotation was drawn
+// with.
+void plot_list(int32_t left, int32_t top, int32_t right, int32_t bottom, int16_t mode, bool music_only)
 {
     GrafPtr port = G->qd.thePort;
     if (!port || !GE_head)
@@ -246,8 +262,11 @@ void plot_GE_list(int32_t left, int32_t top, int32_t right, int32_t bottom, int1
     std::optional<PortBatch> one_painter;
     one_painter.emplace(port);
 
+    Node owner = NIL;
     for (Node e = next(GE_head); e; e = next(e)) {
         const int k = raw_kind(e);
+        if (k == NOTEPTR)
+            owner = xnoteptr(e);
         if (!is_ge_kind(k) && k != NOTEPTR) {
             // A stray node has no element flags to honour.
             report_error(4, "plot: Unrecognized Graphics Element kind %hd", int16_t(k));
@@ -256,12 +275,14 @@ void plot_GE_list(int32_t left, int32_t top, int32_t right, int32_t bottom, int1
         if (mode != PLOT_SCREEN && gscreen(e))
             continue;  // the print twin follows
         const bool screen_twin = mode == PLOT_SCREEN && gscreen(e);
-        const bool wanted = !gremove(e) && !(ganno(e) == GE_SCREEN_ONLY && mode != PLOT_SCREEN) &&
-                            !(ganno(e) == GE_PRINT_ONLY && mode == PLOT_SCREEN);
+        bool wanted = !gremove(e) && !(ganno(e) == GE_SCREEN_ONLY && mode != PLOT_SCREEN) &&
+                      !(ganno(e) == GE_PRINT_ONLY && mode == PLOT_SCREEN);
         if (is_text_kind(k)) {
             std::string text;
             Node trailer = e;
             int16_t continued = GE_collect_string(text, &trailer);
+            if (music_only && raw_kind(trailer) == GE_CHAR && annotation_element(trailer, owner))
+                wanted = false;
             if (raw_kind(trailer) == GE_CHAR && wanted && text_visible(trailer, text, box)) {
                 set_element_modes(e, mode);
                 plot_text_of(trailer, text, int16_t(gcharx(trailer)), int16_t(gchary(trailer)));
@@ -277,7 +298,7 @@ void plot_GE_list(int32_t left, int32_t top, int32_t right, int32_t bottom, int1
             }
             e = trailer;
         } else if (k == GE_LINE || k == GE_CURVE) {
-            if (wanted && shape_visible(e, box)) {
+            if (wanted && !(music_only && annotation_element(e, owner)) && shape_visible(e, box)) {
                 set_element_modes(e, mode);
                 if (k == GE_LINE)
                     plot_line_element(e, plot_rect, mode);
@@ -300,6 +321,24 @@ void plot_GE_list(int32_t left, int32_t top, int32_t right, int32_t bottom, int1
     port->clipOn = kept_clip_on;
     port->clip = kept_clip;
     G->bDirectText = 0;
+}
+
+} // namespace
+
+void plot_GE_list(int32_t left, int32_t top, int32_t right, int32_t bottom, int16_t mode)
+{
+    plot_list(left, top, right, bottom, mode, false);
+}
+
+void plot_page_music(const Rect &r)
+{
+    if (!offscreen_bits)
+        return;
+    GrafPtr saved;
+    GetPort(&saved);
+    SetPort(&offscreen_port);
+    plot_list(r.left, r.top, r.right, r.bottom, PLOT_SCREEN, true);
+    SetPort(saved);
 }
 
 GrafPort *text_measure_port()

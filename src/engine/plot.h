@@ -14,6 +14,11 @@ enum : int16_t { PLOT_SCREEN = 0, PLOT_PRINTER = 1, PLOT_PICTURE = 2 };
 // Plots every element of the current list that touches the rectangle
 // (pixels of the current port) into the current port.
 void plot_GE_list(int32_t left, int32_t top, int32_t right, int32_t bottom, int16_t mode);
+// The page's music (every element but those an annotation was drawn with,
+// which may have been edited since the page was formatted) plotted again
+// into the offscreen page, clipped to a rectangle of its pixels: what
+// erasing an annotation in white took away under it.
+void plot_page_music(const Rect &r);
 // Whether the element's box meets the pixel rectangle.
 bool check_GE_visible_in_rect(Node element, const Rect &r);
 // Switches the device mapping of the printer or picture on (the rectangle is

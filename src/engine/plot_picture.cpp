@@ -1,15 +1,39 @@
 // The clipboard picture of a selection: the element list plotted as SVG in
-// page units (1/720 inch), and the offscreen page's pixels as PNG for
-// programs that take no SVG.
+// page units (1/720 inch), and plotted the same way into an image of the
+// offscreen page's pixels as PNG for programs that take no SVG. Both show
+// the page as printed: what the screen lays over it (the marked
+// rectangle's inversion, highlights, the insertion point) is not theirs.
 #include "engine/plot.h"
 #include "engine/screen_map.h"
 #include "toolbox/globals.h"
 
 #include <QBuffer>
+#include <QImage>
 #include <QPainter>
 #include <QSvgGenerator>
 
 #include <cstring>
+
+namespace {
+
+// The rectangle's elements plotted through a painter whose device shows
+// the page units of the rectangle.
+void plot_through(QPainter &painter, const Rect &r)
+{
+    GrafPort picture;
+    std::memset(static_cast<void *>(&picture), 0, sizeof picture);
+    init_port_record(&picture, nullptr, nullptr, 'O');
+    picture.painter = &painter;
+    picture.portRect = {r.left, r.top, r.right, r.bottom};
+    GrafPtr saved;
+    GetPort(&saved);
+    SetPort(&picture);
+    plot_GE_list(r.left, r.top, r.right, r.bottom, PLOT_PICTURE);
+    SetPort(saved);
+    dispose_port_objects(&picture);
+}
+
+} // namespace
 
 bool plot_picture(const Rect &r, QByteArray *svg, QByteArray *png, const char *title, const char *description)
 {
@@ -29,21 +53,20 @@ bool plot_picture(const Rect &r, QByteArray *svg, QByteArray *png, const char *t
         generator.setDescription(QString::fromUtf8(description));
     {
         QPainter painter(&generator);
-        GrafPort picture;
-        std::memset(static_cast<void *>(&picture), 0, sizeof picture);
-        init_port_record(&picture, nullptr, nullptr, 'O');
-        picture.painter = &painter;
-        picture.portRect = {r.left, r.top, r.right, r.bottom};
-        GrafPtr saved;
-        GetPort(&saved);
-        SetPort(&picture);
-        plot_GE_list(r.left, r.top, r.right, r.bottom, PLOT_PICTURE);
-        SetPort(saved);
-        dispose_port_objects(&picture);
+        plot_through(painter, r);
     }
 
+    // White paper of the rectangle's pixels, its page units mapped onto it.
+    QImage image(r.right - r.left, r.bottom - r.top, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setWindow(page_units);
+        painter.setViewport(image.rect());
+        plot_through(painter, r);
+    }
     QBuffer png_buffer(png);
     png_buffer.open(QIODevice::WriteOnly);
-    offscreen_bits->image->copy(r.left, r.top, r.right - r.left, r.bottom - r.top).save(&png_buffer, "PNG");
+    image.save(&png_buffer, "PNG");
     return true;
 }

@@ -18,6 +18,7 @@
 #include <QPolygonF>
 #include <QPen>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -36,6 +37,29 @@ struct TextMemory {
 } text_memory;
 
 constexpr int16_t CONTINUE_TEXT = -1111;
+
+// What the drawings have touched while a DrawnArea gathers it.
+bool gathering_drawn = false;
+QRect drawn_pixels;
+
+void note_drawn(const QRect &box)
+{
+    if (gathering_drawn)
+        drawn_pixels |= box.normalized();
+}
+
+// A text's pixels: its pen travel with the font's height, and room for
+// glyphs that reach out of their advance (italics, music symbols).
+void note_text_drawn(Point start, int32_t end_h)
+{
+    if (!gathering_drawn)
+        return;
+    FontInfo info;
+    GetFontInfo(&info);
+    const int height = info.ascent + info.descent, margin = height / 2 + 2;
+    note_drawn(QRect(QPoint(std::min(start.h, end_h) - margin, start.v - info.ascent - margin / 2),
+                     QPoint(std::max(start.h, end_h) + margin, start.v + info.descent + margin / 2)));
+}
 
 // The pen and brush of the last stroke or fill, kept while the ink and
 // width stay the same, so that a page of lines of a few kinds does not
@@ -67,6 +91,8 @@ const QBrush &fill_brush(const QColor &ink)
 // Strokes (or fills) a path with the port's pen colour and pen mode.
 void draw_path(const QPainterPath &path, int32_t pen_width, bool fill)
 {
+    const int reach = std::max<int32_t>(pen_width, 1) / 2 + 2;
+    note_drawn(path.boundingRect().toAlignedRect().adjusted(-reach, -reach, reach, reach));
     GrafPtr port = G->qd.thePort;
     const QColor ink = to_qcolor(port->penColor);
     const QPainter::CompositionMode op = pen_composition(port->pnMode);
@@ -116,6 +142,8 @@ void draw_segment(QPoint from, QPoint to, int32_t pen_width)
 {
     if (from == to)
         return; // a stroke of no length leaves nothing (a dash may end where it starts)
+    const int reach = pen_width / 2 + 2;
+    note_drawn(QRect(from, to).normalized().adjusted(-reach, -reach, reach, reach));
     GrafPtr port = G->qd.thePort;
     {
         const QColor ink = to_qcolor(port->penColor);
@@ -211,7 +239,9 @@ void plot_char_at(int16_t x, int16_t y, int16_t font, uint8_t charset, int16_t s
     TextFace(style);
     bool coloured = set_element_color(colour);
     MoveTo(int16_t(page_px(x)), int16_t(page_py(y)));
+    const Point start = G->qd.thePort->pnLoc;
     DrawChar(char(character));
+    note_text_drawn(start, G->qd.thePort->pnLoc.h);
     if (coloured)
         restore_foreground_color();
 }
@@ -235,6 +265,7 @@ void plot_string(int16_t x, int16_t y, int16_t xshift, int16_t yshift, int16_t f
     }
     m.yshift = yshift;
     m.xshift = xshift;
+    const Point start = G->qd.thePort->pnLoc;
     if (font != 0 && font == platform_fonts.sonata) {
         // The face clips the last glyph unless blanks follow it.
         std::string padded = std::string(text) + "    ";
@@ -243,6 +274,7 @@ void plot_string(int16_t x, int16_t y, int16_t xshift, int16_t yshift, int16_t f
     } else {
         DrawString(text);
     }
+    note_text_drawn(start, G->qd.thePort->pnLoc.h);
     if (coloured)
         restore_foreground_color();
 }
@@ -266,6 +298,10 @@ void plot_thick_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t wid
 {
     const bool flat = std::abs(x2 - x1) > std::abs(y2 - y1);
     if (plot_without_paths) {
+        const int reach = conv(width) + 2;
+        note_drawn(QRect(QPoint(page_px(x1), page_py(y1)), QPoint(page_px(x2), page_py(y2)))
+                       .normalized()
+                       .adjusted(-reach, -reach, reach, reach));
         MoveTo(int16_t(page_px(x1)), int16_t(page_py(y1)));
         LineTo(int16_t(page_px(x2)), int16_t(page_py(y2)));
         for (int32_t left = width; left >= screen_scale + screen_scale_half; left -= screen_scale) {
@@ -313,6 +349,7 @@ QPolygonF clip_convex(QPolygonF shape, const QRectF &box)
 // Fills a shape with the port's pen colour and pen mode.
 void fill_polygon(const QPolygonF &shape)
 {
+    note_drawn(shape.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1));
     GrafPtr port = G->qd.thePort;
     const QColor ink = to_qcolor(port->penColor);
     const QPainter::CompositionMode op = pen_composition(port->pnMode);
@@ -423,6 +460,24 @@ void quickdraw_curve(int32_t x1, int32_t y1, int32_t c1x, int32_t c1y, int32_t c
     const int32_t p0[2] = {x1, y1}, p1[2] = {c1x, c1y}, p2[2] = {c2x, c2y}, p3[2] = {x2, y2};
     curve_subdivide(p0, p1, p2, p3, 0);
     plot_line(sub.cur_x, sub.cur_y, x2, y2, curve_width, dash, gap, sub.phase, colour);
+}
+
+DrawnArea::DrawnArea()
+{
+    gathering_drawn = true;
+    drawn_pixels = QRect();
+}
+
+DrawnArea::~DrawnArea()
+{
+    gathering_drawn = false;
+}
+
+Rect DrawnArea::area() const
+{
+    if (drawn_pixels.isEmpty())
+        return {0, 0, 0, 0};
+    return {drawn_pixels.left(), drawn_pixels.top(), drawn_pixels.right() + 1, drawn_pixels.bottom() + 1};
 }
 
 void offscreen_char(int16_t x, int16_t y, int16_t param, int16_t colour, Node node)

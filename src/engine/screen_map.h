@@ -108,6 +108,19 @@ void offscreen_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t widt
 void offscreen_curve(int32_t x1, int32_t y1, int32_t c1x, int32_t c1y, int32_t c2x, int32_t c2y, int32_t x2,
                      int32_t y2, int16_t fat, int16_t dash, int16_t gap, int16_t colour);
 
+// The pixels that the drawing primitives above may have changed in the
+// port they drew on, gathered from construction to area(): an erase in
+// white learns what else it took away. Not nested.
+class DrawnArea {
+public:
+    DrawnArea();
+    ~DrawnArea();
+    DrawnArea(const DrawnArea &) = delete;
+    DrawnArea &operator=(const DrawnArea &) = delete;
+    // Empty (right not beyond left) when nothing was drawn.
+    Rect area() const;
+};
+
 // The platform has no path drawing: thick lines and curves are built from
 // one-pixel lines (kept so that both drawings can be compared).
 extern bool plot_without_paths;

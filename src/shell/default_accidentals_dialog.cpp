@@ -1,6 +1,7 @@
 // Dialog 23407, Note > Default Accidentals...: how each played key is
 // spelled, chosen by clicking a drawn note until it shows the wanted
 // spelling. The table belongs to the window.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -31,6 +32,7 @@ constexpr int16_t PARAM_NOTE_HEAD = 73, PARAM_TREBLE_CLEF = 112, PARAM_ACC_SPACE
 // button is a column of the staff; it draws only its outline, so the note
 // drawn in its column is its face.
 constexpr int16_t STAFF_LEFT = 14, STAFF_TOP = 52, LINE_SPACE = 5, STAFF_BOTTOM = STAFF_TOP + 4 * LINE_SPACE;
+constexpr int16_t LEDGER_REACH = 3;
 constexpr int16_t FIRST_COLUMN = 60, COLUMN_W = 36, BUTTON_TOP = 32, BUTTON_BOTTOM = 92;
 constexpr int16_t DIALOG_W = FIRST_COLUMN + 12 * COLUMN_W + 10;
 
@@ -94,15 +96,23 @@ void draw_spelling(int p)
     draw_char(PARAM_NOTE_HEAD, x, y);
     MoveTo(int16_t(x + pixels(PARAM_HEAD_WIDTH)), int16_t(y - pixels(PARAM_STEM_BOTTOM)));
     Line(0, int16_t(-pixels(PARAM_STEM_LENGTH)));
+    // The page's ledger line reaches a pixel or two past the head at this
+    // staff's size: beside a head a size larger than the space it reads as
+    // part of the head, and over a B hanging from it not at all. Here it
+    // reaches clearly past the head on both sides, and the accidental stands
+    // clear of it.
+    const int16_t reach_left = std::max<int16_t>(pixels(PARAM_LEDGER_LEFT), LEDGER_REACH);
+    const int16_t reach_right = std::max<int16_t>(pixels(PARAM_LEDGER_RIGHT), LEDGER_REACH);
     if (step < 1) {
         // Below the staff: the ledger line of middle C.
         const int16_t ledger = step_y(0);
-        MoveTo(int16_t(x - pixels(PARAM_LEDGER_LEFT)), ledger);
-        Line(int16_t(pixels(PARAM_LEDGER_LEFT) + pixels(PARAM_HEAD_WIDTH) + pixels(PARAM_LEDGER_RIGHT)), 0);
+        MoveTo(int16_t(x - reach_left), ledger);
+        Line(int16_t(reach_left + pixels(PARAM_HEAD_WIDTH) + reach_right), 0);
     }
     const int16_t acc_param = accidental_param(acc);
     const int16_t acc_width = int16_t(char_param_width(xval_char(acc_param, NIL, nullptr), nullptr) / 10);
-    draw_char(acc_param, int16_t(x - pixels(PARAM_ACC_SPACE) - acc_width), y);
+    const int16_t acc_space = std::max<int16_t>(pixels(PARAM_ACC_SPACE), int16_t(reach_left + 2));
+    draw_char(acc_param, int16_t(x - acc_space - acc_width), y);
 }
 
 void draw_buttons(DialogPtr d)

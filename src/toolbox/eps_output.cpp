@@ -17,6 +17,8 @@
 
 #include <cstdio>
 
+#include <sys/stat.h>
+
 int (*eps_rename)(const char *from, const char *to) = std::rename;
 
 namespace {
@@ -61,6 +63,17 @@ QString side_template(const char *target, const char *suffix)
 {
     const QFileInfo info(QString::fromLocal8Bit(target));
     return info.absolutePath() + "/." + info.fileName() + ".XXXXXX" + suffix;
+}
+
+// A side file is made readable by its owner alone; the EPS file it becomes
+// takes the mode every other file the program writes gets: read and write
+// for all, less what the user's umask takes away. Where the mode cannot be
+// set the file keeps its content and its owner-only mode.
+void give_umask_mode(QFileDevice &file)
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    (void)::fchmod(file.handle(), 0666 & ~mask);
 }
 
 bool fail(const char *message)
@@ -205,6 +218,7 @@ bool write_eps_file(const char *driver_ps, const char *target, const Rect &selec
     }
     if (!out.flush())
         return fail("EPS Error: Could not write PostScript to the preview file.");
+    give_umask_mode(out);
     out.close();
     if (eps_rename(QFile::encodeName(out.fileName()).constData(), target) != 0)
         return fail("EPS Error: Could not replace the EPS file; it is left as it was.");

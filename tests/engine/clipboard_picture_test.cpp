@@ -13,6 +13,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPainter>
+#include <QSvgRenderer>
 #include <QXmlStreamReader>
 
 #include <cstring>
@@ -94,6 +96,52 @@ TEST_F(ClipboardPicture, CopyRectanglePutsSvgAndPngOfTheRectangle)
     EXPECT_TRUE(ScrapHoldsOurPicture());
     clear_music_clipboard(0);
     EXPECT_FALSE(ScrapHoldsOurPicture());
+}
+
+// The marked rectangle shows inverted on the screen; what goes to the
+// clipboard is the page as printed: in every form the rectangle's lines
+// are dark ink on a light ground.
+TEST_F(ClipboardPicture, EveryFormOfACopiedRectangleIsDarkInkOnALightGround)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    ASSERT_TRUE(clipboard);
+    line(1000, 5000, 3000, 5000);
+    line(1500, 4900, 1500, 5100);
+    plot_page();
+    marked_rect = {500, 4800, 3500, 5200};
+    invert_page_rect(marked_rect.left, marked_rect.top, marked_rect.right, marked_rect.bottom);
+    copy_to_clipboard();
+    const QMimeData *data = clipboard->mimeData();
+    ASSERT_TRUE(data && data->hasFormat("image/svg+xml") && data->hasFormat("image/png"));
+
+    const QImage png = QImage::fromData(data->data("image/png"), "PNG");
+    QSvgRenderer svg(data->data("image/svg+xml"));
+    ASSERT_TRUE(svg.isValid());
+    QImage svg_image(png.size(), QImage::Format_RGB32);
+    svg_image.fill(Qt::white);
+    {
+        QPainter painter(&svg_image);
+        svg.render(&painter);
+    }
+    const struct {
+        const char *form;
+        QImage image;
+    } forms[] = {{"PNG", png}, {"SVG", svg_image}};
+    for (const auto &f : forms) {
+        SCOPED_TRACE(f.form);
+        ASSERT_FALSE(f.image.isNull());
+        // An SVG renderer smooths a line of one pixel over two rows of grey.
+        int light = 0, ink = 0;
+        for (int y = 0; y < f.image.height(); ++y)
+            for (int x = 0; x < f.image.width(); ++x) {
+                const int grey = qGray(f.image.pixel(x, y));
+                light += grey > 200;
+                ink += grey < 180;
+            }
+        const int all = f.image.width() * f.image.height();
+        EXPECT_GT(light, all * 9 / 10) << "the ground is not light";
+        EXPECT_GT(ink, 210) << "the lines are not dark"; // 200 and 20 pixels long
+    }
 }
 
 // What another program copied stays when the music clipboard is cleared,

@@ -382,7 +382,14 @@ TEST_F(PlotTest, PictureIsSvgInPageUnitsAndPng)
     EXPECT_TRUE(svg.contains(R"(d="M1000,2920 L3000,2920")")) << svg.constData();
     QImage shown = QImage::fromData(png, "PNG");
     ASSERT_EQ(shown.size(), QSize(300, 120));
-    EXPECT_EQ(shown.pixel(100, page_py(5010) - 200), page().pixel(150, page_py(5010)));
+    // The line as plotted for paper, where the screen's one-pixel drop of
+    // lines is not made: within a pixel of the page's line.
+    ASSERT_EQ(qGray(page().pixel(150, page_py(5010))), 0);
+    int line_ink = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+        line_ink += qGray(shown.pixel(100, page_py(5010) - 200 + dy)) < 128;
+    EXPECT_GE(line_ink, 1);
+    EXPECT_EQ(qGray(shown.pixel(100, page_py(5010) - 200 - 30)), 255) << "the ground is white";
     EXPECT_EQ(screen_scale, 10);
     EXPECT_EQ(G->bDirectText, 0);
 }

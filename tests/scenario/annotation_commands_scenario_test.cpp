@@ -209,6 +209,29 @@ QRect changed_box(const QImage &a, const QImage &b, const QImage &now, const QRe
     return box;
 }
 
+// The first and the last syllable of a lyric in its box: the runs of
+// columns before its first gap and after its last one (a gap: three
+// columns with no grey in the box), a little taller than the box.
+std::pair<QRect, QRect> syllables(const QImage &shown, const QRect &box)
+{
+    const auto blank = [&](int x) {
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            if (qGray(shown.pixel(x, y)) < 224)
+                return false;
+        return true;
+    };
+    int first_end = box.right(), last_start = box.left();
+    for (int x = box.left(), gap = 0; x <= box.right(); ++x) {
+        gap = blank(x) ? gap + 1 : 0;
+        if (gap == 3 && first_end == box.right())
+            first_end = x - 3;
+        if (gap >= 3)
+            last_start = x + 1;
+    }
+    return {QRect(QPoint(box.left(), box.top() - 2), QPoint(first_end, box.bottom() + 2)),
+            QRect(QPoint(last_start, box.top() - 2), QPoint(box.right(), box.bottom() + 2))};
+}
+
 class AnnotationCommands : public ::testing::TestWithParam<Group> {
 protected:
     // A fresh program on the example piece.
@@ -569,6 +592,18 @@ void AnnotationCommands::run(const Row &row)
         const int ink_before = dark_inside(a, below), ink_after = dark_inside(after.first, below);
         EXPECT_LE(std::abs(ink_after - ink_before), 1)
             << "ink around the annotation went from " << ink_before << " to " << ink_after;
+        // A lyric's syllables, each to the pixel: a syllable drawn again
+        // where its neighbour was erased keeps every edge of its letters.
+        if (row.on == Subject::LYRIC && row.shows == Shows::SAME) {
+            const std::pair<QRect, QRect> halves = syllables(a, box);
+            const QRect each[] = {halves.first, halves.second};
+            for (const QRect &syllable : each) {
+                changed_box(a, b, after.first, syllable, &count);
+                EXPECT_EQ(count, 0) << "the syllable at x " << syllable.left() << " to " << syllable.right()
+                                    << " lost or gained pixels (see the artifact " << name("after").toStdString()
+                                    << ")";
+            }
+        }
     }
     EXPECT_FALSE(desktop->internal_report_seen()) << errors();
     EXPECT_TRUE(desktop->ok()) << "the program ended\n" << errors();

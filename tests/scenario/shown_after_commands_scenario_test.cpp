@@ -5,8 +5,10 @@
 // page and the menus are read from the screen.
 #include <QThread>
 
+#include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "example_scenario.h"
@@ -262,6 +264,99 @@ TEST_F(ShownAfterCommandsScenario, AlignedGroupKeepsItsMarks)
         << "ending the group left marks that the aligned group did not show (see the artifacts "
            "scenario_shown_aligned and scenario_shown_group_ended)\n"
         << errors();
+}
+
+// Note > Default Accidentals... draws each key's spelling as a note on a
+// staff, one button a key, the next spelling at each click. A head on a
+// step below the staff has the ledger line of middle C, whatever its letter
+// and accidental: through a C's head, over a B hanging from it, reaching
+// clearly past the head on both sides; a head on the staff or just under it
+// has none. Every spelling of every button is reached by clicking it, and
+// the step is read from the head on the screen.
+TEST_F(ShownAfterCommandsScenario, DefaultAccidentalsDrawALedgerLineWhereTheStepNeedsOne)
+{
+    FirstMeasure m;
+    ASSERT_TRUE(desktop->wait_until([&] {
+        m = first_measure(shot("scenario_shown_page"));
+        return m.bar > 0;
+    })) << errors();
+    ASSERT_TRUE(desktop->click(frame, m.note + 1, m.staff.second + m.space())) << errors();
+    ASSERT_TRUE(desktop->wait_for_keys(frame)) << errors();
+    ASSERT_TRUE(desktop->keys("alt+n f")) << errors();
+    Window dialog = 0;
+    ASSERT_TRUE(desktop->wait_until([&] { return (dialog = desktop->window_titled("Default Accidentals")) != 0; }))
+        << "no Default Accidentals dialog\n" << errors();
+    ASSERT_TRUE(desktop->wait_for_keys(dialog)) << errors();
+    // The buttons' columns in the dialog, and the staff before them (the
+    // clef's columns), read from its picture.
+    constexpr int first_column = 60, column_width = 36, button_top = 32, button_bottom = 92;
+    const auto picture = [&] { return desktop->screenshot(dialog, "scenario_shown_default_accidentals", false); };
+    int lowest_line = -1;
+    ASSERT_TRUE(desktop->wait_until([&] {
+        const QImage shown = picture();
+        for (int y = button_top; y < button_bottom && y < shown.height(); ++y)
+            if (pixels(shown, QRect(14, y, first_column - 14, 1), [](QRgb p) { return qGray(p) < 100; }) >
+                first_column - 20)
+                lowest_line = y;
+        return lowest_line > 0;
+    })) << "no staff in the dialog\n" << errors();
+    const int ledger_row = lowest_line + 5;
+    // The ends of a row's run of pixels darker than a grey through a
+    // column, within the button; an empty span when the column is light.
+    const auto run = [&](const QImage &image, int left, int x, int y, int grey) {
+        const auto dark = [&](int at) { return image.valid(at, y) && qGray(image.pixel(at, y)) < grey; };
+        if (!dark(x))
+            return std::pair(x, x - 1);
+        int from = x, to = x;
+        while (from > left + 2 && dark(from - 1))
+            --from;
+        while (to < left + column_width - 3 && dark(to + 1))
+            ++to;
+        return std::pair(from, to);
+    };
+    for (int p = 0; p < 12; ++p) {
+        const int left = first_column + p * column_width, middle = left + column_width / 2 + 3;
+        const QRect column(left + 3, button_top + 3, column_width - 6, button_bottom - button_top - 6);
+        QImage shown = picture();
+        for (int spelling = 0; spelling < (p == 8 ? 2 : 3); ++spelling) {
+            if (spelling > 0) {
+                // A pixel further right each time: a synced move to where
+                // the pointer already is waits out its deadline.
+                ASSERT_TRUE(desktop->click(dialog, left + column_width / 2 + spelling, (button_top + button_bottom) / 2))
+                    << errors();
+                const QImage before = shown;
+                EXPECT_TRUE(desktop->wait_until(
+                    [&] { return differing_pixels(before, shown = picture(), column) > 10; }, 20000))
+                    << "pitch class " << p << ": the click showed no other spelling\n" << errors();
+            }
+            // The head: the longest dark run down its middle, the ledger
+            // row aside (a head reads as a head without it); its ends are
+            // those of its widest row, its edges' grey included.
+            int longest = 0, end = 0, length = 0;
+            for (int y = column.top(); y <= column.bottom(); ++y) {
+                length = qGray(shown.pixel(middle, y)) < 100 || y == ledger_row ? length + 1 : 0;
+                if (length > longest)
+                    longest = length, end = y;
+            }
+            const int step = 2 - int(std::lround((end - (longest - 1) / 2.0 - lowest_line) / 2.5));
+            std::pair head(middle, middle - 1);
+            for (int y = end - longest + 1; y <= end; ++y) {
+                const auto row = run(shown, left, middle, y, 200);
+                if (y != ledger_row && row.second - row.first > head.second - head.first)
+                    head = row;
+            }
+            const auto line = run(shown, left, middle, ledger_row, 100);
+            SCOPED_TRACE(testing::Message() << "pitch class " << p << ", click " << spelling << ", step " << step
+                                            << " (see the artifact scenario_shown_default_accidentals)");
+            if (step <= 0) {
+                EXPECT_GE(head.first - line.first, 2) << "no ledger line reaching left of the head";
+                EXPECT_GE(line.second - head.second, 2) << "no ledger line reaching right of the head";
+            } else {
+                EXPECT_GT(line.first, line.second) << "a ledger line under a head that needs none";
+            }
+        }
+    }
+    ASSERT_TRUE(desktop->keys("Escape")) << errors();
 }
 
 } // namespace

@@ -204,6 +204,55 @@ TEST_F(PlaybackSettings, DefaultAccidentalsDrawEachHeadAtItsStep)
     }
 }
 
+// Every spelling of every button, reached by clicking it as a user does:
+// a head on a step below the staff (C on its ledger line, B hanging from
+// it) has the ledger line, whatever its letter and accidental; a head on
+// the staff or just under it (D) has none. The ledger line is read in the
+// two columns right of the head, which it must reach to show as a line
+// (a pixel past the head reads as part of it); nothing else is drawn there.
+TEST_F(PlaybackSettings, DefaultAccidentalsDrawALedgerLineWhereTheStepNeedsOne)
+{
+    load_program_fonts();
+    look_up_platform_fonts();
+    const int head_width = xval_int(174, NIL, nullptr) / 10, reach = 2;
+    // Dark pixels of the ledger row right of the head in pitch class p's
+    // button.
+    const auto ledger_ink = [&](int p) {
+        const QImage picture = DialogDriver::front()->grab().toImage();
+        const QRect box = DialogDriver::item(int16_t(C_BUTTON + p))->geometry().adjusted(2, 2, -2, -2);
+        int lowest_line = -1;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            if (qGray(picture.pixel(box.left(), y)) < 100 && qGray(picture.pixel(box.right(), y)) < 100)
+                lowest_line = y;
+        const int row = lowest_line + 5, head_left = box.center().x() + 1;
+        int dark = 0;
+        for (int x = head_left + head_width + 1; x <= head_left + head_width + reach; ++x)
+            dark += qGray(picture.pixel(x, row)) < 100;
+        return dark;
+    };
+    const int16_t steps[12][3] = {{0, -1, 1}, {0, 1, -1}, {1, 0, 2}, {1, 2, 3}, {2, 3, 1}, {3, 2, 4},
+                                  {3, 4, 2},  {4, 3, 5},  {4, 5, 4}, {5, 4, 6}, {5, 6, 7}, {6, 7, 5}};
+    for (int p = 0; p < 12; ++p) {
+        std::memset(key_spelling, 0, sizeof key_spelling);
+        DialogDriver d;
+        for (int spelling = 0; spelling < (p == 8 ? 2 : 3); ++spelling) {
+            if (spelling > 0)
+                d.click(int16_t(C_BUTTON + p));
+            d.then([&, p, spelling] {
+                SCOPED_TRACE(testing::Message() << "pitch class " << p << ", spelling " << spelling);
+                const int ink = ledger_ink(p);
+                if (steps[p][spelling] <= 0)
+                    EXPECT_EQ(ink, reach) << "no ledger line at step " << steps[p][spelling];
+                else
+                    EXPECT_LE(ink, 1) << "a ledger line at step " << steps[p][spelling];
+            });
+        }
+        d.click(CANCEL);
+        EXPECT_EQ(default_accidentals_dialog(), 0);
+        EXPECT_EQ(d.pending(), 0u);
+    }
+}
+
 // The treble clef before the buttons stands where the page puts it: its
 // curl circles the G line, the staff's second line from the bottom. The
 // curl is read as the white the clef encloses (a staff line row counts as

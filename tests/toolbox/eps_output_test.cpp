@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "toolbox/utility.h"
 
 namespace {
@@ -166,6 +168,24 @@ TEST_F(EpsOutput, WithoutPreviewTheFileIsThePostScriptAlone)
 {
     ASSERT_TRUE(write_eps_file(driver.c_str(), target.c_str(), {0, 0, 100, 50}, 100, nullptr));
     EXPECT_EQ(read(target), QByteArray("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 742 100 792\n0 0 moveto\n%%EOF\n"));
+}
+
+// An EPS file gets the mode a piece or a PDF gets: read and write for all
+// less the user's umask, not the owner-only mode of its side file.
+TEST_F(EpsOutput, TheFileFollowsTheUmask)
+{
+    struct KeptUmask {
+        mode_t mask = ::umask(0);
+        ~KeptUmask() { ::umask(mask); }
+    } kept;
+    for (mode_t mask : {mode_t(022), mode_t(027), mode_t(002)}) {
+        SCOPED_TRACE(mask);
+        ::umask(mask);
+        ASSERT_TRUE(write_eps_file(driver.c_str(), target.c_str(), {0, 0, 100, 50}, 100, nullptr));
+        struct stat st {};
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+    }
 }
 
 TEST_F(EpsOutput, FailuresLeaveAnExistingFileAndNoSideFiles)
