@@ -238,7 +238,7 @@ void export_niff_timeslices(int16_t staff)
 {
     const std::vector<StaffChord> chords = staff_chords(staff);
     const bool last_staff = last_staff_of_system(staff);
-    // The chords that start the staff, and a bar standing in front of them
+    // The chords that start the staff, and a bar just before them
     // (after the system's clef and key): the staff's start is that bar's
     // measure start, and the bar line follows the signatures there.
     size_t first_run = 0;

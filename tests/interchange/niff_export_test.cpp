@@ -185,11 +185,7 @@ protected:
     {
         PoolTest::SetUp();
         ASSERT_TRUE(start_frame_without_views());
-        ASSERT_EQ(open_new_piece_window(), 1);
-        // The new piece's voices make way for the one each test builds.
-        for (int v = 0; v < voice_count; ++v)
-            removevc_list(piece_start[v], NIL);
-        piece = PieceBuilder();
+        ASSERT_NO_FATAL_FAILURE(fresh_window());
         insertion_point = NIL;
         saved_runner = sf_dialog_runner;
         sf_dialog_runner = choose;
@@ -203,6 +199,14 @@ protected:
         close_all_views_unsaved();
         std::remove(chosen_path.c_str());
         PoolTest::TearDown();
+    }
+    // A new piece window whose voices make way for the ones a test builds.
+    void fresh_window()
+    {
+        ASSERT_EQ(open_new_piece_window(), 1);
+        for (int v = 0; v < voice_count; ++v)
+            removevc_list(piece_start[v], NIL);
+        piece = PieceBuilder();
     }
     // The built piece made the window's piece, and exported.
     std::vector<uint8_t> export_piece()
@@ -1013,10 +1017,7 @@ TEST_F(NiffExportTest, TextsOfSeveralStylesComeBackRunByRun)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         close_all_views_unsaved();
-        ASSERT_EQ(open_new_piece_window(), 1);
-        for (int v = 0; v < voice_count; ++v)
-            removevc_list(piece_start[v], NIL);
-        piece = PieceBuilder();
+        ASSERT_NO_FATAL_FAILURE(fresh_window());
         VoiceBuilder &v = piece.voice("Flute");
         v.clef(TREBLE_CLEF).key({}).time(4, 4);
         styled_text(v, row.runs);
@@ -1369,10 +1370,7 @@ TEST_F(NiffExportTest, EveryRecordKindComesBackFieldByField)
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         close_all_views_unsaved();
-        ASSERT_EQ(open_new_piece_window(), 1);
-        for (int v = 0; v < voice_count; ++v)
-            removevc_list(piece_start[v], NIL);
-        piece = PieceBuilder();
+        ASSERT_NO_FATAL_FAILURE(fresh_window());
         VoiceBuilder &v = piece.voice("Flute");
         v.clef(TREBLE_CLEF).key({});
         row.build(v);
