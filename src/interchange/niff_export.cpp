@@ -211,14 +211,15 @@ void report_times()
                  niff_out.unrepresentable_times.size() > 5 ? ", ..." : "");
 }
 
-// Writes the whole file through the open side file; false after the
-// failure was reported.
+// Writes the whole file into the open side file; false after the failure
+// was reported. The file is built in memory and written in one call.
 bool write_to(int32_t file)
 {
     void *user = reinterpret_cast<void *>(intptr_t(-1));
     NIFFIOFile *nf = nullptr;
     NIFFIOStorage *store = nullptr;
     niff_file_ref = file;
+    niff_hold_new_file();
     library_complaint.clear();
     std::string writer_complaint;
     niff_error_capture = &writer_complaint;
@@ -240,6 +241,15 @@ bool write_to(int32_t file)
     }
     RIFFIOInstallErrorHandler(previous);
     niff_error_capture = nullptr;
+    if (ok) {
+        if (const OSErr result = niff_write_held_file()) {
+            ok = false;
+            failure = "writing the file";
+            library_complaint.clear();
+            writer_complaint = take_file_failure_words(result);
+        }
+    }
+    niff_forget_whole_file();
     niff_file_ref = -1;
     if (!ok) {
         const std::string &cause = library_complaint.empty() ? writer_complaint : library_complaint;

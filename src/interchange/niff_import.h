@@ -7,6 +7,7 @@
 #include "files.nif/niffio_parser.h"
 #include "model/layout_records.h"
 #include "model/node.h"
+#include "toolbox/types.h"
 
 // ---- options (the import options dialog) ----
 extern int16_t map_voice_ids, resize_standard_staff, correct_measures;
@@ -19,10 +20,14 @@ int16_t import_options_dialog(int16_t kind, int16_t *map_ids, int16_t *resize, i
 extern int32_t niff_file_ref;
 // Set when a read found the file shorter than its chunks say.
 extern bool niff_read_hit_end;
-// Reads the open file into memory; the callbacks then read, seek and tell
-// in that copy (writes still go to the file) until it is forgotten.
+// Reads the open file into memory; the callbacks then read, write, seek and
+// tell in that copy until it is forgotten.
 bool niff_read_whole_file();
 void niff_forget_whole_file();
+// An empty file in memory that the callbacks write, seek and tell in, and
+// its bytes written to the open file in one call (then forgotten).
+void niff_hold_new_file();
+OSErr niff_write_held_file();
 int32_t niff_read(void *user, void *buffer, int32_t count);
 int32_t niff_write(void *user, const void *buffer, int32_t count);
 RIFFIOSuccess niff_seek(void *user, uint32_t offset, RIFFIOSeekOrigin origin);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -734,30 +735,58 @@ TEST_F(NiffExportTest, TimesBecomeTheFirstFractionThatHoldsThem)
     niff_out = NiffExport{};
 }
 
+// The file is built in memory and written in one call: a disk that fills
+// or fails during that write, a flush, close or rename that fails, or a
+// folder that cannot be written leaves the old file as it was, no side file
+// beside it, and one plain message.
 TEST_F(NiffExportTest, FailedWriteKeepsTheOldFileAndSaysSo)
 {
     VoiceBuilder &v = piece.voice("Flute");
     v.clef(TREBLE_CLEF).key({}).time(4, 4).note(1, 37).bar();
+    struct Case {
+        const char *what;
+        FileFaults faults;
+        const char *says;
+    };
+    const Case cases[] = {
+        {"disk full", {.failing_write = 1, .disk_full = true},
+         "Vorn could not export the NIFF file: writing the file failed.\r\rNo space left on device: "},
+        {"write error", {.failing_write = 1}, "Vorn could not export the NIFF file: writing the file failed."},
+        {"flush", {.sync = true}, "Error in program."},
+        {"close", {.close = true}, "Error in program."},
+        {"rename", {.rename = true}, "Error in program."},
+        {"read-only folder", {.open_for_writing = true}, "Error in program."},
+    };
+    const std::string folder = chosen_path.substr(0, chosen_path.rfind('/'));
+    const std::string side_prefix = "." + chosen_path.substr(chosen_path.rfind('/') + 1) + ".";
+    auto side_files = [&] {
+        int n = 0;
+        for (const auto &entry : std::filesystem::directory_iterator(folder))
+            n += entry.path().filename().string().rfind(side_prefix, 0) == 0;
+        return n;
+    };
     std::ofstream(chosen_path) << "old";
-    for (int failing : {1, 5, 40}) {
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
         reports.reports.clear();
-        file_faults.failing_write = failing;
-        file_faults.disk_full = true;
+        file_faults = c.faults;
         const std::vector<uint8_t> bytes = export_piece();
         file_faults = FileFaults{};
-        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "old") << failing;
-        ASSERT_EQ(reports.reports.size(), 1u) << failing;
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "old");
+        EXPECT_EQ(side_files(), 0);
+        ASSERT_EQ(reports.reports.size(), 1u);
         EXPECT_EQ(reports.reports[0].level, 2);
-        EXPECT_NE(reports.reports[0].message.find("could not export"), std::string::npos)
-            << reports.reports[0].message;
-        // What the failed write left open is not held against the next file.
-        EXPECT_EQ(RIFFIOChunksOpen(), 0) << failing;
-        EXPECT_EQ(NIFFIOTagsOpen(), 0) << failing;
+        EXPECT_EQ(reports.reports[0].message.rfind(c.says, 0), 0u) << reports.reports[0].message;
+        // What the failed export left open is not held against the next file.
+        EXPECT_EQ(RIFFIOChunksOpen(), 0);
+        EXPECT_EQ(NIFFIOTagsOpen(), 0);
     }
-    // The folder holds no side file left behind.
     reports.reports.clear();
-    EXPECT_FALSE(export_piece().empty());
+    NiffStructure s(export_piece());
+    EXPECT_EQ(s.faults, std::vector<std::string>{});
+    EXPECT_EQ(s.count("note"), 1);
     EXPECT_TRUE(reports.reports.empty());
+    EXPECT_EQ(side_files(), 0);
 }
 
 TEST_F(NiffExportTest, OversizedPageIsHeldAndReportedOnce)
