@@ -227,8 +227,9 @@ protected:
         export_niff();
         return file_bytes(chosen_path);
     }
-    // The exported file imported into a new window; the voice dumps.
-    std::vector<std::string> import_again()
+    // The exported file imported into a new window (voice ids mapped to
+    // voices when asked); the voice dumps.
+    std::vector<std::string> import_again(bool map_ids = false)
     {
         close_all_views_unsaved();
         reports.reports.clear();
@@ -236,6 +237,8 @@ protected:
         std::snprintf(document_spec.name, sizeof document_spec.name, "%s", UNTITLED_NAME);
         document_spec.vRefNum = 92;
         DialogDriver driver;
+        if (map_ids)
+            driver.click(4);
         driver.click(1);
         EXPECT_EQ(open_view(2), 1);
         for (const Report &r : reports.reports)
@@ -245,6 +248,8 @@ protected:
             dumps.push_back(without_separators(voice_dump(v)));
         return dumps;
     }
+    // A voice, a piano and a two-voice staff exported and imported twice.
+    void two_round_trips(bool map_ids);
     SFDialogRunner saved_runner = nullptr;
     PieceBuilder piece;
 };
@@ -1563,8 +1568,19 @@ std::vector<std::string> parts_and_music()
 // piano's first, and a staff of two voices: Export NIFF writes each part
 // with the staves it is shown on, and the bracket and brace as staff
 // groupings; Import NIFF brings back each part's voices numbered from 0,
-// its brace and the bracket; a second round trip gives what the first gave.
+// its brace and the bracket; a second round trip gives what the first gave,
+// with voice ids mapped to voices or not.
 TEST_F(NiffExportTest, TwoRoundTripsGiveTheSamePiece)
+{
+    for (bool map_ids : {false, true}) {
+        SCOPED_TRACE(map_ids ? "voice ids mapped" : "voices split by stems");
+        ASSERT_NO_FATAL_FAILURE(two_round_trips(map_ids));
+        close_all_views_unsaved();
+        ASSERT_NO_FATAL_FAILURE(fresh_window());
+    }
+}
+
+void NiffExportTest::two_round_trips(bool map_ids)
 {
     constexpr uint32_t TO_NEXT = 0, CLOSING = 1, NO_BRACKET = 2;
     struct Staff {
@@ -1613,14 +1629,16 @@ TEST_F(NiffExportTest, TwoRoundTripsGiveTheSamePiece)
             groupings.push_back(c.data);
     EXPECT_EQ(groupings, (std::vector<std::vector<uint8_t>>{{stgrpBracket, 0, 0, 0, 1}, {stgrpBrace, 0, 1, 0, 2}}));
 
-    import_again();
+    import_again(map_ids);
     const std::vector<std::string> first = parts_and_music();
     oldpage = -500;
     ASSERT_EQ(format_page(current_page, 0), 1);
     EXPECT_FALSE(ge_dump_codes({GP_BRACE_TOP}).empty()) << "the brace is drawn";
-    for (size_t v = 0; v < std::min(original.size(), first.size()); ++v)
+    // The voice's and the piano's parts come back as they were.
+    ASSERT_GE(first.size(), 3u) << testing::PrintToString(first);
+    for (size_t v = 0; v < 3; ++v)
         EXPECT_EQ(first[v].substr(0, first[v].find(':')), original[v].substr(0, original[v].find(':')));
     export_open();
-    import_again();
+    import_again(map_ids);
     EXPECT_EQ(parts_and_music(), first);
 }
