@@ -131,6 +131,7 @@ struct NiffImport {
     // system its bracket (0 on to the next staff, 1 closing, 2 none) and
     // whether a brace joins it to the next.
     bool grouped = false;
+    int32_t systems_read = 0; // system lists begun in the whole file
     uint8_t group_bracket[MAX_VOICES], group_brace[MAX_VOICES] = {};
     bool system_staff[MAX_VOICES] = {}; // ... in the current system
     int16_t clef_code[MAX_VOICES] = {};

@@ -147,7 +147,7 @@ RIFFIOSuccess staff_grouping(NIFFIOChunkContext *, niffStaffGrouping *p)
 // them with; later systems keep them as system starts do.
 void apply_groupings(int16_t v)
 {
-    if (!S.grouped || S.page != 1 || S.system != 1)
+    if (!S.grouped || S.systems_read > 1)
         return;
     Node print = findnext_until(PRINT, piece_start[v], 0, 0);
     if (!print || !xstartpiece(piece_start[v]))
@@ -226,6 +226,7 @@ RIFFIOSuccess system_start(NIFFIOChunkContext *ctx)
     S.page_begun = false;
     S.staff = 0;
     ++S.system;
+    ++S.systems_read;
     S.previous_staff_last_bar = NIL;
     S.previous_staff = -1;
     S.system_start_time = -1;
@@ -551,8 +552,9 @@ RIFFIOSuccess chunk_id(NIFFIOTagContext *, SHORT *id)
 
 Node niff_new_system_start(bool page, Node after)
 {
-    // A file names no brackets: every system keeps the piece's first, so
-    // a piece without one gets none on its later systems either.
+    // A file groups the staves of the piece as a whole: every later system
+    // keeps the first system's brackets, so a piece without one gets none
+    // on its later systems either.
     int16_t bracket = 0, brace = 0;
     get_bracket(after, &bracket, &brace);
     Node end = newOrlan(ENDSYST, 1);
