@@ -49,6 +49,12 @@ std::vector<uint8_t> write_niff(const NiffLayout &layout, const std::function<vo
         }
         NIFFIOEndParts();
     }
+    if (!layout.groupings.empty()) {
+        NIFFIOStartGroupings();
+        for (const auto &g : layout.groupings)
+            NIFFIOchunkStaffGrouping(BYTE(g[0]), g[1], g[2]);
+        NIFFIOEndGroupings();
+    }
     NIFFIOEndSetupSection();
     NIFFIOStartDataSection();
     data();

@@ -2,6 +2,7 @@
 // NIFF files written in code with the library's writer, and their import
 // into a new window as File > Import NIFF does, for the import tests, the
 // fuzz seeds and the benchmark.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -21,6 +22,8 @@ struct NiffLayout {
     SHORT absolute_units = 20;
     std::vector<std::string> strings; // string table entries, in order
     std::vector<int> parts;           // part id i names strings[parts[i]]
+    // Staff groupings of the setup section: type, first and last staff.
+    std::vector<std::array<SHORT, 3>> groupings;
 };
 std::vector<uint8_t> write_niff(const NiffLayout &layout, const std::function<void()> &data);
 // The offset the string table gave strings[index] in the file last written.
