@@ -36,6 +36,10 @@ void niff_event(SHORT num, SHORT den);
 void niff_note(SIGNEDBYTE step, BYTE shape = noteshapeFilled, RATIONAL duration = {1, 4});
 // A one-staff system on one page around body.
 void niff_one_staff(const std::function<void()> &body);
+// A page of `systems` systems of `staves` staves, each staff a measure of
+// one whole note; at_start writes what stands after each staff's measure
+// start (given the system's number).
+void niff_whole_note_systems(SHORT systems, int staves, const std::function<void(SHORT)> &at_start = {});
 // A page, a system and a staff begun, and a whole note in its first measure.
 void start_staff_with_a_whole_note();
 

@@ -150,20 +150,10 @@ TEST_F(NiffImportTest, StavesBeyondSixtyFourShareTheLastVoice)
 TEST_F(NiffImportTest, KeylessStavesStartEachSystemInC)
 {
     auto bytes = write_niff({}, [] {
-        NIFFIOStartPage();
-        for (SHORT system = 0; system < 2; ++system) {
-            NIFFIOStartSystem();
-            NIFFIOStartStaff();
-            niff_measure(system, 1);
+        niff_whole_note_systems(2, 1, [](SHORT system) {
             if (system == 0)
                 NIFFIOchunkClef(clefshapeGclef, 2, clefoctNoNumber);
-            niff_event(0, 1);
-            niff_note(4, noteshapeWhole, {1, 1});
-            niff_measure(SHORT(system + 1), 1);
-            NIFFIOEndStaff();
-            NIFFIOEndSystem();
-        }
-        NIFFIOEndPage();
+        });
     });
     ASSERT_EQ(import(bytes), 1);
     EXPECT_EQ(voice_dump(0), "| VUnnamedPart P0 C0 K0/0 n1:41 B | K0/0 n1:41 B |");
@@ -384,22 +374,7 @@ TEST_F(NiffImportTest, StaffGroupingsGiveTheBracketsAndBraces)
 {
     NiffLayout layout;
     layout.groupings = {{stgrpBracket, 0, 1}, {stgrpBrace, 1, 2}, {stgrpVertLine, 0, 2}, {stgrpBracket, 70, 80}};
-    auto bytes = write_niff(layout, [] {
-        NIFFIOStartPage();
-        for (SHORT system = 0; system < 2; ++system) {
-            NIFFIOStartSystem();
-            for (int staff = 0; staff < 3; ++staff) {
-                NIFFIOStartStaff();
-                niff_measure(system, 1);
-                niff_event(0, 1);
-                niff_note(4, noteshapeWhole, {1, 1});
-                niff_measure(SHORT(system + 1), 1);
-                NIFFIOEndStaff();
-            }
-            NIFFIOEndSystem();
-        }
-        NIFFIOEndPage();
-    });
+    auto bytes = write_niff(layout, [] { niff_whole_note_systems(2, 3); });
     ASSERT_EQ(import(bytes), 1);
     ASSERT_EQ(voice_count, 3);
     std::vector<std::string> systems;
