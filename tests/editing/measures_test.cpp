@@ -3,7 +3,10 @@
 // built in code; each command undone in one step.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -45,6 +48,19 @@ std::string shape(Node head)
     }
     return s;
 }
+
+// What a measures dialog shows as it opens.
+struct Shown {
+    std::string measures, beats, value, per_system, per_page, name;
+    bool grand;
+    bool operator==(const Shown &) const = default;
+    friend std::ostream &operator<<(std::ostream &out, const Shown &s)
+    {
+        return out << s.measures << " measures of " << s.beats << "/" << s.value << ", " << s.per_system
+                   << " a system, " << s.per_page << " a page, \"" << s.name << "\" on "
+                   << (s.grand ? "a grand staff" : "one staff");
+    }
+};
 
 class Measures : public PieceCommandTest {
 protected:
@@ -167,6 +183,57 @@ TEST_F(Measures, ANewPieceGetsItsMeasuresSystemsAndPagesAndPartName)
         EXPECT_EQ(xbpm(time), std::stoi(c.beats));
         destroyOrlan(time);
     }
+}
+
+// The New Piece dialog opens with every answer given to it last (at first
+// one measure of 4/4 on a grand staff), though New offers it a 4/4 time
+// signature each time; Insert Measures offers the meter in force at the
+// note, and its Cancel leaves the last answers as they were.
+TEST_F(Measures, TheNewPieceDialogOpensWithTheLastAnswers)
+{
+    auto shown = [] {
+        auto *grand = qobject_cast<QAbstractButton *>(DialogDriver::item(GRAND_STAFF));
+        return Shown{DialogDriver::text(MEASURES),   DialogDriver::text(BEATS),    DialogDriver::text(BEAT_VALUE),
+                     DialogDriver::text(PER_SYSTEM), DialogDriver::text(PER_PAGE), DialogDriver::text(PART_NAME),
+                     grand && grand->isChecked()};
+    };
+    auto new_piece = [&](const std::function<void(DialogDriver &)> &answer) {
+        PieceBuilder fresh;
+        voice_count = 2;
+        for (int16_t v = 0; v < 2; ++v)
+            new_unnamed_part(v, 1);
+        page_count = 1;
+        Node time = newOrlan(TIMESIG, 0);
+        set_xbpm(time, 4);
+        set_xbeat(time, 4);
+        char name[17] = {};
+        Shown seen;
+        run([&] { insert_measures(time, 1, name); },
+            [&](DialogDriver &d) {
+                d.then([&] { seen = shown(); });
+                answer(d);
+            });
+        destroyOrlan(time);
+        return seen;
+    };
+    EXPECT_EQ(new_piece([](DialogDriver &d) {
+                  d.type(MEASURES, "17").type(BEATS, "3").type(BEAT_VALUE, "8").type(PER_SYSTEM, "5");
+                  d.type(PER_PAGE, "2").type(PART_NAME, "Flute").click(21).click(OK);
+              }),
+              (Shown{"1", "4", "4", "4", "6", "", true}));
+    EXPECT_EQ(voice_count, 1) << "Single Staff";
+
+    VoiceBuilder &a = piece.voice("A");
+    a.time(6, 8).note(3).note(3).bar();
+    whole_page();
+    at(a.notes[0]);
+    Shown inserting;
+    char unused[17] = {};
+    run([&] { insert_measures(findprev_until(TIMESIG, a.notes[0], 0, 0), 0, unused); },
+        [&](DialogDriver &d) { d.then([&] { inserting = shown(); }).click(CANCEL); });
+    EXPECT_EQ(inserting.beats + "/" + inserting.value, "6/8") << "the meter in force at the note";
+
+    EXPECT_EQ(new_piece([](DialogDriver &d) { d.click(CANCEL); }), (Shown{"17", "3", "8", "5", "2", "Flute", false}));
 }
 
 TEST_F(Measures, ABeatValueThatIsNoPowerOfTwoKeepsTheDialogOpen)
