@@ -225,9 +225,9 @@ TEST_F(MusicWindowClicks, TwoClicksFivePixelsApartTurnNoteEntryOnAndSixDoNot)
 }
 
 // In note mode a click sets the next note back to a plain eighth: no dots,
-// and none of the marks, tie, slur or tuplet chosen for it; so does a click
-// that ends a Shift-click's range. Clicked on a note, a rest, a rest of
-// another voice, or with Ctrl.
+// and none of the marks, tie, slur, tuplet or spelling chosen for it (the
+// grace choice stays); so does a click that ends a Shift-click's range.
+// Clicked on a note, a rest, a rest of another voice, or with Ctrl.
 TEST_F(MusicWindowClicks, AClickInNoteModeSetsTheNextNoteBackToAPlainEighth)
 {
     PieceBuilder piece;
@@ -266,7 +266,10 @@ TEST_F(MusicWindowClicks, AClickInNoteModeSetsTheNextNoteBackToAPlainEighth)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         set_selected_note(a.notes[1], 0);
-        // A dotted half with an accent, staccato, a tie, a slur and a triplet.
+        // A dotted half grace note with an accent, staccato, a tie, a slur,
+        // a triplet and a flat.
+        set_xgrace(template_note, 1);
+        set_xacc(template_note, 2);
         set_xlgval(template_note, 2);
         set_xdots(template_note, 1);
         set_xaccent(template_note, 1);
@@ -284,10 +287,12 @@ TEST_F(MusicWindowClicks, AClickInNoteModeSetsTheNextNoteBackToAPlainEighth)
         EXPECT_EQ(group_selected, 0);
         EXPECT_EQ(MODE, MUSIC_MODE);
         EXPECT_EQ(xlgval(template_note), 4u);
-        for (const char *field : {"xdots", "xaccent", "xstacc", "xtie", "xslur"})
+        for (const char *field : {"xdots", "xaccent", "xstacc", "xtie", "xslur", "xacc"})
             EXPECT_EQ(field_get(template_note, *field_by_name(field)), 0) << field;
         EXPECT_EQ(xtupl(template_note), 1u);
         EXPECT_EQ(xintimeof(template_note), 4u);
+        // A range's start forgets the grace choice, a plain click keeps it.
+        EXPECT_EQ(xgrace(template_note), c.range_first ? 0u : 1u);
     }
 }
 
