@@ -84,14 +84,24 @@ protected:
         start_undo_group(0);
         insert_measures(NIL, 0, name);
     }
-    // New's dialog for a piece of two unnamed parts, every alert answered
-    // Continue; the alerts' texts.
-    static std::vector<std::string> new_piece_alerts(const std::function<void(DialogDriver &)> &answer)
+    // A new piece's two unnamed parts on one page, and the 4/4 time
+    // signature New offers its dialog (the caller destroys it).
+    static Node new_piece_parts()
     {
         voice_count = 2;
         for (int16_t v = 0; v < 2; ++v)
             new_unnamed_part(v, 1);
+        page_count = 1;
         Node time = newOrlan(TIMESIG, 0);
+        set_xbpm(time, 4);
+        set_xbeat(time, 4);
+        return time;
+    }
+    // New's dialog for a piece of two unnamed parts, every alert answered
+    // Continue; the alerts' texts.
+    static std::vector<std::string> new_piece_alerts(const std::function<void(DialogDriver &)> &answer)
+    {
+        Node time = new_piece_parts();
         char name[17] = {};
         ScriptedAlerts alerts;
         alerts.answer(2); // Continue
@@ -155,11 +165,7 @@ TEST_F(Measures, ANewPieceGetsItsMeasuresSystemsAndPagesAndPartName)
     };
     for (const Case &c : cases) {
         PieceBuilder fresh;
-        voice_count = 2;
-        for (int16_t v = 0; v < 2; ++v)
-            new_unnamed_part(v, 1);
-        page_count = 1;
-        Node time = newOrlan(TIMESIG, 0);
+        Node time = new_piece_parts();
         char name[17] = {};
         run([&] { EXPECT_EQ(insert_measures(time, 1, name), 1); },
             [&](DialogDriver &d) {
@@ -199,13 +205,7 @@ TEST_F(Measures, TheNewPieceDialogOpensWithTheLastAnswers)
     };
     auto new_piece = [&](const std::function<void(DialogDriver &)> &answer) {
         PieceBuilder fresh;
-        voice_count = 2;
-        for (int16_t v = 0; v < 2; ++v)
-            new_unnamed_part(v, 1);
-        page_count = 1;
-        Node time = newOrlan(TIMESIG, 0);
-        set_xbpm(time, 4);
-        set_xbeat(time, 4);
+        Node time = new_piece_parts();
         char name[17] = {};
         Shown seen;
         run([&] { insert_measures(time, 1, name); },
