@@ -15,11 +15,10 @@
 
 namespace {
 
-enum : int16_t { CUT = 4, COPY_ITEM = 5, CLEAR = 7 };
 constexpr int16_t UNPLACED = -1000;
 
 struct LabelRule {
-    int16_t label;
+    AnnoLabel label;
     int which; // the duplication flag the label sets; -1 none
     const char *refusal;
 };
@@ -32,7 +31,7 @@ const LabelRule label_rules[] = {
 };
 
 // The command under way, for the selection callbacks.
-int16_t command_item = 0;
+AnnoCommand command_item = ANNO_COPY;
 const LabelRule *command_rule = nullptr;
 Node common_note = NIL;
 bool several_notes = false;
@@ -100,7 +99,7 @@ int16_t copy_step(Node head)
         for (int which : {EACH_SYSTEM, EACH_PAGE, EVERY_PART})
             set_dup_flag(head, which, which == command_rule->which);
     }
-    if (command_item != CLEAR)
+    if (command_item != ANNO_CLEAR)
         append_copies(head, anno_note(head));
     return 1;
 }
@@ -114,9 +113,9 @@ int16_t clear_step(Node head)
 
 } // namespace
 
-int16_t anno_cut_copy(int16_t item, int16_t label, Node only)
+int16_t anno_cut_copy(AnnoCommand item, AnnoLabel label, Node only)
 {
-    if (item != CUT && item != COPY_ITEM && item != CLEAR) {
+    if (item != ANNO_CUT && item != ANNO_COPY && item != ANNO_CLEAR) {
         report_error(4, "bad menu_item on anno_cut_copy in annotate.c");
         return 0;
     }
@@ -128,11 +127,11 @@ int16_t anno_cut_copy(int16_t item, int16_t label, Node only)
         report_error(4, "bad set_label on anno_cut_copy in annotate.c");
         return 0;
     }
-    if (only && item != COPY_ITEM) {
+    if (only && item != ANNO_COPY) {
         report_error(4, "Bad value of only_this_anno in anno_cut_copy!");
         return 0;
     }
-    if (item != CLEAR && !only) {
+    if (item != ANNO_CLEAR && !only) {
         common_note = NIL;
         several_notes = false;
         for_each_selected_redraw(note_of_selected, 0, 0);
@@ -144,9 +143,9 @@ int16_t anno_cut_copy(int16_t item, int16_t label, Node only)
     // The copies keep their places measured from their notes' staves on the
     // formatted page: a format cut short by this command is finished first.
     format_pending_page();
-    if (item != CLEAR || paste_type != ANNO_PASTE)
+    if (item != ANNO_CLEAR || paste_type != ANNO_PASTE)
         clear_music_clipboard(0);
-    if (item != CLEAR)
+    if (item != ANNO_CLEAR)
         paste_type = ANNO_PASTE;
     command_item = item;
     command_rule = rule;
@@ -157,14 +156,14 @@ int16_t anno_cut_copy(int16_t item, int16_t label, Node only)
             for_each_selected_redraw(step, 0, 0);
     };
     each(copy_step);
-    if (item != COPY_ITEM)
+    if (item != ANNO_COPY)
         each(clear_step);
     // Copies in the list are never duplicates themselves: only what is
     // pasted from it by a Duplicate command gets marked there.
-    if (item != CLEAR && rule->which < 0)
+    if (item != ANNO_CLEAR && rule->which < 0)
         for (int which : {EACH_SYSTEM, EACH_PAGE, EVERY_PART})
             set_list_dup_flag(paste_list, which, false);
-    if (item != COPY_ITEM) {
+    if (item != ANNO_COPY) {
         change_MODE(MODE);
         if (MODE == TEXT_MODE && !current_anno)
             text_start(2);

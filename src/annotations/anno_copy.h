@@ -50,14 +50,6 @@ Node copy_group_unplaced(Node head, Node place);
 Node resume_after(Node prev, Node head);
 Node before_group(Node head);
 
-// The labels of anno_cut_copy: which Duplicate command copies, or plain.
-enum : int16_t {
-    LABEL_EVERY_PART = 66,
-    LABEL_EACH_SYSTEM = 73,
-    LABEL_EACH_PAGE = 75,
-    LABEL_PLAIN = 77
-};
-
 // In the score: copies list before the note at note's time in every voice,
 // or (no list) removes the every-part copies there.
 void everyparter(Node note, Node list);

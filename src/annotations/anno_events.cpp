@@ -23,7 +23,6 @@ constexpr int16_t AUTO_KEY = 5;
 constexpr int16_t KEY_ENTER = 3, KEY_BACKSPACE = 8, KEY_TAB = 9, KEY_RETURN = 13, KEY_DELETE = 127;
 // Delete's virtual key arrives as '.'.
 constexpr int16_t KEY_DELETE_VK = 46;
-constexpr int16_t EDIT_CLEAR = 7;
 
 bool is_delete(int16_t c) { return c == KEY_BACKSPACE || c == KEY_DELETE || c == KEY_DELETE_VK; }
 
@@ -35,7 +34,7 @@ int16_t anno_key(const EventRecord *event)
     const bool in_text = MODE == TEXT_MODE && text_edit_active();
     if (is_delete(c) && (current_anno || group_selected) && !in_text) {
         start_undo_group(0);
-        anno_cut_copy(EDIT_CLEAR, 0, NIL);
+        anno_cut_copy(ANNO_CLEAR, LABEL_PLAIN, NIL);
         anno_update_palette();
         return 1;
     }

@@ -148,9 +148,15 @@ Node text_finish();
 // the end (tparam cleared). Start with index one before the first character.
 int16_t next_text_char(Node *tparam, Node *text_node, int16_t *index);
 // --- the Edit menu's annotation commands ---
-// Cut (4), Copy (5) or Clear (7) of the selected annotations (only: this
-// annotation alone; label: what the copies are marked as); 1 when done.
-int16_t anno_cut_copy(int16_t item, int16_t label, Node only);
+// What anno_cut_copy does, by the Edit menu's item numbers, and how it
+// marks the annotations it takes: as copied by one of the Duplicate
+// commands, or plain (Cut, Copy, Clear). Typed, so that no caller can pass
+// a number the routine would refuse.
+enum AnnoCommand : int16_t { ANNO_CUT = 4, ANNO_COPY = 5, ANNO_CLEAR = 7 };
+enum AnnoLabel : int16_t { LABEL_EVERY_PART = 66, LABEL_EACH_SYSTEM = 73, LABEL_EACH_PAGE = 75, LABEL_PLAIN = 77 };
+// Cut, Copy or Clear of the selected annotations (only: this annotation
+// alone, with Copy); 1 when done.
+int16_t anno_cut_copy(AnnoCommand item, AnnoLabel label, Node only);
 // Per-note steps of Paste and of the Clear submenu.
 int16_t paste_annotations(Node note);
 int16_t clear_duplicates_at_each_system(Node node);

@@ -55,9 +55,9 @@ void duplicate_forward(Node anno, bool each_page)
     set_OrlanDirty_and_PARTIALLY_FORMATTED(1, 0, 0);
 }
 
-int16_t duplicate(Node anno, int16_t label, int which, bool each_page)
+int16_t duplicate(Node anno, AnnoLabel label, int which, bool each_page)
 {
-    if (!is_anno_head(anno) || !anno_cut_copy(5, label, anno))
+    if (!is_anno_head(anno) || !anno_cut_copy(ANNO_COPY, label, anno))
         return 0;
     duplicate_forward(anno, each_page);
     // The list itself is no duplicate.

@@ -106,7 +106,7 @@ int16_t duplicate_in_every_part(Node anno)
         return 0;
     }
     Node note = anno_note(anno);
-    if (!is_anno_head(anno) || !note || !anno_cut_copy(5, LABEL_EVERY_PART, anno))
+    if (!is_anno_head(anno) || !note || !anno_cut_copy(ANNO_COPY, LABEL_EVERY_PART, anno))
         return 0;
     strip_paste_screen_data();
     set_list_context(ALL_BUT_SCORE);

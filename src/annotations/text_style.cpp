@@ -55,6 +55,13 @@ void set_text_font_style(int16_t mode, int16_t redraw, int16_t previous_char, in
         return;
     Node t = template_text_anno;
     Node note = insertion_point;
+    // The record takes the text as the edit widget holds it now. An empty
+    // text types in the template's style: the widget's own style, once
+    // its last character went, is its default font.
+    TECalText(text_record);
+    const int16_t length = (*text_record)->teLength;
+    if (length == 0)
+        mode = doFont | doFace | doSize;
     if (mode) {
         TextStyle style{};
         if (mode & doFace)
@@ -64,8 +71,8 @@ void set_text_font_style(int16_t mode, int16_t redraw, int16_t previous_char, in
         style.tsFace = uint8_t(xtextface(t));
         style.tsSize = scaled_size(anno_text_size(note, t, t));
         TESetStyle(mode, &style, 0, text_record);
+        TECalText(text_record);
     }
-    TECalText(text_record);
     const int16_t sel_start = (*text_record)->selStart, sel_end = (*text_record)->selEnd;
     const bool selection = sel_start != sel_end;
     const bool back_one = previous_char && !selection && sel_start > 0;
@@ -73,11 +80,15 @@ void set_text_font_style(int16_t mode, int16_t redraw, int16_t previous_char, in
     int16_t height = 0, ascent = 0;
     TEGetStyle(int16_t(back_one ? sel_start - 1 : sel_start), &style, &height, &ascent, text_record);
     TESetSelect(sel_start, sel_end, text_record);
-    set_xcharset(t, style.tsCharset);
-    if (selection || previous_char) {
-        set_xtextfont(t, MacFontToOrlan(style.tsFont));
-        set_xtextface(t, style.tsFace);
-        set_xtextsize(t, unscaled_text_size(style.tsSize, note, t));
+    // An empty text has no character to take a style from: the template
+    // keeps the style of the characters that went, for those typed next.
+    if (length > 0) {
+        set_xcharset(t, style.tsCharset);
+        if (selection || previous_char) {
+            set_xtextfont(t, MacFontToOrlan(style.tsFont));
+            set_xtextface(t, style.tsFace);
+            set_xtextsize(t, unscaled_text_size(style.tsSize, note, t));
+        }
     }
     if (!script_warned && xcharset(t) > 2 && script_font(int16_t(xtextfont(t)))) {
         script_warned = true;
@@ -87,7 +98,6 @@ void set_text_font_style(int16_t mode, int16_t redraw, int16_t previous_char, in
     const LHElement *line = te_line_height(text_record);
     FontInfo info{};
     GetFontInfo(&info);
-    const int16_t length = (*text_record)->teLength;
     const int32_t extent = length ? TEGetPoint(length, text_record).h - TEGetPoint(0, text_record).h : 0;
     const int32_t width = info.widMax + (wide ? NO_WRAP : 4) + extent;
     if (xjustified(t) == 1 && note) {

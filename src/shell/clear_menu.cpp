@@ -79,7 +79,7 @@ void do_clear_menu(int16_t item)
         delete_notes(0);
         break;
     case clear_item::TEXT: text_edit_command(edit_item::CLEAR); break;
-    case clear_item::ANNOTATION: anno_cut_copy(edit_item::CLEAR, 77, NIL); break;
+    case clear_item::ANNOTATION: anno_cut_copy(ANNO_CLEAR, LABEL_PLAIN, NIL); break;
     case clear_item::AT_EACH_SYSTEM: clear_duplicates(clear_duplicates_at_each_system, false); break;
     case clear_item::ON_EACH_PAGE: clear_duplicates(clear_duplicates_on_each_page, false); break;
     case clear_item::IN_EVERY_CONTEXT: clear_duplicates(anno_part_label_clear, true); break;

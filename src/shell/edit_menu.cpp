@@ -21,15 +21,14 @@ namespace {
 
 // What paste_type says the clipboard holds.
 constexpr int16_t PASTE_ANNOTATIONS = 1, PASTE_MUSIC = 2;
-// The label anno_cut_copy gives plain Cut, Copy and Clear.
-constexpr int16_t PLAIN_LABEL = 77;
 
 bool annotation_mode() { return MODE != MUSIC_MODE; }
 
 void cut_or_copy(int16_t item)
 {
+    const AnnoCommand command = item == edit_item::CUT ? ANNO_CUT : ANNO_COPY;
     if (annotation_mode() && group_selected) {
-        anno_cut_copy(item, PLAIN_LABEL, NIL);
+        anno_cut_copy(command, LABEL_PLAIN, NIL);
     } else if (marked_rect.right != 0) {
         if (item == edit_item::CUT)
             report_error(4, "Illegal operation on a rectangle (menu)");
@@ -40,7 +39,7 @@ void cut_or_copy(int16_t item)
         // Cut of music copies as Copy does; Clear > Note deletes.
         copy_music(menu_alternate_text);
     } else {
-        anno_cut_copy(item, PLAIN_LABEL, NIL);
+        anno_cut_copy(command, LABEL_PLAIN, NIL);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "toolbox/utility.h"
 
 #include <QAction>
+#include <QMenu>
 
 #include <cstdio>
 #include <cstring>
@@ -89,6 +90,13 @@ void fill_menu(const MenuSpec &entry, MenuHandle menu)
     }
 }
 
+// An item that opens a submenu has no command of its own to bind a key to.
+bool opens_submenu(int16_t menu, int16_t item)
+{
+    const QAction *action = menu_item_action(menu_handles[menu], item);
+    return action && action->menu();
+}
+
 } // namespace
 
 void build_menus()
@@ -108,7 +116,7 @@ void build_menus()
         menu_item_counts[m] = CountMItems(menu_handles[m]);
     for (int i = 0; i < 26; ++i) {
         CtrlLetterBinding &b = prefs.command_keys[i];
-        if (binding_usable(b.menu, b.item, menu_item_counts))
+        if (binding_usable(b.menu, b.item, menu_item_counts) && !opens_submenu(b.menu, b.item))
             set_menu_item_key_text(b.menu, b.item, int16_t('A' + i));
         else if (b.menu != 0 || b.item != 0) {
             note_corrected_pref(("Commands ^" + std::string(1, char('A' + i))).c_str());

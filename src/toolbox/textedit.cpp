@@ -560,6 +560,9 @@ void TECalText(TEHandle te)
     QTextEdit *edit = edit_of(te);
     if (!edit)
         return;
+    // The widget types a key before its window hears of it: the record
+    // takes the text as it is now.
+    te_sync(te);
     QTextCursor saved = edit->textCursor();
     QTextCharFormat savedFormat = edit->currentCharFormat();
     TextStyle style;

@@ -46,16 +46,16 @@ TEST_F(AnnoClipboardTest, CopyOfTwoNotesIsRefusedClearOfThemIsOneUndoStep)
     two_texts();
     select(first);
     select(second);
-    EXPECT_EQ(anno_cut_copy(5, 77, NIL), 0);
+    EXPECT_EQ(anno_cut_copy(ANNO_COPY, LABEL_PLAIN, NIL), 0);
     EXPECT_TRUE(reports.contains("All the selected annotations must be from one note for Cut Annotations or Copy "
                                  "Annotations."));
     EXPECT_EQ(paste_type, NO_PASTE);
-    EXPECT_EQ(anno_cut_copy(4, 77, NIL), 0);
+    EXPECT_EQ(anno_cut_copy(ANNO_CUT, LABEL_PLAIN, NIL), 0);
     EXPECT_EQ(heads_of(piece[0].head()).size(), 2u);
 
     const auto before = snapshot(piece[0].head());
     start_undo_group(1);
-    EXPECT_EQ(anno_cut_copy(7, 77, NIL), 1);
+    EXPECT_EQ(anno_cut_copy(ANNO_CLEAR, LABEL_PLAIN, NIL), 1);
     EXPECT_TRUE(heads_of(piece[0].head()).empty());
     menu_undo_redo(1);
     EXPECT_EQ(heads_of(piece[0].head()).size(), 2u);
@@ -77,7 +77,7 @@ TEST_F(AnnoClipboardTest, BadCallsAreReportedAndChangeNothing)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.report);
-        EXPECT_EQ(anno_cut_copy(c.item, c.label, c.only ? first : NIL), 0);
+        EXPECT_EQ(anno_cut_copy(AnnoCommand(c.item), AnnoLabel(c.label), c.only ? first : NIL), 0);
         EXPECT_TRUE(reports.contains(c.report));
         EXPECT_EQ(heads_of(piece[0].head()).size(), 2u);
     }
@@ -90,7 +90,7 @@ TEST_F(AnnoClipboardTest, PasteKeepsThePlaceRelativeToTheNewNote)
     // stays a duplicate.
     set_xeachsys(first, 1);
     current_anno = first;
-    ASSERT_EQ(anno_cut_copy(5, 77, NIL), 1);
+    ASSERT_EQ(anno_cut_copy(ANNO_COPY, LABEL_PLAIN, NIL), 1);
     EXPECT_EQ(paste_type, ANNO_PASTE);
     EXPECT_TRUE(xeachsys(first));
     ASSERT_TRUE(paste_list);
@@ -130,7 +130,7 @@ TEST_F(AnnoClipboardTest, CutTakesTheAnnotationAndPasteConfusionIsReported)
     two_texts();
     current_anno = second;
     start_undo_group(1);
-    ASSERT_EQ(anno_cut_copy(4, 77, NIL), 1);
+    ASSERT_EQ(anno_cut_copy(ANNO_CUT, LABEL_PLAIN, NIL), 1);
     EXPECT_EQ(heads_of(piece[0].head()), std::vector<Node>{first});
     EXPECT_TRUE(paste_list);
     paste_type = MUSIC_PASTE;
@@ -166,7 +166,7 @@ TEST_F(AnnoClipboardTest, CutOfAGroupMeasuresEveryTextOnTheFormattedPage)
     // cut together.
     select(texts[0]);
     select(texts[2]);
-    EXPECT_EQ(anno_cut_copy(4, 77, NIL), 0);
+    EXPECT_EQ(anno_cut_copy(ANNO_CUT, LABEL_PLAIN, NIL), 0);
     EXPECT_TRUE(reports.contains("All the selected annotations must be from one note for Cut Annotations or Copy "
                                  "Annotations."));
     EXPECT_EQ(heads_of(piece[0].head()).size(), 3u);
@@ -174,7 +174,7 @@ TEST_F(AnnoClipboardTest, CutOfAGroupMeasuresEveryTextOnTheFormattedPage)
 
     select(texts[1]);
     start_undo_group(1);
-    ASSERT_EQ(anno_cut_copy(4, 77, NIL), 1);
+    ASSERT_EQ(anno_cut_copy(ANNO_CUT, LABEL_PLAIN, NIL), 1);
     EXPECT_EQ(heads_of(piece[0].head()), std::vector<Node>{texts[2]});
     // Both copies in the list, each measured from the staff.
     std::vector<int16_t> ys;

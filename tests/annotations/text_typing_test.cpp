@@ -31,6 +31,7 @@
 #include "shell/menu_items.h"
 #include "shell/views.h"
 #include "toolbox/events.h"
+#include "toolbox/textedit_keys.h"
 #include "support/piece_builder.h"
 #include "placed_notes.h"
 #include "support/reader_fixture.h"
@@ -58,21 +59,38 @@ protected:
     }
     static QTextEdit *edit() { return text_record ? (*text_record)->inPort->hwnd : nullptr; }
     static std::string edited() { return text_record ? std::string(*(*text_record)->hText) : "(closed)"; }
-    // A key typed into the edit widget: the widget's filter inserts it
-    // (not Return or Tab) and hands it on as a key-down, which the event
-    // handler offers the annotation code first.
+    // A key typed into the edit widget: the widget's filter has the widget
+    // type it (not Return, Enter or Tab) and hands it on as a key-down,
+    // which the event handler offers the annotation code first.
     static void key(int code, const QString &text)
     {
         ASSERT_TRUE(edit());
-        QKeyEvent e(QEvent::KeyPress, code, Qt::NoModifier, text);
-        QApplication::sendEvent(edit(), &e);
-        EventRecord down{keyDown, uintptr_t(text[0].unicode() & 0xFF), 0, {}, 0};
+        const bool typed = code != Qt::Key_Return && code != Qt::Key_Enter && code != Qt::Key_Tab;
+        const auto c = int16_t(text[0].unicode() & 0xFF);
+        if (typed) {
+            QKeyEvent e(QEvent::KeyPress, code, Qt::NoModifier, text);
+            QApplication::sendEvent(edit(), &e);
+        }
+        te_key_typed = typed ? c : int16_t(0);
+        EventRecord down{keyDown, uintptr_t(c), 0, {}, 0};
         EXPECT_EQ(anno_dialog_event(&down), 1);
     }
     static void type(const QString &chars)
     {
         for (QChar c : chars)
             key(Qt::Key_A, QString(c));
+    }
+    // A text typed at the note, then picked as an Alt+click picks it: the
+    // current annotation, in text mode with no text open.
+    static void type_and_pick(Node note, const QString &chars)
+    {
+        set_selected_note(note, 0);
+        change_MODE(TEXT_MODE);
+        type(chars);
+        change_MODE(MUSIC_MODE);
+        current_anno = findfirst(TPARAM, note, 0);
+        ASSERT_TRUE(current_anno);
+        MODE = TEXT_MODE;
     }
     // The texts before a note, each as its runs' characters.
     static std::vector<std::string> texts_at(Node note)
@@ -194,6 +212,81 @@ TEST_F(TextTyping, EditMenuAndScriptWarning)
     set_xtextfont(template_text_anno, TIMES_FONT);
 }
 
+// Delete and Backspace over a picked text (no text open, so the keys reach
+// the window as its own keys) clear it as Edit > Clear > Annotation does,
+// one step of Undo, with no report.
+TEST_F(TextTyping, DeleteKeysClearThePickedText)
+{
+    for (int16_t vk : {int16_t(46), int16_t(8)}) {
+        SCOPED_TRACE(vk);
+        ASSERT_NO_FATAL_FAILURE(type_and_pick(notes[0], "abc"));
+        te_key_typed = 0;
+        EventRecord down{keyDown, uintptr_t(vk), 0, {}, 0};
+        EXPECT_EQ(anno_dialog_event(&down), 1);
+        EXPECT_TRUE(texts_at(notes[0]).empty());
+        EXPECT_EQ(current_anno, NIL);
+        do_edit_menu(edit_item::UNDO, 0);
+        EXPECT_EQ(texts_at(notes[0]), std::vector<std::string>{"abc"});
+        do_edit_menu(edit_item::UNDO, 0);
+        EXPECT_TRUE(texts_at(notes[0]).empty());
+    }
+    for (const Report &r : reports.reports)
+        EXPECT_NE(r.level, 4) << r.message;
+}
+
+// The last character of a text taken away (Backspace, forward Delete,
+// Select All and Cut) leaves the text's own font, face and size in the
+// template: the text typed again keeps them, and so does a later text.
+TEST_F(TextTyping, AnEmptiedTextKeepsItsFont)
+{
+    set_xtextsize(template_text_anno, 14);
+    set_xtextface(template_text_anno, italic);
+    const struct {
+        const char *name;
+        void (*empty)();
+    } cases[] = {
+        {"Backspace", [] { key(Qt::Key_Backspace, "\b"), key(Qt::Key_Backspace, "\b"); }},
+        {"Delete", [] {
+             TESetSelect(0, 0, text_record);
+             key(Qt::Key_Delete, "\x7f"), key(Qt::Key_Delete, "\x7f");
+         }},
+        {"SelectAllCut", [] {
+             TESetSelect(0, (*text_record)->teLength, text_record);
+             start_undo_group(0);
+             do_edit_menu(edit_item::CUT, 0);
+         }},
+    };
+    change_MODE(TEXT_MODE);
+    // A text never emptied: the style every text here must have.
+    type("ab");
+    key(Qt::Key_Return, "\r");
+    const Node typed = findfirst(TPARAM, notes[0], 0);
+    ASSERT_TRUE(typed);
+    ASSERT_EQ(int(xtextsize(typed)), 14);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        type("Xy");
+        c.empty();
+        EXPECT_EQ(edited(), "");
+        type("abc");
+        key(Qt::Key_Return, "\r");
+        type("d");
+        key(Qt::Key_Return, "\r");
+        std::vector<Node> heads;
+        for (Node t = findfirst(TPARAM, notes[0], 0); t; t = findnext(TPARAM, t))
+            heads.push_back(t);
+        ASSERT_GE(heads.size(), 2u);
+        for (Node h : {heads[heads.size() - 2], heads.back()}) {
+            EXPECT_EQ(xtextfont(h), xtextfont(typed));
+            EXPECT_EQ(xtextsize(h), xtextsize(typed));
+            EXPECT_EQ(xtextface(h), xtextface(typed));
+        }
+    }
+    EXPECT_EQ(texts_at(notes[0]), (std::vector<std::string>{"ab", "abc", "d", "abc", "d", "abc", "d"}));
+    set_xtextsize(template_text_anno, 12);
+    set_xtextface(template_text_anno, 0);
+}
+
 // A text cut after a music copy leaves nothing for Paste Music, and the
 // copied notes go with it: the pool check at the window's close finds no
 // paste list that nothing can paste.
@@ -225,12 +318,7 @@ TEST_F(TextTyping, ATextCutAfterAMusicCopyFreesTheCopiedMusic)
 // characters in it takes Paste as text.
 TEST_F(TextTyping, PasteAnnotationAtTheNoteOfANewText)
 {
-    change_MODE(TEXT_MODE);
-    type("Aaa");
-    change_MODE(MUSIC_MODE);
-    current_anno = findfirst(TPARAM, notes[0], 0);
-    ASSERT_TRUE(current_anno);
-    MODE = TEXT_MODE;
+    ASSERT_NO_FATAL_FAILURE(type_and_pick(notes[0], "Aaa"));
     start_undo_group(0);
     do_edit_menu(edit_item::COPY, 0);
     QApplication::clipboard()->setText("zz");

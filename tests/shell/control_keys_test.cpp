@@ -88,6 +88,23 @@ TEST_F(ControlKeysTest, RefusalsKeepTheDialogOpen)
     EXPECT_EQ(item_text(FILE_MENU, file_item::SAVE), "&Save\tCtrl+S");
 }
 
+// A settings file may bind a letter to an item that opens a submenu: that
+// item has no command of its own, and the binding is dropped as one to an
+// item that does not exist is.
+TEST_F(ControlKeysTest, ABindingToASubmenuIsDropped)
+{
+    prefs.command_keys['K' - 'A'] = {EDIT_MENU, edit_item::CLEAR};
+    prefs.command_keys['L' - 'A'] = {EDIT_MENU, edit_item::DUPLICATE};
+    prefs.command_keys['Q' - 'A'] = {EDIT_MENU, edit_item::OPTIONS};
+    rebuild_test_menus();
+    for (char c : {'K', 'L'}) {
+        EXPECT_EQ(prefs.command_keys[c - 'A'].menu, 0) << c;
+        EXPECT_EQ(prefs.command_keys[c - 'A'].item, 0) << c;
+    }
+    EXPECT_EQ(prefs.command_keys['Q' - 'A'].item, edit_item::OPTIONS);
+    EXPECT_TRUE(reports.reports.empty());
+}
+
 TEST_F(ControlKeysTest, ANewBindingIsShownAndRunsItsItem)
 {
     DialogDriver driver;
