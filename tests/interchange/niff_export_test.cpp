@@ -362,17 +362,16 @@ TEST_F(NiffExportTest, TwoPartsOverTwoPagesRoundTrip)
     EXPECT_EQ(s.count("LIST:staf"), 6);
     // The import restates the clef and key in force at each system start
     // (the repeats in context 1), a time signature only where it stands,
-    // and keeps both piano voices in the staff's one voice, as chords: a whole beside a half lasts as the
-    // half, and the half after it fills the measure, so the time-gap pass
-    // adds nothing. (A fuller flute measure would start the next system
-    // later than the piano's measures end, and the pass would rightly make
-    // up the difference with a rest.)
+    // and gives the piano's two voices back as they were, each with its
+    // own stems and note values.
     const std::vector<std::string> dumps = import_again();
     EXPECT_EQ(dumps, (std::vector<std::string>{
                          "| VFlute P0 C0 K2/2 T4/4 A 'dolce' n4:37 n4:38 n3:39 n3:40 n3:41 B|: n3:41 n3:40 n3:39 "
                          "n2:38 B | C0 K2/2 n2:38 n2:39 B K8/3 T2/2 n1:40 B: | C1 K8/1 n2:30. n3:28 B |",
-                         "| VPiano P1 C0 K2/2 T4/4 n2:37+ n1:44 n2:36 B n1:35+ n2:44 n2:43 B | C0 K2/2 n1:36+ "
-                         "n1:44 B K8/3 T2/2 n1:35+ n1:43 B | C0 K8/1 n1:33+ n1:42 B |"}));
+                         "| VPiano P1 C0 K2/2 T4/4 n1:44 B n2:44 n2:43 B | C0 K2/2 n1:44 B K8/3 T2/2 n1:43 B | C0 "
+                         "K8/1 n1:42 B |",
+                         "| VPiano P1 C0 K2/2 T4/4 n2:37 n2:36 B n1:35 B | C0 K2/2 n1:36 B K8/3 T2/2 n1:35 B | C0 "
+                         "K8/1 n1:33 B |"}));
     // What the dumps leave out: bar forms, the tie over the system break,
     // the slur, the triplet and the staccato.
     std::vector<int> forms, tuplets;
