@@ -14,10 +14,20 @@
 #include "model/layout_records.h"
 #include "model/searches.h"
 #include "model/view_state.h"
+#include "params/symbol_metrics.h"
 
 namespace {
 
 constexpr int32_t NEAR = 50;
+constexpr int16_t BAR_NOT_PLACED = -30000; // a bar line the page did not draw
+
+// Where a bar line stands: the page draws one of the bar lines of a staff's
+// voices; a voice's own may keep no place (a voice drawn beside another),
+// and the place of what follows it stands in.
+int16_t bar_x(Node bar, int16_t instead)
+{
+    return xbarx(bar) != BAR_NOT_PLACED ? int16_t(xbarx(bar)) : instead;
+}
 
 struct StaffChord {
     std::vector<Node> notes;
@@ -153,7 +163,7 @@ void run_symbols(const std::vector<StaffChord> &chords, size_t from, size_t to, 
                 start = back(start);
             for (Node n = start; n && n != note; n = next(n)) {
                 const int k = kind(n);
-                if (k == BAR && !*bar)
+                if (k == BAR && (!*bar || (xbarx(*bar) == BAR_NOT_PLACED && xbarx(n) != BAR_NOT_PLACED)))
                     *bar = n;
                 else if ((k == CLEF || k == KEYSIG || k == TIMESIG) && seen.insert(n.ix).second &&
                          std::none_of(signatures->begin(), signatures->end(),
@@ -274,7 +284,7 @@ void export_niff_timeslices(int16_t staff)
         if (chords[i].time > NEAR)
             run_symbols(chords, i, j, &bar, &signatures);
         if (bar)
-            export_niff_measure_start(time, xbarx(bar), bar, last_staff);
+            export_niff_measure_start(time, bar_x(bar, note_x(chords[i].notes.front())), bar, last_staff);
         write_signatures(signatures);
         slice(tsEvent, time - niff_out.measure_time, note_x(chords[i].notes.front()));
         for (size_t c = i; c < j; ++c) {
@@ -286,6 +296,7 @@ void export_niff_timeslices(int16_t staff)
     }
     if (Node bar = trailing_bar(chords)) {
         const int32_t length = std::max(staff_data[staff].staff_syswc, end_time);
-        export_niff_measure_start(int64_t(niff_out.system_time) + length, xbarx(bar), bar, last_staff);
+        export_niff_measure_start(int64_t(niff_out.system_time) + length, bar_x(bar, system_right_x(staff)), bar,
+                                  last_staff);
     }
 }
