@@ -122,11 +122,16 @@ void find_beam_group(const std::vector<Node> &staff_chord, Node first)
             break;
         }
     std::vector<BeamKey> chords;
+    std::vector<uint32_t> staff_chords; // the stems the page draws
     int16_t direction = 3;
-    for (Node n = from; n && chords.size() < 1000; n = beam_next(n, &direction))
+    for (Node n = from; n && chords.size() < 1000; n = beam_next(n, &direction)) {
         if (!xrest(n) && std::find(chords.begin(), chords.end(), beam_key(n)) == chords.end())
             chords.push_back(beam_key(n));
-    if (std::find(chords.begin(), chords.end(), beam_key(first)) == chords.end())
+        if (std::find(staff_chords.begin(), staff_chords.end(), chord_last(n).ix) == staff_chords.end())
+            staff_chords.push_back(chord_last(n).ix);
+    }
+    // Voices sharing one stem are no beam.
+    if (staff_chords.size() < 2 || std::find(chords.begin(), chords.end(), beam_key(first)) == chords.end())
         chords = {beam_key(first)};
     const SHORT id = chords.size() > 1 ? new_id() : SHORT(0);
     for (size_t i = 0; i < chords.size(); ++i)
@@ -223,7 +228,8 @@ void write_stem(const std::vector<Node> &notes, const std::vector<Node> &staff_c
               "NIFFIOtagLogicalPlacement");
     if (xlgval(first) <= 1)
         niff_need(NIFFIOtagHeight(0), "NIFFIOtagHeight");
-    const NiffExport::BeamNode beam = beam_node(staff_chord, first);
+    // A chord off the chain (a value the page does not draw) has no beam.
+    const NiffExport::BeamNode beam = chain_prev(first) ? beam_node(staff_chord, first) : NiffExport::BeamNode{};
     if ((xgrace(first) || beam.count < 2) && xlgval(first) >= 4 && !xtrembeam(first))
         niff_need(NIFFIOtagNumberOfFlags(BYTE(xlgval(first) - 3)), "NIFFIOtagNumberOfFlags");
     write_beam(beam, first);

@@ -207,6 +207,22 @@ void voice_piano_and_two_voices(PieceBuilder &piece)
     lower.note(1, 33).bar().rest(2).note(2, 32).bar();
 }
 
+// An oboe with stems up: a half and a quarter in one chord, a quarter, then
+// a second oboe voice, stems up too, whose half stands beside the first's
+// quarters (the page draws one value a side, and the file has all).
+void oboes_on_one_side(PieceBuilder &piece)
+{
+    VoiceBuilder &one = piece.voice("Oboe");
+    VoiceBuilder &two = piece.voice("Oboe");
+    voice_on_part(two, 1);
+    uniform(one, 2);
+    uniform(two, 2);
+    for (VoiceBuilder *v : {&one, &two})
+        v->clef(TREBLE_CLEF).key({}).time(4, 4);
+    one.note(2, 35).chord(3, 37).note(3, 38).note(2, 39).bar().note(3, 38).note(3, 37).note(2, 36).bar();
+    two.rest(1).bar().note(2, 33).note(2, 32).bar();
+}
+
 struct Row {
     const char *name;
     void (*build)(PieceBuilder &);
@@ -214,6 +230,7 @@ struct Row {
     std::vector<std::string> labels; // of the import's voices, in order
     int16_t shown;                   // a voice of the import
     std::string fields;              // and what it holds
+    bool same_again = true;          // a second round trip gives the same voices
 };
 
 class NiffVoices : public NiffImportFixture {
@@ -253,6 +270,7 @@ TEST_F(NiffVoices, EachVoiceOfAStaffComesBackWithItsNotesAndStems)
     const std::vector<std::string> flute = {"Flute-1", "Flute-2"};
     const std::vector<std::string> four = {"Choir-1", "Choir-2", "Choir-3", "Choir-4"};
     const std::vector<std::string> five = {"Voice", "Piano-1", "Piano-2", "Horns-1", "Horns-2"};
+    const std::vector<std::string> oboes = {"Oboe-1", "Oboe-2"};
     // The flute's first voice has its stems up from the start: the file
     // draws them all up. Its second voice shows its whole rest in bar 3
     // no more: a split voice is hidden where it holds only rests beside
@@ -261,6 +279,9 @@ TEST_F(NiffVoices, EachVoiceOfAStaffComesBackWithItsNotesAndStems)
                                 "n4:37[c] n4:36[e] n3:35 n3:35 B n2:36 n2:37 B |";
     const std::string soprano = "Choir-1 | P0u B|:# n2:39 n3:38 B r3 n3:37 n3:38 B n2:39. B |";
     const std::string horns = "Horns-2 | P3d n1:33 B r2 n2:32 B |";
+    // Two voices on one side go out with one direction: only their ids
+    // tell them apart, and the second comes back with free stems.
+    const std::string oboe_2 = "Oboe-2 | P-- r1 B P0- n2:33 n2:32 B |";
     const Row rows[] = {
         {"flute, mapping off", flute_with_a_second_voice, false, flute, 0, flute_1},
         {"flute, mapping on", flute_with_a_second_voice, true, flute, 0, flute_1},
@@ -268,6 +289,7 @@ TEST_F(NiffVoices, EachVoiceOfAStaffComesBackWithItsNotesAndStems)
         {"choir, mapping on", choir, true, four, 0, soprano},
         {"voice, piano and horns, mapping off", voice_piano_and_two_voices, false, five, 4, horns},
         {"voice, piano and horns, mapping on", voice_piano_and_two_voices, true, five, 4, horns},
+        {"oboes, mapping on", oboes_on_one_side, true, oboes, 1, oboe_2, false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -284,7 +306,9 @@ TEST_F(NiffVoices, EachVoiceOfAStaffComesBackWithItsNotesAndStems)
         EXPECT_EQ(first[size_t(row.shown)], row.fields);
         ASSERT_NO_FATAL_FAILURE(round_trip(row));
         EXPECT_EQ(midi_notes(), before);
-        EXPECT_EQ(piece_fields(), first);
+        if (row.same_again) {
+            EXPECT_EQ(piece_fields(), first);
+        }
         close_all_views_unsaved();
     }
 }
