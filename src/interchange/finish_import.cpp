@@ -104,6 +104,40 @@ int16_t split_by_stems(int16_t v)
     return int16_t(v + 1);
 }
 
+// A voice split from its staff's voice whose stems the file drew all to one
+// side had uniform stem directions: its PRINTs say so again, and its notes
+// follow them.
+void keep_uniform_stems(int16_t v)
+{
+    uint32_t dir = 0;
+    for (Node n = piece_start[v]; n; n = next(n))
+        if (kind(n) == NOTE && !xrest(n) && xdir(n) != 3) {
+            if (dir && xdir(n) != dir)
+                return;
+            dir = xdir(n);
+        }
+    if (!dir)
+        return;
+    for (Node n = piece_start[v]; n; n = next(n))
+        if (kind(n) == PRINT)
+            set_xprintdir(n, dir);
+        else if (kind(n) == NOTE)
+            set_xdir(n, 3);
+}
+
+// The voices of each part numbered from 0 in voice order, as the split
+// left them: a part's first voice is its voice 0, and the labels follow
+// the order of the voices on their staves.
+void number_part_voices()
+{
+    for (int16_t v = 0; v < voice_count; ++v) {
+        int16_t before = 0;
+        for (int16_t w = 0; w < v; ++w)
+            before += same_part(w, v) != 0;
+        set_xvoiceOnPart(next(piece_start[v]), before);
+    }
+}
+
 // The ids kept on dynamics for the split mean nothing in the piece.
 void forget_annotation_ids()
 {
@@ -314,10 +348,15 @@ void finish_import()
             remove_voice(v);
             continue;
         }
-        if (first_note(piece_start[v]))
+        if (first_note(piece_start[v])) {
+            const int16_t first = v;
             v = map_voice_ids ? split_by_ids(v) : split_by_stems(v);
+            for (int16_t w = first; w <= v && v > first; ++w)
+                keep_uniform_stems(w);
+        }
         ++v;
     }
+    number_part_voices();
     forget_annotation_ids();
     give_voices_the_same_systems();
     for (int16_t v = 0; v < voice_count; ++v) {

@@ -50,8 +50,15 @@ struct NiffExport {
     // Per voice: a tie waiting for the note on a staff step, and the open
     // beam, tuplet and slur ids.
     std::map<std::pair<int, int>, SHORT> tie_to;
-    std::map<int, SHORT> beam_id, tuplet_id, tuplet_left, slur_id;
-    std::map<int, bool> beam_from_previous;
+    std::map<int, SHORT> tuplet_id, tuplet_left, slur_id;
+    // A voice's chord in a beam group: the group's id and chords, and
+    // whether the group goes on to its left and right. By the staff chord's
+    // last note and the voice.
+    struct BeamNode {
+        SHORT id = 0, count = 0;
+        bool left = false, right = false;
+    };
+    std::map<std::pair<uint32_t, int>, BeamNode> beam_nodes;
     // Per voice: where the last search for the signatures in force began,
     // and what it found (clef, key, time).
     struct Signatures {
@@ -88,7 +95,8 @@ FONTIDX getFontD(Node tparam);
 // The time slices and objects of page staff `staff`, whose system starts
 // system_time ticks into the piece.
 void export_niff_timeslices(int16_t staff);
-// The notes, rests and marks of one staff chord (notes in chain order).
+// The notes, rests and marks of one staff chord (notes in chain order):
+// each voice's chord in it, in voice order.
 void export_niff_chord(const std::vector<Node> &chord);
 // The annotations lying in front of note in its voice.
 void export_niff_annotations(Node note);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 #include "engine/chain_passes.h"
 #include "engine/chain_walk.h"
@@ -93,6 +94,11 @@ void write_rest(Node rest)
     }
     if (xhider(rest))
         niff_need(NIFFIOtagInvisible(), "NIFFIOtagInvisible");
+    // A rest held to one side of the staff (a voice's uniform stems) tells
+    // the side, as a stem does: a reader sorts the voices by it.
+    if (Node d = ntdata_of(rest); d && xforced(d))
+        niff_need(NIFFIOtagLogicalPlacement(0, xstmdir(d) == 2 ? logplaceVAbove : logplaceVBelow, 0),
+                  "NIFFIOtagLogicalPlacement");
     write_ids(rest);
     export_niff_grace(rest);
     write_tuplet(rest);
@@ -100,41 +106,61 @@ void write_rest(Node rest)
         write_dots(rest);
 }
 
-// Whether the beam goes on past a staff chord: the formatter keeps that on
-// the note that ends the chord; its other notes say nothing.
-bool beam_goes_on(const std::vector<Node> &chord) { return !has_end(chord.back()); }
+using BeamKey = std::pair<uint32_t, int>;
+BeamKey beam_key(Node note) { return {chord_last(note).ix, int(xvoice(note))}; }
+
+// The beam group a voice's chord belongs to, walked along its beam from
+// the first note of its stem side in the staff chord (another voice's
+// notes may stand there first): each voice's chord on it, in order, is a
+// chord of the group, rests left out (they carry no beam of their own).
+void find_beam_group(const std::vector<Node> &staff_chord, Node first)
+{
+    Node from = first;
+    for (Node n : staff_chord)
+        if (xgrace(n) == xgrace(first) && stmdir(n) == stmdir(first)) {
+            from = n;
+            break;
+        }
+    std::vector<BeamKey> chords;
+    std::vector<uint32_t> staff_chords; // the stems the page draws
+    int16_t direction = 3;
+    for (Node n = from; n && chords.size() < 1000; n = beam_next(n, &direction)) {
+        if (!xrest(n) && std::find(chords.begin(), chords.end(), beam_key(n)) == chords.end())
+            chords.push_back(beam_key(n));
+        if (std::find(staff_chords.begin(), staff_chords.end(), chord_last(n).ix) == staff_chords.end())
+            staff_chords.push_back(chord_last(n).ix);
+    }
+    // Voices sharing one stem are no beam.
+    if (staff_chords.size() < 2 || std::find(chords.begin(), chords.end(), beam_key(first)) == chords.end())
+        chords = {beam_key(first)};
+    const SHORT id = chords.size() > 1 ? new_id() : SHORT(0);
+    for (size_t i = 0; i < chords.size(); ++i)
+        niff_out.beam_nodes[chords[i]] = {id, SHORT(chords.size()), i > 0, i + 1 < chords.size()};
+}
+
+const NiffExport::BeamNode &beam_node(const std::vector<Node> &staff_chord, Node first)
+{
+    if (!niff_out.beam_nodes.count(beam_key(first)))
+        find_beam_group(staff_chord, first);
+    return niff_out.beam_nodes[beam_key(first)];
+}
 
 // Beam parts of a beamed chord: as many as the note value has beams, on
-// each side where the group goes on.
-void write_beam(const std::vector<Node> &chord, Node first)
+// each side where the group goes on; the group's chords counted at its
+// first, its id on each.
+void write_beam(const NiffExport::BeamNode &beam, Node first)
 {
-    const int voice = int(xvoice(first));
-    const bool right = beam_goes_on(chord);
-    const bool left = niff_out.beam_from_previous[voice];
-    niff_out.beam_from_previous[voice] = right;
-    if (xgrace(first) || (!left && !right))
+    if (xgrace(first) || beam.count < 2)
         return;
     const BYTE parts = BYTE(std::max<int>(1, int(xlgval(first)) - 3));
     if (xtrembeam(first)) {
         niff_need(NIFFIOchunkTremolo(parts, 0), "NIFFIOchunkTremolo");
     } else {
-        niff_need(NIFFIOchunkBeam(left ? parts : 0, right ? parts : 0), "NIFFIOchunkBeam");
+        niff_need(NIFFIOchunkBeam(beam.left ? parts : 0, beam.right ? parts : 0), "NIFFIOchunkBeam");
     }
-    if (!left) {
-        niff_out.beam_id[voice] = new_id();
-        // The group's chords, counted along its beam.
-        SHORT count = 1;
-        int16_t direction = 3;
-        for (Node n = chord.back(); n && count < 1000; ++count)
-            if (!(n = beam_next(n, &direction)))
-                break;
-            else
-                n = chord_last(n);
-        niff_need(NIFFIOtagID(niff_out.beam_id[voice]), "NIFFIOtagID");
-        niff_need(NIFFIOtagNumberOfNodes(count), "NIFFIOtagNumberOfNodes");
-    } else {
-        niff_need(NIFFIOtagID(niff_out.beam_id[voice]), "NIFFIOtagID");
-    }
+    niff_need(NIFFIOtagID(beam.id), "NIFFIOtagID");
+    if (!beam.left)
+        niff_need(NIFFIOtagNumberOfNodes(beam.count), "NIFFIOtagNumberOfNodes");
 }
 
 // The chords of the tuplet group that starts at first, as the formatter
@@ -190,9 +216,10 @@ void write_tuplet(Node first)
         --left;
 }
 
-void write_stem(const std::vector<Node> &chord)
+// A voice's chord of notes: its own stem, on the side the page draws it.
+void write_stem(const std::vector<Node> &notes, const std::vector<Node> &staff_chord)
 {
-    Node first = chord.front();
+    Node first = notes.front();
     niff_need(NIFFIOchunkStem(), "NIFFIOchunkStem");
     if (xgrace(first))
         niff_need(NIFFIOtagGraceNote({0, 1}), "NIFFIOtagGraceNote");
@@ -201,11 +228,11 @@ void write_stem(const std::vector<Node> &chord)
               "NIFFIOtagLogicalPlacement");
     if (xlgval(first) <= 1)
         niff_need(NIFFIOtagHeight(0), "NIFFIOtagHeight");
-    const bool beamed = beam_goes_on(chord);
-    const int voice = int(xvoice(first));
-    if (!beamed && !niff_out.beam_from_previous[voice] && xlgval(first) >= 4 && !xtrembeam(first))
+    // A chord off the chain (a value the page does not draw) has no beam.
+    const NiffExport::BeamNode beam = chain_prev(first) ? beam_node(staff_chord, first) : NiffExport::BeamNode{};
+    if ((xgrace(first) || beam.count < 2) && xlgval(first) >= 4 && !xtrembeam(first))
         niff_need(NIFFIOtagNumberOfFlags(BYTE(xlgval(first) - 3)), "NIFFIOtagNumberOfFlags");
-    write_beam(chord, first);
+    write_beam(beam, first);
     if (xtremolo(first))
         niff_need(NIFFIOchunkTremolo(BYTE(xtremolo(first)), 0), "NIFFIOchunkTremolo");
     write_tuplet(first);
@@ -287,20 +314,26 @@ void write_slur(const std::vector<Node> &chord)
 
 void export_niff_chord(const std::vector<Node> &chord)
 {
-    Node first = chord.front();
-    niff_out.staff_voices.insert(int(xvoice(first)));
-    if (xrest(first)) {
-        write_rest(first);
-    } else {
-        write_stem(chord);
-        for (Node n : chord)
-            write_note(n);
+    // Every voice's chord goes out whatever the others hold: a rest of one
+    // voice, drawn first in the staff chord, hides no note of another.
+    std::map<int, std::vector<Node>> voices;
+    for (Node n : chord)
+        voices[int(xvoice(n))].push_back(n);
+    for (const auto &[voice, notes] : voices) {
+        niff_out.staff_voices.insert(voice);
+        if (xrest(notes.front())) {
+            write_rest(notes.front());
+        } else {
+            write_stem(notes, chord);
+            for (Node n : notes)
+                write_note(n);
+        }
+        write_slur(notes);
+        for (Node n : notes)
+            export_niff_hairpin_end(n);
+        for (Node n : notes)
+            export_niff_annotations(n);
     }
-    write_slur(chord);
-    for (Node n : chord)
-        export_niff_hairpin_end(n);
-    for (Node n : chord)
-        export_niff_annotations(n);
 }
 
 void export_niff_slur_break()

@@ -14,10 +14,20 @@
 #include "model/layout_records.h"
 #include "model/searches.h"
 #include "model/view_state.h"
+#include "params/symbol_metrics.h"
 
 namespace {
 
 constexpr int32_t NEAR = 50;
+constexpr int16_t BAR_NOT_PLACED = -30000; // a bar line the page did not draw
+
+// Where a bar line stands: the page draws one of the bar lines of a staff's
+// voices; a voice's own may keep no place (a voice drawn beside another),
+// and the place of what follows it stands in.
+int16_t bar_x(Node bar, int16_t instead)
+{
+    return xbarx(bar) != BAR_NOT_PLACED ? int16_t(xbarx(bar)) : instead;
+}
 
 struct StaffChord {
     std::vector<Node> notes;
@@ -33,6 +43,111 @@ struct ClefRow {
 // By clef code; a code past the table is written as no clef the reader knows.
 constexpr ClefRow clef_rows[] = {{1, 2, 0}, {2, 6, 0}, {3, 4, 0}, {3, 6, 0}, {3, 0, 0}, {5, 2, 1},
                                  {2, 4, 0}, {4, 4, 0}, {4, 4, 0}, {4, 4, 0}, {3, 2, 0}};
+
+bool chained(Node note)
+{
+    Node d = ntdata_of(note);
+    return d && xpback(d);
+}
+
+// The first note of the voice chord note is in.
+Node voice_chord_start(Node note)
+{
+    Node start = note;
+    for (Node p = back(note); p && kind(p) != ENDSYST; p = back(p))
+        if (kind(p) == NOTE) {
+            if (xendvcd(p))
+                break;
+            start = p;
+        }
+    return start;
+}
+
+// A whole-measure rest stands for the rests of its measures, which stay
+// off the chain.
+bool stands_for_measures(Node note)
+{
+    Node d = ntdata_of(note);
+    return xrest(note) && d && xrestchar(d) != 0;
+}
+
+// Voice chords before start in its measure that the chain lost whole.
+void add_lost_before(Node start, const StaffChord &c, std::vector<StaffChord> *lost)
+{
+    int32_t time = c.time;
+    std::vector<Node> notes;
+    for (Node n = back(start); n; n = back(n)) {
+        const int k = kind(n);
+        const bool chord_ends = k != NOTE || xendvcd(n);
+        if (!notes.empty() && chord_ends) {
+            if (std::any_of(notes.begin(), notes.end(), chained))
+                return;
+            int32_t shortest = INT32_MAX;
+            for (Node m : notes)
+                shortest = std::min(shortest, int32_t(durashn(m, 0)));
+            time -= shortest;
+            std::reverse(notes.begin(), notes.end());
+            lost->push_back({notes, time, c.layer});
+            notes.clear();
+        }
+        if (k == ENDSYST || k == BAR || k == PRINT || (k == NOTE && !ntdata_of(n)))
+            return;
+        if (k == NOTE)
+            notes.push_back(n);
+    }
+}
+
+// The page draws one value on each side of a staff chord and takes the
+// notes of other values, and rests beside notes, out of the chain; the file
+// has them all. A voice chord that lost some notes gets them after its own;
+// voice chords that follow it in its measure, lost whole, come at their
+// times (up to a change of staff).
+void add_notes_off_the_chain(std::vector<StaffChord> &chords)
+{
+    std::vector<StaffChord> lost;
+    for (StaffChord &c : chords) {
+        std::set<int> voices;
+        std::vector<Node> starts;
+        for (Node n : c.notes)
+            if (voices.insert(int(xvoice(n))).second)
+                starts.push_back(voice_chord_start(n));
+        for (Node start : starts) {
+            add_lost_before(start, c, &lost);
+            int32_t time = c.time;
+            bool own = true;         // the voice chord in c
+            std::vector<Node> notes; // the voice chord being read
+            for (Node n = start; n; n = next(n)) {
+                const int k = kind(n);
+                if (k == ENDSYST || k == BAR || k == PRINT || (k == NOTE && !ntdata_of(n)))
+                    break;
+                if (k != NOTE)
+                    continue;
+                notes.push_back(n);
+                if (!xendvcd(n))
+                    continue;
+                if (!own && std::any_of(notes.begin(), notes.end(), chained))
+                    break;
+                int32_t shortest = INT32_MAX;
+                bool whole_measures = false;
+                for (Node m : notes) {
+                    shortest = std::min(shortest, int32_t(durashn(m, 0)));
+                    whole_measures = whole_measures || stands_for_measures(m);
+                }
+                std::erase_if(notes, chained);
+                if (own)
+                    c.notes.insert(c.notes.end(), notes.begin(), notes.end());
+                else
+                    lost.push_back({notes, time, c.layer});
+                if (whole_measures)
+                    break;
+                notes.clear();
+                time += shortest;
+                own = false;
+            }
+        }
+    }
+    chords.insert(chords.end(), lost.begin(), lost.end());
+}
 
 std::vector<StaffChord> staff_chords(int16_t staff)
 {
@@ -50,6 +165,7 @@ std::vector<StaffChord> staff_chords(int16_t staff)
             c.time = chord_time(c.notes.back());
             chords.push_back(std::move(c));
         }
+    add_notes_off_the_chain(chords);
     std::stable_sort(chords.begin(), chords.end(),
                      [](const StaffChord &a, const StaffChord &b) { return a.time < b.time; });
     return chords;
@@ -153,7 +269,7 @@ void run_symbols(const std::vector<StaffChord> &chords, size_t from, size_t to, 
                 start = back(start);
             for (Node n = start; n && n != note; n = next(n)) {
                 const int k = kind(n);
-                if (k == BAR && !*bar)
+                if (k == BAR && (!*bar || (xbarx(*bar) == BAR_NOT_PLACED && xbarx(n) != BAR_NOT_PLACED)))
                     *bar = n;
                 else if ((k == CLEF || k == KEYSIG || k == TIMESIG) && seen.insert(n.ix).second &&
                          std::none_of(signatures->begin(), signatures->end(),
@@ -274,7 +390,7 @@ void export_niff_timeslices(int16_t staff)
         if (chords[i].time > NEAR)
             run_symbols(chords, i, j, &bar, &signatures);
         if (bar)
-            export_niff_measure_start(time, xbarx(bar), bar, last_staff);
+            export_niff_measure_start(time, bar_x(bar, note_x(chords[i].notes.front())), bar, last_staff);
         write_signatures(signatures);
         slice(tsEvent, time - niff_out.measure_time, note_x(chords[i].notes.front()));
         for (size_t c = i; c < j; ++c) {
@@ -286,6 +402,7 @@ void export_niff_timeslices(int16_t staff)
     }
     if (Node bar = trailing_bar(chords)) {
         const int32_t length = std::max(staff_data[staff].staff_syswc, end_time);
-        export_niff_measure_start(int64_t(niff_out.system_time) + length, xbarx(bar), bar, last_staff);
+        export_niff_measure_start(int64_t(niff_out.system_time) + length, bar_x(bar, system_right_x(staff)), bar,
+                                  last_staff);
     }
 }

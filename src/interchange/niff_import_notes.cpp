@@ -363,6 +363,13 @@ RIFFIOSuccess stem_placement(NIFFIOTagContext *, niffLogicalPlacement *p)
     return RIFFIO_OK;
 }
 
+// A rest's side: the stem layer of the voice it belongs to.
+RIFFIOSuccess rest_placement(NIFFIOTagContext *, niffLogicalPlacement *p)
+{
+    S.stem_dir = p->vertical == logplaceVDefault ? 3 : p->vertical == logplaceVAbove ? 2 : 1;
+    return RIFFIO_OK;
+}
+
 RIFFIOSuccess grace_note(NIFFIOTagContext *, RATIONAL *)
 {
     S.grace = true;
@@ -693,6 +700,7 @@ void register_niff_notes(NIFFIOPParser p)
     NIFFIORegisterTagRestNumeral(p, niffckidRest, rest_numeral);
     NIFFIORegisterChunkStem(p, stem_start, nullptr);
     NIFFIORegisterTagLogicalPlacement(p, niffckidStem, stem_placement);
+    NIFFIORegisterTagLogicalPlacement(p, niffckidRest, rest_placement);
     NIFFIORegisterTagGraceNote(p, niffckidStem, grace_note);
     NIFFIORegisterTagSlashedStem(p, NIFFIO_FOURCC_WILDCARD, slashed_stem);
     NIFFIORegisterTagSmallSize(p, NIFFIO_FOURCC_WILDCARD, small_size);

@@ -160,6 +160,9 @@ Node slice_bar(bool make)
 {
     if (!S.slice_bar && make && S.measure_slice && !niff_last_note()) {
         S.slice_bar = newOrlan(BAR, 0);
+        // Before the piece's first note it ends no measure: a start
+        // repeat there is not counted in bar numbering.
+        set_xunnumbered(S.slice_bar, S.page == 1 && S.system == 1);
         niff_append(S.slice_bar);
         shape_bar(S.slice_bar);
     }

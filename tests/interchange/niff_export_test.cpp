@@ -376,17 +376,16 @@ TEST_F(NiffExportTest, TwoPartsOverTwoPagesRoundTrip)
     EXPECT_EQ(s.count("LIST:staf"), 6);
     // The import restates the clef and key in force at each system start
     // (the repeats in context 1), a time signature only where it stands,
-    // and keeps both piano voices in the staff's one voice, as chords: a whole beside a half lasts as the
-    // half, and the half after it fills the measure, so the time-gap pass
-    // adds nothing. (A fuller flute measure would start the next system
-    // later than the piano's measures end, and the pass would rightly make
-    // up the difference with a rest.)
+    // and gives the piano's two voices back as they were, each with its
+    // own stems and note values.
     const std::vector<std::string> dumps = import_again();
     EXPECT_EQ(dumps, (std::vector<std::string>{
                          "| VFlute P0 C0 K2/2 T4/4 A 'dolce' n4:37 n4:38 n3:39 n3:40 n3:41 B|: n3:41 n3:40 n3:39 "
                          "n2:38 B | C0 K2/2 n2:38 n2:39 B K8/3 T2/2 n1:40 B: | C1 K8/1 n2:30. n3:28 B |",
-                         "| VPiano P1 C0 K2/2 T4/4 n2:37+ n1:44 n2:36 B n1:35+ n2:44 n2:43 B | C0 K2/2 n1:36+ "
-                         "n1:44 B K8/3 T2/2 n1:35+ n1:43 B | C0 K8/1 n1:33+ n1:42 B |"}));
+                         "| VPiano P1 C0 K2/2 T4/4 n1:44 B n2:44 n2:43 B | C0 K2/2 n1:44 B K8/3 T2/2 n1:43 B | C0 "
+                         "K8/1 n1:42 B |",
+                         "| VPiano P1 C0 K2/2 T4/4 n2:37 n2:36 B n1:35 B | C0 K2/2 n1:36 B K8/3 T2/2 n1:35 B | C0 "
+                         "K8/1 n1:33 B |"}));
     // What the dumps leave out: bar forms, the tie over the system break,
     // the slur, the triplet and the staccato.
     std::vector<int> forms, tuplets;
@@ -730,6 +729,51 @@ TEST_F(NiffExportTest, TupletCountsTheChordsItSpans)
     EXPECT_NE(ids[0], ids[2]);
     EXPECT_NE(ids[2], ids[4]);
     EXPECT_GE(ids[0], 0);
+}
+
+// Two voices on one staff, stems uniform: the upper's eighths beamed in
+// pairs beside the lower's whole, then halves beside quarters. Each voice's
+// chord has its own stem, on the side it is drawn; each beam's first chord
+// counts the group's chords, and its id stands on them and on no other
+// chord; every slice stands in its measure.
+TEST_F(NiffExportTest, EachVoiceHasItsStemAndEachBeamItsChords)
+{
+    VoiceBuilder &upper = piece.voice("Flute");
+    VoiceBuilder &lower = piece.voice("Flute");
+    set_xvoiceOnPart(lower.vinfo(), 1);
+    set_xprintdir(findnext(PRINT, upper.head()), 2);
+    set_xprintdir(findnext(PRINT, lower.head()), 1);
+    auto beam = [](Node n) { set_xcbeam(n, 1); };
+    for (VoiceBuilder *v : {&upper, &lower})
+        v->clef(TREBLE_CLEF).key({}).time(4, 4);
+    upper.note(4, 39).with(beam).note(4, 38).note(4, 37).with(beam).note(4, 36).note(3, 35).note(3, 35).bar();
+    upper.note(2, 36).note(2, 37).bar();
+    lower.note(1, 32).bar().note(3, 32).note(3, 33).note(3, 34).note(3, 33).bar();
+    NiffStructure s(export_piece());
+    for (const Report &r : reports.reports)
+        ADD_FAILURE() << r.level << ": " << r.message;
+    EXPECT_EQ(s.faults, std::vector<std::string>{});
+    std::string stems;
+    std::map<int, int> chords, counted;
+    for (const Chunk &k : s.chunks) {
+        if (k.id == "stem") {
+            const std::vector<uint8_t> *place = tag(k, nifftagLogicalPlacement);
+            stems += place && place->size() >= 2 && place->at(1) == logplaceVAbove ? "u" : "d";
+        } else if (k.id == "tmsl") {
+            const std::vector<uint8_t> *place = tag(k, nifftagAbsPlacement);
+            EXPECT_TRUE(place && int16_t(be16(*place, 0)) >= 0 && be16(*place, 0) < 0x7FFF)
+                << "a slice placed in its measure";
+        } else if (k.id == "beam") {
+            ++chords[short_tag(k, nifftagID)];
+            if (const int n = short_tag(k, nifftagNumberOfNodes); n >= 0)
+                counted[short_tag(k, nifftagID)] = n;
+        }
+    }
+    // Bar 1: the upper voice's six chords, the lower's whole at the first;
+    // bar 2: a half and a quarter, a quarter, a half and a quarter, a quarter.
+    EXPECT_EQ(stems, "uduuuuu" "uddudd");
+    EXPECT_EQ(chords.size(), 2u);
+    EXPECT_EQ(counted, chords);
 }
 
 TEST_F(NiffExportTest, TimesBecomeTheFirstFractionThatHoldsThem)
