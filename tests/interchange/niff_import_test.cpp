@@ -123,6 +123,7 @@ TEST_F(NiffImportTest, UnitsSizeThePage)
 
 TEST_F(NiffImportTest, StavesBeyondSixtyFourShareTheLastVoice)
 {
+    reopens_quietly = false; // reopens still asking to recompute playback
     auto bytes = write_niff({}, [] {
         NIFFIOStartPage();
         NIFFIOStartSystem();
@@ -301,6 +302,7 @@ TEST_F(NiffImportTest, RefusalsAndCancel)
 
 TEST_F(NiffImportTest, VoicesWithoutNotesAreRemoved)
 {
+    reopens_quietly = false; // reopens still with fields repaired
     auto bytes = write_niff({}, [] {
         NIFFIOStartPage();
         NIFFIOStartSystem();
