@@ -322,6 +322,10 @@ bool clamp_index_fields(Node n, int16_t v)
         break;
     case MIDI: clamp(xmidibytes(n) > 12, [&] { set_xmidibytes(n, 12); }); break;
     case PRINT:
+        // Earlier builds gave a voice on no staff no staff size; it is given
+        // a new voice's size without a word, as nothing of it is lost.
+        if (xsstaff(n) == -1 && xstaffsize(n) == 0)
+            set_xstaffsize(n, 50);
         // Every staff of a system holds a voice, so no staff number reaches
         // the count of voices; the system's staves are counted without it.
         clamp(xsstaff(n) >= voice_count, [&] { set_xsstaff(n, v); });

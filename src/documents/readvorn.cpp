@@ -19,6 +19,7 @@
 #include "model/fields.h"
 #include "model/fixed_text.h"
 #include "model/lists.h"
+#include "model/part_names.h"
 #include "model/pool.h"
 #include "model/report_error.h"
 #include "model/undo.h"
@@ -260,6 +261,22 @@ int32_t open_document()
     return file;
 }
 
+// Earlier builds deleted a part's first voice without numbering the others
+// again, which left the part out of every list of parts. The voices of
+// such a part are numbered from 0 in their order; the labels the user saw
+// shift down by one, nothing else changes, so nothing is said.
+void number_parts_from_first_voice()
+{
+    for (int16_t v = 0; v < voice_count && v < MAX_VOICES; ++v) {
+        const std::string part = voice_part_name(v);
+        bool has_first = false;
+        for (int16_t w = 0; w < voice_count && w < MAX_VOICES && !has_first; ++w)
+            has_first = voice_number_in_part(w) == 0 && voice_part_name(w) == part;
+        if (!has_first)
+            number_part_voices(part);
+    }
+}
+
 } // namespace
 
 void start_record_reader(RecordReader &in, int32_t file)
@@ -399,6 +416,7 @@ int16_t readvorn(void *piece_state)
     // are repaired first.
     for (int16_t v = 0; v < voice_count; ++v)
         check_voice_after_read(v);
+    number_parts_from_first_voice();
     for (int16_t v = 1; v < voice_count; ++v)
         if (!voice_systems_agree(v)) {
             close_file(file);

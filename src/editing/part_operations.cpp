@@ -252,6 +252,19 @@ void offer_part_voices(const std::string &part, Node rows, std::vector<std::stri
     }
 }
 
+// The voice a new voice of the part on the row is made from: one on the
+// row, whose clefs, keys and meters are the staff's (the part's first voice
+// may stand on another staff of it).
+int16_t row_voice_of_part(Node row, const std::string &part)
+{
+    for (int i = 0; i < std::min<int>(xvcount(row), xventry_count); ++i) {
+        const int16_t v = int16_t(xventry(row, i) >> 2);
+        if (v < voice_count && voice_part_name(v) == part)
+            return v;
+    }
+    return part_voices(part).front();
+}
+
 Node new_row_after(Node place, int16_t voice)
 {
     Node row = newOrlan(VOICES, 0);
@@ -368,7 +381,7 @@ int16_t start_additional_voice(Node staff)
     int16_t voice = voices[chosen - 1];
     if (voice < 0) {
         const std::string part = label_part_name(labels[chosen - 1].c_str());
-        const int16_t from = part_voices(part).front();
+        const int16_t from = row_voice_of_part(staff, part);
         voice = voice_count;
         if (!add_voice(from, part.c_str(), int16_t(label_voice_number(labels[chosen - 1].c_str())), 0))
             return 0;

@@ -21,6 +21,20 @@ namespace {
 
 enum : int16_t { STEMS_DOWN = 1, STEMS_UP = 2, STEMS_FREE = 3 };
 
+// Lines, size and type of a staff; a new voice's by default.
+struct StaffLook {
+    int lines = 5, size = 50, type = 0;
+};
+
+// The look a PRINT gives its staff; a new voice's when it has none usable.
+StaffLook look_of(Node print)
+{
+    if (!print)
+        return {};
+    const StaffLook look{xslines(print), xstaffsize(print), int(xtablature(print))};
+    return look.lines >= 0 && look.lines <= 12 && look.size >= 1 && look.size <= 255 ? look : StaffLook{};
+}
+
 bool row_has_part_of(Node row, int16_t voice)
 {
     for (int i = 0; i < std::min<int>(xvcount(row), xventry_count); ++i)
@@ -60,6 +74,7 @@ void write_voice_print(int16_t voice, Node node, Node row, Node rows, int16_t re
         return;
     // The bracket the user chose for the voice's first system stays.
     int16_t bracket = int16_t(xfirst_bracket(default_print_node));
+    const StaffLook look = look_of(findprev_until(PRINT, node, 0, 0));
     while (Node old = findfirst(PRINT, node, 0)) {
         bracket = int16_t(xfirst_bracket(old));
         removevc_with_undo(old);
@@ -83,6 +98,14 @@ void write_voice_print(int16_t voice, Node node, Node row, Node rows, int16_t re
         set_xtablature(print, xvtype(row));
         int entry = row_entry(row, voice);
         set_xprintdir(print, !xvuniform(row) ? STEMS_FREE : (entry & 1) ? STEMS_UP : STEMS_DOWN);
+    } else {
+        // On no staff the voice keeps the look of the staff it last printed
+        // on: a row later built from this PRINT offers it again, and the
+        // reader takes no field of it for damage.
+        set_xslines(print, look.lines);
+        set_xstaffsize(print, look.size);
+        set_xtablature(print, uint32_t(look.type));
+        set_xprintdir(print, STEMS_FREE);
     }
     int index = 0, count = 0;
     if (prints)

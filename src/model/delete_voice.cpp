@@ -63,6 +63,7 @@ int16_t delete_voice(int16_t voice, int16_t *had_staff)
     set_selected_voice(NO_VOICE);
 
     Node head = piece_start[voice];
+    const std::string part = voice_part_name(voice);
     for (int v = voice; v + 1 < voice_count; ++v)
         piece_start[v] = piece_start[v + 1];
     // Every window on the piece indexes its tables by voice number; one
@@ -81,5 +82,8 @@ int16_t delete_voice(int16_t voice, int16_t *had_staff)
     if (had_staff)
         *had_staff = printed_on_staff(head) ? 1 : 0;
     removevc_list(head, NIL);
+    // The part's other voices close up behind it: one that lost its first
+    // voice would be missing from every list of parts.
+    number_part_voices(part);
     return 1;
 }

@@ -160,6 +160,25 @@ int16_t single_part_piece()
     return 1;
 }
 
+bool number_part_voices(const std::string &part)
+{
+    std::vector<int16_t> voices;
+    for (int16_t v = 0; v < voice_count && v < MAX_VOICES; ++v)
+        if (voice_vinfo(v) && voice_part_name(v) == part)
+            voices.push_back(v);
+    std::stable_sort(voices.begin(), voices.end(),
+                     [](int16_t a, int16_t b) { return voice_number_in_part(a) < voice_number_in_part(b); });
+    bool changed = false;
+    for (size_t i = 0; i < voices.size(); ++i) {
+        Node vinfo = voice_vinfo(voices[i]);
+        if (xvoiceOnPart(vinfo) == int(i))
+            continue;
+        set_xvoiceOnPart(vinfo, int(i));
+        changed = true;
+    }
+    return changed;
+}
+
 void make_part_list(int16_t all)
 {
     part_count = 0;

@@ -63,6 +63,10 @@ int16_t part_number(int16_t voice);
 // -1 when no voice has that part name.
 int16_t max_voice_number_in_part(const char *name);
 int16_t single_part_piece();
+// Numbers the part's voices 0, 1, 2, ... in the order of their present
+// numbers (voice order between equal ones), as a part list finds a part by
+// its voice 0. Whether any number changed.
+bool number_part_voices(const std::string &part);
 // all 0: only parts whose first voice has a PRINT in its first run.
 void make_part_list(int16_t all);
 

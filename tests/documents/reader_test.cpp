@@ -303,6 +303,19 @@ TEST_F(ReaderTest, FieldsUsedAsIndicesAreBroughtIntoRange)
         }
 }
 
+// Earlier builds wrote a voice on no staff with no staff size: it reads
+// with a new voice's size and no word, and a size of 0 on a staff is still
+// repaired with the warning (the table above).
+TEST_F(ReaderTest, AVoiceOnNoStaffWithoutASizeIsGivenOneQuietly)
+{
+    DocumentBytes doc;
+    doc.voice("P", {FileRecord(PRINT).u16(2, -1).u16(6, 5).u16(12, 0)});
+    ASSERT_EQ(open(doc), 1);
+    EXPECT_EQ(xsstaff(nth(0, 2)), -1);
+    EXPECT_EQ(xstaffsize(nth(0, 2)), 50);
+    EXPECT_TRUE(reports.reports.empty()) << reports.reports.front().message;
+}
+
 // A staff switch stays where the PRINT before it has the staff the voice
 // came from, and goes where none has: a beam would follow it to a staff the
 // system may not hold.

@@ -25,6 +25,7 @@
 #include "support/dialog_driver.h"
 #include "support/ge_dump.h"
 #include "support/pool_fixture.h"
+#include "support/round_trip.h"
 #include "support/test_frame.h"
 
 namespace {
@@ -43,6 +44,7 @@ protected:
     }
     void TearDown() override
     {
+        expect_reopens_without_message();
         close_all_views_unsaved();
         PoolTest::TearDown();
     }
@@ -112,6 +114,7 @@ TEST_F(NewPartTest, PartsOfOneAndTwoStavesJoinPiecesOfOneAndTwoStaves)
             EXPECT_EQ(voice_count, voices + 3 * part_staves);
             for (const Report &r : reports.reports)
                 ADD_FAILURE() << r.level << ": " << r.message;
+            expect_reopens_without_message();
             close_all_views_unsaved();
         }
 }

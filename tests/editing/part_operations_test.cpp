@@ -20,12 +20,18 @@
 #include "model/lists.h"
 #include "model/part_names.h"
 #include "model/pool.h"
+#include "model/searches.h"
 #include "model/undo.h"
+#include "documents/header.h"
+#include "engine/screen_map.h"
 #include "model/view_state.h"
+#include "model/voice_edits.h"
+#include "shell/list_boxes.h"
 #include "support/alert_answers.h"
 #include "support/dialog_driver.h"
 #include "support/piece_builder.h"
 #include "support/pool_fixture.h"
+#include "support/round_trip.h"
 #include "support/test_frame.h"
 #include "toolbox/dialog_window.h"
 #include "toolbox/dialogs.h"
@@ -56,6 +62,7 @@ protected:
     }
     void TearDown() override
     {
+        expect_reopens_without_message();
         destroy_Orlan_list(row);
         while (GrafPtr d = find_dialog_record())
             DisposeDialog(d);
@@ -380,6 +387,104 @@ TEST_F(PartOperationsTest, EndingAVoiceThatNeverSoundsDeletesIt)
     EXPECT_EQ(voice_count, 3);
     EXPECT_EQ(end_voice(flute, &deleted), 0) << "nothing to end";
     destroyOrlan(flute);
+}
+
+// A voice started on a staff is made from a voice of that staff, so that
+// it takes the staff's clef, key and meter, whichever staff of its part the
+// row is.
+TEST_F(PartOperationsTest, AStartedVoiceTakesTheClefKeyAndMeterOfItsStaff)
+{
+    struct Staff {
+        int clef;
+        int accidentals;
+        int beats;
+    };
+    struct Case {
+        const char *what;
+        std::vector<Staff> staves; // the part's, top down; the voice starts on the last
+    } cases[] = {
+        {"the bass staff of a grand staff", {{TREBLE_CLEF, 0, 4}, {BASS_CLEF, 0, 4}}},
+        {"a lower staff with its own key and meter", {{TREBLE_CLEF, 0, 4}, {BASS_CLEF, 2, 3}}},
+        {"a single staff with an alto clef", {{ALTO_CLEF, 1, 4}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        PieceBuilder pieces;
+        Node rows = NIL, last = NIL;
+        for (size_t i = 0; i < c.staves.size(); ++i) {
+            VoiceBuilder &v = pieces.voice("Piano", int(i));
+            set_xvoiceOnPart(v.vinfo(), uint32_t(i));
+            const int accidentals = c.staves[i].accidentals;
+            v.clef(c.staves[i].clef).key({}).with([accidentals](Node k) { set_xkeycnt(k, accidentals); });
+            v.time(c.staves[i].beats, 4).note(3).bar();
+            Node row = single_row(int(i));
+            if (last)
+                insertvc(row, last);
+            else
+                rows = row;
+            last = row;
+        }
+        ASSERT_EQ(start_additional_voice(last), 1) << "the part's next voice, taken unasked";
+        const int16_t made = int16_t(voice_count - 1);
+        const Staff &staff = c.staves.back();
+        Node clef = findnext_until(CLEF, piece_start[made], 0, 0);
+        Node key = findnext_until(KEYSIG, piece_start[made], 0, 0);
+        Node meter = findnext_until(TIMESIG, piece_start[made], 0, 0);
+        ASSERT_TRUE(clef && key && meter);
+        EXPECT_EQ(int(xclef(clef)), staff.clef);
+        EXPECT_EQ(int(xkeycnt(key)), staff.accidentals);
+        EXPECT_EQ(int(xbpm(meter)), staff.beats);
+        destroy_Orlan_list(rows);
+    }
+}
+
+// A part whose first voice is deleted (a voice stopped that never sounds)
+// keeps its place in every list of parts: its other voices are numbered
+// from 0 again, and a piece saved before that was done is numbered so as
+// it is read.
+TEST_F(PartOperationsTest, APartThatLosesItsFirstVoiceStaysInTheListsOfParts)
+{
+    auto lists_the_part = [](const char *what) {
+        SCOPED_TRACE(what);
+        ASSERT_EQ(voice_count, 3);
+        EXPECT_STREQ(voice_label(1), "Pno-1");
+        EXPECT_STREQ(voice_label(2), "Pno-2");
+        make_part_list(1); // Hear
+        EXPECT_EQ(std::vector<int16_t>(part_list, part_list + part_count), (std::vector<int16_t>{0, 1}));
+        make_part_list(0);
+        EXPECT_EQ(part_count, 2);
+        int16_t firsts[MAX_VOICES];
+        for (bool in_context : {false, true}) // Delete Part, Part Extraction
+            EXPECT_EQ(list_parts(firsts, MAX_VOICES, in_context), 2) << in_context;
+        EXPECT_EQ(part_number(2), 1);
+    };
+    PieceBuilder pieces;
+    pieces.voice("Flute").note(3);
+    for (int n = 0; n < 3; ++n) {
+        VoiceBuilder &v = pieces.voice("Pno", n ? 1 : 0);
+        set_xvoiceOnPart(v.vinfo(), uint32_t(n));
+        if (n)
+            v.note(3);
+        else
+            v.rest(3);
+    }
+    const int16_t voices = voice_count;
+    header_defaults(); // a document's header, to save it with
+    voice_count = voices;
+    ASSERT_EQ(delete_voice(1, nullptr), 1);
+    lists_the_part("after the delete");
+    expect_reopens_without_message();
+
+    for (int v : {1, 2})
+        set_xvoiceOnPart(voice_vinfo(int16_t(v)), uint32_t(v)); // as saved before
+    const std::string path = scratch_path("first-voice-gone.vrn");
+    ASSERT_EQ(save_piece_to(path), 1);
+    ReportCapture messages;
+    offscreen_page_without_bitmap = true;
+    ASSERT_EQ(read_piece_from(path), 1);
+    offscreen_page_without_bitmap = false;
+    lists_the_part("read back");
+    EXPECT_TRUE(messages.reports.empty()) << messages.reports.front().message;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QListWidget>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,12 +23,13 @@
 #include "support/internal_reports.h"
 #include "support/piece_builder.h"
 #include "support/window_fixture.h"
+#include "support/round_trip.h"
 #include "toolbox/events.h"
 
 namespace {
 
 enum : int16_t {
-    OK = 1, CANCEL = 2, LIST = 4, NEW_PART = 5, SAME = 10, TOGETHER = 11, SEPARATE = 12, MOVE = 13, DONT_PRINT = 14, LINES = 16,
+    OK = 1, CANCEL = 2, LIST = 4, NEW_PART = 5, START_VOICE = 8, STOP_VOICE = 9, SAME = 10, TOGETHER = 11, SEPARATE = 12, MOVE = 13, DONT_PRINT = 14, LINES = 16,
     SIZE = 19, TAB = 23, PIANO_RH = 25, PIANO_LH = 26, REMAINDER = 43
 };
 
@@ -40,6 +42,7 @@ protected:
     }
     void TearDown() override
     {
+        expect_reopens_without_message();
         if (flashing_node)
             stop_flashing(flashing_node);
         insertion_point = NIL;
@@ -62,12 +65,14 @@ protected:
         set_selected_note((*piece)[0].notes[size_t(at)], 0);
     }
     // A grand staff of three systems of one bar each, the third on a page
-    // of its own, every page formatted once.
-    void build_grand_staff()
+    // of its own, every page formatted once; its staves are the two voices
+    // of one part, or two parts.
+    void build_grand_staff(const char *upper = "Piano", const char *lower = "Piano")
     {
         PieceBuilder &built = new_piece();
         for (int staff : {0, 1}) {
-            VoiceBuilder &v = built.voice("Piano", staff);
+            VoiceBuilder &v = built.voice(staff ? lower : upper, staff);
+            set_xvoiceOnPart(v.vinfo(), staff && !std::strcmp(upper, lower) ? 1 : 0);
             rec(next(v.vinfo()))[1] = 1;
             v.note(3).note(3).note(2).bar().system().note(3).note(3).note(2).bar().page();
             v.note(3).note(3).note(2).bar();
@@ -285,6 +290,65 @@ TEST_F(PartsVoicesDialogTest, TogetherAtTheFirstNoteOfEachSystemOfAGrandStaff)
             stop_flashing(flashing_node);
         insertion_point = NIL;
     }
+}
+
+// A voice at a point where it prints on no staff, because it begins later
+// or was stopped, gets a PRINT that keeps a usable staff: a row later built
+// from it offers that staff again, and the piece reopens without a word
+// (the fixture reopens it).
+TEST_F(PartsVoicesDialogTest, AVoiceOnNoStaffKeepsAUsableStaff)
+{
+    auto expect_on_no_staff = [](Node print, const char *what) {
+        ASSERT_TRUE(print) << what;
+        EXPECT_EQ(xsstaff(print), -1) << what;
+        EXPECT_EQ(xstaffsize(print), 50) << what;
+        EXPECT_EQ(xslines(print), 5) << what;
+    };
+    {
+        SCOPED_TRACE("a voice started in the third system, the arrangement written at the first note");
+        build_grand_staff("Upper", "Lower");
+        set_selected_note((*piece)[0].notes[6], 0);
+        DialogDriver driver;
+        driver.then(pick_row(0)).click(START_VOICE).then(expect_rows({"Staff 1:  Upper-1,Upper-2", "Staff 2:  Lower"}))
+            .click(OK);
+        parts_and_voices_dialog();
+        ASSERT_EQ(voice_count, 3);
+        ASSERT_EQ(voice_label(1), std::string("Upper-2")) << "the part's voices together";
+        set_selected_note((*piece)[0].notes[0], 0);
+        driver.click(OK);
+        parts_and_voices_dialog();
+        EXPECT_EQ(driver.pending(), 0u);
+        Node first = NIL;
+        for (Node n = piece_start[1]; n && !first; n = next(n))
+            first = raw_kind(n) == NOTE ? n : NIL;
+        expect_on_no_staff(findfirst(PRINT, first, 0), "Upper-2 at the first note");
+        expect_reopens_without_message("a voice that begins later");
+        if (flashing_node)
+            stop_flashing(flashing_node);
+        insertion_point = NIL;
+    }
+    SCOPED_TRACE("the first voice of a grand staff's upper staff stopped at its second note");
+    build_grand_staff();
+    set_selected_note((*piece)[0].notes[0], 0);
+    DialogDriver driver;
+    driver.click(START_VOICE).click(OK);
+    parts_and_voices_dialog();
+    ASSERT_EQ(voice_count, 3);
+    set_selected_note((*piece)[0].notes[1], 0);
+    driver.click(STOP_VOICE)
+        .then([] {
+            auto *combo = qobject_cast<QComboBox *>(DialogDriver::item(4));
+            ASSERT_NE(combo, nullptr);
+            ASSERT_EQ(combo->count(), 2);
+            EXPECT_EQ(combo->itemText(1), "Piano-1");
+            combo->setCurrentIndex(1);
+        })
+        .click(1)
+        .then(expect_rows({"Staff 1:  Piano-3", "Staff 2:  Piano-2"}))
+        .click(OK);
+    parts_and_voices_dialog();
+    EXPECT_EQ(driver.pending(), 0u);
+    expect_on_no_staff(print_before(0, 1), "Piano-1 at its second note");
 }
 
 } // namespace

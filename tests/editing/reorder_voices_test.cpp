@@ -15,6 +15,7 @@
 #include "model/view_state.h"
 #include "support/piece_builder.h"
 #include "support/pool_fixture.h"
+#include "support/round_trip.h"
 
 namespace {
 
@@ -58,6 +59,9 @@ protected:
     }
     void TearDown() override
     {
+        // The rows of the notation context a case chose are the test's own.
+        current_context = 1;
+        expect_reopens_without_message();
         clear_view_table();
         current_view_index = -1;
         // The pages and the selected voice point into this test's piece; a

@@ -14,6 +14,7 @@
 #include "model/view_state.h"
 #include "support/piece_builder.h"
 #include "support/pool_fixture.h"
+#include "support/round_trip.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ class StaffRowsTest : public PoolTest {
 protected:
     void TearDown() override
     {
+        expect_reopens_without_message();
         insertion_point = NIL;
         PoolTest::TearDown();
     }

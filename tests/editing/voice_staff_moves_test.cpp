@@ -16,6 +16,7 @@
 #include "shell/menu_items.h"
 #include "support/piece_builder.h"
 #include "support/pool_fixture.h"
+#include "support/round_trip.h"
 
 namespace {
 
@@ -31,8 +32,17 @@ protected:
         v.note(3).note(3).chord(3, 4).print(1).with([](Node p) { set_xlist(p, 2); }).note(3).print(3).note(3);
         notes = v.notes;
         head = v.head();
+        // Voices on the other staves, so that the piece is one the program
+        // could have made.
+        for (auto [part, staff] : {std::pair{"Oboe", 0}, {"Horn", 2}, {"Tuba", 3}})
+            piece.voice(part, staff).note(3).note(3).note(3).note(3);
         OrlanDirty = 0;
         start_undo_group(1);
+    }
+    void TearDown() override
+    {
+        expect_reopens_without_message();
+        PoolTest::TearDown();
     }
     // Staff number and list position of every PRINT of the voice.
     std::vector<std::pair<int, int>> prints() const

@@ -16,6 +16,7 @@
 #include "support/alert_answers.h"
 #include "support/piece_builder.h"
 #include "support/pool_fixture.h"
+#include "support/round_trip.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ protected:
     }
     void TearDown() override
     {
+        expect_reopens_without_message();
         destroy_Orlan_list(rows);
         PoolTest::TearDown();
     }

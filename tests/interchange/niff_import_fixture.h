@@ -16,6 +16,7 @@
 #include "support/dialog_driver.h"
 #include "support/pool_fixture.h"
 #include "support/test_frame.h"
+#include "support/round_trip.h"
 
 class NiffImportFixture : public PoolTest {
 protected:
@@ -27,9 +28,14 @@ protected:
     }
     void TearDown() override
     {
+        if (reopens_quietly)
+            expect_reopens_without_message();
         close_all_views_unsaved();
         PoolTest::TearDown();
     }
+    // The imported piece, saved, reopens without a message; a test whose
+    // import is known still to leave a field the reader repairs clears it.
+    bool reopens_quietly = true;
     // The bytes as the NIFF file the next import reads.
     static void write_niff_file(const std::vector<uint8_t> &bytes)
     {

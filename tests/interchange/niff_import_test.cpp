@@ -126,6 +126,7 @@ TEST_F(NiffImportTest, UnitsSizeThePage)
 
 TEST_F(NiffImportTest, StavesBeyondSixtyFourShareTheLastVoice)
 {
+    reopens_quietly = false; // reopens still asking to recompute playback
     auto bytes = write_niff({}, [] {
         NIFFIOStartPage();
         NIFFIOStartSystem();
@@ -294,6 +295,7 @@ TEST_F(NiffImportTest, RefusalsAndCancel)
 
 TEST_F(NiffImportTest, VoicesWithoutNotesAreRemoved)
 {
+    reopens_quietly = false; // reopens still with fields repaired
     auto bytes = write_niff({}, [] {
         NIFFIOStartPage();
         NIFFIOStartSystem();

@@ -26,6 +26,7 @@
 #include "support/alert_answers.h"
 #include "support/dialog_driver.h"
 #include "support/piece_builder.h"
+#include "support/round_trip.h"
 
 namespace {
 
@@ -220,6 +221,7 @@ TEST_F(MidiTrackImport, EveryNoteOfEveryTrackArrives)
         ScriptedAlerts alerts;
         EXPECT_NE(import(c), 0);
         EXPECT_EQ(voice_notes(v.head()), c.notes);
+        expect_reopens_without_message();
     }
 }
 

@@ -21,6 +21,7 @@
 #include "shell/shell_services.h"
 #include "support/piece_builder.h"
 #include "support/pool_fixture.h"
+#include "support/round_trip.h"
 
 namespace {
 
@@ -91,6 +92,7 @@ protected:
     }
     void TearDown() override
     {
+        expect_reopens_without_message();
         alert_hook = saved_hook;
         current_context = 1;
         PoolTest::TearDown();

@@ -25,6 +25,7 @@
 #include "support/piece_builder.h"
 #include "support/test_frame.h"
 #include "support/window_fixture.h"
+#include "support/round_trip.h"
 #include "toolbox/events.h"
 
 namespace {
@@ -46,6 +47,11 @@ protected:
         // Parts A, B, C on Score staves 0, 1, 2, a bar of quarters each.
         build({{"A", 0}, {"B", 0}, {"C", 0}});
         options_struct[1][10] = 77;
+    }
+    void TearDown() override
+    {
+        expect_reopens_without_message();
+        WindowTest::TearDown();
     }
     struct Voice {
         const char *part;

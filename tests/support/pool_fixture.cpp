@@ -18,7 +18,7 @@ static int capture_sink(int16_t level, const char *message)
     return 2;
 }
 
-ReportCapture::ReportCapture() : saved_(report_error_sink)
+ReportCapture::ReportCapture() : saved_(report_error_sink), outer_(active_capture)
 {
     active_capture = this;
     report_error_sink = capture_sink;
@@ -27,7 +27,7 @@ ReportCapture::ReportCapture() : saved_(report_error_sink)
 ReportCapture::~ReportCapture()
 {
     report_error_sink = saved_;
-    active_capture = nullptr;
+    active_capture = outer_;
 }
 
 bool ReportCapture::contains(const std::string &text) const

@@ -19,6 +19,7 @@ struct FatalReport {
 };
 
 // Captures every report_error while alive; alerts are answered Continue (2).
+// One made while another is alive takes the reports until it goes.
 class ReportCapture {
 public:
     ReportCapture();
@@ -28,6 +29,7 @@ public:
 
 private:
     ReportSink saved_;
+    ReportCapture *outer_;
 };
 
 // The raw kinds of a list from head on, for comparing list shapes; a back

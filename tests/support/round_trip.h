@@ -27,3 +27,10 @@ int16_t read_piece_from(const std::string &path);
 // for node, then saves again and compares the bytes. The piece read back
 // stays open.
 void expect_round_trip(const std::string &label);
+
+// Saves the open piece as File > Save As does and opens the file into a
+// piece of its own: a piece the program made must come back without a
+// message or a question of any kind, each of which fails the test. The
+// open piece and its window are left as they were; the undo history may go.
+// Fixtures of commands that build pieces call it as their tests end.
+void expect_reopens_without_message(const std::string &label = std::string());
