@@ -232,7 +232,8 @@ TEST_F(ErasedTextPage, ATextDrawnAnewIsDrawnAsTheFormatDrawsIt)
         }
         for (Node h : heads)
             places |= around(h, 200);
-        EXPECT_LE(differs_from_fresh(places), REDRAWN);
+        // To the pixel: a hyphen left beside its new place differs in four.
+        EXPECT_EQ(differs_from_fresh(places), 0);
         close_piece();
     }
 }
