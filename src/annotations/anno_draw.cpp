@@ -21,6 +21,7 @@
 #include "model/report_error.h"
 #include "params/font_codes.h"
 #include "params/param_lookup.h"
+#include "params/param_numbers.h"
 #include "toolbox/quickdra.h"
 
 namespace {
@@ -172,16 +173,26 @@ void draw_text(Node head, Node note, int16_t mode, int16_t pstaff)
     Node pd = next(head);
     int32_t x = xscrx1(pd);
     const int32_t y = xscry1(pd);
+    // The lines the formatter draws with the text, in its order and from its
+    // measure of the text.
+    int16_t width = 0, ascent = 0, descent = 0, hyphen = 0, ends_hyphen = 0, begins_ul = 0, ends_ul = 0;
+    text_width(note, head, &width, &ascent, &descent, &hyphen, &ends_hyphen, &begins_ul, &ends_ul);
+    const int32_t right = xscrx1(pd) + width;
     if (xhidden(head)) {
-        // The formatter's marker, before the text as on the formatted page:
-        // the band cleared under it (in XOR there is nothing to clear), then
-        // the dotted line under the text's measured width.
-        int16_t width = 0, ascent = 0, descent = 0, hyphen = 0, ends_hyphen = 0, begins_ul = 0, ends_ul = 0;
-        text_width(note, head, &width, &ascent, &descent, &hyphen, &ends_hyphen, &begins_ul, &ends_ul);
-        const int32_t my = y - TextMarker::drop, right = xscrx1(pd) + width;
+        // The marker: the band cleared under it (in XOR there is nothing to
+        // clear), then the dotted line.
+        const int32_t my = y - TextMarker::drop;
         if (mode != DRAW_XOR)
             offscreen_erase_band(xscrx1(pd), my, right, my, TextMarker::band(int(xtextsize(head))));
         offscreen_line(xscrx1(pd), my, right, my, TextMarker::width, TextMarker::dash, TextMarker::gap, 0);
+    }
+    // A chord symbol's underline is a line at its own distance, not the
+    // font's.
+    const bool chord_underline = xchordsym(head) && (xtextface(head) & underline);
+    if (chord_underline) {
+        const int32_t uy = y - xval_int(PARAM_DIST_CHORD_SYMBOL_TEXT, note, nullptr);
+        offscreen_line(xscrx1(pd), uy, right, uy, xval_int(PARAM_WIDTH_UNDERLINE_CHORD_SYMBOLS, note, nullptr), 0, 0,
+                       0);
     }
     for (Node run = head; run && kind(run) == TPARAM; ) {
         // The next style run of the same text, past this run's TEXT nodes.
@@ -199,7 +210,8 @@ void draw_text(Node head, Node note, int16_t mode, int16_t pstaff)
         strip_lyric_underscores(head, run, next_adjacent, text, &leading, &trailing);
         const int16_t font = OrlanToMacFont(int16_t(xtextfont(run)));
         const int16_t size = scaled_size(anno_text_size(note, head, run));
-        const auto charset = uint8_t(xcharset(run)), face = uint8_t(xtextface(run));
+        const auto charset = uint8_t(xcharset(run));
+        const auto face = uint8_t(xtextface(run) & (chord_underline ? ~underline : 0xFF));
         offscreen_string(int16_t(x), int16_t(y), int16_t(xexpand(run)), int16_t(xsuper(run)), font, charset, size,
                          face, int16_t(xtext_color(head)), text.c_str());
         x += run_width(text, font, charset, size, face);
@@ -220,9 +232,7 @@ void draw_text(Node head, Node note, int16_t mode, int16_t pstaff)
         // the formatted page's lines behind.
         const int32_t mx = xval_int(PARAM_BOX_MARGIN_X, note, nullptr), my = xval_int(PARAM_BOX_MARGIN_Y, note, nullptr);
         const int32_t w = xval_int(PARAM_BOX_LINE, note, nullptr);
-        int16_t width = 0, ascent = 0, descent = 0, hyphen = 0, ends_hyphen = 0, begins_ul = 0, ends_ul = 0;
-        text_width(note, head, &width, &ascent, &descent, &hyphen, &ends_hyphen, &begins_ul, &ends_ul);
-        const int32_t l = xscrx1(pd) - mx, r = xscrx1(pd) + width + mx, b = y - descent - my, t = y + ascent + my;
+        const int32_t l = xscrx1(pd) - mx, r = right + mx, b = y - descent - my, t = y + ascent + my;
         offscreen_line(l, b, r, b, w, 0, 0, 0);
         offscreen_line(l, t, r, t, w, 0, 0, 0);
         offscreen_line(l, b, l, t, w, 0, 0, 0);
