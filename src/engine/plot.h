@@ -23,7 +23,7 @@ void plot_GE_list(int32_t left, int32_t top, int32_t right, int32_t bottom, int1
 // erasing an annotation in white took away under it.
 void plot_page_music(const Rect &r);
 // Colours and transfer modes of a drawing, normal or erasing (drawn in
-// white), on a medium (PLOT_SCREEN, PLOT_PRINTER, PLOT_PICTURE), set in
+// white), on a medium (PLOT_SCREEN or one of the others), set in
 // the current port. Paper and pictures know no raster operations: there
 // ink covers what lies below, so an erasing drawing printed in white does
 // erase; on the screen it clears the pixels its ink covers.

@@ -3,9 +3,9 @@
 // the offscreen page's pixels as PNG for programs that take no SVG. Both
 // show the page as printed: what the screen lays over it (the marked
 // rectangle's inversion, highlights, the insertion point) is not theirs.
-// The PNG is drawn as the screen draws, a pixel for each ten page units:
-// the page's hairlines (staff and ledger lines, stems, thin bar lines)
-// scaled down to its pixels would be fractions of a pixel, grey or gone.
+// The PNG is drawn as the screen draws, at the screen's scale: the page's
+// hairlines (staff and ledger lines, stems, thin bar lines) scaled down to
+// its pixels would be fractions of a pixel, grey or gone.
 #include "engine/plot.h"
 #include "engine/screen_map.h"
 #include "toolbox/globals.h"
@@ -19,8 +19,8 @@
 
 namespace {
 
-// The rectangle's elements plotted through a painter whose device shows
-// the page units of the rectangle.
+// The rectangle's elements plotted for a medium through a painter on its
+// device, whose extent is port_rect.
 void plot_through(QPainter &painter, const Rect &r, const Rect &port_rect, int16_t mode)
 {
     GrafPort picture;
