@@ -21,12 +21,12 @@
 #include "model/report_error.h"
 #include "params/font_codes.h"
 #include "params/param_lookup.h"
+#include "params/param_numbers.h"
 #include "toolbox/quickdra.h"
 
 namespace {
 
 enum : int16_t { DRAW_XOR = -1, DRAW_NORMAL = 0, DRAW_ERASE = 1 };
-constexpr int16_t HIDDEN_MARK_DROP = 30;
 constexpr int16_t PARAM_BOX_MARGIN_X = 303, PARAM_BOX_MARGIN_Y = 304, PARAM_BOX_LINE = 305;
 
 // The engine draws a shape through copies of the line, each of which comes
@@ -36,11 +36,64 @@ int shape_depth = 0;
 // with come back through anno_draw; only the outermost draws hyphens and
 // shows again what its erasing took away.
 int draw_depth = 0;
+// While an erase shows again what it took away: the syllables whose hyphens
+// it took away with it, which come back with the erased syllable's own
+// drawing, where it will then stand.
+const std::vector<Node> *hyphens_taken = nullptr;
 
-// The pen of the offscreen page for one drawing, put back when done.
+bool holds(const std::vector<Node> *nodes, Node head)
+{
+    return nodes && std::find(nodes->begin(), nodes->end(), head) != nodes->end();
+}
+
+// Calls f(annotation head, its PDATA) for every annotation the page shows.
+template <class F> void for_each_shown_anno(F f)
+{
+    for (int v = 0; v < voice_count; ++v) {
+        if (voice_inactive(v) || !page_start[v])
+            continue;
+        for (Node n = next(page_start[v]); n; n = next(n)) {
+            if (kind(n) == ENDSYST && xendpage(n))
+                break;
+            const int k = kind(n);
+            Node pd = next(n);
+            if ((k != TPARAM && k != LINE) || (k == TPARAM && xadjacent(n)) || !pd || raw_kind(pd) != PDATA ||
+                xscrx1(pd) == -1000)
+                continue;
+            f(n, pd);
+        }
+    }
+}
+
+// The syllables whose hyphens run up to this one: they are centred in the
+// gap before it, so they move when it moves or changes its width.
+std::vector<Node> syllables_before(Node head)
+{
+    std::vector<Node> before;
+    for_each_shown_anno([&](Node n, Node pd) {
+        if (n == head || kind(n) != TPARAM || !xhyphen_w(pd))
+            return;
+        if (Node owner = anno_owner_note(n); owner && next_syllable_on_page(owner, n) == head)
+            before.push_back(n);
+    });
+    return before;
+}
+
+// The hyphens of those syllables, drawn with the current pen.
+void draw_hyphens_of(const std::vector<Node> &syllables)
+{
+    for (Node t : syllables)
+        if (Node owner = anno_owner_note(t))
+            draw_lyric_hyphen_on_page(owner, t);
+}
+
+// The pen of the offscreen page for one drawing, put back when done. An
+// erase is drawn in white and takes every pixel its ink touches; a text or
+// line drawn in white (its draw mode) clears what it covers as the
+// formatted page's plot does.
 class PagePen {
 public:
-    PagePen(int16_t mode, bool white)
+    PagePen(int16_t mode, bool drawn_in_white)
     {
         GetPort(&saved_port_);
         SetPort(&offscreen_port);
@@ -51,7 +104,9 @@ public:
             TextMode(srcXor);
         }
         colours_off_ = element_colours_off;
-        if (white) {
+        if (mode == DRAW_NORMAL && drawn_in_white) {
+            set_draw_modes(true, PLOT_SCREEN);
+        } else if (mode == DRAW_ERASE) {
             foreground_color = {0xFFFF, 0xFFFF, 0xFFFF};
             restore_foreground_color();
             element_colours_off = true;
@@ -118,6 +173,27 @@ void draw_text(Node head, Node note, int16_t mode, int16_t pstaff)
     Node pd = next(head);
     int32_t x = xscrx1(pd);
     const int32_t y = xscry1(pd);
+    // The lines the formatter draws with the text, in its order and from its
+    // measure of the text.
+    int16_t width = 0, ascent = 0, descent = 0, hyphen = 0, ends_hyphen = 0, begins_ul = 0, ends_ul = 0;
+    text_width(note, head, &width, &ascent, &descent, &hyphen, &ends_hyphen, &begins_ul, &ends_ul);
+    const int32_t right = xscrx1(pd) + width;
+    if (xhidden(head)) {
+        // The marker: the band cleared under it (in XOR there is nothing to
+        // clear), then the dotted line.
+        const int32_t my = y - TextMarker::drop;
+        if (mode != DRAW_XOR)
+            offscreen_erase_band(xscrx1(pd), my, right, my, TextMarker::band(int(xtextsize(head))));
+        offscreen_line(xscrx1(pd), my, right, my, TextMarker::width, TextMarker::dash, TextMarker::gap, 0);
+    }
+    // A chord symbol's underline is a line at its own distance, not the
+    // font's.
+    const bool chord_underline = xchordsym(head) && (xtextface(head) & underline);
+    if (chord_underline) {
+        const int32_t uy = y - xval_int(PARAM_DIST_CHORD_SYMBOL_TEXT, note, nullptr);
+        offscreen_line(xscrx1(pd), uy, right, uy, xval_int(PARAM_WIDTH_UNDERLINE_CHORD_SYMBOLS, note, nullptr), 0, 0,
+                       0);
+    }
     for (Node run = head; run && kind(run) == TPARAM; ) {
         // The next style run of the same text, past this run's TEXT nodes.
         Node n = next(run);
@@ -134,27 +210,29 @@ void draw_text(Node head, Node note, int16_t mode, int16_t pstaff)
         strip_lyric_underscores(head, run, next_adjacent, text, &leading, &trailing);
         const int16_t font = OrlanToMacFont(int16_t(xtextfont(run)));
         const int16_t size = scaled_size(anno_text_size(note, head, run));
-        const auto charset = uint8_t(xcharset(run)), face = uint8_t(xtextface(run));
+        const auto charset = uint8_t(xcharset(run));
+        const auto face = uint8_t(xtextface(run) & (chord_underline ? ~underline : 0xFF));
         offscreen_string(int16_t(x), int16_t(y), int16_t(xexpand(run)), int16_t(xsuper(run)), font, charset, size,
                          face, int16_t(xtext_color(head)), text.c_str());
         x += run_width(text, font, charset, size, face);
         run = next_adjacent ? n : NIL;
     }
     // The centred hyphens after a syllable go and come with it: a size or
-    // font change moves them.
-    if (draw_depth == 1)
-        draw_lyric_hyphen_on_page(note, head);
-    const int32_t right = std::max<int32_t>(x, xscrx2(pd));
-    if (xhidden(head))
-        offscreen_line(xscrx1(pd), y - HIDDEN_MARK_DROP, right, y - HIDDEN_MARK_DROP, 1, 2, 2, 0);
+    // font change moves them. So do those of the syllable before it, which
+    // end where it starts: erased with it, and drawn with it where it then
+    // stands (not when the page only shows it again after another erase).
+    if (draw_depth == 1) {
+        if (!holds(hyphens_taken, head))
+            draw_lyric_hyphen_on_page(note, head);
+        if (!hyphens_taken && mode != DRAW_XOR)
+            draw_hyphens_of(syllables_before(head));
+    }
     if (xboxed(head)) {
         // The box the formatter draws, so that erasing it leaves none of
         // the formatted page's lines behind.
         const int32_t mx = xval_int(PARAM_BOX_MARGIN_X, note, nullptr), my = xval_int(PARAM_BOX_MARGIN_Y, note, nullptr);
         const int32_t w = xval_int(PARAM_BOX_LINE, note, nullptr);
-        int16_t width = 0, ascent = 0, descent = 0, hyphen = 0, ends_hyphen = 0, begins_ul = 0, ends_ul = 0;
-        text_width(note, head, &width, &ascent, &descent, &hyphen, &ends_hyphen, &begins_ul, &ends_ul);
-        const int32_t l = xscrx1(pd) - mx, r = xscrx1(pd) + width + mx, b = y - descent - my, t = y + ascent + my;
+        const int32_t l = xscrx1(pd) - mx, r = right + mx, b = y - descent - my, t = y + ascent + my;
         offscreen_line(l, b, r, b, w, 0, 0, 0);
         offscreen_line(l, t, r, t, w, 0, 0, 0);
         offscreen_line(l, b, l, t, w, 0, 0, 0);
@@ -182,8 +260,10 @@ PageBox text_box(Node head, Node note)
     PageBox b{xscrx1(pd), xscry1(pd) - descent, std::max<int32_t>(xscrx2(pd), xscrx1(pd) + width),
               xscry1(pd) + ascent};
     b.right = std::max(b.right, lyric_hyphens_end_on_page(note, head));
-    if (xhidden(head))
-        b.bottom -= HIDDEN_MARK_DROP + screen_scale;
+    if (xhidden(head)) {
+        b.bottom -= TextMarker::drop + screen_scale;
+        b.top = std::max(b.top, b.bottom + TextMarker::band(int(xtextsize(head))));
+    }
     if (xboxed(head)) {
         const int32_t w = xval_int(PARAM_BOX_LINE, note, nullptr);
         const int32_t mx = xval_int(PARAM_BOX_MARGIN_X, note, nullptr) + w;
@@ -219,15 +299,12 @@ PageBox line_box(Node line)
 // Annotations off the page for a while (being dragged): an erase nearby
 // does not draw them again where they were.
 const std::vector<Node> *lifted = nullptr;
-bool is_lifted(Node head)
-{
-    return lifted && std::find(lifted->begin(), lifted->end(), head) != lifted->end();
-}
 
 // Erasing an annotation in white takes away whatever else lay under it:
 // the music there is plotted again from the page's elements, and every
 // other shown annotation that reaches there is drawn again as it now
-// stands, both only inside what the erase touched.
+// stands, both only inside what the erase touched; the hyphens the erase
+// took away with a syllable stay away.
 void show_again_under(const Rect &touched, Node erased)
 {
     const Rect r{std::max<int32_t>(touched.left, 0), std::max<int32_t>(touched.top, 0),
@@ -244,22 +321,17 @@ void show_again_under(const Rect &touched, Node erased)
     const Boolean clip_on = offscreen_port.clipOn;
     const Rect clip = offscreen_port.clip;
     ClipRect(&r);
-    for (int v = 0; v < voice_count; ++v) {
-        if (voice_inactive(v) || !page_start[v])
-            continue;
-        for (Node n = next(page_start[v]); n; n = next(n)) {
-            if (kind(n) == ENDSYST && xendpage(n))
-                break;
-            const int k = kind(n);
-            Node pd = next(n);
-            if (n == erased || (k != TPARAM && k != LINE) || (k == TPARAM && xadjacent(n)) || !pd ||
-                raw_kind(pd) != PDATA || xscrx1(pd) == -1000 || is_lifted(n))
-                continue;
-            Node owner = anno_owner_note(n);
-            if (owner && (k == TPARAM ? text_box(n, owner) : line_box(n)).meets(gone))
-                anno_draw(n, DRAW_NORMAL, 0);
-        }
-    }
+    std::vector<Node> taken = kind(erased) == TPARAM ? syllables_before(erased) : std::vector<Node>{};
+    taken.push_back(erased);
+    hyphens_taken = &taken;
+    for_each_shown_anno([&](Node n, Node) {
+        if (n == erased || holds(lifted, n))
+            return;
+        Node owner = anno_owner_note(n);
+        if (owner && (kind(n) == TPARAM ? text_box(n, owner) : line_box(n)).meets(gone))
+            anno_draw(n, DRAW_NORMAL, 0);
+    });
+    hyphens_taken = nullptr;
     SetPort(&offscreen_port);
     offscreen_port.clipOn = clip_on;
     offscreen_port.clip = clip;
@@ -296,7 +368,7 @@ void anno_draw(Node head, int16_t mode, int16_t pstaff)
         if (draw_depth == 1 && mode == DRAW_ERASE)
             drawn.emplace();
         {
-            PagePen pen(mode, mode == DRAW_ERASE || (mode == DRAW_NORMAL && drawmode == 1));
+            PagePen pen(mode, drawmode == 1);
             if (k == LINE)
                 draw_line(head, note, mode, pstaff);
             else

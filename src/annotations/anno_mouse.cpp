@@ -29,7 +29,7 @@
 
 namespace {
 
-enum : int16_t { DRAW_XOR = -1, DRAW_NORMAL = 0 };
+enum : int16_t { DRAW_XOR = -1, DRAW_NORMAL = 0, DRAW_ERASE = 1 };
 // Nothing is picked farther than this from the click, page units.
 constexpr int16_t PICK_DISTANCE = 80;
 // A handle is taken below this distance, page units.
@@ -332,7 +332,13 @@ void drag_anno_point(int32_t h, int32_t v, int16_t handle, int16_t curve_side)
     const int16_t c1x = int16_t(xc1x(line)), c1y = int16_t(xc1y(line)), c2x = int16_t(xc2x(line)),
                   c2y = int16_t(xc2y(line));
     const int16_t endx0 = int16_t(xendx(line)), partner_startx0 = partner ? int16_t(xstartx(partner)) : int16_t(0);
+    // The line leaves the page before the XOR drawing follows the mouse, as
+    // for a whole-line drag: erased in white, with what lay under it shown
+    // again, and kept off while the drag lasts.
+    const std::vector<Node> reshaped{line};
     highlight_anno(line, 0);
+    lift_annotations(&reshaped);
+    draw(line, DRAW_ERASE);
     draw(line, DRAW_XOR);
     auto reshape = [&](int32_t dx, int32_t dy) {
         if (handle == 2 || handle == 3) {
@@ -376,6 +382,7 @@ void drag_anno_point(int32_t h, int32_t v, int16_t handle, int16_t curve_side)
         draw(line, DRAW_XOR);
     });
     draw(line, DRAW_XOR);
+    lift_annotations(nullptr);
     draw(line, DRAW_NORMAL);
     highlight_anno(line, 1);
     if (moved) {
@@ -414,7 +421,7 @@ int16_t drag_annotations(Node head, Node note)
         modifyvc_with_undo(a);
         if (a == current_anno)
             highlight_anno(a, 0);
-        draw(a, 1);
+        draw(a, DRAW_ERASE);
         starts.push_back({a, xscrx1(d), xscry1(d), xscrx2(d), xscry2(d)});
     }
     for (const Start &s : starts)

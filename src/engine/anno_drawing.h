@@ -26,6 +26,9 @@ void draw_lyric_hyphen_on_page(Node note, Node tparam);
 // Where those hyphens end on the page shown: the start of the next
 // syllable (the syllable's own end when it has no hyphen).
 int32_t lyric_hyphens_end_on_page(Node note, Node tparam);
+// The syllable of the same lyric line after it on the page shown, where
+// its hyphens end; NIL when none follows in the system.
+Node next_syllable_on_page(Node note, Node tparam);
 
 // The text of one TPARAM piece: the TEXT nodes after its PDATA.
 void collect_text(std::string &text, Node tparam);
@@ -71,6 +74,16 @@ void draw_text_underline(Node tparam, Node note, int16_t staff, const TextBox &b
 // The staff an annotation of note is drawn on: a note drawn on the other
 // staff of its part takes its annotations there, within the system.
 int16_t anno_staff(Node note, int16_t staff);
+// The marker under a hidden text (or one pulled back onto the page): a
+// dotted line below its baseline and, on the screen only, the band above
+// that line cleared so that the text reads over the music. One description
+// for the page formatted and the page drawn while the text is edited.
+struct TextMarker {
+    static constexpr int drop = 30, width = 1, dash = 1, gap = 2;
+    // How high the cleared band reaches above the line.
+    static int band(int text_size) { return 10 * text_size < 255 ? 10 * text_size : 255; }
+};
+
 // Moves the PDATA points of an annotation back onto the page; 1 when moved.
 int16_t keep_anno_on_page(Node anno);
 void fingering_text_from_chord(Node tparam, Node note);

@@ -19,9 +19,6 @@
 
 namespace {
 
-// The marker of a hidden or pulled-back annotation stands this far below
-// its baseline.
-constexpr int MARKER_DROP = 30;
 // The page keeps this much of an annotation, horizontally and vertically.
 constexpr int KEEP_X = 80, KEEP_Y = 30;
 constexpr int16_t UNDERLINE_STYLE = 4;
@@ -168,11 +165,12 @@ Node drawtext(Node tparam, Node note, int16_t staff, int16_t check_visibility, i
     const int mode = int(xdrawmode(tparam));
     const int sx = box.start_x, ex = box.start_x + box.width, by = box.y;
     if (xhidden(tparam) || moved) {
-        GE_line({.drawmode = BICMODE, .x1 = sx, .y1 = by - MARKER_DROP, .ps1 = staff, .x2 = ex, .y2 = by - MARKER_DROP,
-                 .ps2 = staff, .width = std::min(10 * int(xtextsize(tparam)), 255), .code = GP_SCREEN_ONLY},
+        const int my = by - TextMarker::drop;
+        GE_line({.drawmode = BICMODE, .x1 = sx, .y1 = my, .ps1 = staff, .x2 = ex, .y2 = my, .ps2 = staff,
+                 .width = TextMarker::band(int(xtextsize(tparam))), .code = GP_SCREEN_ONLY},
                 note);
-        GE_line({.drawmode = mode, .x1 = sx, .y1 = by - MARKER_DROP, .ps1 = staff, .x2 = ex, .y2 = by - MARKER_DROP,
-                 .ps2 = staff, .width = 1, .dash = 1, .gap = 2, .code = vis},
+        GE_line({.drawmode = mode, .x1 = sx, .y1 = my, .ps1 = staff, .x2 = ex, .y2 = my, .ps2 = staff,
+                 .width = TextMarker::width, .dash = TextMarker::dash, .gap = TextMarker::gap, .code = vis},
                 note);
     }
     if (xfing(tparam)) {

@@ -30,7 +30,7 @@ constexpr int16_t TEXT_MODE = 1;
 // from the chord's last note; the system's right edge when none follows.
 // On the screen the places shown are read, which an edit since the last
 // format may have moved.
-int next_syllable_start(Node note, int y, bool screen)
+int next_syllable_start(Node note, int y, bool screen, Node *syllable = nullptr)
 {
     const int same_line = 3 * screen_scale;
     for (Node n = chain_next(chord_last(note)); n; n = chain_next(n)) {
@@ -46,8 +46,11 @@ int next_syllable_start(Node note, int y, bool screen)
                 std::abs((screen ? xscry1(pd) : xy1(pd)) - y) <= same_line)
                 found = pd;
         }
-        if (found)
+        if (found) {
+            if (syllable)
+                *syllable = back(found);
             return screen ? xscrx1(found) : xx1(found);
+        }
         if (MODE == TEXT_MODE && n == insertion_point)
             return screen ? xscrhdx(ntdata_of(n)) : xhdx(ntdata_of(n));
     }
@@ -118,6 +121,14 @@ int32_t lyric_hyphens_end_on_page(Node note, Node tparam)
     if (!xhyphen_w(pd) || !is_placed_note(note))
         return xscrx2(pd);
     return std::max<int32_t>(xscrx2(pd), next_syllable_start(note, xscry1(pd), true));
+}
+
+Node next_syllable_on_page(Node note, Node tparam)
+{
+    Node pd = next(tparam), syllable = NIL;
+    if (pd && raw_kind(pd) == PDATA && is_placed_note(note))
+        next_syllable_start(note, xscry1(pd), true, &syllable);
+    return syllable;
 }
 
 int16_t draw_lyric_hyphens()

@@ -84,16 +84,9 @@ bool is_text_kind(int k)
     return k == GE_CHAR || k == GE_STRING;
 }
 
-// Colours and transfer modes of an element by its draw mode and the medium.
-// Paper and pictures know no raster operations: there ink covers what lies
-// below, so an erasing element printed in white does erase.
 void set_element_modes(Node e, int16_t mode)
 {
-    const bool erase = gmode(e) == BICMODE;
-    RGBForeColor(erase && mode != PLOT_SCREEN ? &white_rgb : &foreground_color);
-    const bool bit_clear = erase && mode == PLOT_SCREEN;
-    TextMode(bit_clear ? srcBic : srcOr);
-    PenMode(bit_clear ? patBic : mode == PLOT_SCREEN ? patOr : patCopy);
+    set_draw_modes(gmode(e) == BICMODE, mode);
 }
 
 void plot_text_of(Node trailer, const std::string &text, int16_t x, int16_t y)
@@ -131,15 +124,13 @@ void plot_line_element(Node e, const Rect &plot_rect, int16_t mode)
         return;
     if (gmode(e) == BICMODE && ganno(e) == GE_SCREEN_ONLY && mode == PLOT_SCREEN) {
         ClipRect(&clip);
-        Rect box;
-        Pt2Rect({conv(glinex1(e)), h - conv(gliney1(e))}, {conv(glinex2(e)), h - conv(gliney2(e) + glinewidth(e))},
-                &box);
+        const Rect box = erased_band(glinex1(e), gliney1(e), glinex2(e), gliney2(e), glinewidth(e));
         EraseRect(&box);
         ClipRect(&plot_rect);
         return;
     }
     const bool whole = clip_leaves_line_whole(e, clip);
-    if (!whole && mode != PLOT_SCREEN && (glinedash(e) == 0 || glinegap(e) == 0)) {
+    if (!whole && (mode == PLOT_PRINTER || mode == PLOT_PICTURE) && (glinedash(e) == 0 || glinegap(e) == 0)) {
         // On paper the stroke is cut to the box as a shape of its own: a
         // clip set and reset around each beam would break the page's runs
         // of one ink into a run for every beam.
@@ -186,6 +177,14 @@ QTransform device_mapping(QPaintDevice *device, const Rect &r, int16_t mode)
 }
 
 }  // namespace
+
+void set_draw_modes(bool erasing, int16_t mode)
+{
+    RGBForeColor(erasing && mode != PLOT_SCREEN ? &white_rgb : &foreground_color);
+    const bool bit_clear = erasing && mode == PLOT_SCREEN;
+    TextMode(bit_clear ? srcBic : srcOr);
+    PenMode(bit_clear ? patBic : mode == PLOT_SCREEN ? patOr : patCopy);
+}
 
 bool check_GE_visible_in_rect(Node e, const Rect &r)
 {
@@ -254,7 +253,8 @@ void plot_list(int32_t left, int32_t top, int32_t right, int32_t bottom, int16_t
     const Boolean kept_clip_on = port->clipOn;
     const Rect kept_clip = port->clip;
     Rect plot_rect{left, top, right, bottom};
-    if (mode != PLOT_SCREEN)
+    const bool at_720_dpi = mode == PLOT_PRINTER || mode == PLOT_PICTURE;
+    if (at_720_dpi)
         set_plot_scale(1, &plot_rect, mode);
     ClipRect(&plot_rect);
     const PageBox box = page_box(plot_rect);
@@ -316,7 +316,7 @@ void plot_list(int32_t left, int32_t top, int32_t right, int32_t bottom, int16_t
     TextMode(srcOr);
     SetPenState(&pen);
     RGBForeColor(&foreground_color);
-    if (mode != PLOT_SCREEN)
+    if (at_720_dpi)
         set_plot_scale(0, nullptr, mode);
     port->clipOn = kept_clip_on;
     port->clip = kept_clip;

@@ -9,7 +9,10 @@
 class QByteArray;
 class QImage;
 
-enum : int16_t { PLOT_SCREEN = 0, PLOT_PRINTER = 1, PLOT_PICTURE = 2 };
+// The media of a plot. The picture's pixels are what the picture holds (as
+// printed) drawn at the screen's scale with the screen's strokes: a line
+// thinner than a pixel still takes a whole pixel of full ink.
+enum : int16_t { PLOT_SCREEN = 0, PLOT_PRINTER = 1, PLOT_PICTURE = 2, PLOT_PICTURE_PIXELS = 3 };
 
 // Plots every element of the current list that touches the rectangle
 // (pixels of the current port) into the current port.
@@ -19,6 +22,12 @@ void plot_GE_list(int32_t left, int32_t top, int32_t right, int32_t bottom, int1
 // into the offscreen page, clipped to a rectangle of its pixels: what
 // erasing an annotation in white took away under it.
 void plot_page_music(const Rect &r);
+// Colours and transfer modes of a drawing, normal or erasing (drawn in
+// white), on a medium (PLOT_SCREEN or one of the others), set in
+// the current port. Paper and pictures know no raster operations: there
+// ink covers what lies below, so an erasing drawing printed in white does
+// erase; on the screen it clears the pixels its ink covers.
+void set_draw_modes(bool erasing, int16_t mode);
 // Whether the element's box meets the pixel rectangle.
 bool check_GE_visible_in_rect(Node element, const Rect &r);
 // Switches the device mapping of the printer or picture on (the rectangle is

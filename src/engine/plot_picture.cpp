@@ -1,8 +1,11 @@
 // The clipboard picture of a selection: the element list plotted as SVG in
-// page units (1/720 inch), and plotted the same way into an image of the
-// offscreen page's pixels as PNG for programs that take no SVG. Both show
-// the page as printed: what the screen lays over it (the marked
+// page units (1/720 inch), and the same elements plotted into an image of
+// the offscreen page's pixels as PNG for programs that take no SVG. Both
+// show the page as printed: what the screen lays over it (the marked
 // rectangle's inversion, highlights, the insertion point) is not theirs.
+// The PNG is drawn as the screen draws, at the screen's scale: the page's
+// hairlines (staff and ledger lines, stems, thin bar lines) scaled down to
+// its pixels would be fractions of a pixel, grey or gone.
 #include "engine/plot.h"
 #include "engine/screen_map.h"
 #include "toolbox/globals.h"
@@ -16,19 +19,19 @@
 
 namespace {
 
-// The rectangle's elements plotted through a painter whose device shows
-// the page units of the rectangle.
-void plot_through(QPainter &painter, const Rect &r)
+// The rectangle's elements plotted for a medium through a painter on its
+// device, whose extent is port_rect.
+void plot_through(QPainter &painter, const Rect &r, const Rect &port_rect, int16_t mode)
 {
     GrafPort picture;
     std::memset(static_cast<void *>(&picture), 0, sizeof picture);
     init_port_record(&picture, nullptr, nullptr, 'O');
     picture.painter = &painter;
-    picture.portRect = {r.left, r.top, r.right, r.bottom};
+    picture.portRect = port_rect;
     GrafPtr saved;
     GetPort(&saved);
     SetPort(&picture);
-    plot_GE_list(r.left, r.top, r.right, r.bottom, PLOT_PICTURE);
+    plot_GE_list(r.left, r.top, r.right, r.bottom, mode);
     SetPort(saved);
     dispose_port_objects(&picture);
 }
@@ -53,20 +56,18 @@ bool plot_picture(const Rect &r, QByteArray *svg, QByteArray *png, const char *t
         generator.setDescription(QString::fromUtf8(description));
     {
         QPainter painter(&generator);
-        plot_through(painter, r);
+        plot_through(painter, r, r, PLOT_PICTURE);
     }
 
-    // White paper of the rectangle's pixels, its page units mapped onto it.
-    QImage image(r.right - r.left, r.bottom - r.top, QImage::Format_RGB32);
-    image.fill(Qt::white);
+    // White paper of the page's pixels, of which the rectangle is cut.
+    QImage page(page_pixels.width, page_pixels.height, QImage::Format_RGB32);
+    page.fill(Qt::white);
     {
-        QPainter painter(&image);
-        painter.setWindow(page_units);
-        painter.setViewport(image.rect());
-        plot_through(painter, r);
+        QPainter painter(&page);
+        plot_through(painter, r, {0, 0, page_pixels.width, page_pixels.height}, PLOT_PICTURE_PIXELS);
     }
     QBuffer png_buffer(png);
     png_buffer.open(QIODevice::WriteOnly);
-    image.save(&png_buffer, "PNG");
+    page.copy(r.left, r.top, r.right - r.left, r.bottom - r.top).save(&png_buffer, "PNG");
     return true;
 }

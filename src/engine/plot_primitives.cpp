@@ -517,3 +517,20 @@ void offscreen_curve(int32_t x1, int32_t y1, int32_t c1x, int32_t c1y, int32_t c
 {
     in_offscreen_port([&] { quickdraw_curve(x1, y1, c1x, c1y, c2x, c2y, x2, y2, fat, dash, gap, colour); });
 }
+
+Rect erased_band(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width)
+{
+    const int32_t h = page_pixels.height;
+    Rect box;
+    Pt2Rect({conv(x1), h - conv(y1)}, {conv(x2), h - conv(y2 + width)}, &box);
+    return box;
+}
+
+void offscreen_erase_band(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width)
+{
+    in_offscreen_port([&] {
+        const Rect box = erased_band(x1, y1, x2, y2, width);
+        note_drawn(QRect(QPoint(box.left, box.top), QPoint(box.right, box.bottom)));
+        EraseRect(&box);
+    });
+}

@@ -107,6 +107,11 @@ void offscreen_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t widt
                     int16_t colour);
 void offscreen_curve(int32_t x1, int32_t y1, int32_t c1x, int32_t c1y, int32_t c2x, int32_t c2y, int32_t x2,
                      int32_t y2, int16_t fat, int16_t dash, int16_t gap, int16_t colour);
+// A screen-only erasing line clears a band of the screen's page rather
+// than drawing: from the line up to its width above it. The band in
+// pixels of the current port, and the band erased on the offscreen page.
+Rect erased_band(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width);
+void offscreen_erase_band(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width);
 
 // The pixels that the drawing primitives above may have changed in the
 // port they drew on, gathered from construction to area(): an erase in

@@ -4,7 +4,10 @@
 #include "plot_fixture.h"
 
 #include "editing/editing_services.h"
+#include "engine/format_page.h"
+#include "engine/page_queries.h"
 #include "engine/plot.h"
+#include "model/fields.h"
 #include "engine/screen_map.h"
 #include "model/view_state.h"
 #include "toolbox/scrap.h"
@@ -20,6 +23,9 @@
 #include <cstring>
 #include <map>
 #include "support/internal_reports.h"
+#include "support/piece_builder.h"
+
+#include <vector>
 
 namespace {
 
@@ -167,4 +173,76 @@ TEST_F(ClipboardPicture, ClearingLeavesOtherClipboardContents)
     ASSERT_EQ(reports.reports.size(), 1u);
     EXPECT_EQ(reports.reports[0].message, "Logic error in copy_to_clipboard (copypaste.c)");
     EXPECT_EQ(reports.reports[0].level, 4);
+}
+
+namespace {
+
+class ClipboardPicturePage : public FormattedPageTest {
+protected:
+    PieceBuilder piece;
+};
+
+// Rows of an image's area dark over most of its width: lines across it.
+std::vector<int> rows_across(const QImage &image, const QRect &area)
+{
+    std::vector<int> rows;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        int dark = 0;
+        for (int x = area.left(); x <= area.right(); ++x)
+            dark += qGray(image.pixel(x, y)) < 64;
+        if (dark > area.width() * 9 / 10)
+            rows.push_back(y - area.top());
+    }
+    return rows;
+}
+
+} // namespace
+
+// A rectangle that starts in the middle of a system, over the staff and a
+// note with ledger lines above it: the PNG shows the staff lines, the
+// ledger lines and the stems in the page's black, as the screen draws them,
+// though the lines start left of the rectangle; so does one over the
+// system's whole width.
+TEST_F(ClipboardPicturePage, ThePngShowsTheRectanglesLinesInBlack)
+{
+    VoiceBuilder &flute = piece.voice("Flute", 0);
+    flute.clef(TREBLE_CLEF).time(4, 4).note(3, 35).note(3, 47).note(3, 39).note(3, 41).bar();
+    flute.note(3, 47).note(3, 37).note(3, 39).note(3, 48).bar();
+    set_xendpage(flute.end(), 1);
+    count_pages();
+    ASSERT_EQ(format_page(1, 0), 1);
+    plot_page();
+    // The staff: the rows dark across the middle of the page.
+    const std::vector<int> staff = rows_across(page(), QRect(250, 0, 200, page().height()));
+    ASSERT_EQ(staff.size(), 5u) << "see the artifact clipboard_page.png";
+    const int top = staff.front() - 60, bottom = staff.back() + 30;
+    const struct {
+        const char *name;
+        int left, right;
+    } cases[] = {{"from the middle of the system", 250, 450}, {"over the whole width", 0, page().width()}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Rect r{c.left, top, c.right, bottom};
+        QByteArray svg, png;
+        ASSERT_TRUE(plot_picture(r, &svg, &png));
+        const QImage shown = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), QSize(r.right - r.left, r.bottom - r.top));
+        EXPECT_TRUE(shown.save(QString::fromStdString(test_output_path("clipboard_page.png"))));
+        std::vector<int> expected;
+        for (int y : staff)
+            expected.push_back(y - top);
+        EXPECT_EQ(rows_across(shown, QRect(QPoint(250 - c.left, 0), QSize(200, shown.height()))), expected)
+            << "the staff lines are not black across the rectangle (see the artifact clipboard_page.png)";
+        // Every dark pixel of the page's rectangle (lines, ledger lines,
+        // stems, heads) is dark in the PNG.
+        int dark = 0, missing = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                if (qGray(page().pixel(x, y)) < 64) {
+                    ++dark;
+                    missing += qGray(shown.pixel(x - r.left, y - r.top)) >= 64;
+                }
+        EXPECT_GT(dark, 1000);
+        EXPECT_LE(missing, dark / 100) << "of " << dark << " dark pixels of the page";
+    }
 }
