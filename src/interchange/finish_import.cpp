@@ -128,7 +128,7 @@ void keep_uniform_stems(int16_t v)
 // The voices of each part numbered from 0 in voice order, as the split
 // left them: a part's first voice is its voice 0, and the labels follow
 // the order of the voices on their staves.
-void number_part_voices()
+void number_voices_by_order_in_part()
 {
     for (int16_t v = 0; v < voice_count; ++v) {
         int16_t before = 0;
@@ -356,7 +356,7 @@ void finish_import()
         }
         ++v;
     }
-    number_part_voices();
+    number_voices_by_order_in_part();
     forget_annotation_ids();
     give_voices_the_same_systems();
     for (int16_t v = 0; v < voice_count; ++v) {
