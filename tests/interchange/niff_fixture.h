@@ -21,6 +21,7 @@ struct NiffLayout {
     SHORT absolute_units = 20;
     std::vector<std::string> strings; // string table entries, in order
     std::vector<int> parts;           // part id i names strings[parts[i]]
+    std::vector<BYTE> part_staves;    // part id i's staves (1 where not given)
 };
 std::vector<uint8_t> write_niff(const NiffLayout &layout, const std::function<void()> &data);
 // The offset the string table gave strings[index] in the file last written.

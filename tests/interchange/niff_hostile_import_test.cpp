@@ -22,6 +22,7 @@
 #include "engine/page_queries.h"
 #include "engine/plot.h"
 #include "engine/screen_map.h"
+#include "engine/system_drawing.h"
 #include "files.nif/niffio_writer.h"
 #include "interchange/niff_import.h"
 #include "model/dialog_items.h"
@@ -140,6 +141,51 @@ std::vector<uint8_t> three_pages_of_two_staves(int relabelled_page, int relabell
     });
 }
 
+// A piano's two staves, braced, in three systems of one page; the upper
+// staff of the middle system is empty, so that its voice lacks a system the
+// import must give it.
+std::vector<uint8_t> braced_part_whose_upper_staff_lacks_a_system()
+{
+    NiffLayout layout;
+    layout.strings = {"Piano"};
+    layout.parts = {0};
+    layout.part_staves = {2};
+    return write_niff(layout, [] {
+        NIFFIOStartPage();
+        for (SHORT system = 0; system < 3; ++system) {
+            NIFFIOStartSystem();
+            for (SIGNEDBYTE staff = 0; staff < 2; ++staff) {
+                NIFFIOStartStaff();
+                if (staff == 1 || system != 1) {
+                    niff_measure(system, 1);
+                    if (system == 0)
+                        NIFFIOchunkTimeSignature(4, 4);
+                    niff_event(0, 1);
+                    niff_note(SIGNEDBYTE(4 - 6 * staff), noteshapeWhole, {1, 1});
+                    NIFFIOtagPartID(0);
+                    niff_measure(SHORT(system + 1), 1);
+                }
+                NIFFIOEndStaff();
+            }
+            NIFFIOEndSystem();
+        }
+        NIFFIOEndPage();
+    });
+}
+
+// The brace of each system start of the first voice.
+std::vector<int> first_voice_braces()
+{
+    std::vector<int> braces;
+    for (Node n = voice_count ? piece_start[0] : NIL; n && !(kind(n) == ENDSYST && xendpiece(n)); n = next(n))
+        if (kind(n) == ENDSYST) {
+            int16_t bracket = 0, brace = 0;
+            get_bracket(n, &bracket, &brace);
+            braces.push_back(brace);
+        }
+    return braces;
+}
+
 // The notes (rests left out) of each voice of the piece.
 std::vector<int> notes_per_voice()
 {
@@ -253,6 +299,7 @@ TEST_F(NiffHostileTest, ValuesOutOfRangeAreIgnored)
         std::function<std::vector<uint8_t>()> file = {}; // in place of the one note and extra
         std::vector<int> notes = {}; // each voice's, when it matters
         const char *said = nullptr;  // part of a message, when it matters
+        std::vector<int> braces = {}; // the first voice's system starts', when they matter
     };
     const Case cases[] = {
         {"startTime over 0", {}, [] { niff_event(1, 0); }},
@@ -342,14 +389,26 @@ TEST_F(NiffHostileTest, ValuesOutOfRangeAreIgnored)
         {"a chunk of an unprintable id reaching past its list", {}, {},
          [] { return chunk_of_unprintable_id(one_note_with({}, [] {}), "note"); }, {1},
          "Chunk extends past its parent, id <0x0102ff00>"},
+        // The system start the import inserts for the upper staff keeps the
+        // brace of the systems before it.
+        {"a braced part whose upper staff lacks a system", {}, {}, braced_part_whose_upper_staff_lacks_a_system,
+         {2, 3}, nullptr, {1, 1, 1}},
     };
     for (const Case &c : cases) {
         reports.reports.clear();
         std::vector<int> notes;
-        EXPECT_EQ(import(c.file ? c.file() : one_note_with(c.layout, c.extra), [&] { notes = notes_per_voice(); }), 1)
+        std::vector<int> braces;
+        EXPECT_EQ(import(c.file ? c.file() : one_note_with(c.layout, c.extra), [&] {
+                      notes = notes_per_voice();
+                      braces = first_voice_braces();
+                  }),
+                  1)
             << c.what;
         if (!c.notes.empty()) {
             EXPECT_EQ(notes, c.notes) << c.what;
+        }
+        if (!c.braces.empty()) {
+            EXPECT_EQ(braces, c.braces) << c.what;
         }
         if (c.said) {
             EXPECT_TRUE(reports.contains(c.said)) << c.what;
