@@ -141,30 +141,28 @@ std::vector<uint8_t> three_pages_of_two_staves(int relabelled_page, int relabell
     });
 }
 
-// A piano's two staves, braced, in three systems of one page; the upper
-// staff of the middle system is empty, so that its voice lacks a system the
-// import must give it.
-std::vector<uint8_t> braced_part_whose_upper_staff_lacks_a_system()
+// A flute above a piano's two staves, braced, in two systems of one page;
+// the second system holds the flute's staff alone, so that the piano's
+// staves get system starts the import inserts.
+std::vector<uint8_t> braced_part_left_out_of_a_system()
 {
     NiffLayout layout;
-    layout.strings = {"Piano"};
-    layout.parts = {0};
-    layout.part_staves = {2};
+    layout.strings = {"Flute", "Piano"};
+    layout.parts = {0, 1};
+    layout.part_staves = {1, 2};
     return write_niff(layout, [] {
         NIFFIOStartPage();
-        for (SHORT system = 0; system < 3; ++system) {
+        for (SHORT system = 0; system < 2; ++system) {
             NIFFIOStartSystem();
-            for (SIGNEDBYTE staff = 0; staff < 2; ++staff) {
+            for (SIGNEDBYTE staff = 0; staff < (system == 0 ? 3 : 1); ++staff) {
                 NIFFIOStartStaff();
-                if (staff == 1 || system != 1) {
-                    niff_measure(system, 1);
-                    if (system == 0)
-                        NIFFIOchunkTimeSignature(4, 4);
-                    niff_event(0, 1);
-                    niff_note(SIGNEDBYTE(4 - 6 * staff), noteshapeWhole, {1, 1});
-                    NIFFIOtagPartID(0);
-                    niff_measure(SHORT(system + 1), 1);
-                }
+                niff_measure(system, 1);
+                if (system == 0)
+                    NIFFIOchunkTimeSignature(4, 4);
+                niff_event(0, 1);
+                niff_note(SIGNEDBYTE(4 - 6 * staff), noteshapeWhole, {1, 1});
+                NIFFIOtagPartID(staff == 0 ? 0 : 1);
+                niff_measure(SHORT(system + 1), 1);
                 NIFFIOEndStaff();
             }
             NIFFIOEndSystem();
@@ -173,16 +171,19 @@ std::vector<uint8_t> braced_part_whose_upper_staff_lacks_a_system()
     });
 }
 
-// The brace of each system start of the first voice.
-std::vector<int> first_voice_braces()
+// The brace of each system start of each voice.
+std::vector<std::vector<int>> braces_per_voice()
 {
-    std::vector<int> braces;
-    for (Node n = voice_count ? piece_start[0] : NIL; n && !(kind(n) == ENDSYST && xendpiece(n)); n = next(n))
-        if (kind(n) == ENDSYST) {
-            int16_t bracket = 0, brace = 0;
-            get_bracket(n, &bracket, &brace);
-            braces.push_back(brace);
-        }
+    std::vector<std::vector<int>> braces;
+    for (int v = 0; v < voice_count; ++v) {
+        braces.emplace_back();
+        for (Node n = piece_start[v]; n && !(kind(n) == ENDSYST && xendpiece(n)); n = next(n))
+            if (kind(n) == ENDSYST) {
+                int16_t bracket = 0, brace = 0;
+                get_bracket(n, &bracket, &brace);
+                braces.back().push_back(brace);
+            }
+    }
     return braces;
 }
 
@@ -299,7 +300,7 @@ TEST_F(NiffHostileTest, ValuesOutOfRangeAreIgnored)
         std::function<std::vector<uint8_t>()> file = {}; // in place of the one note and extra
         std::vector<int> notes = {}; // each voice's, when it matters
         const char *said = nullptr;  // part of a message, when it matters
-        std::vector<int> braces = {}; // the first voice's system starts', when they matter
+        std::vector<std::vector<int>> braces = {}; // of each voice's system starts, when they matter
     };
     const Case cases[] = {
         {"startTime over 0", {}, [] { niff_event(1, 0); }},
@@ -389,18 +390,18 @@ TEST_F(NiffHostileTest, ValuesOutOfRangeAreIgnored)
         {"a chunk of an unprintable id reaching past its list", {}, {},
          [] { return chunk_of_unprintable_id(one_note_with({}, [] {}), "note"); }, {1},
          "Chunk extends past its parent, id <0x0102ff00>"},
-        // The system start the import inserts for the upper staff keeps the
-        // brace of the systems before it.
-        {"a braced part whose upper staff lacks a system", {}, {}, braced_part_whose_upper_staff_lacks_a_system,
-         {2, 3}, nullptr, {1, 1, 1}},
+        // The system start the import inserts for the part's upper staff
+        // keeps the brace of the system before it.
+        {"a braced part left out of a system", {}, {}, braced_part_left_out_of_a_system, {2, 1, 1}, nullptr,
+         {{0, 0}, {1, 1}, {0, 0}}},
     };
     for (const Case &c : cases) {
         reports.reports.clear();
         std::vector<int> notes;
-        std::vector<int> braces;
+        std::vector<std::vector<int>> braces;
         EXPECT_EQ(import(c.file ? c.file() : one_note_with(c.layout, c.extra), [&] {
                       notes = notes_per_voice();
-                      braces = first_voice_braces();
+                      braces = braces_per_voice();
                   }),
                   1)
             << c.what;
