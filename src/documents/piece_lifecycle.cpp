@@ -117,7 +117,7 @@ int16_t start_untitled_piece(int16_t kind)
         keysigs[v] = new_unnamed_part(v, 1);
     page_count = 1;
     insertion_point = NIL;
-    // The first measures are offered in 4/4.
+    // The meter is the dialog's answer, set on this node; 4/4 stands until then.
     Node time = newOrlan(TIMESIG, 0);
     set_xbpm(time, 4);
     set_xbeat(time, 4);

@@ -208,13 +208,11 @@ int16_t insert_measures(Node timesig, int16_t new_piece, char *part_name)
     }
     MeasureRequest r = measure_request;
     r.new_piece = new_piece;
-    if (timesig && xbpm(timesig) > 0 && xbeat(timesig) > 0) {
+    // Measures inserted into a piece are offered in its meter there; a new
+    // piece's dialog opens with every answer of the last one.
+    if (!new_piece && timesig && xbpm(timesig) > 0 && xbeat(timesig) > 0) {
         r.beats = int16_t(xbpm(timesig));
         r.beat_value = int16_t(xbeat(timesig));
-    }
-    if (new_piece) {
-        r.grand_staff = 1;
-        r.part_name[0] = '\0';
     }
     if (!measures_dialog(&r, insertion_point != NIL))
         return 0;

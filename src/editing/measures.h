@@ -17,7 +17,7 @@ struct MeasureRequest {
     int16_t beats = 4, beat_value = 4;
     int16_t per_system = 4, per_page = 6;
     int16_t on_current_system = 1; // else new systems and pages are started
-    int16_t grand_staff = 0;
+    int16_t grand_staff = 1; // a new piece's first part on two staves
     char part_name[17] = {};
 };
 extern MeasureRequest measure_request;

@@ -7,9 +7,12 @@
 #include "interchange/niff_import.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <set>
+#include <vector>
 
 #include "documents/header.h"
 #include "documents/writer.h"
@@ -72,14 +75,28 @@ std::string part_name_of(int v)
     return std::string(name, strnlen(name, 16));
 }
 
+// The PRINT the voice starts with in the context being written.
 Node first_print(int v)
 {
     for (Node n = piece_start[v]; n; n = next(n))
-        if (raw_kind(n) == PRINT)
+        if (kind(n) == PRINT)
             return n;
-        else if (raw_kind(n) == NOTE)
+        else if (kind(n) == NOTE)
             break;
     return NIL;
+}
+
+// The staves a part is shown on at its start: those its voices' first
+// PRINTs name, however the part was made (a new piece's grand staff keeps
+// no count of its own).
+int part_staves(const std::string &name)
+{
+    std::set<int> staves;
+    for (int v = 0; v < voice_count; ++v)
+        if (part_name_of(v) == name)
+            if (Node print = first_print(v); print && xsstaff(print) >= 0)
+                staves.insert(xsstaff(print));
+    return std::max<int>(1, int(staves.size()));
 }
 
 void write_parts()
@@ -92,14 +109,64 @@ void write_parts()
             continue;
         const std::string name = part_name_of(v);
         niff_out.strings.push_back(name);
-        Node print = first_print(v);
-        const int staves = print && xpartstaves(print) ? int(xpartstaves(print)) : 1;
+        const int staves = part_staves(name);
         Node vinfo = next(piece_start[v]);
         niff_need(NIFFIOchunkPart(part++, offset, offset, BYTE(staves), SIGNEDBYTE(xmidichan(vinfo) & 0x7F), -1, 0),
                   "NIFFIOchunkPart");
         offset += STROFFSET(name.size() + 1);
     }
     niff_need(NIFFIOEndParts(), "NIFFIOEndParts");
+}
+
+// The brackets and braces of the piece's first system as staff groupings,
+// staves counted from 0 at its top. Each staff keeps those of the first
+// voice shown on it: a bracket that goes on to the next staff runs to the
+// staff that closes it (or that it reaches), a brace from its first staff
+// to the staff under its last.
+void write_groupings()
+{
+    constexpr int NO_BRACKET = 2;
+    std::vector<int> bracket, brace;
+    for (int v = 0; v < voice_count; ++v) {
+        Node print = first_print(v);
+        const int staff = print ? xsstaff(print) : -1;
+        if (staff < 0 || staff >= MAX_STAVES)
+            continue;
+        if (size_t(staff) >= bracket.size()) {
+            bracket.resize(size_t(staff) + 1, -1);
+            brace.resize(size_t(staff) + 1, 0);
+        }
+        if (bracket[size_t(staff)] < 0) {
+            bracket[size_t(staff)] = int(xfirst_bracket(print));
+            brace[size_t(staff)] = int(xfirst_brace(print));
+        }
+    }
+    const int staves = int(bracket.size());
+    std::vector<std::array<SHORT, 3>> groups;
+    for (int s = 0; s < staves; ++s) {
+        if (bracket[size_t(s)] < 0 || bracket[size_t(s)] == NO_BRACKET)
+            continue;
+        int e = s;
+        while (bracket[size_t(e)] == 0 && e + 1 < staves)
+            ++e;
+        groups.push_back({stgrpBracket, SHORT(s), SHORT(e)});
+        s = e;
+    }
+    for (int s = 0; s + 1 < staves; ++s) {
+        if (!brace[size_t(s)])
+            continue;
+        int e = s + 1;
+        while (brace[size_t(e)] && e + 1 < staves)
+            ++e;
+        groups.push_back({stgrpBrace, SHORT(s), SHORT(e)});
+        s = e - 1;
+    }
+    if (groups.empty())
+        return;
+    niff_need(NIFFIOStartGroupings(), "NIFFIOStartGroupings");
+    for (const auto &g : groups)
+        niff_need(NIFFIOchunkStaffGrouping(BYTE(g[0]), g[1], g[2]), "NIFFIOchunkStaffGrouping");
+    niff_need(NIFFIOEndGroupings(), "NIFFIOEndGroupings");
 }
 
 void write_setup()
@@ -109,6 +176,7 @@ void write_setup()
     niff_need(NIFFIOFileWriteCLT(&clt), "NIFFIOFileWriteCLT");
     niff_need(NIFFIOchunkNiffInfo("6b", progtypeEngraving, unitsPoints, 20, 16384), "NIFFIOchunkNiffInfo");
     write_parts();
+    write_groupings();
     add_font_name_nodes();
     write_niff_fonts();
     niff_need(NIFFIOEndSetupSection(), "NIFFIOEndSetupSection");
@@ -211,14 +279,15 @@ void report_times()
                  niff_out.unrepresentable_times.size() > 5 ? ", ..." : "");
 }
 
-// Writes the whole file through the open side file; false after the
-// failure was reported.
+// Writes the whole file into the open side file; false after the failure
+// was reported. The file is built in memory and written in one call.
 bool write_to(int32_t file)
 {
     void *user = reinterpret_cast<void *>(intptr_t(-1));
     NIFFIOFile *nf = nullptr;
     NIFFIOStorage *store = nullptr;
     niff_file_ref = file;
+    niff_hold_new_file();
     library_complaint.clear();
     std::string writer_complaint;
     niff_error_capture = &writer_complaint;
@@ -240,6 +309,15 @@ bool write_to(int32_t file)
     }
     RIFFIOInstallErrorHandler(previous);
     niff_error_capture = nullptr;
+    if (ok) {
+        if (const OSErr result = niff_write_held_file()) {
+            ok = false;
+            failure = "writing the file";
+            library_complaint.clear();
+            writer_complaint = take_file_failure_words(result);
+        }
+    }
+    niff_forget_whole_file();
     niff_file_ref = -1;
     if (!ok) {
         const std::string &cause = library_complaint.empty() ? writer_complaint : library_complaint;

@@ -60,7 +60,14 @@ struct NiffExport {
         Node next_found[3];
     };
     std::map<int, Signatures> signatures;
-    std::multimap<uint32_t, SHORT> hairpin_end; // note a hairpin ends at -> its id
+    // A hairpin waiting for the note it ends at: its id, its line, and the
+    // system its start was written in.
+    struct HairpinEnd {
+        SHORT id;
+        Node line;
+        int32_t system_time;
+    };
+    std::multimap<uint32_t, HairpinEnd> hairpin_end; // keyed by the end note
     std::set<int> staff_voices;           // voices met on the staff being written
 };
 extern NiffExport niff_out;

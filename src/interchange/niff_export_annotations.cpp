@@ -193,11 +193,26 @@ Node hairpin_end_note(Node line, Node note)
     return last;
 }
 
+// Where one end of a drawn hairpin stands: across from the head of the
+// note its chunk is written at, and down from the staff's top line (both
+// ends from one line, so that their heights give the opening whatever the
+// notes' pitches).
+void hairpin_placement(Node note, int32_t x, int32_t y)
+{
+    niff_need(NIFFIOtagAbsPlacement(niff_units(x - head_x(note)), niff_units(niff_out.staff_top - y)),
+              "NIFFIOtagAbsPlacement");
+}
+
+bool drawn(Node pdata)
+{
+    return pdata && raw_kind(pdata) == PDATA && xx1(pdata) != -1000;
+}
+
 // A hairpin's legs meet at the lower end of its line: when its end stands
 // higher than its start (its end offset, taken from the start, is positive)
 // they meet at the start and it opens (1), else it closes (2). Where the
 // hairpin stands does not matter. Its end is written at the note its line
-// reaches.
+// reaches, each end placed where it is drawn.
 void export_niff_hairpin(Node line, Node note)
 {
     const SHORT id = niff_out.next_id++;
@@ -206,8 +221,10 @@ void export_niff_hairpin(Node line, Node note)
     niff_need(NIFFIOchunkHairpin(opening ? 1 : 2), "NIFFIOchunkHairpin");
     niff_need(NIFFIOtagID(id), "NIFFIOtagID");
     niff_need(NIFFIOtagNumberOfNodes(end ? 2 : 1), "NIFFIOtagNumberOfNodes");
+    if (Node pd = next(line); drawn(pd))
+        hairpin_placement(note, xx1(pd), xy1(pd));
     if (end)
-        niff_out.hairpin_end.emplace(end.ix, id);
+        niff_out.hairpin_end.emplace(end.ix, NiffExport::HairpinEnd{id, line, niff_out.system_time});
 }
 
 } // namespace
@@ -217,7 +234,11 @@ void export_niff_hairpin_end(Node note)
     const auto [from, to] = niff_out.hairpin_end.equal_range(note.ix);
     for (auto h = from; h != to; ++h) {
         niff_need(NIFFIOchunkHairpin(0), "NIFFIOchunkHairpin");
-        niff_need(NIFFIOtagID(h->second), "NIFFIOtagID");
+        niff_need(NIFFIOtagID(h->second.id), "NIFFIOtagID");
+        // The end's place means something only in the system of the start
+        // (the line was drawn there).
+        if (Node pd = next(h->second.line); drawn(pd) && h->second.system_time == niff_out.system_time)
+            hairpin_placement(note, xx2(pd), xy2(pd));
     }
     niff_out.hairpin_end.erase(from, to);
 }

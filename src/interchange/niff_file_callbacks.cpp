@@ -25,11 +25,15 @@ namespace {
 // uses, not by what the file is.
 constexpr int32_t LARGEST_FILE_HELD = 16 << 20;
 
-struct ReadCopy {
+// The file in memory: what an import reads, or what an export writes. The
+// library writes a file a field at a time and goes back to patch every size
+// once its item ends; in memory each of those steps is a copy of a few
+// bytes instead of a call to the system.
+struct HeldFile {
     bool active = false;
     std::vector<uint8_t> bytes;
     size_t position = 0;
-} copy;
+} held;
 
 // After a failed write or seek the file is given up, so that no later call
 // reaches a descriptor the system may have handed to another file.
@@ -53,27 +57,45 @@ bool niff_read_whole_file()
         size < 0 || size > LARGEST_FILE_HELD || SetFPos(niff_file_ref, fsFromStart, 0) != noErr)
         return false;
     try {
-        copy.bytes.resize(size_t(size));
+        held.bytes.resize(size_t(size));
     } catch (const std::bad_alloc &) {
         return false;
     }
     int32_t got = size;
-    const OSErr result = size ? FSRead(niff_file_ref, &got, copy.bytes.data()) : OSErr(noErr);
+    const OSErr result = size ? FSRead(niff_file_ref, &got, held.bytes.data()) : OSErr(noErr);
     if ((result != noErr && result != eofErr) || SetFPos(niff_file_ref, fsFromStart, position) != noErr) {
-        copy.bytes.clear();
+        held.bytes.clear();
         return false;
     }
-    copy.bytes.resize(size_t(got));
-    copy.position = size_t(position);
-    copy.active = true;
+    held.bytes.resize(size_t(got));
+    held.position = size_t(position);
+    held.active = true;
     return true;
+}
+
+void niff_hold_new_file()
+{
+    niff_forget_whole_file();
+    held.active = true;
+}
+
+OSErr niff_write_held_file()
+{
+    if (niff_file_ref < 0 || !held.active || held.bytes.size() > size_t(INT32_MAX))
+        return ioErr;
+    int32_t count = int32_t(held.bytes.size());
+    OSErr result = SetFPos(niff_file_ref, fsFromStart, 0);
+    if (result == noErr && count)
+        result = FSWrite(niff_file_ref, &count, held.bytes.data());
+    niff_forget_whole_file();
+    return result;
 }
 
 void niff_forget_whole_file()
 {
-    copy.active = false;
-    std::vector<uint8_t>().swap(copy.bytes);
-    copy.position = 0;
+    held.active = false;
+    std::vector<uint8_t>().swap(held.bytes);
+    held.position = 0;
 }
 
 int32_t niff_read(void *, void *buffer, int32_t count)
@@ -82,12 +104,12 @@ int32_t niff_read(void *, void *buffer, int32_t count)
     assert(count >= 0 && "nBytes >= 0");
     if (!buffer || count < 0)
         return -1;
-    if (copy.active) {
-        const size_t left = copy.position < copy.bytes.size() ? copy.bytes.size() - copy.position : 0;
+    if (held.active) {
+        const size_t left = held.position < held.bytes.size() ? held.bytes.size() - held.position : 0;
         const size_t n = std::min(left, size_t(count));
         if (n)
-            std::memcpy(buffer, copy.bytes.data() + copy.position, n);
-        copy.position += n;
+            std::memcpy(buffer, held.bytes.data() + held.position, n);
+        held.position += n;
         if (n < size_t(count))
             niff_read_hit_end = true;
         return int32_t(n);
@@ -109,7 +131,26 @@ int32_t niff_read(void *, void *buffer, int32_t count)
 
 int32_t niff_write(void *, const void *buffer, int32_t count)
 {
-    if (niff_file_ref < 0 || !buffer || count < 0)
+    if (!buffer || count < 0)
+        return -1;
+    if (held.active) {
+        // What lies beyond the end after a seek past it reads as zeros, as
+        // in a file; no position may pass what the teller can report.
+        const size_t end = held.position + size_t(count);
+        if (end > size_t(INT32_MAX))
+            return -1;
+        try {
+            if (end > held.bytes.size())
+                held.bytes.resize(end);
+        } catch (const std::bad_alloc &) {
+            return -1;
+        }
+        if (count)
+            std::memcpy(held.bytes.data() + held.position, buffer, size_t(count));
+        held.position = end;
+        return count;
+    }
+    if (niff_file_ref < 0)
         return -1;
     int32_t put = count;
     if (FSWrite(niff_file_ref, &put, buffer) != noErr) {
@@ -123,21 +164,21 @@ RIFFIOSuccess niff_seek(void *, uint32_t offset, RIFFIOSeekOrigin origin)
 {
     static const int16_t modes[] = {fsFromStart, fsFromMark, fsFromLEOF};
     assert(origin >= RIFFIO_SEEK_SET && origin <= RIFFIO_SEEK_END);
-    if ((niff_file_ref < 0 && !copy.active) || origin < RIFFIO_SEEK_SET || origin > RIFFIO_SEEK_END)
+    if ((niff_file_ref < 0 && !held.active) || origin < RIFFIO_SEEK_SET || origin > RIFFIO_SEEK_END)
         return RIFFIO_FAIL;
     // From the start the offset is a position; from the mark or the end it
     // may be negative.
     const int32_t signed_offset = int32_t(offset);
     if (origin == RIFFIO_SEEK_SET && signed_offset < 0)
         return RIFFIO_FAIL;
-    if (copy.active) {
+    if (held.active) {
         const int64_t base = origin == RIFFIO_SEEK_SET   ? 0
-                             : origin == RIFFIO_SEEK_CUR ? int64_t(copy.position)
-                                                         : int64_t(copy.bytes.size());
+                             : origin == RIFFIO_SEEK_CUR ? int64_t(held.position)
+                                                         : int64_t(held.bytes.size());
         const int64_t to = base + signed_offset;
         if (to < 0 || to > INT32_MAX)
             return RIFFIO_FAIL;
-        copy.position = size_t(to);
+        held.position = size_t(to);
         return RIFFIO_OK;
     }
     if (SetFPos(niff_file_ref, modes[origin], signed_offset) != noErr) {
@@ -149,8 +190,8 @@ RIFFIOSuccess niff_seek(void *, uint32_t offset, RIFFIOSeekOrigin origin)
 
 RIFFIOOffset niff_tell(void *)
 {
-    if (copy.active)
-        return RIFFIOOffset(copy.position);
+    if (held.active)
+        return RIFFIOOffset(held.position);
     int32_t position = 0;
     if (niff_file_ref < 0 || GetFPos(niff_file_ref, &position) != noErr)
         return 0;

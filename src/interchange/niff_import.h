@@ -7,6 +7,7 @@
 #include "files.nif/niffio_parser.h"
 #include "model/layout_records.h"
 #include "model/node.h"
+#include "toolbox/types.h"
 
 // ---- options (the import options dialog) ----
 extern int16_t map_voice_ids, resize_standard_staff, correct_measures;
@@ -19,10 +20,14 @@ int16_t import_options_dialog(int16_t kind, int16_t *map_ids, int16_t *resize, i
 extern int32_t niff_file_ref;
 // Set when a read found the file shorter than its chunks say.
 extern bool niff_read_hit_end;
-// Reads the open file into memory; the callbacks then read, seek and tell
-// in that copy (writes still go to the file) until it is forgotten.
+// Reads the open file into memory; the callbacks then read, write, seek and
+// tell in that copy until it is forgotten.
 bool niff_read_whole_file();
 void niff_forget_whole_file();
+// An empty file in memory that the callbacks write, seek and tell in, and
+// its bytes written to the open file in one call (then forgotten).
+void niff_hold_new_file();
+OSErr niff_write_held_file();
 int32_t niff_read(void *user, void *buffer, int32_t count);
 int32_t niff_write(void *user, const void *buffer, int32_t count);
 RIFFIOSuccess niff_seek(void *user, uint32_t offset, RIFFIOSeekOrigin origin);
@@ -79,6 +84,10 @@ struct NiffHairpinEvent {
     int16_t direction = 0;
     int32_t id = -1;
     int16_t x = 0, y = 0; // start offsets from the note
+    // Where the file placed this end (page units as written): across from
+    // its note's head, down from the staff's top line.
+    bool placed = false;
+    int32_t h = 0, v = 0;
 };
 // A hairpin whose start is placed and whose end has not come.
 struct NiffOpenHairpin {
@@ -86,6 +95,8 @@ struct NiffOpenHairpin {
     int16_t voice = -1;
     int32_t id = -1, page = 0, system = 0;
     int32_t x = -1; // position of the start's slice, page units; -1 none
+    bool placed = false; // the start's place, as in NiffHairpinEvent
+    int32_t h = 0, v = 0;
 };
 constexpr int NIFF_HAIRPIN_EVENTS = 8, NIFF_OPEN_HAIRPINS = 64;
 
@@ -120,6 +131,13 @@ struct NiffImport {
     int32_t measure_start[MAX_VOICES] = {};
     int32_t last_note_slice[MAX_VOICES] = {};
     bool has_staff[MAX_VOICES] = {};  // a staff came for the voice in some system
+    bool named[MAX_VOICES] = {};      // the voice took its part's name from a PartID
+    // The staff groupings of the setup section: per staff of the first
+    // system its bracket (0 on to the next staff, 1 closing, 2 none) and
+    // whether a brace joins it to the next.
+    bool grouped = false;
+    int32_t systems_read = 0; // system lists begun in the whole file
+    uint8_t group_bracket[MAX_VOICES], group_brace[MAX_VOICES] = {};
     bool system_staff[MAX_VOICES] = {}; // ... in the current system
     int16_t clef_code[MAX_VOICES] = {};
     Node keysig[MAX_VOICES] = {}; // the KEYSIG in force
@@ -143,6 +161,9 @@ struct NiffImport {
     // Pending note data.
     int32_t beams_left = 0, beams_right = 0, flags = 0;
     bool grace = false, slashed = false, small = false, invisible = false, tie = false;
+    // A SmallSize belongs to the chunk it came in: a clef's to that clef,
+    // a rest's to that rest; only a stem's (or a note's) reaches notes.
+    bool clef_small = false, rest_small = false;
     int16_t stem_dir = 3;
     // A stem came and no note yet: a tuplet now belongs to the notes to come.
     bool stem_before_notes = false;
@@ -170,6 +191,8 @@ struct NiffImport {
     bool mixed_directions = false;
     bool chord_unsettled = false; // the staff's last chord awaits its layers
     NiffHairpinEvent hairpin_events[NIFF_HAIRPIN_EVENTS];
+    bool hairpin_placed = false; // an AbsPlacement came in the hairpin chunk being read
+    int32_t hairpin_h = 0, hairpin_v = 0;
     int32_t hairpin_event_count = 0;
     NiffOpenHairpin hairpins[NIFF_OPEN_HAIRPINS];
     int32_t open_slur_up = -1, open_slur_down = -1;

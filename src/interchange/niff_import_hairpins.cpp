@@ -1,7 +1,7 @@
-// Import callbacks for hairpins. A hairpin becomes a line annotation of the
-// hairpin shape in front of the note where it starts, and an ending piece in
-// front of the note where it ends, so that it stretches with the music and
-// runs on across systems and pages as a drawn hairpin does.
+// Import callbacks for hairpins. A hairpin becomes one line annotation of
+// the hairpin shape in front of the note where it starts, whose length and
+// opening are completed where it ends: from where the file placed its two
+// ends, else from the distance between their slices.
 #include "interchange/niff_import.h"
 
 #include <algorithm>
@@ -18,7 +18,7 @@ namespace {
 NiffImport &S = niff_state;
 
 enum : int16_t { HAIRPIN_END = 0, OPENING = 1, CLOSING = 2 };
-enum : uint32_t { FIRST_PIECE = 0, ENDING_PIECE = 1 };
+enum : uint32_t { FIRST_PIECE = 0 };
 // Offsets, length and opening of a hairpin the file does not place.
 constexpr int16_t DEFAULT_X = -50, DEFAULT_Y = -350, DEFAULT_LENGTH = 150, OPENING_WIDTH = 50;
 
@@ -33,6 +33,23 @@ int32_t slice_x(Node note)
             break;
     }
     return -1;
+}
+
+int16_t clamp16(double v)
+{
+    return int16_t(std::clamp<double>(v, INT16_MIN, INT16_MAX));
+}
+
+// How far the middle line of the note's staff lies under its top line, as
+// the PRINT in force draws it.
+int32_t middle_below_top(Node note)
+{
+    for (Node n = back(note); n; n = back(n))
+        if (kind(n) == PRINT) {
+            const int lines = xslines(n), size = xstaffsize(n);
+            return (std::clamp(lines, 1, 12) - 1) * (size >= 1 && size <= 255 ? size : 50) / 2;
+        }
+    return 100;
 }
 
 Node note_after(Node node)
@@ -74,13 +91,20 @@ void start_hairpin(const NiffHairpinEvent &e)
     }
     Node line = newOrlan(LINE, 0);
     set_xmetaline(line, 1);
-    set_xline_resize(line, 1);
+    set_xline_resize(line, xline_resize(template_line_anno));
     set_xline_fromstaff(line, xline_fromstaff(template_line_anno));
     set_xlinewidth(line, xlinewidth(template_line_anno));
     set_xline_ord(line, FIRST_PIECE);
     const int16_t half = OPENING_WIDTH / 2;
-    set_xstartx(line, e.x);
-    set_xstarty(line, int16_t(e.direction == CLOSING ? std::min(e.y + half, INT16_MAX + 0) : e.y));
+    if (e.placed) {
+        // Placed from the staff, as the file measured it.
+        set_xline_fromstaff(line, 1);
+        set_xstartx(line, clamp16(e.h * S.resize_factor));
+        set_xstarty(line, clamp16(middle_below_top(note) - e.v * S.resize_factor));
+    } else {
+        set_xstartx(line, e.x);
+        set_xstarty(line, int16_t(e.direction == CLOSING ? std::min(e.y + half, INT16_MAX + 0) : e.y));
+    }
     set_xendx(line, DEFAULT_LENGTH);
     set_xendy(line, e.direction == CLOSING ? int16_t(-half) : half);
     // The clip box a drawn line gets: without one the box would be the
@@ -91,7 +115,7 @@ void start_hairpin(const NiffHairpinEvent &e)
     if (e.id < 0)
         return; // nothing can end it: it keeps its default length
     NiffOpenHairpin &open = S.hairpins[e.id % NIFF_OPEN_HAIRPINS];
-    open = {line, niff_voice(), e.id, S.page, S.system, slice_x(note)};
+    open = {line, niff_voice(), e.id, S.page, S.system, slice_x(note), e.placed, e.h, e.v};
 }
 
 void end_hairpin(const NiffHairpinEvent &e)
@@ -108,23 +132,31 @@ void end_hairpin(const NiffHairpinEvent &e)
         return; // ends on its own note: the default length stays
     const bool same_system = open->page == S.page && open->system == S.system;
     const int32_t end_x = slice_x(note);
-    if (same_system && open->x >= 0 && end_x > open->x) {
-        const double length = (end_x - open->x) * S.resize_factor;
-        set_xendx(line, int16_t(std::clamp<double>(length, 1, INT16_MAX)));
-    }
-    // The ending piece pairs with the first by their equal end point; its
-    // start is seen from its own note.
-    Node ending = copyOrlan(line);
-    set_next(ending, NIL);
-    set_back(ending, NIL);
-    set_xline_ord(ending, ENDING_PIECE);
-    set_xstartx(ending, int16_t(std::clamp<int32_t>(int32_t(xstartx(line)) - xendx(line), INT16_MIN, INT16_MAX)));
-    put_piece(ending, note);
+    if (!same_system || open->x < 0 || end_x < open->x)
+        return; // nothing to measure it by: the default length stays
+    // Each end stands off its note's slice by where the file placed it.
+    const bool placed = open->placed && e.placed;
+    const double length = (end_x - open->x + (placed ? e.h - open->h : 0)) * S.resize_factor;
+    if (length >= 1)
+        set_xendx(line, clamp16(length));
+    if (placed)
+        set_xendy(line, clamp16((open->v - e.v) * S.resize_factor));
+    // The clip box follows the line's new size, or its legs would be cut.
+    GE_default_line_clip(line);
+}
+
+RIFFIOSuccess hairpin_placement(NIFFIOTagContext *, niffAbsPlacement *p)
+{
+    S.hairpin_placed = true;
+    S.hairpin_h = niff_page_units(p->horizontal);
+    S.hairpin_v = niff_page_units(p->vertical);
+    return RIFFIO_OK;
 }
 
 RIFFIOSuccess hairpin_start(NIFFIOChunkContext *, niffHairpin *)
 {
     S.placement_given = false;
+    S.hairpin_placed = false;
     S.chunk_id = -1;
     return RIFFIO_OK;
 }
@@ -142,8 +174,11 @@ RIFFIOSuccess hairpin_end(NIFFIOChunkContext *, niffHairpin *p)
     NiffHairpinEvent &e = S.hairpin_events[S.hairpin_event_count++];
     e.direction = p->direction;
     e.id = S.chunk_id;
-    e.x = S.placement_given ? S.mark_x : DEFAULT_X;
-    e.y = S.placement_given ? S.mark_y : DEFAULT_Y;
+    e.x = DEFAULT_X;
+    e.y = DEFAULT_Y;
+    e.placed = S.hairpin_placed;
+    e.h = S.hairpin_h;
+    e.v = S.hairpin_v;
     niff_trace(-1, " hairpin %s id=%d", p->direction == HAIRPIN_END ? "end" : "start", int(S.chunk_id));
     return RIFFIO_OK;
 }
@@ -167,4 +202,5 @@ void niff_place_hairpins()
 void register_niff_hairpins(NIFFIOPParser p)
 {
     NIFFIORegisterChunkHairpin(p, hairpin_start, hairpin_end);
+    NIFFIORegisterTagAbsPlacement(p, niffckidHairpin, hairpin_placement);
 }

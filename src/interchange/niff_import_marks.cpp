@@ -453,7 +453,7 @@ void register_niff_marks(NIFFIOPParser p)
     NIFFIORegisterTagNumberOfNodes(p, niffckidText, text_nodes);
     NIFFIORegisterTagNumberOfNodes(p, niffckidLyric, text_nodes);
     // A lyric is placed and hidden as a text is: the export writes it so.
-    for (RIFFIOFOURCC chunk : {niffckidDynamic, niffckidHairpin, niffckidText, niffckidLyric, niffckidFingering,
+    for (RIFFIOFOURCC chunk : {niffckidDynamic, niffckidText, niffckidLyric, niffckidFingering,
                                niffckidArticulation, niffckidRest})
         NIFFIORegisterTagAbsPlacement(p, chunk, mark_placement);
     for (RIFFIOFOURCC chunk : {niffckidRest, niffckidText, niffckidLyric})

@@ -289,7 +289,16 @@ RIFFIOSuccess note_custom_graphic(NIFFIOTagContext *, SHORT *number)
     return RIFFIO_OK;
 }
 
+RIFFIOSuccess rest_chunk(niffRest *p);
+
 RIFFIOSuccess rest_end(NIFFIOChunkContext *, niffRest *p)
+{
+    const RIFFIOSuccess result = rest_chunk(p);
+    S.rest_small = false;
+    return result;
+}
+
+RIFFIOSuccess rest_chunk(niffRest *p)
 {
     const int numeral = S.rest_numeral;
     S.rest_numeral = 0;
@@ -366,9 +375,17 @@ RIFFIOSuccess slashed_stem(NIFFIOTagContext *)
     return RIFFIO_OK;
 }
 
-RIFFIOSuccess small_size(NIFFIOTagContext *)
+RIFFIOSuccess small_size(NIFFIOTagContext *ctx)
 {
-    S.small = true;
+    const RIFFIOFOURCC chunk = ctx && ctx->pchunkParent ? ctx->pchunkParent->fccId : niffckidStem;
+    if (chunk == niffckidClef)
+        S.clef_small = true;
+    else if (chunk == niffckidRest)
+        S.rest_small = true;
+    else if (chunk == niffckidStem || chunk == niffckidNotehead)
+        S.small = true;
+    else
+        niff_trace(-1, " SmallSize outside a clef, rest, stem or note ignored");
     return RIFFIO_OK;
 }
 
@@ -565,7 +582,7 @@ Node one_rest(int lgval, int dots, bool from_chunk)
     set_xcsbeam(rest, S.beams_right >= 2);
     set_xebeam(rest, S.beams_right == 0 && S.beams_left > 0);
     set_xesbeam(rest, S.beams_right < 2 && S.beams_left > 1);
-    set_xcue(rest, S.small && !S.grace);
+    set_xcue(rest, from_chunk && S.rest_small);
     set_xhider(rest, S.invisible);
     set_xtupl(rest, 1);
     set_xintimeof(rest, 4);

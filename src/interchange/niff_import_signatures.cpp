@@ -86,8 +86,9 @@ RIFFIOSuccess clef_end(NIFFIOChunkContext *, niffClef *p)
         }
     Node clef = signature_node(CLEF);
     set_xclef(clef, uint8_t(code));
-    if (S.small)
+    if (S.clef_small)
         set_xsmallclef(clef, 1);
+    S.clef_small = false;
     Node before = previous_of_kind(clef, CLEF);
     if (before && xclef(before) == uint8_t(code))
         set_xcontext(clef, 1);

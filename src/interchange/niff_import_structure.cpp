@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "documents/piece_lifecycle.h"
@@ -124,6 +125,38 @@ RIFFIOSuccess part_end(NIFFIOChunkContext *, niffPart *p)
     return RIFFIO_OK;
 }
 
+RIFFIOSuccess staff_grouping(NIFFIOChunkContext *, niffStaffGrouping *p)
+{
+    niff_trace(-1, " grouping %d staves %d-%d", int(p->groupingType), int(p->firstStaff), int(p->lastStaff));
+    const int first = std::clamp<int>(p->firstStaff, 0, MAX_VOICES - 1);
+    const int last = std::clamp<int>(p->lastStaff, first, MAX_VOICES - 1);
+    if (p->groupingType == stgrpBracket) {
+        for (int k = first; k <= last; ++k)
+            S.group_bracket[k] = k < last ? 0 : 1;
+    } else if (p->groupingType == stgrpBrace) {
+        for (int k = first; k < last; ++k)
+            S.group_brace[k] = 1;
+    } else {
+        return RIFFIO_OK; // a plain line joining staves has no mark of its own here
+    }
+    S.grouped = true;
+    return RIFFIO_OK;
+}
+
+// The first system's staves take the brackets and braces the file groups
+// them with; later systems keep them as system starts do.
+void apply_groupings(int16_t v)
+{
+    if (!S.grouped || S.systems_read > 1)
+        return;
+    Node print = findnext_until(PRINT, piece_start[v], 0, 0);
+    if (!print || !xstartpiece(piece_start[v]))
+        return;
+    const int k = std::clamp(S.staff, 0, MAX_VOICES - 1);
+    set_xfirst_bracket(print, S.group_bracket[k]);
+    set_xfirst_brace(print, S.group_brace[k]);
+}
+
 RIFFIOSuccess setup_end(NIFFIOChunkContext *)
 {
     for (int id = 0; id < NIFF_PART_NAMES; ++id) {
@@ -193,6 +226,7 @@ RIFFIOSuccess system_start(NIFFIOChunkContext *ctx)
     S.page_begun = false;
     S.staff = 0;
     ++S.system;
+    ++S.systems_read;
     S.previous_staff_last_bar = NIL;
     S.previous_staff = -1;
     S.system_start_time = -1;
@@ -357,6 +391,7 @@ RIFFIOSuccess staff_start(NIFFIOChunkContext *)
     }
     S.has_staff[v] = true;
     S.system_staff[v] = true;
+    apply_groupings(v);
     S.staff_part[v] = -1;
     S.bar = 1;
     S.mixed_directions = false;
@@ -483,12 +518,19 @@ RIFFIOSuccess part_id(NIFFIOTagContext *, SHORT *id)
     join_part_staves(niff_voice(), *id);
     if (*id >= 0 && *id < NIFF_PART_NAMES && imported_part_names[*id][0]) {
         const int16_t v = niff_voice();
-        Node vinfo = next(piece_start[v]);
-        if (std::strncmp(reinterpret_cast<const char *>(xpname_bytes(vinfo)), imported_part_names[*id],
-                         xpname_count) != 0) {
-            const int16_t others = max_voice_number_in_part(imported_part_names[*id]);
-            name_voice(vinfo, imported_part_names[*id]);
-            set_xvoiceOnPart(vinfo, int16_t(others + 1));
+        const char *name = imported_part_names[*id];
+        if (!S.named[v] || !voice_in_part(v, name)) {
+            // Numbered after the voices the file has given this part so
+            // far, not after voices that merely start with its name: the
+            // part's first voice is its voice 0.
+            int16_t highest = -1;
+            for (int16_t u = 0; u < voice_count; ++u)
+                if (u != v && S.named[u] && voice_in_part(u, name))
+                    highest = std::max<int16_t>(highest, int16_t(xvoiceOnPart(next(piece_start[u]))));
+            Node vinfo = next(piece_start[v]);
+            name_voice(vinfo, name);
+            set_xvoiceOnPart(vinfo, int16_t(highest + 1));
+            S.named[v] = true;
         }
     }
     return RIFFIO_OK;
@@ -510,8 +552,9 @@ RIFFIOSuccess chunk_id(NIFFIOTagContext *, SHORT *id)
 
 Node niff_new_system_start(bool page, Node after)
 {
-    // A file names no brackets: every system keeps the piece's first, so
-    // a piece without one gets none on its later systems either.
+    // A file groups the staves of the piece as a whole: every later system
+    // keeps the first system's brackets, so a piece without one gets none
+    // on its later systems either.
     int16_t bracket = 0, brace = 0;
     get_bracket(after, &bracket, &brace);
     Node end = newOrlan(ENDSYST, 1);
@@ -577,6 +620,7 @@ void register_niff_structure(NIFFIOPParser p)
     NIFFIORegisterChunkEpsGraphic(p, eps_graphic);
     NIFFIORegisterChunkNiffInfo(p, nullptr, niff_info);
     NIFFIORegisterChunkPart(p, nullptr, part_end);
+    NIFFIORegisterChunkStaffGrouping(p, nullptr, staff_grouping);
     NIFFIORegisterTagHeight(p, niffckidStaffHeader, staff_height);
     NIFFIORegisterTagWidth(p, niffckidStaffHeader, staff_width);
     NIFFIORegisterTagAbsPlacement(p, niffckidStaffHeader, staff_placement);
@@ -601,6 +645,7 @@ NIFFIOPParser init_niff_import()
     S.staff_size = 50;
     for (int32_t &o : S.part_offset)
         o = 65535;
+    std::fill(std::begin(S.group_bracket), std::end(S.group_bracket), uint8_t(2));
     std::memset(imported_part_names, 0, sizeof imported_part_names);
     register_niff_structure(parser);
     register_niff_notes(parser);

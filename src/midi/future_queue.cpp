@@ -22,6 +22,9 @@ struct EventList {
 
 EventList future_event_list;  // under the queue lock
 EventList handed_back;        // under the queue lock
+// A flushed queue lost the stop-all that would have ended the task: the
+// task stops at its next look at an empty queue unless it is primed first.
+bool stop_when_empty = false; // under the queue lock
 
 // One alert for a stretch of queueing while the task is not armed.
 bool alerted_unarmed = false;
@@ -165,8 +168,15 @@ bool send_due_events(uint32_t now)
         }
         set_xplay_new(n, 0);
     }
+    if (stop_when_empty && !future_event_list.head) {
+        stop_when_empty = false;
+        std::atomic_ref<int16_t>(midi_task_record()->qType).store(0);
+        return false;
+    }
     return true;
 }
+
+void task_wanted() { stop_when_empty = false; }
 
 bool future_queue_empty()
 {
@@ -182,6 +192,7 @@ void flush_future_queue()
     if (future_event_list.head)
         destroy_Orlan_list(future_event_list.head);
     future_event_list = {};
+    stop_when_empty = true;
     all_notes_off(NOTES_OFF_NOW);
 }
 

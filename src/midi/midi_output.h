@@ -87,8 +87,11 @@ void stop_note_in_future(uint16_t pitch, int mode, int channel, int channel_coun
 void send_midi_data_in_future(const uint8_t *bytes, int count, uint32_t time);
 void stop_all_notes_in_future(uint32_t time);
 void queue_future_event(Node node);
-// The timer task's pass: sends what is due; false once a stop-all ended it.
+// The timer task's pass: sends what is due; false once a stop-all ended
+// it, or once the queue it finds empty was flushed and not primed since.
 bool send_due_events(uint32_t now);
+// Under the queue lock: the task is primed for events to come.
+void task_wanted();
 // Waiting and sent events still linked (tests and dumps).
 int future_queue_length();
 // The linked PLAY nodes in order; valid until the interface thread next

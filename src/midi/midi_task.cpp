@@ -31,6 +31,7 @@ void prime_midi_task()
     // Under the queue lock: the task clears its type word under the same
     // lock when it stops, so the two cannot cross.
     QueueHold hold;
+    task_wanted();
     if (task_type() >= 0)
         PrimeTime(&midi_task, 10);
 }

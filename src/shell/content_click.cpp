@@ -63,10 +63,12 @@ void deselect_annotation()
 // A plain or Ctrl click: the nearest note becomes the insertion point.
 void select_by_nearness(Point pt, bool double_click)
 {
-    // Only a range selection is ended: ending none would put the templates
-    // back to their plain values, and with them what the user ticked in the
-    // palette or chose in the Style menu for the next text or line.
-    if (group_selected)
+    // In note mode a click always puts the note template back to a plain
+    // eighth: what was chosen for the next note was for the note that
+    // blinked. In the annotation modes only a range selection is ended, so
+    // that what the user ticked in the palette or chose in the Style menu
+    // for the next text or line stays.
+    if (group_selected || MODE == MUSIC_MODE)
         end_group_select(1);
     deselect_annotation();
     if (double_click != bool(note_entry_mode)) {

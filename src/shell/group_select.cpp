@@ -122,19 +122,23 @@ void begin_group_select()
 
 void end_group_select(int16_t redraw_palette)
 {
-    if (MODE != MUSIC_MODE) {
-        reset_text_and_line_templates(false);
-    } else {
+    const bool notes = MODE == MUSIC_MODE;
+    if (notes) {
         reset_note_template(false);
-        if (!redraw_palette)
-            draw_piano_window();
         clear_menu_marks();
+    } else {
+        reset_text_and_line_templates(false);
     }
     if (group_selected)
-        for_each_selected_range(MODE == MUSIC_MODE ? clear_note_mark : clear_anno_mark, 0);
+        for_each_selected_range(notes ? clear_note_mark : clear_anno_mark, 0);
     group_selected = 0;
     anno_group_selected = 0;
-    if (redraw_palette && MODE != MUSIC_MODE)
+    // The piano window shows the template just reset, drawn once the range
+    // is gone: drawn while it lasted, its buttons would take the range's
+    // values back into the template.
+    if (notes)
+        draw_piano_window();
+    else if (redraw_palette)
         anno_update_palette();
     if (MusicWindow)
         display_win_title(1, nullptr);

@@ -8,6 +8,7 @@
 #include "engine/ge_list.h"
 #include "engine/page_queries.h"
 #include "engine/screen_map.h"
+#include "midi/midi_services.h"
 #include "model/changed_flags.h"
 #include "model/derived_cleanup.h"
 #include "model/layout_records.h"
@@ -54,10 +55,15 @@ void clear_print_chain_heads()
             head = NIL;
 }
 
+// With no window left nothing plays: what the playback queue still holds
+// (the last notes sounding out, the stop-all two seconds on, a list the
+// timer task handed back) goes back to the pool before the pool is checked.
 void check_pool_when_no_view()
 {
-    if (count_views() == 0)
-        CheckfreeOrlan();
+    if (count_views() != 0)
+        return;
+    flush_future_queue();
+    CheckfreeOrlan();
 }
 
 } // namespace
@@ -226,6 +232,8 @@ int16_t close_view(int16_t ask)
     change_MODE(MUSIC_MODE);
     if (ask && !save_if_dirty())
         return 0;
+    // Playback walks this window's piece, which may go now.
+    stop_hearing(0);
     forget_undo(1);
     quiet_view();
     empty_marked_rect();

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLineEdit>
 #include <QPageSize>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -83,6 +84,28 @@ bool run_file_page_setup(PrintDialogRequest &request)
     return true;
 }
 
+// The dialog's OK first checks the output file it names (a question about
+// overwriting it, a warning about a folder or a file not writable). A
+// Selection printed to a file writes none of it: its EPS file is asked for
+// afterwards, so the dialog is accepted without those questions.
+void let_selection_skip_file_checks(QPrintDialog &dialog)
+{
+    auto *selection = dialog.findChild<QRadioButton *>(QStringLiteral("printSelection"));
+    auto *file = dialog.findChild<QLineEdit *>(QStringLiteral("filename"));
+    if (!selection || !file)
+        return;
+    for (QDialogButtonBox *buttons : dialog.findChildren<QDialogButtonBox *>()) {
+        if (!QObject::disconnect(buttons, SIGNAL(accepted()), &dialog, SLOT(_q_checkFields())))
+            continue;
+        QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog, selection, file] {
+            if (selection->isChecked() && file->isEnabled())
+                dialog.accept();
+            else
+                QMetaObject::invokeMethod(&dialog, "_q_checkFields");
+        });
+    }
+}
+
 bool run_print_dialog(PrintDialogRequest &request)
 {
     // Where no person could answer, the dialog counts as cancelled.
@@ -120,6 +143,7 @@ bool run_print_dialog(PrintDialogRequest &request)
     QSpinBox *field = scale_field(tab, request.scale);
     form->addRow(QStringLiteral("Scale:"), field);
     dialog.setOptionTabs({tab});
+    let_selection_skip_file_checks(dialog);
     HeldLoop held;
     if (dialog.exec() != QDialog::Accepted)
         return false;

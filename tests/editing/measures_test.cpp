@@ -3,7 +3,10 @@
 // built in code; each command undone in one step.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,6 +49,19 @@ std::string shape(Node head)
     return s;
 }
 
+// What a measures dialog shows as it opens.
+struct Shown {
+    std::string measures, beats, value, per_system, per_page, name;
+    bool grand;
+    bool operator==(const Shown &) const = default;
+    friend std::ostream &operator<<(std::ostream &out, const Shown &s)
+    {
+        return out << s.measures << " measures of " << s.beats << "/" << s.value << ", " << s.per_system
+                   << " a system, " << s.per_page << " a page, \"" << s.name << "\" on "
+                   << (s.grand ? "a grand staff" : "one staff");
+    }
+};
+
 class Measures : public PieceCommandTest {
 protected:
     void SetUp() override
@@ -68,14 +84,24 @@ protected:
         start_undo_group(0);
         insert_measures(NIL, 0, name);
     }
-    // New's dialog for a piece of two unnamed parts, every alert answered
-    // Continue; the alerts' texts.
-    static std::vector<std::string> new_piece_alerts(const std::function<void(DialogDriver &)> &answer)
+    // A new piece's two unnamed parts on one page, and the 4/4 time
+    // signature New offers its dialog (the caller destroys it).
+    static Node new_piece_parts()
     {
         voice_count = 2;
         for (int16_t v = 0; v < 2; ++v)
             new_unnamed_part(v, 1);
+        page_count = 1;
         Node time = newOrlan(TIMESIG, 0);
+        set_xbpm(time, 4);
+        set_xbeat(time, 4);
+        return time;
+    }
+    // New's dialog for a piece of two unnamed parts, every alert answered
+    // Continue; the alerts' texts.
+    static std::vector<std::string> new_piece_alerts(const std::function<void(DialogDriver &)> &answer)
+    {
+        Node time = new_piece_parts();
         char name[17] = {};
         ScriptedAlerts alerts;
         alerts.answer(2); // Continue
@@ -139,11 +165,7 @@ TEST_F(Measures, ANewPieceGetsItsMeasuresSystemsAndPagesAndPartName)
     };
     for (const Case &c : cases) {
         PieceBuilder fresh;
-        voice_count = 2;
-        for (int16_t v = 0; v < 2; ++v)
-            new_unnamed_part(v, 1);
-        page_count = 1;
-        Node time = newOrlan(TIMESIG, 0);
+        Node time = new_piece_parts();
         char name[17] = {};
         run([&] { EXPECT_EQ(insert_measures(time, 1, name), 1); },
             [&](DialogDriver &d) {
@@ -167,6 +189,51 @@ TEST_F(Measures, ANewPieceGetsItsMeasuresSystemsAndPagesAndPartName)
         EXPECT_EQ(xbpm(time), std::stoi(c.beats));
         destroyOrlan(time);
     }
+}
+
+// The New Piece dialog opens with every answer given to it last (at first
+// one measure of 4/4 on a grand staff), though New offers it a 4/4 time
+// signature each time; Insert Measures offers the meter in force at the
+// note, and its Cancel leaves the last answers as they were.
+TEST_F(Measures, TheNewPieceDialogOpensWithTheLastAnswers)
+{
+    auto shown = [] {
+        auto *grand = qobject_cast<QAbstractButton *>(DialogDriver::item(GRAND_STAFF));
+        return Shown{DialogDriver::text(MEASURES),   DialogDriver::text(BEATS),    DialogDriver::text(BEAT_VALUE),
+                     DialogDriver::text(PER_SYSTEM), DialogDriver::text(PER_PAGE), DialogDriver::text(PART_NAME),
+                     grand && grand->isChecked()};
+    };
+    auto new_piece = [&](const std::function<void(DialogDriver &)> &answer) {
+        PieceBuilder fresh;
+        Node time = new_piece_parts();
+        char name[17] = {};
+        Shown seen;
+        run([&] { insert_measures(time, 1, name); },
+            [&](DialogDriver &d) {
+                d.then([&] { seen = shown(); });
+                answer(d);
+            });
+        destroyOrlan(time);
+        return seen;
+    };
+    EXPECT_EQ(new_piece([](DialogDriver &d) {
+                  d.type(MEASURES, "17").type(BEATS, "3").type(BEAT_VALUE, "8").type(PER_SYSTEM, "5");
+                  d.type(PER_PAGE, "2").type(PART_NAME, "Flute").click(21).click(OK);
+              }),
+              (Shown{"1", "4", "4", "4", "6", "", true}));
+    EXPECT_EQ(voice_count, 1) << "Single Staff";
+
+    VoiceBuilder &a = piece.voice("A");
+    a.time(6, 8).note(3).note(3).bar();
+    whole_page();
+    at(a.notes[0]);
+    Shown inserting;
+    char unused[17] = {};
+    run([&] { insert_measures(findprev_until(TIMESIG, a.notes[0], 0, 0), 0, unused); },
+        [&](DialogDriver &d) { d.then([&] { inserting = shown(); }).click(CANCEL); });
+    EXPECT_EQ(inserting.beats + "/" + inserting.value, "6/8") << "the meter in force at the note";
+
+    EXPECT_EQ(new_piece([](DialogDriver &d) { d.click(CANCEL); }), (Shown{"17", "3", "8", "5", "2", "Flute", false}));
 }
 
 TEST_F(Measures, ABeatValueThatIsNoPowerOfTwoKeepsTheDialogOpen)

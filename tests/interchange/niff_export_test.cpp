@@ -9,16 +9,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
 #include <unistd.h>
+#include <tuple>
 #include <vector>
 
 #include "documents/header.h"
 #include "files.nif/niffio.h"
 #include "documents/piece_lifecycle.h"
+#include "engine/engine_services.h"
 #include "engine/format_page.h"
 #include "engine/ge_list.h"
 #include "engine/anno_drawing.h"
@@ -30,6 +33,7 @@
 #include "model/fields.h"
 #include "model/kinds.h"
 #include "model/lists.h"
+#include "model/part_names.h"
 #include "model/pool.h"
 #include "model/searches.h"
 #include "model/view_state.h"
@@ -213,14 +217,20 @@ protected:
     {
         for (int v = 0; v < voice_count; ++v)
             set_xendpage(piece[v].end(), 1);
+        return export_open();
+    }
+    // The window's piece as it stands, exported.
+    std::vector<uint8_t> export_open()
+    {
         oldpage = -500;
         current_page = 1;
         count_pages();
         export_niff();
         return file_bytes(chosen_path);
     }
-    // The exported file imported into a new window; the voice dumps.
-    std::vector<std::string> import_again()
+    // The exported file imported into a new window (voice ids mapped to
+    // voices when asked); the voice dumps.
+    std::vector<std::string> import_again(bool map_ids = false)
     {
         close_all_views_unsaved();
         reports.reports.clear();
@@ -228,6 +238,8 @@ protected:
         std::snprintf(document_spec.name, sizeof document_spec.name, "%s", UNTITLED_NAME);
         document_spec.vRefNum = 92;
         DialogDriver driver;
+        if (map_ids)
+            driver.click(4);
         driver.click(1);
         EXPECT_EQ(open_view(2), 1);
         for (const Report &r : reports.reports)
@@ -237,6 +249,8 @@ protected:
             dumps.push_back(without_separators(voice_dump(v)));
         return dumps;
     }
+    // A voice, a piano and a two-voice staff exported and imported twice.
+    void two_round_trips(bool map_ids);
     SFDialogRunner saved_runner = nullptr;
     PieceBuilder piece;
 };
@@ -604,12 +618,11 @@ TEST_F(NiffExportTest, HairpinDirectionFollowsItsLine)
     }
 }
 
-// A crescendo under the first measure and a diminuendo under the second
-// come back drawn as hairpins, each leg whole inside its clip box: legs
-// meeting at the start of the one and at the end of the other, the open
-// end as wide as an imported hairpin's, and each from its start note to
-// the note its line reached (the last of its measure), at the import's
-// offset of -50.
+// A crescendo under the first measure and a diminuendo under the second,
+// each a little off the level and ending between the third and fourth
+// notes, come back each as one line drawn as it went out: from where it
+// started to where it ended (not to the next note or past the bar line),
+// as wide open, each leg whole inside its clip box.
 TEST_F(NiffExportTest, HairpinsComeBackDrawnFromStartToEnd)
 {
     VoiceBuilder &v = piece.voice("Flute");
@@ -617,59 +630,72 @@ TEST_F(NiffExportTest, HairpinsComeBackDrawnFromStartToEnd)
     for (int measure = 0; measure < 2; ++measure) {
         v.node(LINE).with([measure](Node l) {
             set_xmetaline(l, 1);
+            set_xline_fromstaff(l, 1);
             set_xstartx(l, -50);
-            set_xstarty(l, 300);
+            set_xstarty(l, -300);
             set_xendx(l, 1500); // past the third note, short of the fourth
-            set_xendy(l, int16_t(measure == 0 ? 40 : -40));
+            set_xendy(l, int16_t(measure == 0 ? 90 : -40));
+            GE_default_line_clip(l); // as a line drawn with the mouse gets
         });
         v.node(PDATA);
         for (int beat = 0; beat < 4; ++beat)
             v.note(3, 35 + beat);
         v.bar();
     }
+    struct Leg {
+        int owner, x1, y1, x2, y2, cx1, cy1, cx2, cy2;
+    };
+    // The legs as drawn, from the head of the piece's first note.
+    auto legs = [] {
+        oldpage = -500;
+        EXPECT_EQ(format_page(current_page, 0), 1);
+        Node first = piece_start[0];
+        while (first && kind(first) != NOTE)
+            first = next(first);
+        const int hx = xhdx(ntdata_of(first)), hy = xhdy(ntdata_of(first));
+        std::vector<Leg> out;
+        for (const std::string &l : ge_dump_codes({GP_HAIRPIN_FIRST, GP_HAIRPIN_FIRST + 1})) {
+            Leg g{};
+            int code = 0, voice = 0, ps1 = 0, ps2 = 0, width = 0;
+            EXPECT_EQ(std::sscanf(l.c_str(), "line p%d o%d:%d ps%d/%d x%d y%d x2 %d y2 %d w%d clip%d,%d,%d,%d", &code,
+                                  &voice, &g.owner, &ps1, &ps2, &g.x1, &g.y1, &g.x2, &g.y2, &width, &g.cx1, &g.cy1,
+                                  &g.cx2, &g.cy2),
+                      14)
+                << l;
+            EXPECT_TRUE(std::min(g.cx1, g.cx2) <= g.x1 && g.x2 <= std::max(g.cx1, g.cx2) &&
+                        std::min(g.cy1, g.cy2) <= std::min(g.y1, g.y2) &&
+                        std::max(g.y1, g.y2) <= std::max(g.cy1, g.cy2))
+                << "cut by its clip box: " << l;
+            for (int *x : {&g.x1, &g.x2, &g.cx1, &g.cx2})
+                *x -= hx;
+            for (int *y : {&g.y1, &g.y2, &g.cy1, &g.cy2})
+                *y -= hy;
+            out.push_back(g);
+        }
+        return out;
+    };
+    auto lines = [] {
+        int n = 0;
+        for (Node l = piece_start[0]; l; l = next(l))
+            n += kind(l) == LINE;
+        return n;
+    };
+    set_xendpage(v.end(), 1);
+    count_pages();
+    current_page = 1;
+    const std::vector<Leg> before = legs();
+    ASSERT_EQ(before.size(), 4u);
     NiffStructure s(export_piece());
     ASSERT_EQ(s.faults, std::vector<std::string>{});
     import_again();
     ASSERT_EQ(voice_count, 1);
-    oldpage = -500;
-    ASSERT_EQ(format_page(current_page, 0), 1);
-    std::vector<int> heads;
-    for (Node n = piece_start[0]; n; n = next(n))
-        if (kind(n) == NOTE)
-            heads.push_back(xhdx(ntdata_of(n)));
-    ASSERT_EQ(heads.size(), 8u);
-    ASSERT_LT(heads[2] - heads[0], 1500);
-    ASSERT_GT(heads[3] - heads[0], 1500);
-
-    struct Leg {
-        int owner, x1, y1, x2, y2, cx1, cy1, cx2, cy2;
-    };
-    std::vector<Leg> legs;
-    for (const std::string &l : ge_dump_codes({GP_HAIRPIN_FIRST, GP_HAIRPIN_FIRST + 1})) {
-        Leg g{};
-        int code = 0, voice = 0, ps1 = 0, ps2 = 0, width = 0;
-        ASSERT_EQ(std::sscanf(l.c_str(), "line p%d o%d:%d ps%d/%d x%d y%d x2 %d y2 %d w%d clip%d,%d,%d,%d", &code,
-                              &voice, &g.owner, &ps1, &ps2, &g.x1, &g.y1, &g.x2, &g.y2, &width, &g.cx1, &g.cy1,
-                              &g.cx2, &g.cy2),
-                  14)
-            << l;
-        EXPECT_TRUE(std::min(g.cx1, g.cx2) <= g.x1 && g.x2 <= std::max(g.cx1, g.cx2) &&
-                    std::min(g.cy1, g.cy2) <= std::min(g.y1, g.y2) && std::max(g.y1, g.y2) <= std::max(g.cy1, g.cy2))
-            << "cut by its clip box: " << l;
-        legs.push_back(g);
-    }
-    ASSERT_EQ(legs.size(), 4u);
-    for (int h = 0; h < 2; ++h) {
-        SCOPED_TRACE(h == 0 ? "crescendo" : "diminuendo");
-        const Leg &a = legs[size_t(2 * h)], &b = legs[size_t(2 * h + 1)];
-        EXPECT_EQ(a.owner, 4 * h);
-        for (const Leg &g : {a, b}) {
-            EXPECT_EQ(g.x1, heads[size_t(4 * h)] - 50);
-            EXPECT_EQ(g.x2, heads[size_t(4 * h + 3)] - 50);
-        }
-        const bool opens = h == 0;
-        EXPECT_EQ(opens ? a.y1 - b.y1 : a.y2 - b.y2, 0) << "where the legs meet";
-        EXPECT_EQ(std::abs(opens ? a.y2 - b.y2 : a.y1 - b.y1), 50) << "the opening";
+    EXPECT_EQ(lines(), 2) << "one line a hairpin";
+    const std::vector<Leg> after = legs();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Leg &a = after[i], &b = before[i];
+        EXPECT_EQ(std::make_tuple(a.x1, a.y1, a.x2, a.y2), std::make_tuple(b.x1, b.y1, b.x2, b.y2));
     }
 }
 
@@ -734,30 +760,58 @@ TEST_F(NiffExportTest, TimesBecomeTheFirstFractionThatHoldsThem)
     niff_out = NiffExport{};
 }
 
+// The file is built in memory and written in one call: a disk that fills
+// or fails during that write, a flush, close or rename that fails, or a
+// folder that cannot be written leaves the old file as it was, no side file
+// beside it, and one plain message.
 TEST_F(NiffExportTest, FailedWriteKeepsTheOldFileAndSaysSo)
 {
     VoiceBuilder &v = piece.voice("Flute");
     v.clef(TREBLE_CLEF).key({}).time(4, 4).note(1, 37).bar();
+    struct Case {
+        const char *what;
+        FileFaults faults;
+        const char *says;
+    };
+    const Case cases[] = {
+        {"disk full", {.failing_write = 1, .disk_full = true},
+         "Vorn could not export the NIFF file: writing the file failed.\r\rNo space left on device: "},
+        {"write error", {.failing_write = 1}, "Vorn could not export the NIFF file: writing the file failed."},
+        {"flush", {.sync = true}, "Error in program."},
+        {"close", {.close = true}, "Error in program."},
+        {"rename", {.rename = true}, "Error in program."},
+        {"read-only folder", {.open_for_writing = true}, "Error in program."},
+    };
+    const std::string folder = chosen_path.substr(0, chosen_path.rfind('/'));
+    const std::string side_prefix = "." + chosen_path.substr(chosen_path.rfind('/') + 1) + ".";
+    auto side_files = [&] {
+        int n = 0;
+        for (const auto &entry : std::filesystem::directory_iterator(folder))
+            n += entry.path().filename().string().rfind(side_prefix, 0) == 0;
+        return n;
+    };
     std::ofstream(chosen_path) << "old";
-    for (int failing : {1, 5, 40}) {
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
         reports.reports.clear();
-        file_faults.failing_write = failing;
-        file_faults.disk_full = true;
+        file_faults = c.faults;
         const std::vector<uint8_t> bytes = export_piece();
         file_faults = FileFaults{};
-        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "old") << failing;
-        ASSERT_EQ(reports.reports.size(), 1u) << failing;
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "old");
+        EXPECT_EQ(side_files(), 0);
+        ASSERT_EQ(reports.reports.size(), 1u);
         EXPECT_EQ(reports.reports[0].level, 2);
-        EXPECT_NE(reports.reports[0].message.find("could not export"), std::string::npos)
-            << reports.reports[0].message;
-        // What the failed write left open is not held against the next file.
-        EXPECT_EQ(RIFFIOChunksOpen(), 0) << failing;
-        EXPECT_EQ(NIFFIOTagsOpen(), 0) << failing;
+        EXPECT_EQ(reports.reports[0].message.rfind(c.says, 0), 0u) << reports.reports[0].message;
+        // What the failed export left open is not held against the next file.
+        EXPECT_EQ(RIFFIOChunksOpen(), 0);
+        EXPECT_EQ(NIFFIOTagsOpen(), 0);
     }
-    // The folder holds no side file left behind.
     reports.reports.clear();
-    EXPECT_FALSE(export_piece().empty());
+    NiffStructure s(export_piece());
+    EXPECT_EQ(s.faults, std::vector<std::string>{});
+    EXPECT_EQ(s.count("note"), 1);
     EXPECT_TRUE(reports.reports.empty());
+    EXPECT_EQ(side_files(), 0);
 }
 
 TEST_F(NiffExportTest, OversizedPageIsHeldAndReportedOnce)
@@ -1491,3 +1545,144 @@ TEST_F(NiffExportTest, EachTextNamesItsFaceInItsFontDescription)
 }
 
 } // namespace
+
+namespace {
+
+// Clefs with their small flag (s) and notes and rests with their cue flag
+// (c), in voice order.
+std::string clefs_and_cues(int v)
+{
+    std::string out;
+    for (Node n = piece_start[v]; n; n = next(n))
+        if (kind(n) == CLEF)
+            out += " C" + std::to_string(xclef(n)) + (xsmallclef(n) ? "s" : "");
+        else if (kind(n) == NOTE)
+            out += std::string(xrest(n) ? " r" : " n") + std::to_string(xlgval(n)) + (xcue(n) ? "c" : "");
+    return out;
+}
+
+} // namespace
+
+// A small clef in the middle of a staff is small alone: the rests after it,
+// the next system's clef and key stay as they were, while a cue rest and a
+// cue note keep their own size.
+TEST_F(NiffExportTest, SmallClefLeavesTheRestsAfterItFullSize)
+{
+    VoiceBuilder &v = piece.voice("Flute");
+    v.clef(TREBLE_CLEF).key({}).time(4, 4);
+    v.note(3, 35).note(3, 36).note(3, 37).note(3, 38).bar();
+    v.note(3, 35).note(3, 36).note(3, 37).clef(BASS_CLEF).with([](Node c) { set_xsmallclef(c, 1); });
+    v.rest(3).bar();
+    v.rest(3).note(3, 24).rest(3).cue().note(3, 25).cue().bar();
+    v.system().clef(BASS_CLEF);
+    set_key(v, 2, {10, 7});
+    v.note(2, 24).rest(2).bar();
+    const std::string before = clefs_and_cues(0);
+    ASSERT_EQ(before, " C0 n3 n3 n3 n3 n3 n3 n3 C1s r3 r3 n3 r3c n3c C1 n2 r2");
+    NiffStructure s(export_piece());
+    ASSERT_EQ(s.faults, std::vector<std::string>{});
+    import_again();
+    ASSERT_EQ(voice_count, 1);
+    EXPECT_EQ(clefs_and_cues(0), before);
+}
+
+namespace {
+
+// What a round trip must keep of each voice: its label (part name and
+// number within the part), the staff it starts on with that staff's
+// bracket and brace, and its music.
+std::vector<std::string> parts_and_music()
+{
+    std::vector<std::string> out;
+    for (int v = 0; v < voice_count; ++v) {
+        Node vinfo = next(piece_start[v]), print = findnext(PRINT, piece_start[v]);
+        std::string line = voice_part_name(int16_t(v)) + "-" + std::to_string(xvoiceOnPart(vinfo));
+        if (print)
+            line += " staff " + std::to_string(xsstaff(print)) + " bracket " +
+                    std::to_string(xfirst_bracket(print)) + " brace " + std::to_string(xfirst_brace(print));
+        out.push_back(line + ": " + kept_fields(v));
+    }
+    return out;
+}
+
+} // namespace
+
+// A voice, a piano on a grand staff as File > New leaves it (its brace, no
+// count of its staves, and the name every voice of an import starts with), a system bracket from the voice's staff to the
+// piano's first, and a staff of two voices: Export NIFF writes each part
+// with the staves it is shown on, and the bracket and brace as staff
+// groupings; Import NIFF brings back each part's voices numbered from 0,
+// its brace and the bracket; a second round trip gives what the first gave,
+// with voice ids mapped to voices or not.
+TEST_F(NiffExportTest, TwoRoundTripsGiveTheSamePiece)
+{
+    for (bool map_ids : {false, true}) {
+        SCOPED_TRACE(map_ids ? "voice ids mapped" : "voices split by stems");
+        ASSERT_NO_FATAL_FAILURE(two_round_trips(map_ids));
+        close_all_views_unsaved();
+        ASSERT_NO_FATAL_FAILURE(fresh_window());
+    }
+}
+
+void NiffExportTest::two_round_trips(bool map_ids)
+{
+    constexpr uint32_t TO_NEXT = 0, CLOSING = 1, NO_BRACKET = 2;
+    struct Staff {
+        const char *part;
+        int staff, layer, on_part;
+        uint32_t bracket, brace;
+        int clef;
+        int16_t stems; // 3 free, 2 up, 1 down
+    };
+    const Staff staves[] = {
+        {"Voice", 0, 0, 0, TO_NEXT, 0, TREBLE_CLEF, 3}, {"UnnamedPart", 1, 0, 0, CLOSING, 1, TREBLE_CLEF, 3},
+        {"UnnamedPart", 2, 0, 1, NO_BRACKET, 0, BASS_CLEF, 3}, {"Flute", 3, 0, 0, NO_BRACKET, 0, TREBLE_CLEF, 2},
+        {"Flute", 3, 1, 1, NO_BRACKET, 0, TREBLE_CLEF, 1},
+    };
+    for (const Staff &st : staves) {
+        VoiceBuilder &v = piece.voice(st.part, st.staff, st.layer);
+        set_xvoiceOnPart(v.vinfo(), int16_t(st.on_part));
+        Node print = findnext(PRINT, v.head());
+        set_xfirst_bracket(print, st.bracket);
+        set_xfirst_brace(print, st.brace);
+        set_xprintdir(print, st.stems);
+        v.clef(st.clef).key({}).time(4, 4);
+    }
+    const int base[] = {35, 37, 23, 40, 33};
+    for (int v = 0; v < 5; ++v) {
+        VoiceBuilder &b = piece[v];
+        if (v == 0 || v == 3)
+            b.note(3, base[v]).note(3, base[v] - 1).note(2, base[v] - 2).bar();
+        else
+            b.note(2, base[v]).note(2, base[v] + 1).bar();
+        b.note(1, base[v]).bar();
+    }
+    const std::vector<std::string> original = parts_and_music();
+    NiffStructure s(export_piece());
+    ASSERT_EQ(s.faults, std::vector<std::string>{});
+    for (const Report &r : reports.reports)
+        ADD_FAILURE() << r.level << ": " << r.message;
+    std::vector<int> part_staves;
+    for (const Chunk &c : s.chunks)
+        if (c.id == "part")
+            part_staves.push_back(c.data.at(10));
+    EXPECT_EQ(part_staves, (std::vector<int>{1, 2, 1})) << "staves of each part";
+    std::vector<std::vector<uint8_t>> groupings;
+    for (const Chunk &c : s.chunks)
+        if (c.id == "stfg")
+            groupings.push_back(c.data);
+    EXPECT_EQ(groupings, (std::vector<std::vector<uint8_t>>{{stgrpBracket, 0, 0, 0, 1}, {stgrpBrace, 0, 1, 0, 2}}));
+
+    import_again(map_ids);
+    const std::vector<std::string> first = parts_and_music();
+    oldpage = -500;
+    ASSERT_EQ(format_page(current_page, 0), 1);
+    EXPECT_FALSE(ge_dump_codes({GP_BRACE_TOP}).empty()) << "the brace is drawn";
+    // The voice's and the piano's parts come back as they were.
+    ASSERT_GE(first.size(), 3u) << testing::PrintToString(first);
+    for (size_t v = 0; v < 3; ++v)
+        EXPECT_EQ(first[v].substr(0, first[v].find(':')), original[v].substr(0, original[v].find(':')));
+    export_open();
+    import_again(map_ids);
+    EXPECT_EQ(parts_and_music(), first);
+}

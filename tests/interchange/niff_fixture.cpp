@@ -50,6 +50,12 @@ std::vector<uint8_t> write_niff(const NiffLayout &layout, const std::function<vo
         }
         NIFFIOEndParts();
     }
+    if (!layout.groupings.empty()) {
+        NIFFIOStartGroupings();
+        for (const auto &g : layout.groupings)
+            NIFFIOchunkStaffGrouping(BYTE(g[0]), g[1], g[2]);
+        NIFFIOEndGroupings();
+    }
     NIFFIOEndSetupSection();
     NIFFIOStartDataSection();
     data();
@@ -80,6 +86,26 @@ void start_staff_with_a_whole_note()
     niff_measure(0, 1);
     niff_event(0, 1);
     niff_note(4, noteshapeWhole, {1, 1});
+}
+
+void niff_whole_note_systems(SHORT systems, int staves, const std::function<void(SHORT)> &at_start)
+{
+    NIFFIOStartPage();
+    for (SHORT system = 0; system < systems; ++system) {
+        NIFFIOStartSystem();
+        for (int staff = 0; staff < staves; ++staff) {
+            NIFFIOStartStaff();
+            niff_measure(system, 1);
+            if (at_start)
+                at_start(system);
+            niff_event(0, 1);
+            niff_note(4, noteshapeWhole, {1, 1});
+            niff_measure(SHORT(system + 1), 1);
+            NIFFIOEndStaff();
+        }
+        NIFFIOEndSystem();
+    }
+    NIFFIOEndPage();
 }
 
 void niff_one_staff(const std::function<void()> &body)

@@ -2,6 +2,7 @@
 // NIFF files written in code with the library's writer, and their import
 // into a new window as File > Import NIFF does, for the import tests, the
 // fuzz seeds and the benchmark.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -22,6 +23,8 @@ struct NiffLayout {
     std::vector<std::string> strings; // string table entries, in order
     std::vector<int> parts;           // part id i names strings[parts[i]]
     std::vector<BYTE> part_staves;    // part id i's staves (1 where not given)
+    // Staff groupings of the setup section: type, first and last staff.
+    std::vector<std::array<SHORT, 3>> groupings;
 };
 std::vector<uint8_t> write_niff(const NiffLayout &layout, const std::function<void()> &data);
 // The offset the string table gave strings[index] in the file last written.
@@ -34,6 +37,10 @@ void niff_event(SHORT num, SHORT den);
 void niff_note(SIGNEDBYTE step, BYTE shape = noteshapeFilled, RATIONAL duration = {1, 4});
 // A one-staff system on one page around body.
 void niff_one_staff(const std::function<void()> &body);
+// A page of `systems` systems of `staves` staves, each staff a measure of
+// one whole note; at_start writes what stands after each staff's measure
+// start (given the system's number).
+void niff_whole_note_systems(SHORT systems, int staves, const std::function<void(SHORT)> &at_start = {});
 // A page, a system and a staff begun, and a whole note in its first measure.
 void start_staff_with_a_whole_note();
 

@@ -66,31 +66,24 @@ void hairpin(BYTE direction, SHORT id)
         NIFFIOtagNumberOfNodes(2);
 }
 
-// A hairpin piece as the import leaves it, once the page is drawn: drawing
-// fits each pair of pieces to the notes' places, moving the first piece's
-// end and the ending piece's start together, so what stays is where the
-// line starts seen from each piece's note (for an ending piece its start
-// plus its length), the heights, the number of the note the piece stands
-// before (0 the voice's first) and, for a first piece, that of the ending
-// piece it pairs with (-1 none).
+// A hairpin as the import leaves it: one line, where it starts seen from
+// its note, its length and its opening (the end's height from the start),
+// and the number of the note it stands before (0 the voice's first).
 struct Piece {
-    uint32_t ord;
-    int start_x, start_y, end_y;
-    int note, partner_note = -1;
+    int start_x, start_y, length, end_y;
+    int note;
     bool operator==(const Piece &) const = default;
 };
 
 std::ostream &operator<<(std::ostream &os, const Piece &p)
 {
-    return os << "{ord " << p.ord << " x " << p.start_x << " y " << p.start_y << " +" << p.end_y << " at note "
-              << p.note << " partner at " << p.partner_note << "}";
+    return os << "{x " << p.start_x << " y " << p.start_y << " length " << p.length << " +" << p.end_y
+              << " at note " << p.note << "}";
 }
 
 std::vector<Piece> hairpins_of(int voice)
 {
     std::vector<Piece> out;
-    std::vector<Node> lines;
-    std::vector<int> note_at;
     int notes = 0;
     for (Node n = piece_start[voice]; n; n = next(n)) {
         if (raw_kind(n) == NOTE)
@@ -98,26 +91,18 @@ std::vector<Piece> hairpins_of(int voice)
         if (raw_kind(n) != LINE)
             continue;
         EXPECT_EQ(xmetaline(n), 1u);
-        EXPECT_TRUE(xline_resize(n)) << "a hairpin stretches with the music";
+        EXPECT_EQ(xline_ord(n), 0u) << "no ending piece";
         EXPECT_EQ(raw_kind(next(n)), PDATA);
-        const int x = xline_ord(n) == 1 ? xstartx(n) + xendx(n) : xstartx(n);
-        out.push_back({xline_ord(n), x, xstarty(n), xendy(n), notes});
-        lines.push_back(n);
-    }
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (out[i].ord != 0)
-            continue;
-        Node end = NIL;
-        int16_t same_system = 0;
-        find_end_piece(lines[i], &end, &same_system);
-        for (size_t k = 0; k < lines.size(); ++k)
-            if (lines[k] == end)
-                out[i].partner_note = out[k].note;
+        out.push_back({xstartx(n), xstarty(n), xendx(n), xendy(n), notes});
     }
     return out;
 }
 
-TEST_F(NiffSpansImport, HairpinsBecomeLinePiecesFromNoteToNote)
+// One line a hairpin, from its start note, as long as the distance from
+// its start's slice to its end's, or, where the file places its ends (from
+// their notes across, from the staff's top line down), from one placed end
+// to the other, with their difference in height as its opening.
+TEST_F(NiffSpansImport, HairpinsBecomeOneLineFromStartToEnd)
 {
     // Quarters at 0, 200, 400 and 600 page units.
     struct Case {
@@ -133,17 +118,19 @@ TEST_F(NiffSpansImport, HairpinsBecomeLinePiecesFromNoteToNote)
              if (q == 2)
                  hairpin(0, 7);
          },
-         {{0, -50, -350, 25, 0, 2}, {1, -50, -350, 25, 2}}},
-        {"a closing hairpin the file places: the legs meet at its end",
+         {{-50, -350, 400, 25, 0}}},
+        {"a closing hairpin the file places at both ends, the middle line 100 under the top",
          [](int q) {
              if (q == 1) {
                  hairpin(2, 3);
                  NIFFIOtagAbsPlacement(-40, 100);
              }
-             if (q == 3)
+             if (q == 3) {
                  hairpin(0, 3);
+                 NIFFIOtagAbsPlacement(-100, 140);
+             }
          },
-         {{0, -20, -125, -25, 1, 3}, {1, -20, -125, -25, 3}}},
+         {{-20, 50, 370, -20, 1}}},
         {"one closes where the next opens; an end with no start is passed over",
          [](int q) {
              if (q == 0)
@@ -156,13 +143,13 @@ TEST_F(NiffSpansImport, HairpinsBecomeLinePiecesFromNoteToNote)
              if (q == 2)
                  hairpin(0, 2);
          },
-         {{0, -50, -350, 25, 0, 1}, {1, -50, -350, 25, 1}, {0, -50, -325, -25, 1, 2}, {1, -50, -325, -25, 2}}},
+         {{-50, -350, 200, 25, 0}, {-50, -325, 200, -25, 1}}},
         {"a hairpin that never ends keeps its default length",
          [](int q) {
              if (q == 3)
                  hairpin(1, 5);
          },
-         {{0, -50, -350, 25, 3}}},
+         {{-50, -350, 150, 25, 3}}},
     };
     for (const Case &c : cases) {
         auto bytes = write_niff({}, [&] {
@@ -180,7 +167,9 @@ TEST_F(NiffSpansImport, HairpinsBecomeLinePiecesFromNoteToNote)
     }
 }
 
-TEST_F(NiffSpansImport, HairpinRunsOnIntoTheNextSystem)
+// A hairpin whose end lies in the next system has nothing to measure its
+// length by there: it stays one line of the default length.
+TEST_F(NiffSpansImport, HairpinIntoTheNextSystemKeepsItsDefaultLength)
 {
     auto bytes = write_niff({}, [] {
         NIFFIOStartPage();
@@ -199,7 +188,7 @@ TEST_F(NiffSpansImport, HairpinRunsOnIntoTheNextSystem)
         NIFFIOEndPage();
     });
     import(bytes);
-    EXPECT_EQ(hairpins_of(0), (std::vector<Piece>{{0, -50, -350, 25, 0, 1}, {1, -50, -350, 25, 1}}));
+    EXPECT_EQ(hairpins_of(0), (std::vector<Piece>{{-50, -350, 150, 25, 0}})) << "its length is not measured";
 }
 
 // A staff of two stem layers becomes two voices: the hairpin, with no NIFF
@@ -232,7 +221,7 @@ TEST_F(NiffSpansImport, HairpinStaysWithOneLayerWhenTheStaffSplits)
     import(bytes);
     ASSERT_EQ(voice_count, 2);
     EXPECT_EQ(hairpins_of(0), std::vector<Piece>{}) << "the stem-up voice";
-    EXPECT_EQ(hairpins_of(1), (std::vector<Piece>{{0, -50, -350, 25, 0, 1}, {1, -50, -350, 25, 1}}));
+    EXPECT_EQ(hairpins_of(1), (std::vector<Piece>{{-50, -350, 150, 25, 0}}));
 }
 
 // Slurs: a start, the piece that carries it past the system's end and the

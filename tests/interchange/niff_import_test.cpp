@@ -7,9 +7,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "documents/header.h"
 #include "documents/piece_lifecycle.h"
+#include "engine/system_drawing.h"
 #include "files.nif/niffio_writer.h"
 #include "interchange/niff_import.h"
 #include "model/dialog_items.h"
@@ -147,20 +150,10 @@ TEST_F(NiffImportTest, StavesBeyondSixtyFourShareTheLastVoice)
 TEST_F(NiffImportTest, KeylessStavesStartEachSystemInC)
 {
     auto bytes = write_niff({}, [] {
-        NIFFIOStartPage();
-        for (SHORT system = 0; system < 2; ++system) {
-            NIFFIOStartSystem();
-            NIFFIOStartStaff();
-            niff_measure(system, 1);
+        niff_whole_note_systems(2, 1, [](SHORT system) {
             if (system == 0)
                 NIFFIOchunkClef(clefshapeGclef, 2, clefoctNoNumber);
-            niff_event(0, 1);
-            niff_note(4, noteshapeWhole, {1, 1});
-            niff_measure(SHORT(system + 1), 1);
-            NIFFIOEndStaff();
-            NIFFIOEndSystem();
-        }
-        NIFFIOEndPage();
+        });
     });
     ASSERT_EQ(import(bytes), 1);
     EXPECT_EQ(voice_dump(0), "| VUnnamedPart P0 C0 K0/0 n1:41 B | K0/0 n1:41 B |");
@@ -371,3 +364,71 @@ TEST_F(NiffImportTest, TextsStackAtTheirNoteAndStartAfreshInTheNextSystem)
 }
 
 } // namespace
+
+// Staff groupings of the setup section give the first system's staves
+// their brackets and braces (a bracket from its first staff on to its
+// last, which closes it; a brace from each staff but the last to the next);
+// a later system keeps them. A plain line and staves the file does not
+// have change nothing.
+TEST_F(NiffImportTest, StaffGroupingsGiveTheBracketsAndBraces)
+{
+    NiffLayout layout;
+    layout.groupings = {{stgrpBracket, 0, 1}, {stgrpBrace, 1, 2}, {stgrpVertLine, 0, 2}, {stgrpBracket, 70, 80}};
+    auto bytes = write_niff(layout, [] { niff_whole_note_systems(2, 3); });
+    ASSERT_EQ(import(bytes), 1);
+    ASSERT_EQ(voice_count, 3);
+    std::vector<std::string> systems;
+    for (int v = 0; v < 3; ++v) {
+        std::string line;
+        for (Node n = piece_start[v]; n; n = next(n))
+            if (raw_kind(n) == ENDSYST && !xendpiece(n)) {
+                int16_t bracket = 0, brace = 0;
+                get_bracket(next(n), &bracket, &brace);
+                line += " " + std::to_string(bracket) + "/" + std::to_string(brace);
+            }
+        systems.push_back(line);
+    }
+    EXPECT_EQ(systems, (std::vector<std::string>{" 0/0 0/0", " 1/1 1/1", " 2/0 2/0"}))
+        << "bracket/brace of each system";
+}
+
+// A SmallSize is its chunk's own: a clef's makes that clef small, a rest's
+// that rest a cue rest, a stem's its notes cue notes; none reaches the
+// rest, the clef or the notes after it.
+TEST_F(NiffImportTest, SmallSizeBelongsToItsChunk)
+{
+    auto bytes = write_niff({}, [] {
+        niff_one_staff([] {
+            niff_measure(0, 1);
+            NIFFIOchunkClef(clefshapeGclef, 2, clefoctNoNumber);
+            NIFFIOchunkTimeSignature(4, 4);
+            niff_event(0, 4);
+            niff_note(4);
+            niff_event(1, 4);
+            NIFFIOchunkClef(clefshapeFclef, 6, clefoctNoNumber);
+            NIFFIOtagSmallSize();
+            NIFFIOchunkRest(restQuarter, 4, {1, 4});
+            niff_event(2, 4);
+            NIFFIOchunkRest(restQuarter, 4, {1, 4});
+            NIFFIOtagSmallSize();
+            niff_event(3, 4);
+            NIFFIOchunkRest(restQuarter, 4, {1, 4});
+            NIFFIOchunkStem();
+            NIFFIOtagSmallSize();
+            NIFFIOchunkNotehead(noteshapeFilled, 4, {1, 4});
+            niff_measure(1, 1);
+            NIFFIOchunkClef(clefshapeGclef, 2, clefoctNoNumber);
+            niff_event(0, 1);
+            NIFFIOchunkRest(restQuarter, 4, {1, 4});
+            niff_measure(2, 1);
+        });
+    });
+    ASSERT_EQ(import(bytes), 1);
+    std::string marks;
+    for (Node n = piece_start[0]; n; n = next(n))
+        if (raw_kind(n) == CLEF)
+            marks += " C" + std::to_string(xclef(n)) + (xsmallclef(n) ? "s" : "");
+        else if (raw_kind(n) == NOTE)
+            marks += std::string(xrest(n) ? " r" : " n") + (xcue(n) ? "c" : "");
+    EXPECT_EQ(marks, " C0 n C1s r rc r nc C0 r r r");
+}

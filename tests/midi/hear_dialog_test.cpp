@@ -6,20 +6,28 @@
 #include "support/piece_builder.h"
 #include "support/test_frame.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "midi/midi_services.h"
 #include "midi/param_anno.h"
 #include "midi/playback.h"
 #include "model/fields.h"
+#include "model/debug_log.h"
 #include "model/kinds.h"
+#include "model/pool_check.h"
+#include "model/searches.h"
 #include "model/view_state.h"
 #include "params/param_numbers.h"
 #include "params/params_services.h"
 #include "shell/menu_dispatch.h"
 #include "shell/menu_items.h"
+#include "shell/prefs.h"
+#include "shell/views.h"
 
 namespace {
 
@@ -163,6 +171,63 @@ TEST_F(HearDialog, AQueueThatNeverEmptiesIsFlushedBeforeANewStart)
     for (Node n : future_queue_nodes())
         EXPECT_NE(xplay_time(n), start + 3'600'000);
     EXPECT_EQ(note_ons(), (Ons{{62, 2000}}));
+}
+
+// Closing the last piece leaves no PLAY node in the pool, whatever the
+// queue still held: the notes of a Hear stopped at once and its stop-all
+// two seconds on, the stop-all of a Hear played to its end, the list the
+// task handed back at that stop-all, and the recording metronome's stop.
+// The pool's check at the close says nothing.
+TEST_F(HearDialog, ClosingTheLastPieceLeavesNoPlayNodeBehind)
+{
+    const struct {
+        const char *what;
+        void (*play)();
+    } cases[] = {
+        {"Hear stopped at once", [] {}},
+        {"Hear played out", play_out},
+        {"Hear played out and sent", [] {
+             play_out();
+             EXPECT_FALSE(send_due_events(fake_now + 60'000)) << "the task reaches the stop-all";
+         }},
+        {"the metronome without the MIDI services", [] {
+             stop_hearing(0);
+             prefs.midi_route = 0;
+             metronome_on_off(500, 0);
+             metronome_on_off(0, 0);
+             prefs.midi_route = 1;
+         }},
+    };
+    static std::vector<std::string> logged;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(open_new_piece_window(77), 1);
+        Node first = findnext_until(NOTE, piece_start[0], 0, 0);
+        ASSERT_TRUE(first);
+        set_xrest(first, 0);
+        set_xpitch(first, 60 << 8);
+        set_xlength(first, Q);
+        set_xttn(first, Q);
+        insertion_point = NIL;
+        DialogDriver driver;
+        driver.click(1);
+        do_menu_item(HEAR_MENU, hear_item::HEAR, LOOP_MODE);
+        ASSERT_TRUE(is_hearing());
+        c.play();
+        logged.clear();
+        debug_sink = [](const char *line) { logged.push_back(line); };
+        stop_hearing(0);
+        close_view(0);
+        debug_sink = nullptr;
+        ASSERT_EQ(count_views(), 0);
+        EXPECT_TRUE(logged.empty()) << logged[0];
+        EXPECT_EQ(leaked_node_count(), 0);
+        // Nothing is left for the timer task to send: it stops.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::atomic_ref<int16_t>(midi_task_record()->qType).load() != 0 && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(std::atomic_ref<int16_t>(midi_task_record()->qType).load(), 0);
+    }
 }
 
 TEST_F(HearDialog, OnlyTheChosenPartsAreHeard)

@@ -1,8 +1,9 @@
 // Notes played on the typing keyboard as a musician plays them, on a
 // desktop of their own with real keys: a chord held longer than the
-// desktop's key-repeat delay is one chord, and the first note played where
-// nothing can be heard is entered before the program says so. What was
-// entered is read back from the piece the program saved.
+// desktop's key-repeat delay is one chord, the first note played where
+// nothing can be heard is entered before the program says so, and a click
+// on a note sets the next note back to a plain eighth. What was entered is
+// read back from the piece the program saved.
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -13,6 +14,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <vector>
 
 #include "desktop.h"
@@ -27,10 +30,17 @@ namespace {
 
 // A node of a voice as the music reads: its kind and, for a note, its
 // staff step, value, dots, whether it is a rest and whether it ends its
-// chord.
+// chord; its slur, tie and tuplet count.
 struct Sign {
     int kind, step, value, dots, rest, chord_end;
+    int slur = 0, tie = 0, tuplet = 1;
     bool operator==(const Sign &) const = default;
+    friend std::ostream &operator<<(std::ostream &out, const Sign &s)
+    {
+        return out << "kind " << s.kind << " step " << s.step << " value " << s.value << " dots " << s.dots
+                   << " rest " << s.rest << " chord end " << s.chord_end << " slur " << s.slur << " tie " << s.tie
+                   << " tuplet " << s.tuplet;
+    }
 };
 using Voice = std::vector<Sign>;
 
@@ -45,7 +55,7 @@ std::vector<Voice> read_voices(const QString &path)
             const int k = raw_kind(n);
             if (k == NOTE)
                 voices.back().push_back({k, int(xmod7(n)), int(xlgval(n)), int(xdots(n)), int(xrest(n)),
-                                         int(xendvcd(n))});
+                                         int(xendvcd(n)), int(xslur(n)), int(xtie(n)), int(xtupl(n))});
             else if (k == BAR || k == CLEF || k == KEYSIG || k == TIMESIG)
                 voices.back().push_back({k, 0, 0, 0, 0, 0});
         }
@@ -68,7 +78,7 @@ int bars_before(const Voice &voice, size_t end)
 }
 
 // Staff steps of the keys played (middle C is 35).
-constexpr int G4 = 39, A4 = 40, B4 = 41, C5 = 42;
+constexpr int D4 = 36, E4 = 37, G4 = 39, A4 = 40, B4 = 41, C5 = 42;
 
 class PlayedKeysScenario : public ReaderTest {
 protected:
@@ -126,6 +136,7 @@ protected:
         }
         ASSERT_TRUE(taken) << "the click on the first note selected nothing\n" << errors();
         ASSERT_TRUE(desktop->wait_for_keys(frame)) << errors();
+        first_note_at = note;
     }
 
     // The message that nothing can be heard, answered; false when it never
@@ -161,6 +172,7 @@ protected:
     std::vector<Voice> original;
     std::unique_ptr<Desktop> desktop;
     Window frame = 0;
+    QPoint first_note_at; // where click_first_note clicked
 
 private:
     static QPoint first_note(const QImage &image);
@@ -273,6 +285,64 @@ TEST_F(PlayedKeysScenario, TheFirstNoteWithNoSoundIsEnteredAndTheMessageComesOnc
     EXPECT_EQ(voice[at].step, G4) << "the first note typed";
     EXPECT_TRUE(voice[at].chord_end);
     EXPECT_EQ(voice[at + 1].step, B4) << "the note typed after the message";
+}
+
+// What is chosen for the next note is for the note that blinks: a click on
+// a note sets the value back to an eighth without dots and turns off the
+// slur, tie and tuplet chosen, and the piano window shows the eighth. So
+// after a click `s` enters a plain eighth, and `2` `2` gives a dotted half.
+TEST_F(PlayedKeysScenario, AClickSetsTheNextNoteBackToAPlainEighth)
+{
+    ASSERT_NO_FATAL_FAILURE(click_first_note());
+    const Window piano = desktop->window_titled("Piano");
+    // The value buttons of the piano window: a box filled dark is chosen.
+    auto shows = [&](int value, const char *artifact) {
+        return desktop->wait_until([&] {
+            const QImage shown = desktop->screenshot(piano, artifact, false);
+            bool right = true;
+            for (int v = 1; v <= 5; ++v)
+                right &= (dark_inside(shown, QRect(18 + 20 * (8 + v), 31, 20, 30)) > 200) == (v == value);
+            return right;
+        }, 30000);
+    };
+    auto click_again = [&] {
+        return desktop->wait_for_keys(frame) && desktop->click(frame, first_note_at.x(), first_note_at.y());
+    };
+
+    // A dotted half with a slur, a tuplet and a tie, then the click.
+    ASSERT_TRUE(desktop->keys("2 2 0 7 9")) << errors();
+    ASSERT_TRUE(shows(2, "scenario_played_keys_dotted_half")) << "the keys chose no dotted half\n" << errors();
+    ASSERT_TRUE(click_again()) << errors();
+    EXPECT_TRUE(shows(4, "scenario_played_keys_reset")) << "the piano window does not show an eighth\n"
+                                                           << errors();
+    ASSERT_TRUE(desktop->wait_for_keys(frame)) << errors();
+    ASSERT_TRUE(desktop->keys("s")) << errors();
+    answer_nothing_heard(30000);
+    std::vector<Voice> now = saved();
+    ASSERT_EQ(now.size(), original.size()) << "no save: nothing was entered\n" << errors();
+    auto first_change = [&](const std::vector<Voice> &voices) -> std::optional<Sign> {
+        for (size_t v = 0; v < voices.size(); ++v)
+            for (size_t i = 0; i < voices[v].size(); ++i)
+                if (i >= original[v].size() || voices[v][i] != original[v][i])
+                    return voices[v][i];
+        return std::nullopt;
+    };
+    std::optional<Sign> entered = first_change(now);
+    ASSERT_TRUE(entered) << "nothing was entered";
+    EXPECT_EQ(*entered, (Sign{NOTE, D4, 4, 0, 0, 1, 0, 0, 1})) << "not a plain eighth D";
+
+    // A half chosen, then a click and `2` `2`: a dotted half.
+    ASSERT_TRUE(desktop->keys("2")) << errors();
+    ASSERT_TRUE(shows(2, "scenario_played_keys_half")) << errors();
+    ASSERT_TRUE(click_again()) << errors();
+    EXPECT_TRUE(shows(4, "scenario_played_keys_reset_again")) << errors();
+    ASSERT_TRUE(desktop->keys("2 2")) << errors();
+    ASSERT_TRUE(shows(2, "scenario_played_keys_dotted_half_again")) << errors();
+    ASSERT_TRUE(desktop->keys("d")) << errors();
+    now = saved();
+    entered = first_change(now);
+    ASSERT_TRUE(entered) << "nothing was entered";
+    EXPECT_EQ(*entered, (Sign{NOTE, E4, 2, 1, 0, 1, 0, 0, 1})) << "not a plain dotted half E";
 }
 
 } // namespace

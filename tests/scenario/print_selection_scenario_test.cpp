@@ -1,12 +1,14 @@
 // Part of a page as an EPS, through the print dialog the user meets: a
 // rectangle marked with a Ctrl+Alt+Shift drag across the first staff of the
 // example piece, File > Print from the menu bar, the dialog's Selection
-// choice clicked and the output file typed, then the EPS file named and the
-// preview question answered, all with real input on a desktop of its own.
+// choice clicked and the output file typed (a PDF that exists, which is
+// neither asked about nor written), then the EPS file named and the preview
+// question answered, all with real input on a desktop of its own.
 // Then the window goes on: the rectangle is gone, a click selects a note, a
 // typed note is entered and the File menu is whole again.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -149,13 +151,20 @@ TEST(PrintSelectionScenario, RealDialogOffersSelectionAndWritesTheEps)
             15000);
     }
     ASSERT_TRUE(chosen) << "the print range's Selection does not show chosen\n" << errors();
+    // The PDF the dialog names already exists: a Selection does not write
+    // it, so nothing asks whether to overwrite it, and it stays as it was.
+    const QString pdf = out.filePath("print.pdf");
+    {
+        QFile kept(pdf);
+        ASSERT_TRUE(kept.open(QIODevice::WriteOnly) && kept.write("kept") == 4);
+    }
     ASSERT_TRUE(desktop.keys("alt+f ctrl+a"));
-    ASSERT_TRUE(desktop.type(out.filePath("print.pdf")));
+    ASSERT_TRUE(desktop.type(pdf));
     desktop.screenshot(dialog, "scenario_print_selection_dialog");
     ASSERT_TRUE(confirm(desktop, dialog)) << errors();
 
-    // Selection printed to a file asks for the EPS file, then whether it
-    // gets a preview.
+    // Selection printed to a file asks for the EPS file (no question about
+    // the PDF comes first), then whether it gets a preview.
     Window file_dialog = 0;
     ASSERT_TRUE(desktop.wait_until([&] { return (file_dialog = desktop.window_titled("Print to what file?")) != 0; }))
         << "choosing Selection did not ask for the EPS file\n"
@@ -178,6 +187,11 @@ TEST(PrintSelectionScenario, RealDialogOffersSelectionAndWritesTheEps)
         << read.faults.toStdString();
     EXPECT_NEAR(read.box.width(), marked.width(), 3) << "marked " << marked.width() << "x" << marked.height();
     EXPECT_NEAR(read.box.height(), marked.height(), 3);
+    {
+        QFile kept(pdf);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("kept")) << "the PDF named in the print dialog was written";
+    }
     QString gs_errors;
     const QImage shown = render_eps(eps, "scenario_print_selection.png", &gs_errors);
     ASSERT_FALSE(shown.isNull()) << gs_errors.toStdString();

@@ -224,6 +224,78 @@ TEST_F(MusicWindowClicks, TwoClicksFivePixelsApartTurnNoteEntryOnAndSixDoNot)
     }
 }
 
+// In note mode a click sets the next note back to a plain eighth: no dots,
+// and none of the marks, tie, slur, tuplet or spelling chosen for it (the
+// grace choice stays); so does a click that ends a Shift-click's range.
+// Clicked on a note, a rest, a rest of another voice, or with Ctrl.
+TEST_F(MusicWindowClicks, AClickInNoteModeSetsTheNextNoteBackToAPlainEighth)
+{
+    PieceBuilder piece;
+    VoiceBuilder &a = piece.voice("Flute"), &b = piece.voice("Oboe");
+    a.note(3).note(3).page();
+    b.note(3).page();
+    set_xrest(a.notes[1], 1);
+    set_xrest(b.notes[0], 1);
+    set_xvoice(b.notes[0], 1);
+    place_at_window(a.notes[0], 60, 60);
+    place_at_window(a.notes[1], 100, 60);
+    place_at_window(b.notes[0], 160, 60);
+    const struct {
+        const char *what;
+        Node clicked;
+        uint16_t modifiers;
+        bool range_first;
+    } cases[] = {
+        {"a note", a.notes[0], 0, false},
+        {"a rest", a.notes[1], 0, false},
+        {"a rest of another voice", b.notes[0], 0, false},
+        {"with Ctrl", a.notes[0], cmdKey, false},
+        {"ending a Shift-click's range", a.notes[1], 0, true},
+    };
+    auto click = [&](Node at, uint16_t modifiers) {
+        const Node d = ntdata_of(at);
+        int32_t h, v;
+        page_to_window(xscrhdx(d), xscrhdy(d), &h, &v);
+        drag_path = {};
+        drag_step = 0;
+        fake_ticks += 1000; // no double click
+        G->msg.message = WM_LBUTTONDOWN;
+        EventRecord down = mouse_event(mouseDown, h + 2, v + 2, modifiers);
+        content_click(&down);
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        set_selected_note(a.notes[1], 0);
+        // A dotted half grace note with an accent, staccato, a tie, a slur,
+        // a triplet and a flat.
+        set_xgrace(template_note, 1);
+        set_xacc(template_note, 2);
+        set_xlgval(template_note, 2);
+        set_xdots(template_note, 1);
+        set_xaccent(template_note, 1);
+        set_xstacc(template_note, 1);
+        set_xtie(template_note, 3);
+        set_xslur(template_note, 3);
+        set_xtupl(template_note, 3);
+        set_xintimeof(template_note, 2);
+        if (c.range_first) {
+            click(a.notes[0], shiftKey);
+            ASSERT_EQ(group_selected, 1);
+        }
+        click(c.clicked, c.modifiers);
+        EXPECT_EQ(insertion_point, c.clicked);
+        EXPECT_EQ(group_selected, 0);
+        EXPECT_EQ(MODE, MUSIC_MODE);
+        EXPECT_EQ(xlgval(template_note), 4u);
+        for (const char *field : {"xdots", "xaccent", "xstacc", "xtie", "xslur", "xacc"})
+            EXPECT_EQ(field_get(template_note, *field_by_name(field)), 0) << field;
+        EXPECT_EQ(xtupl(template_note), 1u);
+        EXPECT_EQ(xintimeof(template_note), 4u);
+        // A range's start forgets the grace choice, a plain click keeps it.
+        EXPECT_EQ(xgrace(template_note), c.range_first ? 0u : 1u);
+    }
+}
+
 TEST_F(MusicWindowClicks, TheRubberBandSelectsNotesAndScrollsNoFasterThanAnEighthOfTheBlink)
 {
     PieceBuilder piece;

@@ -6,6 +6,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "editing/measures.h"
 #include "model/changed_flags.h"
 #include "support/document_bytes.h"
 #include "model/view_state.h"
@@ -85,6 +86,9 @@ int16_t open_new_piece_window(int32_t ref, const char *measures)
         return 0;
     std::snprintf(document_spec.name, sizeof document_spec.name, "New Piece");
     document_spec.vRefNum = ref;
+    // The dialog keeps its last answers: each piece starts from the first
+    // offer (one measure of 4/4 on a grand staff).
+    measure_request = MeasureRequest{};
     DialogDriver answer;
     enum : int16_t { OK = 1, MEASURES = 9, SINGLE_STAFF = 21 };
     if (measures)

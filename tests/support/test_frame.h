@@ -19,6 +19,6 @@ void close_all_views_unsaved();
 int16_t open_document_window(const DocumentBytes &doc, const char *file, std::string *path = nullptr);
 // Opens a new piece in a window as File > New does (the window named
 // "New Piece", vRefNum ref), answering the New Piece dialog with the values
-// it offers (given measures: that many on a single staff); open_view's
-// result.
+// it offers at first (given measures: that many on a single staff);
+// open_view's result.
 int16_t open_new_piece_window(int32_t ref = 77, const char *measures = nullptr);
