@@ -108,26 +108,15 @@ TEST_F(PartOperationsTest, ANameIsAskedForAgainUntilItIsLegalAndFree)
 // asked again gives them back to the name field, as its first asking did.
 TEST_F(PartOperationsTest, TheNameFieldTakesTheKeysEachTimeItIsAskedFor)
 {
-    auto name_field_has_keys = [] {
-        DialogWindow *window = DialogDriver::front();
-        ASSERT_NE(window, nullptr);
-        EXPECT_EQ(window->focusWidget(), DialogDriver::item(5));
-    };
-    auto click_ok = [] {
-        QWidget *ok = DialogDriver::item(1);
-        ASSERT_NE(ok, nullptr);
-        ok->setFocus(); // as the press of the mouse on it does
-        qobject_cast<QAbstractButton *>(ok)->click();
-    };
     DialogDriver driver;
     for (const std::string &name : {std::string(), std::string(100, 'x'), std::string("-")}) {
-        driver.then(name_field_has_keys).then([name] {
+        driver.expect_keys(5).then([name] {
             auto *edit = qobject_cast<QLineEdit *>(DialogDriver::item(5));
             ASSERT_NE(edit, nullptr);
             edit->setText(QString::fromStdString(name));
-        }).then(click_ok);
+        }).press(1);
     }
-    driver.then(name_field_has_keys).click(2);
+    driver.expect_keys(5).click(2);
     EXPECT_EQ(rename_part(row), 0);
     EXPECT_EQ(driver.pending(), 0u);
 }

@@ -120,10 +120,11 @@ TEST_F(PartsVoicesDialogTest, TheCurrentRowsFieldsAreCheckedAndTheDialogStaysOpe
         std::vector<std::pair<int16_t, const char *>> typed; // item, text
         int16_t radio;                                       // 0: none
         const char *refusal;
+        int16_t refused = 0; // the field that takes the keys back, when one does
     } cases[] = {
-        {{{LINES, "13"}}, 0, "Illegal staff lines; please use an integer between 0 and 12."},
-        {{{LINES, "5"}, {SIZE, "1.5"}}, 0, "Illegal staff size; please use a number between 2 and 12."},
-        {{{SIZE, "13"}}, 0, "Illegal staff size"},
+        {{{LINES, "13"}}, 0, "Illegal staff lines; please use an integer between 0 and 12.", LINES},
+        {{{LINES, "5"}, {SIZE, "1.5"}}, 0, "Illegal staff size; please use a number between 2 and 12.", SIZE},
+        {{{SIZE, "13"}}, 0, "Illegal staff size", SIZE},
         {{{LINES, "8"}}, TAB, "For tablature you must have between 1 and 7 staff lines!"},
         {{{LINES, "0"}}, TAB, "For tablature you must have between 1 and 7 staff lines!"},
         {{{LINES, "8"}}, PIANO_RH, "For right hand piano tab you must have 7 staff lines, for left hand you must have 8!"},
@@ -136,9 +137,12 @@ TEST_F(PartsVoicesDialogTest, TheCurrentRowsFieldsAreCheckedAndTheDialogStaysOpe
             driver.click(c.radio);
         for (const auto &[item, text] : c.typed)
             driver.type(item, text);
-        driver.click(OK).then([&c, this] {
+        driver.press(OK).then([&c, this] {
             EXPECT_TRUE(reports.contains(c.refusal)) << c.refusal;
             EXPECT_NE(DialogDriver::front(), nullptr) << c.refusal;
+            if (c.refused) {
+                EXPECT_TRUE(DialogDriver::has_keys(c.refused)) << c.refusal;
+            }
             reports.reports.clear();
         });
     }

@@ -1382,7 +1382,7 @@ TEST_F(NiffExportTest, EveryRecordKindComesBackFieldByField)
         const char *name;
         std::function<void(VoiceBuilder &)> build;
         std::string fields; // after export and import
-        std::string rests = {}; // the file's rest shapes, :numeral, where it matters
+        std::string rests = {}; // the file's rest shapes, :numeral, a point per 'augd', where it matters
     };
     const Row rows[] = {
         {"each accidental",
@@ -1427,6 +1427,15 @@ TEST_F(NiffExportTest, EveryRecordKindComesBackFieldByField)
          // The rests the program fills such a measure with: a whole and a
          // quarter, two dotted quarters and an eighth.
          "| C0 K0/0 T5/4 r1 r3 B n2:35. n2:36 B T7/8 r3. r3. r4 B n2:35.. B |"},
+        {"dotted rests in 3/4: a measure of them, a run of such measures, one among notes",
+         [](VoiceBuilder &v) {
+             v.time(3, 4).rest(3).dots(1).rest(3).dots(1).bar().note(2, 35).dots(1).bar();
+             v.rest(2).dots(1).bar().rest(2).dots(1).bar().note(2, 36).dots(1).bar();
+             v.rest(3).dots(1).note(3, 35).dots(1).bar();
+         },
+         // Only the rest drawn as itself is dotted in the file: a rest drawn
+         // for whole measures has no value of its own to dot.
+         "| C0 K0/0 T3/4 r2. B n2:35. B r2. B r2. B n2:36. B r3. n3:35. B |", "2 12:2 4."},
         {"ties within and across a bar",
          [](VoiceBuilder &v) {
              auto tie = [](Node n) { set_xtie(n, 3); };
@@ -1479,11 +1488,17 @@ TEST_F(NiffExportTest, EveryRecordKindComesBackFieldByField)
             ADD_FAILURE() << r.level << ": " << r.message;
         if (!row.rests.empty()) {
             std::string rests;
+            bool at_rest = false; // the dots written since belong to a rest
             for (const Chunk &c : s.chunks)
                 if (c.id == "rest") {
                     rests += (rests.empty() ? "" : " ") + std::to_string(c.data.at(0));
                     if (const int numeral = short_tag(c, nifftagRestNumeral); numeral >= 0)
                         rests += ":" + std::to_string(numeral);
+                    at_rest = true;
+                } else if (c.id == "note") {
+                    at_rest = false;
+                } else if (c.id == "augd" && at_rest) {
+                    rests += ".";
                 }
             EXPECT_EQ(rests, row.rests);
         }

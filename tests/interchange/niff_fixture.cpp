@@ -45,7 +45,8 @@ std::vector<uint8_t> write_niff(const NiffLayout &layout, const std::function<vo
         NIFFIOStartParts();
         for (size_t id = 0; id < layout.parts.size(); ++id) {
             const STROFFSET name = string_offsets[size_t(layout.parts[id])];
-            NIFFIOchunkPart(SHORT(id), name, name, 1, 0, -1, 0);
+            const BYTE staves = id < layout.part_staves.size() ? layout.part_staves[id] : 1;
+            NIFFIOchunkPart(SHORT(id), name, name, staves, 0, -1, 0);
         }
         NIFFIOEndParts();
     }

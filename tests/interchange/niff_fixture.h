@@ -22,6 +22,7 @@ struct NiffLayout {
     SHORT absolute_units = 20;
     std::vector<std::string> strings; // string table entries, in order
     std::vector<int> parts;           // part id i names strings[parts[i]]
+    std::vector<BYTE> part_staves;    // part id i's staves (1 where not given)
     // Staff groupings of the setup section: type, first and last staff.
     std::vector<std::array<SHORT, 3>> groupings;
 };

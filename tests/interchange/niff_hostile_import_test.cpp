@@ -22,6 +22,7 @@
 #include "engine/page_queries.h"
 #include "engine/plot.h"
 #include "engine/screen_map.h"
+#include "engine/system_drawing.h"
 #include "files.nif/niffio_writer.h"
 #include "interchange/niff_import.h"
 #include "model/dialog_items.h"
@@ -140,6 +141,52 @@ std::vector<uint8_t> three_pages_of_two_staves(int relabelled_page, int relabell
     });
 }
 
+// A flute above a piano's two staves, braced, in two systems of one page;
+// the second system holds the flute's staff alone, so that the piano's
+// staves get system starts the import inserts.
+std::vector<uint8_t> braced_part_left_out_of_a_system()
+{
+    NiffLayout layout;
+    layout.strings = {"Flute", "Piano"};
+    layout.parts = {0, 1};
+    layout.part_staves = {1, 2};
+    return write_niff(layout, [] {
+        NIFFIOStartPage();
+        for (SHORT system = 0; system < 2; ++system) {
+            NIFFIOStartSystem();
+            for (SIGNEDBYTE staff = 0; staff < (system == 0 ? 3 : 1); ++staff) {
+                NIFFIOStartStaff();
+                niff_measure(system, 1);
+                if (system == 0)
+                    NIFFIOchunkTimeSignature(4, 4);
+                niff_event(0, 1);
+                niff_note(SIGNEDBYTE(4 - 6 * staff), noteshapeWhole, {1, 1});
+                NIFFIOtagPartID(staff == 0 ? 0 : 1);
+                niff_measure(SHORT(system + 1), 1);
+                NIFFIOEndStaff();
+            }
+            NIFFIOEndSystem();
+        }
+        NIFFIOEndPage();
+    });
+}
+
+// The brace of each system start of each voice.
+std::vector<std::vector<int>> braces_per_voice()
+{
+    std::vector<std::vector<int>> braces;
+    for (int v = 0; v < voice_count; ++v) {
+        braces.emplace_back();
+        for (Node n = piece_start[v]; n && !(kind(n) == ENDSYST && xendpiece(n)); n = next(n))
+            if (kind(n) == ENDSYST) {
+                int16_t bracket = 0, brace = 0;
+                get_bracket(n, &bracket, &brace);
+                braces.back().push_back(brace);
+            }
+    }
+    return braces;
+}
+
 // The notes (rests left out) of each voice of the piece.
 std::vector<int> notes_per_voice()
 {
@@ -253,6 +300,7 @@ TEST_F(NiffHostileTest, ValuesOutOfRangeAreIgnored)
         std::function<std::vector<uint8_t>()> file = {}; // in place of the one note and extra
         std::vector<int> notes = {}; // each voice's, when it matters
         const char *said = nullptr;  // part of a message, when it matters
+        std::vector<std::vector<int>> braces = {}; // of each voice's system starts, when they matter
     };
     const Case cases[] = {
         {"startTime over 0", {}, [] { niff_event(1, 0); }},
@@ -342,14 +390,26 @@ TEST_F(NiffHostileTest, ValuesOutOfRangeAreIgnored)
         {"a chunk of an unprintable id reaching past its list", {}, {},
          [] { return chunk_of_unprintable_id(one_note_with({}, [] {}), "note"); }, {1},
          "Chunk extends past its parent, id <0x0102ff00>"},
+        // The system start the import inserts for the part's upper staff
+        // keeps the brace of the system before it.
+        {"a braced part left out of a system", {}, {}, braced_part_left_out_of_a_system, {2, 1, 1}, nullptr,
+         {{0, 0}, {1, 1}, {0, 0}}},
     };
     for (const Case &c : cases) {
         reports.reports.clear();
         std::vector<int> notes;
-        EXPECT_EQ(import(c.file ? c.file() : one_note_with(c.layout, c.extra), [&] { notes = notes_per_voice(); }), 1)
+        std::vector<std::vector<int>> braces;
+        EXPECT_EQ(import(c.file ? c.file() : one_note_with(c.layout, c.extra), [&] {
+                      notes = notes_per_voice();
+                      braces = braces_per_voice();
+                  }),
+                  1)
             << c.what;
         if (!c.notes.empty()) {
             EXPECT_EQ(notes, c.notes) << c.what;
+        }
+        if (!c.braces.empty()) {
+            EXPECT_EQ(braces, c.braces) << c.what;
         }
         if (c.said) {
             EXPECT_TRUE(reports.contains(c.said)) << c.what;

@@ -148,7 +148,7 @@ TEST_F(HearDialog, ABadPercentageKeepsTheDialogOpenAndCancelStartsNothing)
     PieceBuilder piece;
     tone(piece.voice(), 60);
     DialogDriver driver;
-    driver.type(9, "5").click(1).then([] {}).click(2);
+    driver.type(9, "5").press(1).expect_keys(9).click(2);
     hear(false);
     EXPECT_FALSE(is_hearing());
     EXPECT_EQ(future_queue_length(), 0);

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QWidget>
 
 #include <string>
 
@@ -95,6 +96,7 @@ TEST_F(DialogItemsTest, IntegerAndHexFieldsAcceptExactlyOneValueInRange)
 TEST_F(DialogItemsTest, RealFieldsAndTheirShortestForm)
 {
     DialogPtr d = open(NUMBER_DIALOG);
+    DrawDialog(d);
     struct Read {
         const char *text;
         double result;
@@ -102,9 +104,14 @@ TEST_F(DialogItemsTest, RealFieldsAndTheirShortestForm)
     for (const Read &r : reads) {
         reports.reports.clear();
         enter(d, NUMBER_FIELD, r.text);
+        // OK clicked: the button has the keys as the field is read.
+        DialogDriver::item(NUMBER_OK)->setFocus();
         EXPECT_EQ(get_float_item(d, NUMBER_FIELD, "in time of", 0.25, 60, nullptr), r.result) << r.text;
         if (r.result == NO_FLOAT_VALUE) {
             EXPECT_EQ(last_report(), "Illegal in time of; please use a number between 0.25 and 60.") << r.text;
+            EXPECT_TRUE(DialogDriver::has_keys(NUMBER_FIELD)) << "refused " << r.text;
+        } else {
+            EXPECT_TRUE(DialogDriver::has_keys(NUMBER_OK)) << "a valid field leaves the keys where they are";
         }
     }
 

@@ -39,7 +39,7 @@
 namespace {
 
 enum : int16_t {
-    SAVE = 1, QUIT = 2, NORMAL = 4, CUE = 5, VALUE = 7, HEADINGS = 14, THIS_VOICE = 15, ALL_VOICES = 16,
+    SAVE = 1, QUIT = 2, NORMAL = 4, CUE = 5, VALUE = 7, X_OFFSET = 12, Y_OFFSET = 13, HEADINGS = 14, THIS_VOICE = 15, ALL_VOICES = 16,
     ALL_CONTEXTS = 19, PARAMETERS = 20,
 };
 
@@ -196,6 +196,36 @@ TEST_F(ParametersDialog, CoordinatesRoundHalfAwayFromZeroAndReplaceTheChangeBefo
     EXPECT_EQ(storing_reports(), std::vector<std::string>{});
     EXPECT_EQ(round_to_int(-0.5), -1);
     EXPECT_EQ(round_to_int(0.49), 0);
+}
+
+// A decimal field refused on Save takes the keys back from the button, its
+// text selected to be typed over; nothing is stored.
+TEST_F(ParametersDialog, ARefusedDecimalFieldTakesTheKeysBack)
+{
+    two_voices();
+    const Located character = first_of_type(PARAM_CHAR);
+    ASSERT_GT(character.number, 0);
+    const struct {
+        Located where;
+        int16_t item;
+        const char *typed, *refusal;
+    } cases[] = {
+        {coord, VALUE, "1 2", "Illegal value; please use a number between -3200 and 3200."},
+        {character, Y_OFFSET, "y", "Illegal y offset; please use a number between -3200 and 3200."},
+        {character, X_OFFSET, "4000", "Illegal x offset; please use a number between -3200 and 3200."},
+    };
+    DialogDriver d;
+    for (const auto &c : cases)
+        d.then(pick(HEADINGS, c.where.heading_row))
+            .then(pick(PARAMETERS, c.where.row))
+            .type(c.item, c.typed)
+            .press(SAVE)
+            .expect_keys(c.item)
+            .then([&c, this] { EXPECT_TRUE(reports.contains(c.refusal)) << c.typed; });
+    d.click(QUIT);
+    parameters_dialog(insertion_point, false);
+    EXPECT_EQ(d.pending(), 0u);
+    EXPECT_TRUE(changes_in(flute->head()).empty());
 }
 
 TEST_F(ParametersDialog, AllPartsAndVoicesStoresInEveryVoiceAndOneUndoRemovesIt)

@@ -389,7 +389,8 @@ TEST_F(PlaybackSettings, TuningFieldsFollowRowAndColumnAndBadFieldStoresNothing)
     {
         DialogDriver d;
         d.type(item(0, 1), "-3").type(item(3, 4), "1.5").type(item(6, 5), "12.25").type(item(4, 2), "20000")
-            .click(OK)
+            .press(OK)
+            .expect_keys(item(4, 2))
             .then([&] {
                 EXPECT_TRUE(reported("tuning"));
                 keep_picture("tuning");

@@ -4,6 +4,8 @@
 #include "toolbox/dialog_window.h"
 #include "toolbox/dialogs.h"
 #include "toolbox/events.h"
+#include "toolbox/globals.h"
+#include "toolbox/startup.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -11,8 +13,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <exception>
 
 namespace {
 DialogDriver *active = nullptr;
@@ -42,7 +48,7 @@ void dismiss(DialogWindow *window, int attempt)
     modal_state.alertHit = item;
 }
 
-void press(QWidget *target, int key, const QString &text)
+void press_key(QWidget *target, int key, const QString &text)
 {
     QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
     QCoreApplication::sendEvent(target, &down);
@@ -51,7 +57,8 @@ void press(QWidget *target, int key, const QString &text)
 }
 } // namespace
 
-DialogDriver::DialogDriver() : saved_(modal_idle_hook)
+DialogDriver::DialogDriver()
+    : saved_(modal_idle_hook), exceptions_(std::uncaught_exceptions()), dialog_before_(find_dialog_record())
 {
     active = this;
     modal_idle_hook = &DialogDriver::idle;
@@ -61,6 +68,33 @@ DialogDriver::~DialogDriver()
 {
     modal_idle_hook = saved_;
     active = nullptr;
+    // Left by an exception (DialogLeftWaiting, or a failure in the program
+    // under test): the modal loop that owned the dialog is gone, and the
+    // dialog would stand in front of every later test of the run.
+    if (std::uncaught_exceptions() > exceptions_)
+        close_dialogs_left_open(dialog_before_, "the test ended by an exception");
+}
+
+std::vector<std::string> close_dialogs_left_open(const void *kept, const std::string &reason)
+{
+    std::vector<std::string> closed;
+    for (GrafPtr d = find_dialog_record(); d && d != kept; d = find_dialog_record()) {
+        const DialogWindow *window = dialog_window_of(d);
+        closed.push_back(window ? dialog_name(window) : std::string("dialog"));
+        std::fprintf(stderr, "%s: closing the %s it left open\n", reason.c_str(), closed.back().c_str());
+        DisposeDialog(d);
+        if (find_dialog_record() == d)
+            break;
+    }
+    if (closed.empty() && !modal_state.modal)
+        return closed;
+    // What ModalDialog would have undone on its way out.
+    modal_state = ModalState{};
+    frame_modal_end();
+    if (G->hwndPalette)
+        G->hwndPalette->setEnabled(true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return closed;
 }
 
 DialogDriver &DialogDriver::then(Step step)
@@ -81,9 +115,9 @@ DialogDriver &DialogDriver::type(int16_t number, const std::string &text)
             edit->selectAll();
         for (char c : text) {
             if (c == '\n')
-                press(w, Qt::Key_Return, "\r");
+                press_key(w, Qt::Key_Return, "\r");
             else
-                press(w, QChar(c).toUpper().unicode(), QString(QChar(c)));
+                press_key(w, QChar(c).toUpper().unicode(), QString(QChar(c)));
         }
     });
 }
@@ -97,13 +131,50 @@ DialogDriver &DialogDriver::click(int16_t number)
     });
 }
 
+DialogDriver &DialogDriver::press(int16_t number)
+{
+    return then([number] {
+        auto *button = qobject_cast<QAbstractButton *>(item(number));
+        ASSERT_NE(button, nullptr) << "item " << number << " is no button";
+        if (button->focusPolicy() & Qt::ClickFocus)
+            button->setFocus(Qt::MouseFocusReason);
+        button->click();
+    });
+}
+
+DialogDriver &DialogDriver::expect_keys(int16_t number)
+{
+    return then([number] { EXPECT_TRUE(has_keys(number)); });
+}
+
+::testing::AssertionResult DialogDriver::has_keys(int16_t number)
+{
+    DialogWindow *window = front();
+    QWidget *w = item(number);
+    if (!w)
+        return ::testing::AssertionFailure() << "no item " << number << " in front";
+    if (window->focusWidget() != w)
+        return ::testing::AssertionFailure() << "item " << number << " has not the keys; item "
+                                             << window->number_of(window->focusWidget()) << " has";
+    bool all = true;
+    if (auto *edit = qobject_cast<QLineEdit *>(w)) {
+        all = edit->selectedText() == edit->text();
+    } else if (auto *edit = qobject_cast<QPlainTextEdit *>(w)) {
+        const QTextCursor cursor = edit->textCursor();
+        all = cursor.selectionStart() == 0 && cursor.selectionEnd() == edit->toPlainText().size();
+    }
+    if (!all)
+        return ::testing::AssertionFailure() << "item " << number << " has the keys, its text not all selected";
+    return ::testing::AssertionSuccess();
+}
+
 DialogDriver &DialogDriver::key(int qt_key, const std::string &text)
 {
     return then([qt_key, text] {
         DialogWindow *window = front();
         ASSERT_NE(window, nullptr);
         QWidget *target = window->focusWidget() ? window->focusWidget() : window;
-        press(target, qt_key, QString::fromLatin1(text.c_str()));
+        press_key(target, qt_key, QString::fromLatin1(text.c_str()));
     });
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/dialog_driver.h"
 #include "support/internal_reports.h"
 #include "support/xvfb_child.h"
 
@@ -42,6 +43,20 @@ struct RunningFlag : ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo &) override { test_running = true; }
     void OnTestEnd(const ::testing::TestInfo &) override { test_running = false; }
 };
+// A dialog that still stands when a test has ended would stand in front in
+// every later test of the same program, and their failures would name it:
+// it is closed here, and a test that passed while leaving it fails.
+struct DialogsLeftOpen : ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo &info) override
+    {
+        const bool failed = info.result()->Failed();
+        const std::vector<std::string> closed =
+            close_dialogs_left_open(nullptr, failed ? "after a failed test" : "after a test");
+        if (!failed)
+            for (const std::string &name : closed)
+                ADD_FAILURE() << "the test left the " << name << " open";
+    }
+};
 void exit_guard()
 {
     if (test_running) {
@@ -72,6 +87,8 @@ int main(int argc, char **argv)
             death_test_child = true;
     ::testing::InitGoogleTest(&argc, argv);
     fail_tests_on_internal_reports();
+    // Appended: its end of a test comes before the printer's.
+    ::testing::UnitTest::GetInstance()->listeners().Append(new DialogsLeftOpen);
     if (!death_test_child && qEnvironmentVariableIsEmpty("VORN_TEST_MAY_EXIT")) {
         ::testing::UnitTest::GetInstance()->listeners().Append(new RunningFlag);
         std::atexit(exit_guard);

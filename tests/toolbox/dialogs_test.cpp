@@ -8,7 +8,10 @@
 #include "toolbox/dialog_templates.h"
 #include "toolbox/dialog_window.h"
 #include "toolbox/dialogs.h"
+#include "toolbox/events.h"
 #include "toolbox/widgets.h"
+
+#include <gtest/gtest-spi.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -410,6 +413,37 @@ TEST_F(DialogsTest, OpeningAndClosingDialogs)
     EXPECT_EQ(item, 0);
     EXPECT_EQ(messages.back(), "ModalDialog():\nUnable to determine dialog's handle.");
     EXPECT_TRUE(G->hwndFrame->isEnabled());
+}
+
+// The driver's way out of a dialog that never lets go: the test fails, and
+// the dialog and the modal state its loop left go with the driver, so that
+// the tests after it in the same program find no dialog in front.
+TEST_F(DialogsTest, ADialogTheDriverGivesUpOnGoesWithIt)
+{
+    auto refuse_every_answer = [] {
+        DialogDriver driver;
+        ASSERT_NE(GetNewDialog(910, nullptr, nullptr), nullptr);
+        for (int16_t item = 0;;)
+            ModalDialog(nullptr, &item);
+    };
+    ::testing::TestPartResultArray failures;
+    {
+        ::testing::ScopedFakeTestPartResultReporter intercept(&failures);
+        EXPECT_THROW(refuse_every_answer(), DialogLeftWaiting);
+    }
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find("(dialog 910 \"Plain\")"), std::string::npos)
+        << failures.GetTestPartResult(0).message();
+    EXPECT_EQ(find_dialog_record(), nullptr);
+    EXPECT_FALSE(modal_state.modal);
+
+    DialogDriver driver;
+    driver.click(2);
+    DialogPtr d = GetNewDialog(910, nullptr, nullptr);
+    int16_t item = 0;
+    ModalDialog(nullptr, &item);
+    EXPECT_EQ(item, 2) << "the next dialog runs as ever";
+    DisposeDialog(d);
 }
 
 }  // namespace
