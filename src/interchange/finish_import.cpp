@@ -33,9 +33,17 @@ Node first_note(Node head)
     return NIL;
 }
 
+// Until the voices are split, voice v is the voice of staff v: its staff
+// goes with it, and the staves below it move up one, so that no PRINT
+// names a staff past the piece's last.
 void remove_voice(int16_t v)
 {
     removevc_list(piece_start[v], NIL);
+    for (int16_t w = 0; w < voice_count; ++w)
+        if (w != v)
+            for (Node n = piece_start[w]; n; n = next(n))
+                if (raw_kind(n) == PRINT && xsstaff(n) > v)
+                    set_xsstaff(n, int16_t(xsstaff(n) - 1));
     for (int16_t w = v; w + 1 < voice_count; ++w)
         piece_start[w] = piece_start[w + 1];
     piece_start[voice_count - 1] = NIL;

@@ -80,13 +80,16 @@ Node chord_start(Node last)
     return first;
 }
 
-// Before the first note of a slice: the PRINT in force must name this staff
-// (voice 63 carries every staff from the 64th on, on the last staff a page
-// holds: a PRINT naming staff 64 or more could never be formatted).
+// Before the first note of a slice: the PRINT in force must name the staff
+// of the voice the notes go to. Until the voices are split, voice and staff
+// are one: voice 63 carries every staff from the 64th on, on the last staff
+// a page holds (a PRINT naming staff 64 or more could never be formatted),
+// and notation outside the staves stays on the staff before; naming the
+// staff the file was at would put the voice on a staff the piece has not.
 void print_for_staff()
 {
     const int16_t v = niff_voice();
-    const int16_t staff = int16_t(std::min<int>(S.staff, MAX_STAVES - 1));
+    const int16_t staff = v;
     if (S.staff_printed[v] == staff)
         return;
     if (S.print[v]) {

@@ -162,8 +162,10 @@ bool send_due_events(uint32_t now)
             future_event_list = {};
             clear_metronome_next_beat();
             // Cleared under the queue lock, so an event queued from now on
-            // finds the task stopped and primes it again.
+            // finds the task stopped and primes it again. The task has
+            // stopped: a flush before this asks nothing more of the next one.
             std::atomic_ref<int16_t>(midi_task_record()->qType).store(0);
+            stop_when_empty = false;
             return false;
         }
         set_xplay_new(n, 0);

@@ -126,7 +126,9 @@ TEST_F(NiffImportTest, UnitsSizeThePage)
 
 TEST_F(NiffImportTest, StavesBeyondSixtyFourShareTheLastVoice)
 {
-    reopens_quietly = false; // reopens still asking to recompute playback
+    // The last voice holds the notes of every staff from the 64th on, one
+    // over another: the reopen asks to recompute their playback.
+    reopens_quietly = false;
     auto bytes = write_niff({}, [] {
         NIFFIOStartPage();
         NIFFIOStartSystem();
@@ -295,7 +297,6 @@ TEST_F(NiffImportTest, RefusalsAndCancel)
 
 TEST_F(NiffImportTest, VoicesWithoutNotesAreRemoved)
 {
-    reopens_quietly = false; // reopens still with fields repaired
     auto bytes = write_niff({}, [] {
         NIFFIOStartPage();
         NIFFIOStartSystem();
@@ -314,7 +315,7 @@ TEST_F(NiffImportTest, VoicesWithoutNotesAreRemoved)
     });
     ASSERT_EQ(import(bytes), 1);
     ASSERT_EQ(voice_count, 2);
-    EXPECT_EQ(voice_dump(1), "| VUnnamedPart P2 C0 K0/0 n1:39 B |") << "the third staff moved down";
+    EXPECT_EQ(voice_dump(1), "| VUnnamedPart P1 C0 K0/0 n1:39 B |") << "the third staff moved up";
 }
 
 } // namespace
