@@ -80,10 +80,6 @@ int16_t split_by_ids(int16_t v)
         if (!last)
             insert_voice_copy(v);
         name_from_part_id(v, ids[k]);
-        int16_t before = 0;
-        for (int16_t w = 0; w < v; ++w)
-            before += same_part(w, v) != 0;
-        set_xvoiceOnPart(next(piece_start[v]), before);
         keep_voice_layer(next(piece_start[v]), 0, int16_t(ids[k]));
         if (k > 0)
             start_end_split_voices(piece_start[v - 1], piece_start[v]);
@@ -103,9 +99,7 @@ int16_t split_by_stems(int16_t v)
             layered = n;
     if (!layered || voice_count >= MAX_VOICES)
         return v;
-    const int16_t n = max_voice_number_in_part(reinterpret_cast<const char *>(xpname_bytes(next(piece_start[v]))));
     insert_voice_copy(v);
-    set_xvoiceOnPart(next(piece_start[v + 1]), int16_t(n + 1));
     keep_voice_layer(next(piece_start[v]), 2, 0);
     keep_voice_layer(next(piece_start[v + 1]), 1, 0);
     start_end_split_voices(piece_start[v], piece_start[v + 1]);
@@ -135,7 +129,8 @@ void keep_uniform_stems(int16_t v)
 
 // The voices of each part numbered from 0 in voice order, as the split
 // left them: a part's first voice is its voice 0, and the labels follow
-// the order of the voices on their staves.
+// the order of the voices on their staves. The one numbering of the
+// imported voices: the reading and the splits only name them.
 void number_voices_by_order_in_part()
 {
     for (int16_t v = 0; v < voice_count; ++v) {

@@ -71,6 +71,15 @@ bool stands_for_measures(Node note)
     return xrest(note) && d && xrestchar(d) != 0;
 }
 
+// How long a voice chord lasts: its shortest note.
+int32_t shortest_of(const std::vector<Node> &notes)
+{
+    int32_t shortest = INT32_MAX;
+    for (Node m : notes)
+        shortest = std::min(shortest, int32_t(durashn(m, 0)));
+    return shortest;
+}
+
 // Voice chords before start in its measure that the chain lost whole.
 void add_lost_before(Node start, const StaffChord &c, std::vector<StaffChord> *lost)
 {
@@ -82,10 +91,7 @@ void add_lost_before(Node start, const StaffChord &c, std::vector<StaffChord> *l
         if (!notes.empty() && chord_ends) {
             if (std::any_of(notes.begin(), notes.end(), chained))
                 return;
-            int32_t shortest = INT32_MAX;
-            for (Node m : notes)
-                shortest = std::min(shortest, int32_t(durashn(m, 0)));
-            time -= shortest;
+            time -= shortest_of(notes);
             std::reverse(notes.begin(), notes.end());
             lost->push_back({notes, time, c.layer});
             notes.clear();
@@ -127,12 +133,8 @@ void add_notes_off_the_chain(std::vector<StaffChord> &chords)
                     continue;
                 if (!own && std::any_of(notes.begin(), notes.end(), chained))
                     break;
-                int32_t shortest = INT32_MAX;
-                bool whole_measures = false;
-                for (Node m : notes) {
-                    shortest = std::min(shortest, int32_t(durashn(m, 0)));
-                    whole_measures = whole_measures || stands_for_measures(m);
-                }
+                const int32_t shortest = shortest_of(notes);
+                const bool whole_measures = std::any_of(notes.begin(), notes.end(), stands_for_measures);
                 std::erase_if(notes, chained);
                 if (own)
                     c.notes.insert(c.notes.end(), notes.begin(), notes.end());

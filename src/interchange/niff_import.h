@@ -131,7 +131,6 @@ struct NiffImport {
     int32_t measure_start[MAX_VOICES] = {};
     int32_t last_note_slice[MAX_VOICES] = {};
     bool has_staff[MAX_VOICES] = {};  // a staff came for the voice in some system
-    bool named[MAX_VOICES] = {};      // the voice took its part's name from a PartID
     // The staff groupings of the setup section: per staff of the first
     // system its bracket (0 on to the next staff, 1 closing, 2 none) and
     // whether a brace joins it to the next.

@@ -519,19 +519,10 @@ RIFFIOSuccess part_id(NIFFIOTagContext *, SHORT *id)
     if (*id >= 0 && *id < NIFF_PART_NAMES && imported_part_names[*id][0]) {
         const int16_t v = niff_voice();
         const char *name = imported_part_names[*id];
-        if (!S.named[v] || !voice_in_part(v, name)) {
-            // Numbered after the voices the file has given this part so
-            // far, not after voices that merely start with its name: the
-            // part's first voice is its voice 0.
-            int16_t highest = -1;
-            for (int16_t u = 0; u < voice_count; ++u)
-                if (u != v && S.named[u] && voice_in_part(u, name))
-                    highest = std::max<int16_t>(highest, int16_t(xvoiceOnPart(next(piece_start[u]))));
-            Node vinfo = next(piece_start[v]);
-            name_voice(vinfo, name);
-            set_xvoiceOnPart(vinfo, int16_t(highest + 1));
-            S.named[v] = true;
-        }
+        // Only named here: the voices of every part are numbered once the
+        // import has split them (a part's first voice is its voice 0).
+        if (!voice_in_part(v, name))
+            name_voice(next(piece_start[v]), name);
     }
     return RIFFIO_OK;
 }
